@@ -1,0 +1,34 @@
+// The one clock of the programs: date and time of day, pinned by
+// YORL_CLOCK="YYYY-MM-DD HH:MM:SS" for tests and scripted runs.
+#pragma once
+
+#include <memory>
+
+namespace yorl::platform {
+
+struct DateTime {
+  int year;    // e.g. 2026
+  int month;   // 1-12
+  int day;     // 1-31
+  int hour;    // 0-23
+  int minute;  // 0-59
+  int second;  // 0-59
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual DateTime now() = 0;
+};
+
+// The clock in force: YORL_CLOCK when set and well-formed, else local time.
+DateTime clock_now();
+// Replaces the clock (tests); nullptr restores the default.
+void set_clock(std::unique_ptr<Clock> clock);
+// Parses "YYYY-MM-DD HH:MM:SS"; false when malformed.
+bool parse_clock(const char* text, DateTime* out);
+
+// Milliseconds since an arbitrary start, for time-outs.
+long long monotonic_ms();
+
+}  // namespace yorl::platform

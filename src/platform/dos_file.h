@@ -1,0 +1,196 @@
+// Files and directories in DOS terms: open modes, text mode, sharing modes,
+// find first/next with wildcards and attributes, and the safe replacement of
+// whole files. All names are DOS paths (see dos_path.h).
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace yorl::platform {
+
+enum OpenMode {
+  kOpenRead,         // must exist; read only ("r")
+  kOpenWrite,        // created or truncated; write only ("w")
+  kOpenAppend,       // created if missing; every write at the end ("a")
+  kOpenUpdate,       // must exist; read and write from the start ("r+")
+  kOpenUpdateCreate  // created or truncated; read and write ("w+")
+};
+
+enum ShareMode {
+  kDenyNone,   // no lock
+  kDenyWrite,  // a non-waiting exclusive lock: a second deny-write open of
+               // the same file fails with kFileShared
+};
+
+// Results of DosFile::open (and of other calls that open files).
+enum FileResult {
+  kFileOk = 0,
+  kFileNotFound = -1,     // missing file or directory, or cannot be opened
+  kFileInvalidDrive = -2,
+  kFileShared = -3,       // sharing violation: another deny-write holder
+  kFileBadPath = -4,      // too long or not a valid DOS name
+};
+
+// One open file. Buffered; in text mode LF is written as CR LF, and on reading
+// CR LF becomes LF and a Ctrl-Z (26) ends the file. Closing (or destruction)
+// flushes and releases the lock.
+class DosFile {
+ public:
+  DosFile() = default;
+  ~DosFile();
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+
+  int open(std::string_view dos_path, OpenMode mode, bool text, ShareMode share = kDenyNone);
+  // Opens a host path directly (used by the layer itself and by tests).
+  int open_host(const std::string& host_path, OpenMode mode, bool text,
+                ShareMode share = kDenyNone);
+  bool is_open() const { return fd_ >= 0; }
+  // Flushes and closes. Returns 0, or -1 when a buffered write failed.
+  int close();
+
+  // Raw-ish block I/O (text translation applies in text mode). read returns
+  // the bytes read (0 at the end), write the bytes written or -1.
+  long read(void* buf, size_t n);
+  long write(const void* buf, size_t n);
+
+  // Character and line I/O with the C library's meaning.
+  int getc();                               // byte or -1 at the end
+  char* gets(char* buf, int size);          // fgets: keeps '\n'; nullptr at end
+  int puts(std::string_view s);             // fputs: 0 or -1
+  int printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  int vprintf(const char* fmt, va_list ap);
+  bool eof() const { return eof_; }
+  bool error() const { return error_; }
+
+  // Positions are byte offsets in the file (in text mode too).
+  long seek(long offset, int whence);  // SEEK_SET/CUR/END; new position or -1
+  long tell();
+  long size();                         // file length, or -1
+  int flush();                         // 0 or -1
+  int truncate(long length);           // 0 or -1
+  int fd() const { return fd_; }
+  const std::string& host_path() const { return host_; }
+
+ private:
+  int fd_ = -1;
+  bool text_ = false;
+  bool append_ = false;
+  bool eof_ = false;
+  bool error_ = false;
+  bool saw_ctrlz_ = false;
+  std::string host_;
+  // Read buffer [rpos_, rlen_) and pending write bytes.
+  std::string rbuf_;
+  size_t rpos_ = 0;
+  std::string wbuf_;
+  long rbuf_filepos_ = 0;  // file offset of rbuf_[0]
+  int fill();
+  int flush_write();
+  void drop_read();
+};
+
+// DOS file attributes.
+enum : uint8_t {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+};
+
+struct FindData {
+  std::string name;  // upper-cased 8.3 name
+  uint32_t size = 0;
+  uint16_t date = 0;  // packed DOS date
+  uint16_t time = 0;  // packed DOS time
+  uint8_t attrib = 0;
+};
+
+// Directory search with DOS wildcard rules ('*' ends the base or extension
+// part, '?' matches one character or none at the end of a part, "*.*" also
+// matches names without an extension). An attribute set of 0 finds ordinary
+// files only; kAttrDirectory adds directories; kAttrHidden / kAttrSystem add
+// those. Host names starting with '.' count as hidden; host names that are not
+// valid 8.3 names are never found, and skipped() tells how many were passed
+// over.
+class DirSearch {
+ public:
+  // 0 and the first hit in data(), or -1 when nothing matches (or the
+  // directory does not exist), -2 for an invalid drive.
+  int first(std::string_view dos_pattern, uint8_t attrs);
+  int next();  // 0 and the next hit, or -1 at the end
+  const FindData& data() const { return data_; }
+  int skipped() const { return skipped_; }
+  // Host path of the current hit.
+  std::string host_path() const;
+
+ private:
+  std::string dir_host_;
+  std::string pattern_;
+  uint8_t attrs_ = 0;
+  std::vector<std::string> entries_;
+  size_t pos_ = 0;
+  int skipped_ = 0;
+  FindData data_;
+};
+
+// True when name (an 8.3 name) matches pattern under DOS wildcard rules.
+bool dos_wildmatch(std::string_view pattern, std::string_view name);
+
+// Rename (or move within one drive's host file system), delete, make one
+// directory level, remove a directory. 0 on success, -1 on failure
+// (kFileInvalidDrive for an unmapped drive).
+int dos_rename(std::string_view from, std::string_view to);
+int dos_unlink(std::string_view path);
+int dos_mkdir(std::string_view path);
+int dos_rmdir(std::string_view path);
+// File attributes / size / packed date and time of one path; -1 when missing.
+int dos_stat(std::string_view path, FindData* out);
+// Sets a file's modification date and time from packed DOS values.
+int dos_set_ftime(std::string_view path, uint16_t date, uint16_t time);
+// Free bytes of a drive (letter 'A'..'Z'), or -1 for an invalid drive.
+long long dos_disk_free(char letter);
+
+// Writes a whole file safely: everything goes to a temporary file in the same
+// directory; commit() flushes it to disk and renames it over the target, so a
+// crash or a full disk never leaves a truncated file behind. Destroying an
+// uncommitted writer removes the temporary file and leaves the old file as it
+// was. An existing target keeps its host name and permissions.
+class SafeWriter {
+ public:
+  SafeWriter() = default;
+  ~SafeWriter();
+  SafeWriter(const SafeWriter&) = delete;
+  SafeWriter& operator=(const SafeWriter&) = delete;
+
+  // Opens the temporary file. With kDenyWrite the target is locked first (a
+  // sharing violation gives kFileShared and nothing is created). Returns a
+  // FileResult.
+  int open(std::string_view dos_path, bool text, ShareMode share = kDenyNone);
+  DosFile& file() { return tmp_; }
+  // Flush, fsync, rename over the target. 0 on success; -1 on any failure
+  // (the old file is then unchanged and the temporary file removed).
+  int commit();
+  // Drops the new contents; the old file stays.
+  void abort();
+
+ private:
+  DosFile tmp_;
+  DosFile lock_;
+  std::string target_host_;
+  std::string tmp_host_;
+  bool committed_ = false;
+};
+
+// Test hook: makes the next `n` writes of every SafeWriter succeed and the
+// following one fail as if the disk were full (-1 = no injected failure).
+void safe_writer_fail_after(long n);
+
+}  // namespace yorl::platform

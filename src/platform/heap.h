@@ -1,0 +1,32 @@
+// The far heap: an accounted allocator, so the free-memory indicator shows
+// true numbers and every out-of-memory path can be reached in tests with a
+// small budget (YORL_HEAP_KB).
+#pragma once
+
+#include <cstddef>
+
+namespace yorl::platform {
+
+// Allocates n bytes (n may be 0). nullptr when the budget would be exceeded
+// or the host refuses. Blocks are not cleared, except by far_calloc.
+void* far_malloc(size_t n);
+void* far_calloc(size_t count, size_t n);
+// Resizes a block; nullptr (the old block intact) when it cannot grow.
+void* far_realloc(void* p, size_t n);
+void far_free(void* p);
+
+// Bytes still available to far_malloc: the budget minus what is in use when a
+// budget is set, else the host's available memory.
+long long far_coreleft();
+// The near heap of the DOS program (its small data segment); here the same
+// accounting, capped at 64 KB so the indicator's format fits.
+unsigned near_coreleft();
+// Bytes in use by far blocks now.
+long long far_in_use();
+
+// Budget in bytes (0 = none). Read from YORL_HEAP_KB at the first
+// allocation; tests may set it directly.
+void set_heap_budget(long long bytes);
+long long heap_budget();
+
+}  // namespace yorl::platform

@@ -1,0 +1,46 @@
+// Keyboard input: getkey merges the keystroke buffer, the keyboard and the
+// mouse into one stream of key codes and handles the global keys (F1 help,
+// ALT-G graphic keypad, ALT-D shell); keystroke macro files; the Print Screen
+// trap.
+#pragma once
+
+#include <cstdint>
+
+namespace yorl {
+
+// Key codes.
+enum : int16_t {
+  K_BACKSPACE = 8, K_TAB = 9, K_ENTER = 13, K_ESC = 27, K_SPACE = 32, K_CTRL_BACKSPACE = 127,
+  K_F1 = 315, K_F2, K_F3, K_F4, K_F5, K_F6, K_F7, K_F8, K_F9, K_F10,
+  K_HOME = 327, K_UP = 328, K_PGUP = 329, K_LEFT = 331, K_RIGHT = 333, K_END = 335,
+  K_DOWN = 336, K_PGDN = 337, K_INS = 338, K_DEL = 339,
+  K_SHIFT_TAB = 271, K_SHIFT_F1 = 340, K_CTRL_F1 = 350, K_ALT_F1 = 360,
+  K_ALT_F2 = 361, K_ALT_F3 = 362, K_ALT_F7 = 366, K_ALT_F8 = 367, K_ALT_F9 = 368,
+  K_ALT_D = 288, K_ALT_G = 290, K_ALT_I = 279, K_ALT_N = 305, K_ALT_S = 287,
+  K_F11 = 389, K_F12 = 390, K_CTRL_DEL = 403, K_CTRL_TAB = 404,
+  K_MOUSE = 512, K_MOUSE_MENU = 513,
+};
+
+extern int16_t AutoHelp;  // 1: F1 is used up by help
+extern int16_t Help_Off;  // non-zero while the help viewer is open
+extern int16_t PRTSCR_count;
+extern int16_t no_memfree;  // the free-memory indicator does not refresh while set
+
+int16_t getkey();
+int16_t pushkeybuffer(int16_t key);
+int16_t popkeybuffer();
+void enablekeybuff();
+void disablekeybuff();
+void clearkeybuff();
+int16_t keybuffstatus();
+void GraphicKeyRedraw();
+int16_t PRTSCR_onoff(int16_t on);
+// Loads a keystroke macro file (the command-line option F): ".KEY" appended
+// when the name holds no '.'. Returns the number of keys pushed, -1 when the
+// file cannot be opened (after the "Error loading keystrokes" popup).
+int16_t loadkeys(const char* name);
+
+// The free-memory indicator on row 3 of the main screens.
+void memfree();
+
+}  // namespace yorl

@@ -1,0 +1,32 @@
+// Popups from one comma-separated message string (title, prompt, lines),
+// the standard error popup, the status popup and the Control-Break handler.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace yorl {
+
+// Returns the key that closed the popup (0 in wait mode 0) or -1; writes the
+// 32-bit result (key << 16 | left column << 8 | top row).
+int16_t message(uint8_t bordercolour, uint8_t textcolour, const char* text, int32_t* result,
+                int16_t type, int32_t delay);
+int16_t error(const char* text, int32_t delay);
+int16_t tmessage(uint8_t bordercolour, uint8_t textcolour, const char* text);
+int16_t tmessage_undo();
+// 0 = end the program, non-zero = go on.
+int16_t c_break();
+// Polls the console's Control-Break flag and runs c_break when it is raised;
+// ends the program (without saving) when the answer is yes.
+void check_break();
+
+// The program's version text shown in banners.
+extern const char* Version;
+
+// The normal exit path (`quit`, installed by the Area Manager at start-up);
+// message calls it when it cannot allocate its work copy. The default ends
+// the program with status 1.
+void set_quit_handler(std::function<void()> fn);
+[[noreturn]] void call_quit();
+
+}  // namespace yorl

@@ -1,0 +1,8 @@
+// The sysop's shell (ALT-D anywhere).
+#pragma once
+
+namespace yorl {
+
+void dosshell();
+
+}  // namespace yorl
