@@ -25,7 +25,8 @@ class Clock {
 DateTime clock_now();
 // Replaces the clock (tests); nullptr restores the default.
 void set_clock(std::unique_ptr<Clock> clock);
-// Parses "YYYY-MM-DD HH:MM:SS"; false when malformed.
+// Parses "YYYY-MM-DD HH:MM:SS"; false when malformed or not a real moment
+// of the years 1980-2107 (the years a packed DOS date holds).
 bool parse_clock(const char* text, DateTime* out);
 
 // Milliseconds since an arbitrary start, for time-outs.

@@ -29,10 +29,10 @@ enum ShareMode {
 // Results of DosFile::open (and of other calls that open files).
 enum FileResult {
   kFileOk = 0,
-  kFileNotFound = -1,     // missing file or directory, or cannot be opened
+  kFileNotFound = -1,  // missing file or directory, or cannot be opened
   kFileInvalidDrive = -2,
-  kFileShared = -3,       // sharing violation: another deny-write holder
-  kFileBadPath = -4,      // too long or not a valid DOS name
+  kFileShared = -3,   // sharing violation: another deny-write holder
+  kFileBadPath = -4,  // too long or not a valid DOS name
 };
 
 // One open file. Buffered; in text mode LF is written as CR LF, and on reading
@@ -61,9 +61,9 @@ class DosFile {
   long write(const void* buf, size_t n);
 
   // Character and line I/O with the C library's meaning.
-  int getc();                               // byte or -1 at the end
-  char* gets(char* buf, int size);          // fgets: keeps '\n'; nullptr at end
-  int puts(std::string_view s);             // fputs: 0 or -1
+  int getc();                       // byte or -1 at the end
+  char* gets(char* buf, int size);  // fgets: keeps '\n'; nullptr at end
+  int puts(std::string_view s);     // fputs: 0 or -1
   int printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   int vprintf(const char* fmt, va_list ap);
   bool eof() const { return eof_; }
@@ -72,9 +72,9 @@ class DosFile {
   // Positions are byte offsets in the file (in text mode too).
   long seek(long offset, int whence);  // SEEK_SET/CUR/END; new position or -1
   long tell();
-  long size();                         // file length, or -1
-  int flush();                         // 0 or -1
-  int truncate(long length);           // 0 or -1
+  long size();                // file length, or -1
+  int flush();                // 0 or -1
+  int truncate(long length);  // 0 or -1
   int fd() const { return fd_; }
   const std::string& host_path() const { return host_; }
 
@@ -91,9 +91,14 @@ class DosFile {
   size_t rpos_ = 0;
   std::string wbuf_;
   long rbuf_filepos_ = 0;  // file offset of rbuf_[0]
+  bool safe_ = false;      // the temporary file of a SafeWriter (failure hook)
   int fill();
   int flush_write();
   void drop_read();
+  int sync_for_write();
+  int raw_getc();
+  long put_bytes(const char* p, size_t n);
+  friend class SafeWriter;
 };
 
 // DOS file attributes.
@@ -133,9 +138,11 @@ class DirSearch {
 
  private:
   std::string dir_host_;
-  std::string pattern_;
-  uint8_t attrs_ = 0;
-  std::vector<std::string> entries_;
+  struct Hit {
+    std::string host_name;
+    FindData data;
+  };
+  std::vector<Hit> entries_;
   size_t pos_ = 0;
   int skipped_ = 0;
   FindData data_;

@@ -11,21 +11,26 @@ namespace yorl::platform {
 // or the host refuses. Blocks are not cleared, except by far_calloc.
 void* far_malloc(size_t n);
 void* far_calloc(size_t count, size_t n);
-// Resizes a block; nullptr (the old block intact) when it cannot grow.
+// Resizes a block (nullptr p allocates; n = 0 keeps a valid empty block);
+// nullptr (the old block intact) when it cannot grow.
 void* far_realloc(void* p, size_t n);
 void far_free(void* p);
 
 // Bytes still available to far_malloc: the budget minus what is in use when a
-// budget is set, else the host's available memory.
+// budget is set, else the host's available memory (MemAvailable, re-read at
+// most every half second since the indicator asks before every key).
 long long far_coreleft();
 // The near heap of the DOS program (its small data segment); here the same
-// accounting, capped at 64 KB so the indicator's format fits.
+// figure as far_coreleft, capped at 65535 (64 KB - 1) so the indicator's
+// format fits.
 unsigned near_coreleft();
-// Bytes in use by far blocks now.
+// Bytes in use by far blocks now: the sizes asked for (the block headers are
+// not counted, so a budget of n bytes admits blocks totalling n bytes).
 long long far_in_use();
 
-// Budget in bytes (0 = none). Read from YORL_HEAP_KB at the first
-// allocation; tests may set it directly.
+// Budget in bytes (0 = none). Read from YORL_HEAP_KB (KB, a positive decimal;
+// anything else means none) at the first allocation or query; tests may set
+// it directly, which overrides the variable.
 void set_heap_budget(long long bytes);
 long long heap_budget();
 

@@ -1,0 +1,183 @@
+// Tests of the safe replacement of whole files: a committed file replaces
+// the old one whole; a failed write (a full disk, injected), an abort or a
+// writer that is dropped leaves the old file as it was and no temporary file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "platform/fs_fixture.h"
+
+namespace yorl::platform {
+namespace {
+
+class SafeWriterTest : public testing::FsTest {
+ protected:
+  void SetUp() override {
+    FsTest::SetUp();
+    mkdir("c");
+    mkdir("c/db");
+    set_drive_map({Mount{'C', host("c")}});
+  }
+  void TearDown() override {
+    safe_writer_fail_after(-1);
+    FsTest::TearDown();
+  }
+};
+
+TEST_F(SafeWriterTest, CommitReplacesTheFileWhole) {
+  write_file("c/db/DIR01.ADB", "old contents");
+  SafeWriter w;
+  ASSERT_EQ(w.open("C:\\DB\\DIR01.ADB", false), kFileOk);
+  EXPECT_EQ(read_file("c/db/DIR01.ADB"), "old contents");  // untouched until commit
+  w.file().puts("new");
+  w.file().printf(" %d", 1);
+  ASSERT_EQ(w.commit(), 0);
+  EXPECT_EQ(read_file("c/db/DIR01.ADB"), "new 1");
+  EXPECT_EQ(list("c/db"), std::vector<std::string>{"DIR01.ADB"});
+  EXPECT_EQ(w.commit(), -1);  // nothing left to commit
+}
+
+TEST_F(SafeWriterTest, TextModeAndNewFileAsWritten) {
+  SafeWriter w;
+  ASSERT_EQ(w.open("C:\\DB\\Dir.Lst", true), kFileOk);
+  w.file().puts("A\nB\n");
+  ASSERT_EQ(w.commit(), 0);
+  EXPECT_EQ(list("c/db"), std::vector<std::string>{"Dir.Lst"});
+  EXPECT_EQ(read_file("c/db/Dir.Lst"), "A\r\nB\r\n");
+}
+
+// A write fails part-way as on a full disk: the commit fails and the old
+// file survives byte for byte.
+TEST_F(SafeWriterTest, InjectedWriteFailureKeepsTheOldFile) {
+  const std::string old = std::string(20000, 'o') + "end";
+  for (long fail_after : {0L, 1L, 2L, 5L}) {
+    write_file("c/db/AREAS.LST", old);
+    safe_writer_fail_after(fail_after);
+    SafeWriter w;
+    ASSERT_EQ(w.open("C:\\DB\\AREAS.LST", false), kFileOk);
+    int failures = 0;
+    for (int i = 0; i < 6; ++i) {
+      if (w.file().write("0123456789", 10) < 0) ++failures;
+    }
+    EXPECT_EQ(failures, 1) << "fail_after " << fail_after;
+    EXPECT_EQ(w.commit(), -1) << "fail_after " << fail_after;
+    EXPECT_EQ(read_file("c/db/AREAS.LST"), old) << "fail_after " << fail_after;
+    EXPECT_EQ(list("c/db"), std::vector<std::string>{"AREAS.LST"});
+  }
+  // The hook fired once and is off again.
+  SafeWriter w;
+  ASSERT_EQ(w.open("C:\\DB\\AREAS.LST", false), kFileOk);
+  EXPECT_EQ(w.file().write("x", 1), 1);
+  EXPECT_EQ(w.commit(), 0);
+  EXPECT_EQ(read_file("c/db/AREAS.LST"), "x");
+}
+
+TEST_F(SafeWriterTest, PlainFilesAreNotAffectedByTheHook) {
+  safe_writer_fail_after(0);
+  DosFile f;
+  ASSERT_EQ(f.open("C:\\DB\\PLAIN.TXT", kOpenWrite, false), kFileOk);
+  EXPECT_EQ(f.write("abc", 3), 3);
+  EXPECT_EQ(f.close(), 0);
+}
+
+TEST_F(SafeWriterTest, AbortAndDestructionKeepTheOldFile) {
+  write_file("c/db/CONF.DAT", "keep");
+  {
+    SafeWriter w;
+    ASSERT_EQ(w.open("C:\\DB\\CONF.DAT", false), kFileOk);
+    w.file().puts("lost");
+  }
+  EXPECT_EQ(read_file("c/db/CONF.DAT"), "keep");
+  SafeWriter w;
+  ASSERT_EQ(w.open("C:\\DB\\CONF.DAT", false), kFileOk);
+  w.file().puts("lost");
+  w.abort();
+  EXPECT_EQ(read_file("c/db/CONF.DAT"), "keep");
+  EXPECT_EQ(list("c/db"), std::vector<std::string>{"CONF.DAT"});
+  // Reopening a writer drops what the first open wrote.
+  ASSERT_EQ(w.open("C:\\DB\\CONF.DAT", false), kFileOk);
+  w.file().puts("lost");
+  ASSERT_EQ(w.open("C:\\DB\\CONF.DAT", false), kFileOk);
+  w.file().puts("second");
+  ASSERT_EQ(w.commit(), 0);
+  EXPECT_EQ(read_file("c/db/CONF.DAT"), "second");
+  EXPECT_EQ(list("c/db"), std::vector<std::string>{"CONF.DAT"});
+}
+
+TEST_F(SafeWriterTest, KeepsHostNameAndPermissions) {
+  write_file("c/db/Areas.Lst", "old");
+  ASSERT_EQ(::chmod(host("c/db/Areas.Lst").c_str(), 0640), 0);
+  SafeWriter w;
+  ASSERT_EQ(w.open("C:\\DB\\AREAS.LST", false), kFileOk);
+  w.file().puts("new");
+  ASSERT_EQ(w.commit(), 0);
+  EXPECT_EQ(list("c/db"), std::vector<std::string>{"Areas.Lst"});
+  struct stat st;
+  ASSERT_EQ(::stat(host("c/db/Areas.Lst").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(read_file("c/db/Areas.Lst"), "new");
+}
+
+TEST_F(SafeWriterTest, ReplacesTheFileBehindASymbolicLink) {
+  mkdir("real");
+  write_file("real/DIR.LST", "old");
+  ASSERT_EQ(::symlink(host("real/DIR.LST").c_str(), host("c/db/DIR.LST").c_str()), 0);
+  SafeWriter w;
+  ASSERT_EQ(w.open("C:\\DB\\DIR.LST", false), kFileOk);
+  w.file().puts("new");
+  ASSERT_EQ(w.commit(), 0);
+  struct stat st;
+  ASSERT_EQ(::lstat(host("c/db/DIR.LST").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(read_file("real/DIR.LST"), "new");
+}
+
+TEST_F(SafeWriterTest, DenyWriteHolderRefusesTheWriter) {
+  write_file("c/db/DLPATH.LST", "held");
+  DosFile holder;
+  ASSERT_EQ(holder.open("C:\\DB\\DLPATH.LST", kOpenUpdate, false, kDenyWrite), kFileOk);
+  SafeWriter w;
+  EXPECT_EQ(w.open("C:\\DB\\DLPATH.LST", false, kDenyWrite), kFileShared);
+  EXPECT_EQ(list("c/db"), std::vector<std::string>{"DLPATH.LST"});  // nothing created
+  holder.close();
+  ASSERT_EQ(w.open("C:\\DB\\DLPATH.LST", false, kDenyWrite), kFileOk);
+  // While the writer works, another deny-write open of the old file fails.
+  EXPECT_EQ(holder.open("C:\\DB\\DLPATH.LST", kOpenUpdate, false, kDenyWrite), kFileShared);
+  w.file().puts("replaced");
+  ASSERT_EQ(w.commit(), 0);
+  EXPECT_EQ(holder.open("C:\\DB\\DLPATH.LST", kOpenUpdate, false, kDenyWrite), kFileOk);
+  EXPECT_EQ(read_file("c/db/DLPATH.LST"), "replaced");
+}
+
+TEST_F(SafeWriterTest, OpenResults) {
+  write_file("c/db/RO.DAT", "ro");
+  ASSERT_EQ(::chmod(host("c/db/RO.DAT").c_str(), 0444), 0);
+  mkdir("c/db/SUB");
+  struct Case {
+    const char* path;
+    int result;
+  };
+  const Case cases[] = {
+      {"C:\\DB\\RO.DAT", kFileNotFound},
+      {"C:\\DB\\SUB", kFileNotFound},
+      {"C:\\NODIR\\X.DAT", kFileNotFound},
+      {"Q:\\X.DAT", kFileInvalidDrive},
+      {"C:\\DB\\*.DAT", kFileBadPath},
+      {"C:\\DB\\TOOLONGNAME.DAT", kFileBadPath},
+      {"C:\\", kFileBadPath},
+  };
+  for (const Case& c : cases) {
+    SafeWriter w;
+    EXPECT_EQ(w.open(c.path, false), c.result) << c.path;
+    EXPECT_EQ(w.commit(), -1) << c.path;
+  }
+  EXPECT_EQ(read_file("c/db/RO.DAT"), "ro");
+  EXPECT_EQ(list("c/db"), (std::vector<std::string>{"RO.DAT", "SUB"}));
+}
+
+}  // namespace
+}  // namespace yorl::platform
