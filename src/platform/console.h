@@ -18,7 +18,7 @@ constexpr int kScreenCols = 80;
 constexpr int kMaxRows = 50;
 
 // Video modes.
-constexpr int kModeColor80 = 3;  // colour 80 x 25
+constexpr int kModeColor80 = 3;   // colour 80 x 25
 constexpr int kModeColor43 = 64;  // colour 80 x 50 (80 x 43 when the terminal has fewer rows)
 constexpr int kModeMono = 7;      // monochrome 80 x 25
 
@@ -76,6 +76,9 @@ class ConsoleBackend {
   // (headless: the script is used up). Returns false when input may still come.
   virtual bool exhausted() { return false; }
   virtual bool is_headless() const { return false; }
+  // Writes the last shown screen as a dump (headless: appends a SNAP to the
+  // dump file; used by the default exhaustion handler). Others do nothing.
+  virtual void write_final_dump() {}
 };
 
 // ---- Opening and closing --------------------------------------------------
@@ -85,7 +88,9 @@ class ConsoleBackend {
 // else the tty backend. Registers the terminal restore as an exit handler.
 // Returns 0, or -1 with *err set.
 int console_open(std::string* err);
-// Installs a backend (tests). The buffer is reset to mode 3, 25 rows.
+// Installs a backend (tests) and starts it (a failing start leaves it
+// installed anyway). The buffer is reset to the backend's initial mode (mode 3,
+// 25 rows, for the headless default).
 void console_open_with(std::unique_ptr<ConsoleBackend> backend);
 void console_close();
 bool console_is_open();
@@ -193,7 +198,7 @@ void mouse_reset();
 void mouse_show();
 void mouse_hide();
 bool mouse_shown();
-MouseRecord mouse_position();            // count unused
+MouseRecord mouse_position();                // count unused
 MouseRecord mouse_press_info(int button);    // 0 left, 1 right, 2 middle; clears the count
 MouseRecord mouse_release_info(int button);  // clears the count
 void mouse_move_to(int col, int row);

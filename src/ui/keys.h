@@ -40,7 +40,29 @@ int16_t PRTSCR_onoff(int16_t on);
 // file cannot be opened (after the "Error loading keystrokes" popup).
 int16_t loadkeys(const char* name);
 
+// The browse window's wait: polls keyboard and mouse once (keys in the
+// keystroke buffer do not count). Returns 1 when a keyboard key is waiting
+// (getkey returns it next) or a mouse button is down, else 0. A Ctrl-P read
+// while the Print Screen trap is installed is counted in PRTSCR_count and
+// used up. Also 1 when no input can come any more (a used-up key script), so
+// the caller's getkey meets the end of the input. Callers loop with
+// platform::con_idle between polls.
+int16_t keyboard_or_mouse_waiting();
+// 1 when a keyboard key is waiting (not the keystroke buffer), else 0.
+int16_t keyboard_key_waiting();
+// Number of keys waiting in the keystroke buffer (0-255).
+int16_t keybuff_waiting();
+// The graphic keypad's set (0-3) while it is shown, -1 while hidden.
+int16_t keypad_current_set();
+// Puts the keystroke buffer, the keypad, the trap and the help switches back
+// to their start values (tests).
+void reset_keys_state();
+
 // The free-memory indicator on row 3 of the main screens.
 void memfree();
+// The description store installs the free expanded memory query: the free
+// expanded memory in KB while the store runs in expanded memory, -1
+// otherwise. Without one the indicator shows no EMS figure.
+void set_memfree_ems(int32_t (*free_kb)());
 
 }  // namespace yorl

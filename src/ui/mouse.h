@@ -25,6 +25,11 @@ void MouseXLimit(int16_t min, int16_t max);
 void MouseYLimit(int16_t min, int16_t max);
 void TextMouse(int16_t type, uint16_t screen_mask, uint16_t cursor_mask);
 void BlankMouse(int16_t show);
+// Returns the key code of the key name or arrow glyph shown at the absolute
+// screen position, or 0. Raises MouseArrows for the up and down arrows.
 int16_t findkey(int16_t column, int16_t row);
+
+// Puts the module state back to its start values (tests).
+void reset_mouse_state();
 
 }  // namespace yorl

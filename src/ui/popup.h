@@ -29,4 +29,8 @@ extern const char* Version;
 void set_quit_handler(std::function<void()> fn);
 [[noreturn]] void call_quit();
 
+// Drops the status popup (without drawing) and the handlers' re-entry flags
+// (tests).
+void reset_popup_state();
+
 }  // namespace yorl

@@ -46,4 +46,11 @@ int M_puttext(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const void* buffer
 // it where the first screen output happens).
 void first_output();
 
+// Loads the default (colour) column of the colour table and clears
+// mono_monitor. The colours hold these values from program start.
+void load_default_colours();
+// Puts the video state, the colour table and the first-output flag back to
+// their values at program start (tests run many screens in one process).
+void reset_screen_state();
+
 }  // namespace yorl

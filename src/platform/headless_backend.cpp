@@ -1,0 +1,243 @@
+// The headless console backend: plays a key script and writes screen dumps.
+#include "platform/headless_backend.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/key_decode.h"
+
+namespace yorl::platform {
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A decimal number 1..max, or -1.
+int parse_number(std::string_view s, int max) {
+  if (s.empty() || s.size() > 6) return -1;
+  int v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return -1;
+    v = v * 10 + (c - '0');
+  }
+  return v >= 1 && v <= max ? v : -1;
+}
+
+// Text between quotes, starting after the opening quote at s[*i]. Appends the
+// typed keys; returns false when the text is bad or unterminated.
+bool parse_text(std::string_view s, size_t* i, std::vector<ScriptItem>* items) {
+  size_t p = *i + 1;
+  while (p < s.size()) {
+    char c = s[p];
+    if (c == '"') {
+      *i = p + 1;
+      return *i >= s.size() || is_blank(s[*i]);
+    }
+    if (c == '\n' || c == '\r') return false;
+    if (c == '\\') {
+      if (p + 1 >= s.size() || (s[p + 1] != '"' && s[p + 1] != '\\')) return false;
+      items->push_back({ScriptItem::kKey, static_cast<unsigned char>(s[p + 1])});
+      p += 2;
+      continue;
+    }
+    char32_t cp = 0;
+    const int n = decode_utf8(s.substr(p), &cp);
+    if (n <= 0) return false;
+    int code = cp == '\t' ? 9 : unicode_to_cp437(cp);
+    if (code <= 0) return false;
+    items->push_back({ScriptItem::kKey, code});
+    p += static_cast<size_t>(n);
+  }
+  return false;
+}
+
+class HeadlessBackend : public ConsoleBackend {
+ public:
+  HeadlessBackend(std::vector<ScriptItem> items, HeadlessOptions opt)
+      : items_(std::move(items)), opt_(std::move(opt)) {
+    for (Cell& c : shown_) c = {' ', 7};
+  }
+
+  int start(std::string*) override { return 0; }
+  void stop() override {}
+  int initial_mode() override { return opt_.initial_mode; }
+  int rows_for_mode(int mode) override { return mode == kModeColor43 ? opt_.rows_mode64 : 25; }
+
+  void present(const Cell* cells, int rows, int, int cur_col, int cur_row,
+               CursorShape shape) override {
+    rows_ = rows;
+    std::memcpy(shown_, cells, sizeof(Cell) * static_cast<size_t>(rows) * kScreenCols);
+    cur_col_ = cur_col;
+    cur_row_ = cur_row;
+    shape_ = shape;
+  }
+
+  bool read_input(int, InputEvent* ev) override {
+    if (release_pending_) {
+      release_pending_ = false;
+      *ev = release_;
+      return true;
+    }
+    while (pos_ < items_.size()) {
+      const ScriptItem& it = items_[pos_++];
+      switch (it.kind) {
+        case ScriptItem::kKey:
+          *ev = InputEvent();
+          ev->kind = InputEvent::kKey;
+          ev->key = it.key;
+          return true;
+        case ScriptItem::kMouse:
+          *ev = InputEvent();
+          ev->kind = InputEvent::kMouse;
+          ev->buttons = 1 << it.button;
+          ev->col = it.col;
+          ev->row = it.row;
+          release_ = *ev;
+          release_.buttons = 0;
+          release_pending_ = true;
+          return true;
+        case ScriptItem::kBreak:
+          *ev = InputEvent();
+          ev->kind = InputEvent::kBreak;
+          return true;
+        case ScriptItem::kSnap:
+          write_final_dump();
+          break;
+      }
+    }
+    return false;
+  }
+
+  void sleep_ms(int) override {}
+  void suspend() override {}
+  void resume() override {}
+  bool exhausted() override { return !release_pending_ && pos_ >= items_.size(); }
+  bool is_headless() const override { return true; }
+
+  void write_final_dump() override {
+    ++snaps_;
+    if (opt_.dump_file.empty()) return;
+    const std::string text =
+        format_snap(shown_, rows_, cur_col_, cur_row_, shape_ != kCursorNone, snaps_);
+    if (FILE* f = std::fopen(opt_.dump_file.c_str(), "ab")) {
+      std::fwrite(text.data(), 1, text.size(), f);
+      std::fclose(f);
+    }
+  }
+
+ private:
+  std::vector<ScriptItem> items_;
+  HeadlessOptions opt_;
+  size_t pos_ = 0;
+  bool release_pending_ = false;
+  InputEvent release_;
+  Cell shown_[kMaxRows * kScreenCols];
+  int rows_ = 25;
+  int cur_col_ = 1, cur_row_ = 1;
+  CursorShape shape_ = kCursorNormal;
+  int snaps_ = 0;
+};
+
+}  // namespace
+
+int parse_key_script(std::string_view s, std::vector<ScriptItem>* items, std::string* bad) {
+  items->clear();
+  size_t i = 0;
+  auto next_word = [&](size_t* at) {
+    while (*at < s.size() && is_blank(s[*at])) ++*at;
+    const size_t b = *at;
+    while (*at < s.size() && !is_blank(s[*at])) ++*at;
+    return s.substr(b, *at - b);
+  };
+  for (;;) {
+    while (i < s.size() && is_blank(s[i])) ++i;
+    if (i >= s.size()) return 0;
+    const size_t begin = i;
+    if (s[i] == '"') {
+      if (!parse_text(s, &i, items)) {
+        size_t e = begin + 1;
+        while (e < s.size() && s[e] != '\n') ++e;
+        *bad = std::string(s.substr(begin, e - begin));
+        return -1;
+      }
+      continue;
+    }
+    const std::string_view tok = next_word(&i);
+    if (tok == "SNAP") {
+      items->push_back({ScriptItem::kSnap});
+    } else if (tok == "BREAK") {
+      items->push_back({ScriptItem::kBreak});
+    } else if (tok == "MOUSE-LEFT" || tok == "MOUSE-RIGHT" || tok == "MOUSE-MIDDLE") {
+      const std::string_view cs = next_word(&i);
+      const std::string_view rs = next_word(&i);
+      const int col = parse_number(cs, kScreenCols);
+      const int row = parse_number(rs, kMaxRows);
+      if (col < 0 || row < 0) {
+        *bad = std::string(s.substr(begin, i - begin));
+        return -1;
+      }
+      const int button = tok == "MOUSE-LEFT" ? 0 : tok == "MOUSE-RIGHT" ? 1 : 2;
+      items->push_back({ScriptItem::kMouse, 0, button, col, row});
+    } else if (tok[0] == '#') {
+      const int code = parse_number(tok.substr(1), 32767);
+      if (code < 0) {
+        *bad = std::string(tok);
+        return -1;
+      }
+      items->push_back({ScriptItem::kKey, code});
+    } else if (int code = key_from_name(tok)) {
+      items->push_back({ScriptItem::kKey, code});
+    } else {
+      *bad = std::string(tok);
+      return -1;
+    }
+  }
+}
+
+std::unique_ptr<ConsoleBackend> headless_backend(std::vector<ScriptItem> items,
+                                                 HeadlessOptions opt) {
+  return std::make_unique<HeadlessBackend>(std::move(items), std::move(opt));
+}
+
+std::unique_ptr<ConsoleBackend> headless_backend_from_script(std::string_view script,
+                                                             HeadlessOptions opt,
+                                                             std::string* bad) {
+  std::vector<ScriptItem> items;
+  if (parse_key_script(script, &items, bad) != 0) return nullptr;
+  return headless_backend(std::move(items), std::move(opt));
+}
+
+std::unique_ptr<ConsoleBackend> headless_backend_from_script(const std::string& script) {
+  std::string bad;
+  std::vector<ScriptItem> items;
+  if (parse_key_script(script, &items, &bad) != 0) items.clear();
+  return headless_backend(std::move(items));
+}
+
+std::string format_snap(const Cell* cells, int rows, int cur_col, int cur_row, bool cursor_on,
+                        int n) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  char head[80];
+  std::snprintf(head, sizeof head, "=== snap %d cursor %d,%d %s\n", n, cur_col, cur_row,
+                cursor_on ? "on" : "off");
+  out += head;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < kScreenCols; ++c) append_utf8(cp437_to_unicode(cells[r * 80 + c].ch), &out);
+    out += '\n';
+  }
+  std::snprintf(head, sizeof head, "=== attr %d\n", n);
+  out += head;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < kScreenCols; ++c) {
+      const uint8_t a = cells[r * 80 + c].attr;
+      out += kHex[a >> 4];
+      out += kHex[a & 15];
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace yorl::platform

@@ -1,0 +1,18 @@
+// The few terminal capabilities the terminal console backend asks terminfo
+// (through ncursesw) about: the number of colours and the Backspace byte.
+#pragma once
+
+#include <string>
+
+namespace yorl::platform {
+
+struct TermCaps {
+  bool known = false;  // terminfo has an entry for the terminal
+  int colors = -1;     // terminfo colors, -1 when absent
+  std::string kbs;     // the Backspace key's sequence, empty when absent
+};
+
+// Looks the terminal type up; never prints or fails (unknown: known false).
+TermCaps terminfo_caps(const std::string& term, int fd);
+
+}  // namespace yorl::platform

@@ -1,0 +1,606 @@
+// The terminal console backend. Output is written by hand with plain
+// ECMA-48 / xterm sequences (cursor position, SGR colours, DEC private modes)
+// so that exactly the changed cells are sent; terminfo is asked only for the
+// colour count and the Backspace byte. Input is read raw and decoded by
+// decode_key, so that every sequence of xterm, tmux/screen, rxvt and the Linux
+// console is handled the same way and a lone ESC is known after a short wait.
+#include "platform/tty_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "platform/cp437.h"
+#include "platform/key_decode.h"
+#include "platform/terminfo_caps.h"
+
+namespace yorl::platform {
+namespace {
+
+// ---- State shared with the signal handlers (async-signal-safe use only) ----
+
+volatile std::sig_atomic_t g_winch = 0;
+volatile std::sig_atomic_t g_cont = 0;
+// The terminal to restore on a fatal signal.
+int g_restore_fd = -1;
+int g_restore_in_fd = -1;
+struct termios g_restore_termios;
+char g_restore_seq[256];
+size_t g_restore_len = 0;
+volatile std::sig_atomic_t g_restore_armed = 0;
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
+                                 SIGFPE,  SIGILL, SIGABRT, SIGPIPE};
+constexpr int kNumFatal = sizeof(kFatalSignals) / sizeof(kFatalSignals[0]);
+struct sigaction g_old_fatal[kNumFatal];
+bool g_fatal_installed[kNumFatal];
+struct sigaction g_old_int, g_old_winch, g_old_cont;
+bool g_signals_installed = false;
+
+void restore_now() {
+  if (!g_restore_armed) return;
+  g_restore_armed = 0;
+  size_t off = 0;
+  while (off < g_restore_len) {
+    ssize_t n = write(g_restore_fd, g_restore_seq + off, g_restore_len - off);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      break;
+    }
+    off += static_cast<size_t>(n);
+  }
+  tcsetattr(g_restore_in_fd, TCSANOW, &g_restore_termios);
+}
+
+void on_fatal(int sig) {
+  const int saved_errno = errno;
+  restore_now();
+  // Hand the signal on to whoever had it before (the default action ends the
+  // program; another handler runs the exit handlers).
+  for (int i = 0; i < kNumFatal; ++i) {
+    if (kFatalSignals[i] == sig && g_fatal_installed[i]) {
+      sigaction(sig, &g_old_fatal[i], nullptr);
+      g_fatal_installed[i] = false;
+    }
+  }
+  errno = saved_errno;
+  raise(sig);
+}
+
+void on_int(int) { con_raise_break(); }
+void on_winch(int) { g_winch = 1; }
+void on_cont(int) { g_cont = 1; }
+
+void install_signals() {
+  if (g_signals_installed) return;
+  g_signals_installed = true;
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = on_int;
+  sigaction(SIGINT, &sa, &g_old_int);
+  sa.sa_handler = on_winch;
+  sigaction(SIGWINCH, &sa, &g_old_winch);
+  sa.sa_handler = on_cont;
+  sigaction(SIGCONT, &sa, &g_old_cont);
+  for (int i = 0; i < kNumFatal; ++i) {
+    struct sigaction old;
+    sigaction(kFatalSignals[i], nullptr, &old);
+    // A signal the parent chose to ignore (nohup) stays ignored.
+    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
+    sa.sa_handler = on_fatal;
+    sigaction(kFatalSignals[i], &sa, &g_old_fatal[i]);
+    g_fatal_installed[i] = true;
+  }
+}
+
+void uninstall_signals() {
+  if (!g_signals_installed) return;
+  g_signals_installed = false;
+  sigaction(SIGINT, &g_old_int, nullptr);
+  sigaction(SIGWINCH, &g_old_winch, nullptr);
+  sigaction(SIGCONT, &g_old_cont, nullptr);
+  for (int i = 0; i < kNumFatal; ++i) {
+    if (g_fatal_installed[i]) sigaction(kFatalSignals[i], &g_old_fatal[i], nullptr);
+    g_fatal_installed[i] = false;
+  }
+}
+
+long long now_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// DOS colour number (0-7) to the ANSI colour number.
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The look of a cell as SGR parameters.
+struct Look {
+  int fg = -1, bg = -1;  // 0-15, -1 the terminal's default
+  bool bold = false, underline = false, reverse = false;
+  bool operator==(const Look&) const = default;
+};
+
+class TtyBackend : public ConsoleBackend {
+ public:
+  explicit TtyBackend(TtyOptions opt) : opt_(std::move(opt)) {}
+  ~TtyBackend() override { stop(); }
+
+  int start(std::string* err) override {
+    in_ = opt_.in_fd >= 0 ? opt_.in_fd : STDIN_FILENO;
+    out_ = opt_.out_fd >= 0 ? opt_.out_fd : STDOUT_FILENO;
+    if (!isatty(in_) || !isatty(out_)) {
+      *err = "The screen needs a terminal: standard input and output are not a terminal.";
+      return -1;
+    }
+    query_size();
+    if (cols_ < kScreenCols || rows_ < 25) {
+      char buf[160];
+      std::snprintf(buf, sizeof buf,
+                    "The terminal is %d columns by %d rows; the program needs at least 80 by 25.",
+                    cols_, rows_);
+      *err = buf;
+      return -1;
+    }
+    std::string term = opt_.term;
+    if (term.empty()) {
+      const char* t = std::getenv("TERM");
+      term = t && *t ? t : "xterm";
+    }
+    linux_ = term.rfind("linux", 0) == 0;
+    xterm_ = term.rfind("xterm", 0) == 0 || term.rfind("tmux", 0) == 0;
+    const TermCaps caps = terminfo_caps(term, out_);
+    if (caps.known) {
+      colors_ = caps.colors >= 16 ? 16 : caps.colors >= 8 ? 8 : 0;
+    } else {
+      colors_ = term.find("256color") != std::string::npos || xterm_ ? 16 : 8;
+    }
+    if (caps.kbs == "\x08") kopt_.backspace_byte = 0x08;
+    if (tcgetattr(in_, &saved_) != 0) {
+      *err = std::string("The terminal settings cannot be read: ") + std::strerror(errno);
+      return -1;
+    }
+    build_restore_sequence();
+    take_terminal();
+    if (opt_.install_signals) install_signals();
+    return 0;
+  }
+
+  void stop() override {
+    if (!active_) return;
+    give_back_terminal();
+    if (opt_.install_signals) uninstall_signals();
+  }
+
+  int initial_mode() override { return colors_ == 0 ? kModeMono : kModeColor80; }
+
+  int rows_for_mode(int mode) override {
+    if (mode == kModeColor43) return rows_ >= 50 ? 50 : 43;
+    return 25;
+  }
+
+  void present(const Cell* cells, int rows, int mode, int cur_col, int cur_row,
+               CursorShape shape) override {
+    if (!active_) return;
+    check_signals();
+    out_buf_.clear();
+    if (full_redraw_ || rows != shown_rows_ || mode != shown_mode_) {
+      out_buf_ += "\x1b[0m\x1b[H\x1b[2J";
+      look_valid_ = false;
+      look_ = Look();
+      look_valid_ = true;
+      tcol_ = trow_ = 1;
+      for (int i = 0; i < kMaxRows * kScreenCols; ++i) dirty_all_[i] = true;
+      full_redraw_ = false;
+      shown_rows_ = rows;
+      shown_mode_ = mode;
+    } else {
+      for (int i = 0; i < rows * kScreenCols; ++i) {
+        dirty_all_[i] = cells[i].ch != shown_[i].ch || cells[i].attr != shown_[i].attr;
+      }
+    }
+    const int draw_rows = rows < rows_ ? rows : rows_;
+    const int draw_cols = kScreenCols < cols_ ? kScreenCols : cols_;
+    for (int r = 0; r < draw_rows; ++r) {
+      const bool* dirty = dirty_all_ + r * kScreenCols;
+      int c = 0;
+      while (c < draw_cols) {
+        if (!dirty[c]) {
+          ++c;
+          continue;
+        }
+        // A run of changed cells; short gaps of unchanged cells are written
+        // again rather than paying for a cursor move.
+        int end = c + 1;
+        for (;;) {
+          while (end < draw_cols && dirty[end]) ++end;
+          int gap = end;
+          while (gap < draw_cols && !dirty[gap] && gap - end < kBridge) ++gap;
+          if (gap < draw_cols && dirty[gap] && gap > end) {
+            end = gap;
+            continue;
+          }
+          break;
+        }
+        move_to(r + 1, c + 1);
+        for (int i = c; i < end; ++i) put_cell(cells[r * kScreenCols + i], mode);
+        tcol_ = end + 1;
+        if (end >= kScreenCols) tcol_ = 0;  // at the last column: position unknown
+        c = end;
+      }
+    }
+    std::memcpy(shown_, cells, sizeof(Cell) * static_cast<size_t>(rows) * kScreenCols);
+    show_cursor(cur_col, cur_row, shape);
+    flush();
+  }
+
+  bool read_input(int timeout_ms, InputEvent* ev) override {
+    if (!active_) return false;
+    const long long deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
+    for (;;) {
+      if (check_signals()) {
+        *ev = InputEvent();
+        ev->kind = InputEvent::kResize;
+        return true;
+      }
+      if (decode_one(false, ev)) return true;
+      int wait = -1;
+      if (deadline >= 0) {
+        const long long left = deadline - now_ms();
+        wait = left > 0 ? static_cast<int>(left) : 0;
+      }
+      if (!inbuf_.empty()) {
+        // The start of a sequence: wait a little for its rest, then take it
+        // as far as it goes (a lone ESC is the ESC key).
+        if (!fill(opt_.esc_wait_ms)) {
+          if (decode_one(true, ev)) return true;
+          continue;
+        }
+        continue;
+      }
+      if (!fill(wait)) {
+        if (deadline >= 0 && now_ms() >= deadline) return false;
+        if (eof_) return false;
+      }
+    }
+  }
+
+  void sleep_ms(int ms) override {
+    if (ms <= 0) return;
+    struct timespec ts {
+      ms / 1000, (ms % 1000) * 1000000L
+    };
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+  }
+
+  // A terminal that has hung up sends nothing more: the program must not wait
+  // (or spin) for keys from it.
+  bool exhausted() override { return eof_; }
+
+  void suspend() override {
+    if (!active_) return;
+    give_back_terminal();
+    suspended_ = true;
+  }
+
+  void resume() override {
+    if (!suspended_) return;
+    suspended_ = false;
+    tcgetattr(in_, &saved_);
+    take_terminal();
+  }
+
+ private:
+  static constexpr int kBridge = 4;
+
+  void query_size() {
+    struct winsize ws;
+    std::memset(&ws, 0, sizeof ws);
+    if (ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+      cols_ = ws.ws_col;
+      rows_ = ws.ws_row;
+    } else {
+      cols_ = 80;
+      rows_ = 25;
+    }
+  }
+
+  void build_restore_sequence() {
+    std::string s = "\x1b[0m";
+    if (!linux_) s += "\x1b[?1006l\x1b[?1002l\x1b[0 q";
+    if (xterm_) s += "\x1b[>4m";
+    s += linux_ ? "\x1b[?0c" : "";
+    s += "\x1b[?25h";
+    s += linux_ ? "\x1b[H\x1b[2J" : "\x1b[?1049l";
+    restore_seq_ = s;
+  }
+
+  void take_terminal() {
+    struct termios raw = saved_;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(in_, TCSANOW, &raw);
+    // Armed for the fatal-signal handler before anything is changed on screen.
+    g_restore_fd = out_;
+    g_restore_in_fd = in_;
+    g_restore_termios = saved_;
+    g_restore_len = restore_seq_.size() < sizeof g_restore_seq ? restore_seq_.size() : 0;
+    std::memcpy(g_restore_seq, restore_seq_.data(), g_restore_len);
+    g_restore_armed = 1;
+    std::string s;
+    if (!linux_) s += "\x1b[?1049h\x1b[?1002h\x1b[?1006h";
+    if (xterm_) s += "\x1b[>4;1m";  // modifyOtherKeys: Ctrl-Tab and friends
+    s += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+    write_all(s);
+    active_ = true;
+    full_redraw_ = true;
+    cursor_visible_ = false;
+    cursor_shape_ = kCursorNone;
+    tcol_ = 0;
+    mouse_buttons_ = 0;
+  }
+
+  void give_back_terminal() {
+    g_restore_armed = 0;
+    write_all(restore_seq_);
+    tcsetattr(in_, TCSANOW, &saved_);
+    active_ = false;
+  }
+
+  // Handles SIGWINCH and SIGCONT; true when the screen must be drawn anew.
+  bool check_signals() {
+    bool changed = false;
+    if (g_cont) {
+      g_cont = 0;
+      take_terminal();
+      changed = true;
+    }
+    if (g_winch) {
+      g_winch = 0;
+      query_size();
+      changed = true;
+    }
+    if (changed) full_redraw_ = true;
+    return changed;
+  }
+
+  // Reads what the terminal has, waiting up to wait_ms (-1: forever). False
+  // when nothing came.
+  bool fill(int wait_ms) {
+    struct pollfd p {
+      in_, POLLIN, 0
+    };
+    const int r = poll(&p, 1, wait_ms);
+    if (r <= 0) return false;
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL) && !(p.revents & POLLIN)) {
+      eof_ = true;
+      return false;
+    }
+    char buf[4096];
+    const ssize_t n = read(in_, buf, sizeof buf);
+    if (n <= 0) {
+      if (n == 0) eof_ = true;
+      return false;
+    }
+    inbuf_.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+
+  // Decodes one event from the bytes read; false when none is complete.
+  bool decode_one(bool final, InputEvent* ev) {
+    while (!inbuf_.empty()) {
+      const DecodedInput d = decode_key(inbuf_, final, kopt_);
+      if (d.kind == DecodedInput::kNeedMore) return false;
+      inbuf_.erase(0, static_cast<size_t>(d.used > 0 ? d.used : 1));
+      *ev = InputEvent();
+      switch (d.kind) {
+        case DecodedInput::kKey:
+          ev->kind = InputEvent::kKey;
+          ev->key = d.key;
+          return true;
+        case DecodedInput::kBreak:
+          ev->kind = InputEvent::kBreak;
+          return true;
+        case DecodedInput::kMouse: {
+          if (d.button > 2) break;                   // wheel and plain motion
+          static constexpr int kBit[3] = {1, 4, 2};  // left, middle, right
+          if (!d.motion) {
+            if (d.pressed) {
+              mouse_buttons_ |= kBit[d.button];
+            } else {
+              mouse_buttons_ &= ~kBit[d.button];
+            }
+          }
+          ev->kind = InputEvent::kMouse;
+          ev->buttons = mouse_buttons_;
+          ev->col = d.col < 1 ? 1 : d.col;
+          ev->row = d.row < 1 ? 1 : d.row;
+          return true;
+        }
+        default:
+          break;
+      }
+    }
+    return false;
+  }
+
+  Look look_of(uint8_t attr, int mode) const {
+    Look l;
+    if (mode == kModeMono || colors_ == 0) {
+      // Monochrome display adapter rules: background 7 is reverse video,
+      // foreground 1 on black is underlined, bit 3 is bright.
+      if (((attr >> 4) & 7) == 7) {
+        l.reverse = true;
+      } else if ((attr & 7) == 1) {
+        l.underline = true;
+      }
+      l.bold = (attr & 8) != 0;
+      return l;
+    }
+    if (colors_ >= 16) {
+      l.fg = attr & 15;
+      l.bg = (attr >> 4) & 15;  // the blink bit as a bright background
+    } else {
+      l.fg = attr & 7;
+      l.bold = (attr & 8) != 0;
+      l.bg = (attr >> 4) & 7;
+    }
+    return l;
+  }
+
+  static void add_param(std::string* p, int v) {
+    if (!p->empty()) *p += ';';
+    *p += std::to_string(v);
+  }
+
+  static int color_param(int c, int base, int bright_base) {
+    return c < 8 ? base + kAnsi[c] : bright_base + kAnsi[c - 8];
+  }
+
+  void set_look(const Look& want) {
+    if (look_valid_ && want == look_) return;
+    std::string p;
+    Look from = look_;
+    if (!look_valid_) {
+      p = "0";
+      from = Look();
+    }
+    if (from.bold != want.bold) add_param(&p, want.bold ? 1 : 22);
+    if (from.underline != want.underline) add_param(&p, want.underline ? 4 : 24);
+    if (from.reverse != want.reverse) add_param(&p, want.reverse ? 7 : 27);
+    if (from.fg != want.fg) add_param(&p, want.fg < 0 ? 39 : color_param(want.fg, 30, 90));
+    if (from.bg != want.bg) add_param(&p, want.bg < 0 ? 49 : color_param(want.bg, 40, 100));
+    out_buf_ += "\x1b[";
+    out_buf_ += p;
+    out_buf_ += 'm';
+    look_ = want;
+    look_valid_ = true;
+  }
+
+  void put_cell(const Cell& cell, int mode) {
+    const Look l = look_of(cell.attr, mode);
+    set_look(l);
+    uint8_t ch = cell.ch;
+    // Monochrome "invisible" attributes show blanks.
+    if ((mode == kModeMono || colors_ == 0) && (cell.attr & 0x77) == 0) ch = ' ';
+    append_utf8(cp437_to_unicode(ch), &out_buf_);
+  }
+
+  void move_to(int row, int col) {
+    if (tcol_ == col && trow_ == row) return;
+    char buf[24];
+    if (trow_ == row && tcol_ > 0 && col > tcol_ && col - tcol_ < 4) {
+      std::snprintf(buf, sizeof buf, "\x1b[%dC", col - tcol_);
+    } else if (col == 1) {
+      std::snprintf(buf, sizeof buf, "\x1b[%dH", row);
+    } else {
+      std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", row, col);
+    }
+    out_buf_ += buf;
+    trow_ = row;
+    tcol_ = col;
+  }
+
+  void show_cursor(int col, int row, CursorShape shape) {
+    if (shape == kCursorNone || row > rows_ || col > cols_) {
+      if (cursor_visible_) out_buf_ += "\x1b[?25l";
+      cursor_visible_ = false;
+      return;
+    }
+    move_to(row, col);
+    if (shape != cursor_shape_) {
+      if (linux_) {
+        out_buf_ += shape == kCursorSolid ? "\x1b[?6c" : "\x1b[?2c";
+      } else {
+        out_buf_ += shape == kCursorSolid ? "\x1b[1 q" : "\x1b[3 q";
+      }
+      cursor_shape_ = shape;
+    }
+    if (!cursor_visible_) out_buf_ += "\x1b[?25h";
+    cursor_visible_ = true;
+  }
+
+  void flush() {
+    write_all(out_buf_);
+    out_buf_.clear();
+  }
+
+  void write_all(const std::string& s) {
+    size_t off = 0;
+    while (off < s.size()) {
+      const ssize_t n = write(out_, s.data() + off, s.size() - off);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) {
+          struct pollfd p {
+            out_, POLLOUT, 0
+          };
+          poll(&p, 1, 100);
+          continue;
+        }
+        return;  // the terminal is gone
+      }
+      off += static_cast<size_t>(n);
+    }
+    bytes_written_ += s.size();
+  }
+
+  TtyOptions opt_;
+  int in_ = -1, out_ = -1;
+  struct termios saved_;
+  bool active_ = false, suspended_ = false, eof_ = false;
+  bool linux_ = false, xterm_ = false;
+  int colors_ = 16;
+  int cols_ = 80, rows_ = 25;
+  KeyDecodeOptions kopt_;
+  std::string restore_seq_;
+  // What the terminal shows.
+  Cell shown_[kMaxRows * kScreenCols];
+  bool dirty_all_[kMaxRows * kScreenCols];
+  int shown_rows_ = 0, shown_mode_ = -1;
+  bool full_redraw_ = true;
+  Look look_;
+  bool look_valid_ = false;
+  int tcol_ = 0, trow_ = 0;  // terminal cursor, 1-based; 0 unknown
+  bool cursor_visible_ = false;
+  CursorShape cursor_shape_ = kCursorNone;
+  std::string out_buf_;
+  size_t bytes_written_ = 0;
+  // Input.
+  std::string inbuf_;
+  int mouse_buttons_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleBackend> tty_backend(TtyOptions opt) {
+  if (opt.esc_wait_ms < 0) {
+    opt.esc_wait_ms = 25;
+    if (const char* d = std::getenv("ESCDELAY")) {
+      char* end = nullptr;
+      const long v = std::strtol(d, &end, 10);
+      if (end != d && *end == '\0' && v >= 0 && v <= 2000) opt.esc_wait_ms = static_cast<int>(v);
+    }
+  }
+  return std::make_unique<TtyBackend>(std::move(opt));
+}
+
+}  // namespace yorl::platform

@@ -1,0 +1,333 @@
+// The terminal backend on a pseudo-terminal: bytes of terminal output for a
+// full screen and for moving a list's cursor bar (only changed cells are
+// written), the refusal of a small terminal, and keys and clicks read back
+// through the decoder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/tty_backend.h"
+
+namespace yorl::platform {
+namespace {
+
+class Pty {
+ public:
+  Pty(int cols, int rows) {
+    struct winsize ws;
+    std::memset(&ws, 0, sizeof ws);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ok_ = openpty(&master_, &slave_, nullptr, nullptr, &ws) == 0;
+  }
+  ~Pty() {
+    if (ok_) {
+      close(master_);
+      close(slave_);
+    }
+  }
+  bool ok() const { return ok_; }
+  int slave() const { return slave_; }
+  // Everything the terminal was sent, once it has stopped coming.
+  std::string drain() {
+    std::string out;
+    char buf[8192];
+    for (;;) {
+      struct pollfd p {
+        master_, POLLIN, 0
+      };
+      if (poll(&p, 1, 200) <= 0) break;
+      const ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+  }
+  void type(const std::string& s) {
+    ASSERT_EQ(write(master_, s.data(), s.size()), (ssize_t)s.size());
+  }
+
+ private:
+  int master_ = -1, slave_ = -1;
+  bool ok_ = false;
+};
+
+std::unique_ptr<ConsoleBackend> backend_on(const Pty& pty, const char* term) {
+  TtyOptions opt;
+  opt.in_fd = pty.slave();
+  opt.out_fd = pty.slave();
+  opt.term = term;
+  opt.install_signals = false;
+  return tty_backend(opt);
+}
+
+// An Area Manager like screen: a framed list in colour with a cursor bar on
+// row `bar` and a status text.
+void draw_list(Cell* cells, int bar) {
+  auto put = [&](int col, int row, const std::string& s, uint8_t attr) {
+    for (size_t i = 0; i < s.size(); ++i) {
+      cells[(row - 1) * 80 + col - 1 + static_cast<int>(i)] = {static_cast<uint8_t>(s[i]), attr};
+    }
+  };
+  for (int i = 0; i < 25 * 80; ++i) cells[i] = {' ', 0x1F};
+  put(1, 1, " YORL  File Area Manager" + std::string(56, ' '), 0x0C);
+  put(1, 2, " Conference 0: Main Board" + std::string(55, ' '), 0x0A);
+  put(1, 3, "\xDA" + std::string(78, '\xC4') + "\xBF", 0x1E);
+  put(4, 3, "[ Areas ]", 0x1E);
+  for (int r = 4; r <= 22; ++r) {
+    put(1, r, "\xB3", 0x1E);
+    put(80, r, "\xB3", 0x1E);
+    char line[80];
+    std::snprintf(line, sizeof line, " %4d  Area number %-4d %-20s %10d files  %8s ", r - 3, r - 3,
+                  "C:\\PCB\\FILES\\", (r - 3) * 117, "07-01-26");
+    std::string text(line);
+    text.resize(78, ' ');
+    put(2, r, text, r == bar ? 0x71 : 0x17);
+  }
+  put(1, 23, "\xC0" + std::string(78, '\xC4') + "\xD9", 0x1E);
+  put(30, 23, "[ ESC F1 F2 F10 ]", 0x1E);
+  char status[40];
+  std::snprintf(status, sizeof status, " Area %3d of 19 ", bar - 3);
+  put(1, 24, status, 0x1D);
+  put(1, 25, " ENTER ESC CTRL-F1=Menu  F1 F2 F3 F4 F5 F6 F7 F8 F9 F10  ALT: F2 F7 F9", 0x1B);
+}
+
+TEST(TtyPty, OutputBytesForAFullScreenAndABarMove) {
+  Pty pty(80, 25);
+  ASSERT_TRUE(pty.ok());
+  auto b = backend_on(pty, "xterm-256color");
+  std::string err;
+  ASSERT_EQ(b->start(&err), 0) << err;
+  pty.drain();
+  static Cell cells[25 * 80];
+  draw_list(cells, 5);
+  b->present(cells, 25, kModeColor80, 1, 1, kCursorNone);
+  const std::string full = pty.drain();
+  std::printf("full screen: %zu bytes (limit 12288)\n", full.size());
+  EXPECT_LE(full.size(), 12288u);
+  EXPECT_NE(full.find("\u250C\u2500\u2500"), std::string::npos);
+
+  draw_list(cells, 6);
+  b->present(cells, 25, kModeColor80, 1, 1, kCursorNone);
+  const std::string move = pty.drain();
+  std::printf("cursor bar move: %zu bytes (limit 400)\n", move.size());
+  EXPECT_LE(move.size(), 400u);
+  EXPECT_GT(move.size(), 0u);
+
+  b->present(cells, 25, kModeColor80, 1, 1, kCursorNone);
+  EXPECT_EQ(pty.drain(), "");  // nothing changed, nothing sent
+  b->stop();
+  const std::string restore = pty.drain();
+  EXPECT_NE(restore.find("\x1b[?1049l"), std::string::npos);
+  EXPECT_NE(restore.find("\x1b[?25h"), std::string::npos);
+}
+
+TEST(TtyPty, ColoursGlyphsAndControlCodesAreDrawnAsGlyphs) {
+  Pty pty(80, 25);
+  ASSERT_TRUE(pty.ok());
+  auto b = backend_on(pty, "xterm-256color");
+  std::string err;
+  ASSERT_EQ(b->start(&err), 0) << err;
+  pty.drain();
+  static Cell cells[25 * 80];
+  for (Cell& c : cells) c = {' ', 7};
+  cells[0] = {0x1B, 0x1E};  // ESC byte: must not reach the terminal as ESC
+  cells[1] = {0x07, 0x9C};  // BEL byte; blink bit: bright (light blue) background
+  cells[2] = {0x00, 0x07};
+  cells[3] = {0x7F, 0x07};
+  cells[4] = {0x0D, 0x07};
+  b->present(cells, 25, kModeColor80, 1, 1, kCursorNone);
+  const std::string out = pty.drain();
+  EXPECT_NE(out.find("\x1b[93;44m\u2190"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[91;104m\u2022"), std::string::npos) << out;
+  EXPECT_NE(out.find("\u2190"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[37;40m \u2302\u266a"), std::string::npos) << out;
+  for (char c : out) {
+    EXPECT_TRUE(c != '\a' && c != '\r' && c != '\n' && c != '\0');
+  }
+  b->stop();
+}
+
+TEST(TtyPty, MonochromeUsesBoldUnderlineAndReverse) {
+  Pty pty(80, 25);
+  ASSERT_TRUE(pty.ok());
+  auto b = backend_on(pty, "xterm-256color");
+  std::string err;
+  ASSERT_EQ(b->start(&err), 0) << err;
+  pty.drain();
+  static Cell cells[25 * 80];
+  for (Cell& c : cells) c = {' ', 7};
+  cells[0] = {'R', 0x70};
+  cells[1] = {'B', 0x0F};
+  cells[2] = {'U', 0x01};
+  cells[3] = {'H', 0x00};  // invisible
+  b->present(cells, 25, kModeMono, 1, 1, kCursorNone);
+  const std::string out = pty.drain();
+  EXPECT_NE(out.find("\x1b[7mR\x1b[1;27mB\x1b[22;4mU\x1b[24m "), std::string::npos) << out;
+  b->stop();
+}
+
+TEST(TtyPty, SmallTerminalIsRefusedWithAMessage) {
+  Pty pty(70, 20);
+  ASSERT_TRUE(pty.ok());
+  auto b = backend_on(pty, "xterm-256color");
+  std::string err;
+  EXPECT_EQ(b->start(&err), -1);
+  EXPECT_EQ(err, "The terminal is 70 columns by 20 rows; the program needs at least 80 by 25.");
+  EXPECT_EQ(pty.drain(), "");  // the screen was left alone
+}
+
+TEST(TtyPty, ModeSixtyFourFollowsTheTerminalHeight) {
+  struct Case {
+    int rows, expect;
+  } cases[] = {{25, 43}, {49, 43}, {50, 50}, {60, 50}};
+  for (const Case& c : cases) {
+    Pty pty(80, c.rows);
+    ASSERT_TRUE(pty.ok());
+    auto b = backend_on(pty, "xterm-256color");
+    std::string err;
+    ASSERT_EQ(b->start(&err), 0) << err;
+    EXPECT_EQ(b->rows_for_mode(kModeColor43), c.expect) << c.rows;
+    EXPECT_EQ(b->rows_for_mode(kModeColor80), 25);
+    b->stop();
+  }
+}
+
+TEST(TtyPty, KeysAndClicksAreReadBack) {
+  Pty pty(80, 25);
+  ASSERT_TRUE(pty.ok());
+  auto b = backend_on(pty, "xterm-256color");
+  std::string err;
+  ASSERT_EQ(b->start(&err), 0) << err;
+  pty.type(
+      "\x1b[21~\x1b"
+      "d\x1b[<0;7;9M\x1b[<0;7;9m\x03\xc3\xa9");
+  struct Want {
+    InputEvent::Kind kind;
+    int key, buttons, col, row;
+  } wants[] = {
+      {InputEvent::kKey, 324, 0, 0, 0}, {InputEvent::kKey, 288, 0, 0, 0},
+      {InputEvent::kMouse, 0, 1, 7, 9}, {InputEvent::kMouse, 0, 0, 7, 9},
+      {InputEvent::kBreak, 0, 0, 0, 0}, {InputEvent::kKey, 0x82, 0, 0, 0},
+  };
+  for (const Want& w : wants) {
+    InputEvent ev;
+    ASSERT_TRUE(b->read_input(2000, &ev));
+    EXPECT_EQ(ev.kind, w.kind);
+    EXPECT_EQ(ev.key, w.key);
+    EXPECT_EQ(ev.buttons, w.buttons);
+    EXPECT_EQ(ev.col, w.col);
+    EXPECT_EQ(ev.row, w.row);
+  }
+  // A lone ESC is ESC after the short wait.
+  pty.type("\x1b");
+  InputEvent ev;
+  ASSERT_TRUE(b->read_input(2000, &ev));
+  EXPECT_EQ(ev.key, 27);
+  EXPECT_FALSE(b->read_input(0, &ev));
+  b->stop();
+}
+
+// A program killed by a signal or crashing leaves the terminal as it found it.
+TEST(TtyPty, TerminalIsRestoredWhenTheProgramDiesOfASignal) {
+  for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
+    Pty pty(80, 25);
+    ASSERT_TRUE(pty.ok());
+    struct termios before;
+    ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      TtyOptions opt;
+      opt.in_fd = pty.slave();
+      opt.out_fd = pty.slave();
+      opt.term = "xterm-256color";
+      auto b = tty_backend(opt);
+      std::string err;
+      if (b->start(&err) != 0) _exit(3);
+      static Cell cells[25 * 80];
+      for (Cell& c : cells) c = {'x', 0x1E};
+      b->present(cells, 25, kModeColor80, 1, 1, kCursorNormal);
+      raise(sig);
+      _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), sig);
+    } else {
+      // Under the sanitizers a crash is reported and ends with an exit status.
+      EXPECT_TRUE(sig == SIGSEGV && WIFEXITED(status) && WEXITSTATUS(status) != 0) << sig;
+    }
+    const std::string out = pty.drain();
+    EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos) << sig;
+    EXPECT_NE(out.rfind("\x1b[?1049l"), std::string::npos) << sig;
+    EXPECT_GT(out.rfind("\x1b[?1049l"), out.rfind("xxx")) << sig;
+    struct termios after;
+    ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << sig;
+    EXPECT_EQ(after.c_iflag, before.c_iflag) << sig;
+  }
+}
+
+TEST(TtyPty, ResizeRedrawsTheWholeScreen) {
+  Pty pty(80, 25);
+  ASSERT_TRUE(pty.ok());
+  TtyOptions opt;
+  opt.in_fd = pty.slave();
+  opt.out_fd = pty.slave();
+  opt.term = "xterm-256color";
+  auto b = tty_backend(opt);  // with its signal handlers
+  std::string err;
+  ASSERT_EQ(b->start(&err), 0) << err;
+  static Cell cells[25 * 80];
+  for (Cell& c : cells) c = {'y', 0x17};
+  b->present(cells, 25, kModeColor80, 1, 1, kCursorNone);
+  pty.drain();
+  struct winsize ws;
+  std::memset(&ws, 0, sizeof ws);
+  ws.ws_col = 100;
+  ws.ws_row = 50;
+  ASSERT_EQ(ioctl(pty.slave(), TIOCSWINSZ, &ws), 0);
+  raise(SIGWINCH);
+  InputEvent ev;
+  ASSERT_TRUE(b->read_input(1000, &ev));
+  EXPECT_EQ(ev.kind, InputEvent::kResize);
+  EXPECT_EQ(b->rows_for_mode(kModeColor43), 50);
+  b->present(cells, 25, kModeColor80, 1, 1, kCursorNone);
+  const std::string out = pty.drain();
+  size_t ys = 0;
+  for (char c : out) ys += c == 'y';
+  EXPECT_EQ(ys, 25u * 80u);
+  b->stop();
+}
+
+TEST(TtyPty, SigintRaisesControlBreak) {
+  Pty pty(80, 25);
+  ASSERT_TRUE(pty.ok());
+  TtyOptions opt;
+  opt.in_fd = pty.slave();
+  opt.out_fd = pty.slave();
+  opt.term = "xterm-256color";
+  auto b = tty_backend(opt);
+  std::string err;
+  ASSERT_EQ(b->start(&err), 0) << err;
+  con_clear_break();
+  raise(SIGINT);
+  EXPECT_TRUE(con_break_pending());
+  con_clear_break();
+  b->stop();
+}
+
+}  // namespace
+}  // namespace yorl::platform

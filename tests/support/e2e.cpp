@@ -1,0 +1,191 @@
+// End-to-end test support: temporary boards and headless runs of the programs.
+#include "e2e.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#ifndef YORL_BIN_DIR
+#define YORL_BIN_DIR "."
+#endif
+
+namespace yorl::test {
+
+namespace fs = std::filesystem;
+
+TempBoard::TempBoard() {
+  char tmpl[] = "/tmp/yorl-board-XXXXXX";
+  const char* dir = mkdtemp(tmpl);
+  root_ = dir ? dir : "/tmp";
+}
+
+TempBoard::~TempBoard() {
+  std::error_code ec;
+  if (root_ != "/tmp") fs::remove_all(root_, ec);
+}
+
+std::string TempBoard::host(const std::string& rel) const { return root_ + "/" + rel; }
+
+bool TempBoard::mkdirs(const std::string& rel) const {
+  std::error_code ec;
+  fs::create_directories(host(rel), ec);
+  return !ec;
+}
+
+bool TempBoard::write(const std::string& rel, const std::string& bytes) const {
+  fs::path p(host(rel));
+  std::error_code ec;
+  if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  if (!f) return false;
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(f);
+}
+
+std::string TempBoard::read(const std::string& rel) const {
+  std::ifstream f(host(rel), std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool TempBoard::exists(const std::string& rel) const { return fs::exists(host(rel)); }
+
+std::string program_file(const std::string& program) {
+  return std::string(YORL_BIN_DIR) + "/" + program;
+}
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// Reads both pipes until the child closes them or the deadline passes.
+void drain(int out_fd, int err_fd, std::string* out, std::string* err,
+           std::chrono::steady_clock::time_point deadline, pid_t pid) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  int open_count = 2;
+  char buf[4096];
+  while (open_count > 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    if (left <= 0) {
+      kill(pid, SIGKILL);
+      break;
+    }
+    int r = poll(fds, 2, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+      if (n <= 0) {
+        fds[i].fd = -1;
+        --open_count;
+      } else {
+        (i == 0 ? out : err)->append(buf, static_cast<size_t>(n));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+RunResult run_program(const TempBoard& board, const std::string& program, const RunOptions& opt) {
+  RunResult res;
+  std::string keys_file = board.host(".keys");
+  std::string dump_file = board.host(".dump");
+  {
+    std::ofstream k(keys_file, std::ios::binary | std::ios::trunc);
+    k << opt.keys;
+  }
+  std::remove(dump_file.c_str());
+
+  std::map<std::string, std::string> env = {
+      {"PATH", "/usr/bin:/bin"},
+      {"HOME", board.root()},
+      {"TERM", "xterm-256color"},
+      {"YORL_CONSOLE", "headless"},
+      {"YORL_KEYS", keys_file},
+      {"YORL_SCREEN_DUMP", dump_file},
+      {"YORL_DRIVES", "C=" + board.root()},
+      {"YORL_CLOCK", "2026-12-19 10:30:00"},
+  };
+  for (const auto& [k, v] : opt.env) env[k] = v;
+  std::vector<std::string> env_strings;
+  for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  std::string path = program_file(program);
+  std::vector<std::string> argv_strings = {path};
+  for (const auto& a : opt.args) argv_strings.push_back(a);
+  std::vector<char*> argv;
+  for (auto& s : argv_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  int out_pipe[2], err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return res;
+  std::string cwd = opt.cwd.empty() ? board.root() : opt.cwd;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    int devnull = open("/dev/null", O_RDONLY);
+    if (devnull >= 0) dup2(devnull, 0);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    execve(path.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(opt.timeout_seconds);
+  drain(out_pipe[0], err_pipe[0], &res.out, &res.err, deadline, pid);
+  close(out_pipe[0]);
+  close(err_pipe[0]);
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+  res.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  res.dump = slurp(dump_file);
+  return res;
+}
+
+std::vector<std::vector<std::string>> dump_frames(const std::string& dump) {
+  std::vector<std::vector<std::string>> frames;
+  std::istringstream in(dump);
+  std::string line;
+  bool in_text = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("=== snap", 0) == 0) {
+      frames.emplace_back();
+      in_text = true;
+    } else if (line.rfind("=== attr", 0) == 0) {
+      in_text = false;
+    } else if (in_text && !frames.empty()) {
+      frames.back().push_back(line);
+    }
+  }
+  return frames;
+}
+
+}  // namespace yorl::test

@@ -1,0 +1,116 @@
+// Screen tests: the headless console in the test process and golden screen
+// files (see screen_test.h).
+#include "support/screen_test.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+namespace yorl::test {
+namespace {
+
+int exhausted = 0;
+
+std::string dump_path() {
+  return ::testing::TempDir() + "/yorl_screen_test_" + std::to_string(getpid()) + ".snap";
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::string();
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> split_lines(const std::string& s) {
+  std::vector<std::string> out;
+  std::istringstream in(s);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(line);
+  return out;
+}
+
+}  // namespace
+
+void open_headless(const std::string& script, int mode) {
+  platform::HeadlessOptions opt;
+  opt.initial_mode = mode;
+  opt.dump_file = dump_path();
+  std::remove(opt.dump_file.c_str());
+  std::string bad;
+  auto backend = platform::headless_backend_from_script(script, opt, &bad);
+  if (!backend) {
+    ADD_FAILURE() << "malformed key script token: " << bad;
+    backend = platform::headless_backend_from_script(std::string());
+  }
+  platform::console_open_with(std::move(backend));
+  exhausted = 0;
+  platform::set_console_exhausted_handler([] { ++exhausted; });
+}
+
+int exhausted_count() { return exhausted; }
+
+std::string script_snap(int n) {
+  const std::string all = read_file(dump_path());
+  const std::string head = "=== snap " + std::to_string(n) + " ";
+  size_t at = all.find(head);
+  if (at == std::string::npos) return std::string();
+  size_t end = all.find("=== snap ", at + head.size());
+  return all.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+std::string screen_snapshot() {
+  platform::TextInfo ti;
+  platform::con_gettextinfo(&ti);
+  return platform::format_snap(platform::con_buffer(), platform::con_rows(),
+                               ti.winleft + ti.curx - 1, ti.wintop + ti.cury - 1,
+                               platform::con_getcursortype() != platform::kCursorNone, 1);
+}
+
+std::string screen_row(int row) {
+  auto rows = platform::con_dump_text();
+  return row >= 1 && row <= static_cast<int>(rows.size()) ? rows[row - 1] : std::string();
+}
+
+std::string screen_attr_row(int row) {
+  auto rows = platform::con_dump_attr();
+  return row >= 1 && row <= static_cast<int>(rows.size()) ? rows[row - 1] : std::string();
+}
+
+uint8_t cell_attr(int col, int row) { return platform::con_readcell(col, row).attr; }
+uint8_t cell_char(int col, int row) { return platform::con_readcell(col, row).ch; }
+
+::testing::AssertionResult screen_matches_file(const std::string& path) {
+  return text_matches_file(screen_snapshot(), path);
+}
+
+::testing::AssertionResult text_matches_file(const std::string& got, const std::string& path) {
+  const char* update = std::getenv("YORL_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << got;
+    if (!out) return ::testing::AssertionFailure() << "cannot write golden file " << path;
+    return ::testing::AssertionSuccess();
+  }
+  const std::string want = read_file(path);
+  if (want.empty())
+    return ::testing::AssertionFailure()
+           << "missing golden file " << path << " (run with YORL_UPDATE_GOLDEN=1 to write it)";
+  if (want == got) return ::testing::AssertionSuccess();
+  auto w = split_lines(want), g = split_lines(got);
+  size_t i = 0;
+  while (i < w.size() && i < g.size() && w[i] == g[i]) ++i;
+  return ::testing::AssertionFailure()
+         << "screen differs from " << path << " at line " << i + 1
+         << "\n  want: " << (i < w.size() ? w[i] : "<end>")
+         << "\n  got:  " << (i < g.size() ? g[i] : "<end>") << "\nwhole screen:\n"
+         << got;
+}
+
+}  // namespace yorl::test

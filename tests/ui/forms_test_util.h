@@ -1,0 +1,206 @@
+// Shared by the field, form, chooser, table editor and viewer tests: the
+// headless console driven by a key script, reading cells and rows back,
+// SNAP dumps, golden screens under tests/golden/forms, and a temporary
+// directory that is drive C: and the current directory.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/dos_path.h"
+#include "platform/headless_backend.h"
+#include "ui/help.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace yorl::formtest {
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct Snap {
+  std::vector<std::string> text;  // UTF-8 rows
+  std::vector<std::string> attr;  // hex rows
+  std::string cursor;             // "COL,ROW on|off"
+};
+
+inline std::vector<Snap> read_snaps(const std::string& path) {
+  std::vector<Snap> out;
+  std::istringstream in(read_file(path));
+  std::string line;
+  int part = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("=== snap ", 0) == 0) {
+      out.emplace_back();
+      const size_t c = line.find("cursor ");
+      if (c != std::string::npos) out.back().cursor = line.substr(c + 7);
+      part = 1;
+    } else if (line.rfind("=== attr ", 0) == 0) {
+      part = 2;
+    } else if (!out.empty()) {
+      (part == 1 ? out.back().text : out.back().attr).push_back(line);
+    }
+  }
+  return out;
+}
+
+// The headless console playing a key script (SNAP tokens dump the screen).
+// Running out of keys reads ESC instead of ending the test.
+class Screen {
+ public:
+  explicit Screen(const std::string& script) {
+    char tmpl[] = "/tmp/yorlformsXXXXXX";
+    const int fd = mkstemp(tmpl);
+    if (fd >= 0) close(fd);
+    dump_ = tmpl;
+    platform::HeadlessOptions opt;
+    opt.dump_file = dump_;
+    std::string bad;
+    auto be = platform::headless_backend_from_script(script, opt, &bad);
+    EXPECT_TRUE(be) << "bad script token: " << bad;
+    platform::console_open_with(std::move(be));
+    platform::set_console_exhausted_handler([] {});
+    reset_keys_state();
+    // The free-memory indicator's numbers change from run to run; golden
+    // screens leave it out.
+    no_memfree = 1;
+    // The help stack as start-up leaves it: only the general topic.
+    while (Help > 0) pophelp();
+    if (Help < 0) pushhelp("yorlhelp.hlp");
+    first_output();
+    platform::con_window(1, 1, 80, 25);
+  }
+  ~Screen() {
+    no_memfree = 0;
+    std::remove(dump_.c_str());
+    platform::set_console_exhausted_handler(nullptr);
+  }
+  std::vector<Snap> snaps() const { return read_snaps(dump_); }
+
+ private:
+  std::string dump_;
+};
+
+// Row r (1-based) of the screen as UTF-8 text.
+inline std::string row(int r) { return platform::con_dump_text()[static_cast<size_t>(r - 1)]; }
+
+// n characters of the screen from absolute (col, row) as code page 437 bytes.
+inline std::string cells(int col, int r, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += static_cast<char>(platform::con_readcell(col + i, r).ch);
+  return s;
+}
+inline uint8_t attr_at(int col, int r) { return platform::con_readcell(col, r).attr; }
+
+// Writes text at absolute (col, row) in attr (a field's initial contents).
+inline void put(int col, int r, const std::string& s, uint8_t attr) {
+  platform::con_direct_write(col, r, s.data(), static_cast<int>(s.size()), attr);
+}
+
+// The glyphs of a UTF-8 screen row, one per column.
+inline std::u32string glyphs(const std::string& row) {
+  std::u32string u;
+  size_t i = 0;
+  while (i < row.size()) {
+    char32_t cp = 0;
+    const int n = platform::decode_utf8(std::string_view(row).substr(i), &cp);
+    if (n <= 0) break;
+    u.push_back(cp);
+    i += static_cast<size_t>(n);
+  }
+  return u;
+}
+
+// n columns of a UTF-8 row from col (1-based); glyphs outside ASCII read '?'.
+inline std::string ascii_at(const std::string& row, int col, int n) {
+  const std::u32string u = glyphs(row);
+  std::string s;
+  for (int i = 0; i < n; ++i) {
+    const size_t k = static_cast<size_t>(col - 1 + i);
+    const char32_t c = k < u.size() ? u[k] : U' ';
+    s += c < 128 ? static_cast<char>(c) : '?';
+  }
+  return s;
+}
+
+inline std::string snap_text(const Snap& s) {
+  std::string got = "cursor " + s.cursor + "\n";
+  for (const auto& l : s.text) got += l + "\n";
+  got += "--- attr\n";
+  for (const auto& l : s.attr) got += l + "\n";
+  return got;
+}
+
+// The screen now, in the same form as a snap.
+inline Snap current_screen() {
+  Snap s;
+  s.text = platform::con_dump_text();
+  s.attr = platform::con_dump_attr();
+  s.cursor = "-";
+  return s;
+}
+
+// Compares a screen with tests/golden/forms/<name>.txt; YORL_UPDATE_GOLDEN=1
+// writes the file instead.
+inline void expect_golden(const Snap& s, const std::string& name) {
+  const std::string got = snap_text(s);
+  const std::string dir = std::string(YORL_GOLDEN_DIR) + "/forms";
+  const std::string path = dir + "/" + name + ".txt";
+  const char* upd = getenv("YORL_UPDATE_GOLDEN");
+  if (upd && std::string(upd) == "1") {
+    std::filesystem::create_directories(dir);
+    write_file(path, got);
+    return;
+  }
+  const std::string want = read_file(path);
+  ASSERT_FALSE(want.empty()) << "missing golden file " << path
+                             << " (run with YORL_UPDATE_GOLDEN=1 to create it)";
+  EXPECT_EQ(want, got) << "screen differs from " << path;
+}
+
+// A temporary directory (its name given by the caller may hold any
+// character) that is drive C: and the current directory.
+class TempDrive {
+ public:
+  explicit TempDrive(const std::string& leaf = "drive") {
+    char tmpl[] = "/tmp/yorlviewXXXXXX";
+    const char* d = mkdtemp(tmpl);
+    base_ = d ? d : "/tmp";
+    dir_ = base_ + "/" + leaf;
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+    platform::set_drive_map({platform::Mount{'C', dir_}});
+    platform::set_current_dir("C:\\");
+  }
+  ~TempDrive() {
+    std::error_code ec;
+    std::filesystem::current_path("/", ec);
+    std::filesystem::remove_all(base_, ec);
+  }
+  const std::string& dir() const { return dir_; }
+  std::string host(const std::string& name) const { return dir_ + "/" + name; }
+
+ private:
+  std::string base_;
+  std::string dir_;
+};
+
+}  // namespace yorl::formtest

@@ -1,0 +1,98 @@
+// The free-memory indicator: its format and place on row 3, the true heap
+// figures under a budget, the warning colour when memory runs low, the
+// expanded-memory figure, and its switch.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/heap.h"
+#include "support/screen_test.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace yorl {
+namespace {
+
+namespace con = platform;
+using test::cell_attr;
+using test::screen_row;
+
+class MemFree : public test::ScreenTest {
+ protected:
+  void TearDown() override {
+    con::set_heap_budget(0);
+    set_memfree_ems(nullptr);
+    test::ScreenTest::TearDown();
+  }
+  // Leaves `bytes` free under the budget.
+  static void leave_free(long long bytes) { con::set_heap_budget(con::far_in_use() + bytes); }
+};
+
+int32_t ems_2048() { return 2048; }
+int32_t ems_inactive() { return -1; }
+
+TEST_F(MemFree, FormatPlaceAndColour) {
+  struct Case {
+    long long free_bytes;
+    int32_t (*ems)();
+    const char* want;
+    bool low;
+  } cases[] = {
+      {200 * 1024, nullptr, "[ Memory:  Core: 63K  Farcore: 200K ]", false},
+      {200 * 1024 + 1023, nullptr, "[ Memory:  Core: 63K  Farcore: 200K ]", false},
+      {5000 * 1024, nullptr, "[ Memory:  Core: 63K  Farcore: 5000K ]", false},
+      {40 * 1024, ems_2048, "[ Memory:  Core: 40K  Farcore:  40K  EMS: 2048K ]", false},
+      {40 * 1024, ems_inactive, "[ Memory:  Core: 40K  Farcore:  40K ]", false},
+      {6 * 1024, nullptr, "[ Memory:  Core:  6K  Farcore:   6K ]", false},
+      {6 * 1024 - 1, nullptr, "[ Memory:  Core:  5K  Farcore:   5K ]", true},
+      {3 * 1024, nullptr, "[ Memory:  Core:  3K  Farcore:   3K ]", true},
+      {1, nullptr, "[ Memory:  Core:  0K  Farcore:   0K ]", true},
+  };
+  open("");
+  no_memfree = 0;
+  for (const Case& c : cases) {
+    con::con_textattr(7);
+    con::con_clrscr();
+    set_memfree_ems(c.ems);
+    leave_free(c.free_bytes);
+    memfree();
+    const std::string want = c.want;
+    const int start = 78 - static_cast<int>(want.size());
+    EXPECT_EQ(screen_row(3), std::string(start - 1, ' ') + want + "   ") << want;
+    EXPECT_EQ(cell_attr(start, 3), c.low ? col_errormsg : col_AMborder) << want;
+    EXPECT_EQ(cell_attr(77, 3), c.low ? col_errormsg : col_AMborder) << want;
+  }
+  EXPECT_TRUE(test::screen_matches_golden("ui", "memfree_low"));
+}
+
+TEST_F(MemFree, KeepsAttributeAndCursor) {
+  open("");
+  no_memfree = 0;
+  leave_free(100 * 1024);
+  con::con_textattr(0x5A);
+  con::con_gotoxy(7, 9);
+  memfree();
+  EXPECT_EQ(con::con_getattr(), 0x5A);
+  EXPECT_EQ(con::con_wherex(), 7);
+  EXPECT_EQ(con::con_wherey(), 9);
+}
+
+TEST_F(MemFree, SwitchedOffDrawsNothing) {
+  open("");
+  no_memfree = 1;
+  memfree();
+  EXPECT_EQ(screen_row(3), std::string(80, ' '));
+}
+
+TEST_F(MemFree, GetkeyRefreshesIt) {
+  open("\"a\"");
+  no_memfree = 0;
+  leave_free(100 * 1024);
+  EXPECT_EQ(getkey(), 'a');
+  EXPECT_NE(screen_row(3).find("[ Memory:  Core: 63K  Farcore: 100K ]"), std::string::npos)
+      << screen_row(3);
+}
+
+}  // namespace
+}  // namespace yorl
