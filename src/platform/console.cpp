@@ -407,6 +407,9 @@ bool con_kbhit() {
   State& s = S();
   if (!s.keys.empty()) return true;
   if (!s.backend) return false;
+  // Mouse events still waiting to be seen by a position query come first:
+  // reading past them would let a key typed after a click overtake it.
+  if (!s.mouse.queue.empty()) return false;
   pump(0);
   if (!s.keys.empty()) return true;
   if (s.mouse.queue.empty() && s.backend->exhausted() && ++s.empty_polls > kExhaustedPolls) {

@@ -367,6 +367,13 @@ long DosFile::tell() {
   return r < 0 ? -1 : static_cast<long>(r);
 }
 
+bool DosFile::still_at_path() const {
+  if (fd_ < 0) return false;
+  struct stat open_st, path_st;
+  if (::fstat(fd_, &open_st) != 0 || ::stat(host_.c_str(), &path_st) != 0) return false;
+  return open_st.st_dev == path_st.st_dev && open_st.st_ino == path_st.st_ino;
+}
+
 long DosFile::size() {
   if (fd_ < 0 || flush_write() != 0) return -1;
   struct stat st;

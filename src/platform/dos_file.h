@@ -76,6 +76,11 @@ class DosFile {
   int flush();                // 0 or -1
   int truncate(long length);  // 0 or -1
   int fd() const { return fd_; }
+  // True while the open file is still the one that stands under its host
+  // name (not deleted or replaced since it was opened). Writers that append
+  // under a deny-write lock check this after taking the lock, so an append
+  // never lands in a file another program has just removed.
+  bool still_at_path() const;
   const std::string& host_path() const { return host_; }
 
  private:

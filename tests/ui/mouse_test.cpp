@@ -175,3 +175,22 @@ TEST_F(Mouse, WrappersFollowTheDriver) {
 
 }  // namespace
 }  // namespace yorl
+
+namespace yorl {
+namespace {
+
+// A key typed right after a click must not overtake it: the click is read
+// first, then the key.
+TEST_F(Mouse, AKeyTypedAfterAClickComesSecond) {
+  open("MOUSE-LEFT 2 7 ENTER MOUSE-LEFT 40 12 \"x\"");
+  text(1, 7, "ESC=Cancel");
+  EXPECT_EQ(getkey(), K_ESC);
+  EXPECT_EQ(getkey(), K_ENTER);
+  EXPECT_EQ(getkey(), K_MOUSE);
+  EXPECT_EQ(MouseX, 40);
+  EXPECT_EQ(MouseY, 12);
+  EXPECT_EQ(getkey(), 'x');
+}
+
+}  // namespace
+}  // namespace yorl
