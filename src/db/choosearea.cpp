@@ -1,0 +1,27 @@
+// The area chooser over the loaded area list.
+#include "db/choosearea.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "db/state.h"
+#include "ui/chooser.h"
+
+namespace yorl {
+
+int16_t Areanumber = 0;
+
+int16_t choosearea(const char* title) {
+  const int n = Number_Areas < 0 ? 0 : Number_Areas;
+  std::vector<chooseritem> items(static_cast<size_t>(n > 0 ? n : 1));
+  for (int i = 0; i < n; ++i) {
+    char name[21] = "";
+    if (area[i] != nullptr) std::snprintf(name, sizeof name, "%s", area[i]->name().c_str());
+    std::snprintf(items[static_cast<size_t>(i)], kChooserItem, "%3i %.20s", i + 1, name);
+  }
+  const int16_t start = (Areanumber >= 0 && Areanumber < n) ? Areanumber : 0;
+  return static_cast<int16_t>(choose(title, items.data(), static_cast<int16_t>(n), start) - 1);
+}
+
+}  // namespace yorl
