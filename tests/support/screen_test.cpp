@@ -35,6 +35,11 @@ std::vector<std::string> split_lines(const std::string& s) {
   return out;
 }
 
+// The dump file belongs to this test process; it goes when the process ends.
+struct DumpFileCleanup {
+  ~DumpFileCleanup() { std::remove(dump_path().c_str()); }
+} dump_file_cleanup;
+
 }  // namespace
 
 void open_headless(const std::string& script, int mode) {
