@@ -4,56 +4,28 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <array>
-#include <chrono>
-#include <cstdio>
+#include <memory>
 #include <string>
-#include <thread>
+
+#include "support/tmux_session.h"
 
 namespace {
-
-std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  pclose(p);
-  return out;
-}
 
 class TmuxConsole : public testing::Test {
  protected:
   void SetUp() override {
-    if (system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    socket_ = testing::TempDir() + "/yorl_console_tmux_" + std::to_string(getpid());
-    tmux_ = "tmux -S " + socket_ + " -f /dev/null ";
-  }
-  void TearDown() override {
-    if (tmux_.empty()) return;
-    run(tmux_ + "kill-server 2>/dev/null");
-    std::remove(socket_.c_str());
+    if (!yorl::test::TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    tmux_ = std::make_unique<yorl::test::TmuxSession>("console");
   }
   void start(const std::string& term, const std::string& args = "") {
-    const std::string cmd = tmux_ + "new-session -d -x 80 -y 25 -e TERM=" + term + " '" +
-                            CONSOLE_DEMO + " " + args + "; sleep 30'";
-    ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+    ASSERT_TRUE(tmux_->start(std::string(CONSOLE_DEMO) + " " + args, term));
     ASSERT_TRUE(wait_for("ready")) << capture(false);
   }
-  std::string capture(bool escapes) {
-    return run(tmux_ + "capture-pane -p " + (escapes ? "-e " : "") + "2>/dev/null");
-  }
-  bool wait_for(const std::string& text) {
-    for (int i = 0; i < 100; ++i) {
-      if (capture(false).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  void keys(const std::string& k) { run(tmux_ + "send-keys " + k); }
+  std::string capture(bool escapes) { return tmux_->capture(escapes); }
+  bool wait_for(const std::string& text) { return tmux_->wait_for(text); }
+  void keys(const std::string& k) { tmux_->keys(k); }
 
-  std::string socket_, tmux_;
+  std::unique_ptr<yorl::test::TmuxSession> tmux_;
 };
 
 TEST_F(TmuxConsole, GlyphsColoursAndKeys) {

@@ -20,64 +20,23 @@
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
 #include "platform/headless_backend.h"
+#include "support/script_screen.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
 namespace yorl::formtest {
 
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test::read_file;
+using test::read_snaps;
+using test::Snap;
+using test::write_file;
 
-inline void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-struct Snap {
-  std::vector<std::string> text;  // UTF-8 rows
-  std::vector<std::string> attr;  // hex rows
-  std::string cursor;             // "COL,ROW on|off"
-};
-
-inline std::vector<Snap> read_snaps(const std::string& path) {
-  std::vector<Snap> out;
-  std::istringstream in(read_file(path));
-  std::string line;
-  int part = 0;
-  while (std::getline(in, line)) {
-    if (line.rfind("=== snap ", 0) == 0) {
-      out.emplace_back();
-      const size_t c = line.find("cursor ");
-      if (c != std::string::npos) out.back().cursor = line.substr(c + 7);
-      part = 1;
-    } else if (line.rfind("=== attr ", 0) == 0) {
-      part = 2;
-    } else if (!out.empty()) {
-      (part == 1 ? out.back().text : out.back().attr).push_back(line);
-    }
-  }
-  return out;
-}
-
-// The headless console playing a key script (SNAP tokens dump the screen).
-// Running out of keys reads ESC instead of ending the test.
-class Screen {
+// The headless console playing a key script, with the toolkit put back to
+// its start-up state.
+class Screen : public test::ScriptScreen {
  public:
-  explicit Screen(const std::string& script) {
-    char tmpl[] = "/tmp/yorlformsXXXXXX";
-    const int fd = mkstemp(tmpl);
-    if (fd >= 0) close(fd);
-    dump_ = tmpl;
-    platform::HeadlessOptions opt;
-    opt.dump_file = dump_;
-    std::string bad;
-    auto be = platform::headless_backend_from_script(script, opt, &bad);
-    EXPECT_TRUE(be) << "bad script token: " << bad;
-    platform::console_open_with(std::move(be));
-    platform::set_console_exhausted_handler([] {});
+  explicit Screen(const std::string& script) : test::ScriptScreen(script) {
     reset_keys_state();
     // The free-memory indicator's numbers change from run to run; golden
     // screens leave it out.
@@ -88,15 +47,7 @@ class Screen {
     first_output();
     platform::con_window(1, 1, 80, 25);
   }
-  ~Screen() {
-    no_memfree = 0;
-    std::remove(dump_.c_str());
-    platform::set_console_exhausted_handler(nullptr);
-  }
-  std::vector<Snap> snaps() const { return read_snaps(dump_); }
-
- private:
-  std::string dump_;
+  ~Screen() { no_memfree = 0; }
 };
 
 // Row r (1-based) of the screen as UTF-8 text.
