@@ -18,7 +18,9 @@ int16_t choosearea(const char* title) {
   for (int i = 0; i < n; ++i) {
     char name[21] = "";
     if (area[i] != nullptr) std::snprintf(name, sizeof name, "%s", area[i]->name().c_str());
-    std::snprintf(items[static_cast<size_t>(i)], kChooserItem, "%3i %.20s", i + 1, name);
+    char number[8];
+    std::snprintf(number, sizeof number, "%3i ", (i + 1) % 1000);
+    std::snprintf(items[static_cast<size_t>(i)], kChooserItem, "%.4s%.20s", number, name);
   }
   const int16_t start = (Areanumber >= 0 && Areanumber < n) ? Areanumber : 0;
   return static_cast<int16_t>(choose(title, items.data(), static_cast<int16_t>(n), start) - 1);
