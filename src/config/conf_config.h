@@ -3,26 +3,48 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace yorl {
 
+// The settings of the current conference. Texts are zero-terminated inside
+// their arrays (ConfDirHeader and DizPath hold one byte more than their
+// 30- and 60-byte fields in the file, so a full field still ends in a zero
+// byte in memory). A keyword slot's text is at most 20 characters; the 5
+// bytes after them are carried from the file unchanged.
 extern char dlpathlist[10][30];
 extern char ConfHeaderName[36];
 extern char ConfListingName[36];
-extern char ConfDirHeader[30];
+extern char ConfDirHeader[31];
 extern uint8_t dirinfo[10][50];
 extern int16_t listmin, listmax;
 extern char keyword[10][25];
 extern uint16_t LastScanDate, LastAccessDate;
-extern char DizPath[60];
+extern char DizPath[61];
 
-// 0 when AREAINFO.DAT was read, -1 when it does not exist (defaults set).
+// "%s\MAIN\AREAINFO.DAT" for conference 0, "%s\CONF%04i\AREAINFO.DAT" for
+// conference n (YORL_Dir for %s).
+std::string areainfo_path(int16_t conf);
+
+// Loads AREAINFO.DAT of `Conference` (called as the last step of loading an
+// area list, so the two upload areas are in `area`): 0 when it was read, -1
+// when it does not exist, cannot be opened (after a message) or the current
+// conference does not exist (no file is touched); the defaults are then set:
+// no additional paths, an empty DIR format table, the range 1-500 and no
+// keywords (names, dates and the DIZ path stay as they were). A short file
+// gives each block it lacks its default.
 int16_t load_conf_config();
-// 0, or -1 when the file could not be created (after the message).
+// Writes AREAINFO.DAT of `Conference` (through the safe replacement):
+// 0, or -1 after the message when it could not be written (the old file
+// stays) or the current conference does not exist (nothing written).
+// Sets LastAccessDate to today and clears the unused text bytes of the DIR
+// format records in memory.
 int16_t save_conf_config();
-// The Configure Conference form: 0 saved with F10, -1 left with ESC.
+// The Configure Conference form: 0 saved with F10, -1 left with ESC (or
+// when no conference is loaded, after a message).
 int16_t extrapath();
-// A hook the File Manager calls after each processed marked file; does nothing.
+// A hook the File Manager calls after each processed marked file; does
+// nothing. Returns 0.
 int16_t QueueIndexRequest(const char* text1, const char* text2, int16_t dest_conf,
                           int16_t dest_area, int16_t operation);
 

@@ -3,16 +3,31 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace yorl {
 
-// Loads the settings into Settings (db/state.h), the viewer table and the
-// video state; runs the first-run configuration form when YORL.CFG is
-// missing; ends the program with exit code 2 when the file has another
-// layout. Returns 0.
+// Loads the settings of YORL.CFG in the current directory into Settings
+// (db/state.h), the viewer table (ui/viewer.h), the video state (ui/screen.h;
+// a mode already chosen on the command line wins) and `Conference`. Runs the
+// first-run path when YORL.CFG is missing (the configuration form, which
+// writes the file). When the file has another layout (or is too short to
+// say), shows "newver.txt" or the old-version lines and ends the program
+// with exit code 2 before anything is written. Returns 0 (also when the file
+// cannot be opened, or the read buffer cannot be allocated after a message:
+// the initial values stay).
 int16_t readconfig();
-// Writes YORL.CFG from the settings in force. 1 when written, 0 when the file
-// could not be created.
+// Writes YORL.CFG in the current directory from the settings in force (the
+// viewer table, the video state and `Conference` taken into Settings first),
+// through the safe replacement. 1 when written, 0 when it could not be
+// written (the old file stays; nothing is reported).
 int16_t saveconfig();
+
+// The first-run path draws the Area Manager frame and re-sorts the loaded
+// areas; both live in higher layers, which install them at start-up. The
+// refresh hook defaults to nothing; the resort hook receives the row of its
+// box (16) and defaults to nothing.
+void set_refresh_screen_hook(std::function<void()> fn);
+void set_resort_hook(std::function<void(int16_t box_row)> fn);
 
 }  // namespace yorl

@@ -21,7 +21,7 @@ std::string_view c_str_view(std::string_view s) {
 bool put_field(unsigned char* dst, std::string_view s, size_t max) {
   s = c_str_view(s);
   size_t n = s.size() < max ? s.size() : max;
-  std::memcpy(dst, s.data(), n);
+  if (n > 0) std::memcpy(dst, s.data(), n);  // an empty view may have no data pointer
   return s.size() <= max;
 }
 

@@ -27,6 +27,9 @@ extern int16_t Number_Areas;
 // state in ui/screen.h; the configuration loader keeps them in step.
 extern YorlConfig Settings;
 
+// 1 = never write DLPATH.LST (the command-line option I).
+extern int16_t Exclude_DLPATH;
+
 // The default sort settings of a blank area record, from Settings.
 SortDefaults sort_defaults();
 

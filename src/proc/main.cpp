@@ -1,2 +1,163 @@
-// Program entry point (filled in by the issue that builds this program).
-int main() { return 0; }
+// yorlproc, the upload processor: PCBoard's PCBTEST.BAT runs it for every
+// upload ("YORLPROC %1 %2"). It finds the upload's entry in the upload DIR
+// files of the conferences and appends it, as area database lines, to the
+// conference's PUBDIR.ADB or PRIVDIR.ADB, which yorl merges into the upload
+// area the next time it loads that area.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/adb_line.h"
+#include "core/upload_lock.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "platform/process.h"
+#include "platform/startup.h"
+#include "proc/proc_conf.h"
+#include "proc/upload_entry.h"
+
+namespace yorl {
+namespace {
+
+// Exit codes.
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 1;
+constexpr int kExitNotUpload = 2;  // also: name not found
+constexpr int kExitDirOpen = 3;
+constexpr int kExitUploadOpen = 11;
+
+const char* const kUsage[] = {
+    "YORLPROC:  YORL's upload processor\n\n",
+    "Usage: YORLPROC filename UPLOAD\n\n",
+    "YORLPROC should be placed in your PCBTEST.BAT file.\n",
+    "Its function is to update YORL's database files with\n",
+    "new uploads to your board.\n\n",
+    "It should be called from PCBTEST.BAT as follows:\n\n",
+    "        YORLPROC %1 %2\n\n",
+    "When you run PRIMER, it should add the above line\n",
+    "to your PCBTEST.BAT file\n\n",
+};
+
+[[noreturn]] void finish(int code) {
+  std::fflush(stdout);
+  freeconf();
+  platform::program_exit(code);
+}
+
+bool equals_no_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Reads a whole DIR file, opened read only and shared (PCBoard on another
+// node may be writing it). False when it cannot be opened.
+bool read_dir_file(const std::string& path, std::string* bytes) {
+  platform::DosFile f;
+  if (f.open(path, platform::kOpenRead, false, platform::kDenyNone) != platform::kFileOk) {
+    return false;
+  }
+  bytes->clear();
+  char chunk[8192];
+  long n;
+  while ((n = f.read(chunk, sizeof chunk)) > 0) bytes->append(chunk, static_cast<size_t>(n));
+  f.close();
+  return true;
+}
+
+struct Found {
+  int conf = -1;
+  bool is_private = false;
+  std::string text;
+  bool last_line_whole = false;
+};
+
+// Searches the public, then the private upload DIR file of each conference
+// in order. Exits with 3 when one of them cannot be opened.
+bool search_uploads(const std::string& name, Found* found) {
+  std::string bytes;
+  for (int n = 0; n < Number_Confs; ++n) {
+    for (int priv = 0; priv < 2; ++priv) {
+      const std::string& path = priv ? Conf[n]->priv_dir_file : Conf[n]->pub_dir_file;
+      if (!read_dir_file(path, &bytes)) {
+        std::printf("YORLPROC:  Couldn't open %s\n", path.c_str());
+        finish(kExitDirOpen);
+      }
+      size_t pos = find_upload_entry(bytes, name);
+      if (pos == std::string::npos) continue;
+      found->conf = n;
+      found->is_private = priv != 0;
+      found->text = std::string(upload_entry_text(bytes, pos, &found->last_line_whole));
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string upload_file_path(const std::string& yorl_dir, int conf, bool is_private) {
+  std::string path = yorl_dir;
+  if (!path.empty() && path.back() == '\\') path.pop_back();
+  char folder[16];
+  if (conf == 0) {
+    std::snprintf(folder, sizeof folder, "\\MAIN\\");
+  } else {
+    std::snprintf(folder, sizeof folder, "\\CONF%04i\\", conf);
+  }
+  return path + folder + (is_private ? "PRIVDIR.ADB" : "PUBDIR.ADB");
+}
+
+int run(int argc, char** argv) {
+  if (argc < 2) {
+    for (const char* piece : kUsage) std::fputs(piece, stdout);
+    return kExitUsage;
+  }
+  if (argc < 3 || !equals_no_case(argv[2], "UPLOAD")) return kExitNotUpload;
+
+  std::string yorl_dir, err;
+  if (platform::yorl_dir(&yorl_dir, &err) != 0) {
+    std::printf("YORLPROC:  %s\n", err.c_str());
+    return kExitUploadOpen;
+  }
+  const std::string name = upload_search_name(argv[1]);
+
+  readconf();  // when nothing could be read, nothing is found
+  Found found;
+  if (!search_uploads(name, &found)) {
+    std::printf("YORLPROC:  %s not found in upload DIR files\n", name.c_str());
+    return kExitNotUpload;
+  }
+
+  const std::string path = upload_file_path(yorl_dir, found.conf, found.is_private);
+  platform::DosFile out;
+  if (open_upload_for_append(path, &out) != platform::kFileOk) {
+    std::printf("Couldn't open %s\n", path.c_str());
+    return kExitUploadOpen;
+  }
+  // The sequence number is the file's length under the lock, so no other
+  // writer can have given its entry the same one.
+  long length = out.size();
+  uint16_t seq = static_cast<uint16_t>(length > 0 ? length & 0xFFFF : 0);
+  std::vector<unsigned char> lines(static_cast<size_t>(kUploadMaxLines) * kAdbLineSize);
+  int count = convert_upload_entry(found.text, found.last_line_whole, seq, lines.data());
+  size_t bytes = static_cast<size_t>(count) * kAdbLineSize;
+  if ((bytes > 0 && out.write(lines.data(), bytes) != static_cast<long>(bytes)) ||
+      out.close() != 0) {
+    std::printf("Couldn't open %s\n", path.c_str());
+    return kExitUploadOpen;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+}  // namespace yorl
+
+int main(int argc, char** argv) {
+  yorl::platform::platform_startup(argv[0]);
+  yorl::finish(yorl::run(argc, argv));
+}

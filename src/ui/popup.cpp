@@ -21,7 +21,8 @@ namespace yorl {
 
 namespace con = platform;
 
-const char* Version = "1.0";
+// "0.92" and the CP437 character 225 (a Greek beta), then "a".
+const char* Version = "0.92\xE1" "a";
 
 namespace {
 

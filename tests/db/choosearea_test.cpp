@@ -18,7 +18,8 @@ class ChooseArea : public test::ScreenTest {
     test::ScreenTest::SetUp();
     for (int i = 0; i < 12; ++i) {
       recs_[i] = arealist{};
-      recs_[i].set_text(AreaField::kName, "Area name number " + std::to_string(i + 1) + " long tail");
+      recs_[i].set_text(AreaField::kName,
+                        "Area name number " + std::to_string(i + 1) + " long tail");
       area[i] = &recs_[i];
     }
     Number_Areas = 12;

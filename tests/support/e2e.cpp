@@ -108,6 +108,61 @@ void drain(int out_fd, int err_fd, std::string* out, std::string* err,
 }  // namespace
 
 RunResult run_program(const TempBoard& board, const std::string& program, const RunOptions& opt) {
+  return run_file(board, program_file(program), opt);
+}
+
+std::string tool_file(const std::string& tool) {
+  return std::string(YORL_BIN_DIR) + "/../tools/" + tool;
+}
+
+RunResult make_demo(const TempBoard& board, const std::vector<std::string>& args) {
+  RunOptions opt;
+  opt.args = args;
+  opt.args.push_back(board.root());
+  return run_file(board, tool_file("mkdemo"), opt);
+}
+
+std::map<std::string, FileState> snapshot(const TempBoard& board) {
+  std::map<std::string, FileState> out;
+  std::error_code ec;
+  const fs::path root(board.root());
+  for (auto it = fs::recursive_directory_iterator(root, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const fs::path rel = it->path().lexically_relative(root);
+    if (rel.begin() != rel.end() && rel.begin()->string().rfind('.', 0) == 0) {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file()) continue;
+    struct stat st {};
+    FileState f;
+    f.bytes = slurp(it->path().string());
+    if (::stat(it->path().c_str(), &st) == 0) {
+      f.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+    out[rel.generic_string()] = std::move(f);
+  }
+  return out;
+}
+
+std::vector<std::string> changed_files(const std::map<std::string, FileState>& before,
+                                       const std::map<std::string, FileState>& after) {
+  std::vector<std::string> out;
+  for (const auto& [path, state] : before) {
+    auto it = after.find(path);
+    if (it == after.end()) {
+      out.push_back(path + " (removed)");
+    } else if (!(it->second == state)) {
+      out.push_back(path + " (changed)");
+    }
+  }
+  for (const auto& [path, state] : after) {
+    if (!before.count(path)) out.push_back(path + " (added)");
+  }
+  return out;
+}
+
+RunResult run_file(const TempBoard& board, const std::string& path, const RunOptions& opt) {
   RunResult res;
   std::string keys_file = board.host(".keys");
   std::string dump_file = board.host(".dump");
@@ -134,7 +189,6 @@ RunResult run_program(const TempBoard& board, const std::string& program, const 
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
 
-  std::string path = program_file(program);
   std::vector<std::string> argv_strings = {path};
   for (const auto& a : opt.args) argv_strings.push_back(a);
   std::vector<char*> argv;

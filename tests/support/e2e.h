@@ -2,6 +2,7 @@
 // and runs of the real programs on it through the headless console.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,10 +33,10 @@ class TempBoard {
 };
 
 struct RunResult {
-  int status = -1;  // exit status, or 128 + signal number
-  std::string out;  // standard output
-  std::string err;  // standard error
-  std::string dump; // the headless screen dump file (SNAP output and the final dump)
+  int status = -1;   // exit status, or 128 + signal number
+  std::string out;   // standard output
+  std::string err;   // standard error
+  std::string dump;  // the headless screen dump file (SNAP output and the final dump)
 };
 
 struct RunOptions {
@@ -53,6 +54,35 @@ RunResult run_program(const TempBoard& board, const std::string& program, const 
 
 // The path of a built program.
 std::string program_file(const std::string& program);
+
+// Runs any executable by its host path, with the same environment and
+// options as run_program (the tools in the build's tools directory, e.g.).
+RunResult run_file(const TempBoard& board, const std::string& path, const RunOptions& opt);
+
+// The path of a built helper tool (mkhelp, mkdemo) in the build's tools
+// directory.
+std::string tool_file(const std::string& tool);
+
+// Writes the demo board into the board's root with the mkdemo tool (extra
+// arguments, e.g. "--areas", "500", go before the directory). Returns the
+// tool's run.
+RunResult make_demo(const TempBoard& board, const std::vector<std::string>& args = {});
+
+// One file of a board as a snapshot keeps it.
+struct FileState {
+  std::string bytes;
+  int64_t mtime_ns = 0;
+  bool operator==(const FileState&) const = default;
+};
+// Every file below the board's root (path relative to it, "/" separated),
+// except the run's own files at the top (names starting with "."), which
+// run_program writes. Two snapshots compare equal when no file was added,
+// removed, rewritten or touched.
+std::map<std::string, FileState> snapshot(const TempBoard& board);
+// The relative paths whose state differs between two snapshots (added,
+// removed or changed), for failure messages.
+std::vector<std::string> changed_files(const std::map<std::string, FileState>& before,
+                                       const std::map<std::string, FileState>& after);
 
 // Splits a headless dump into its frames: each frame is the text rows that
 // follow one "=== snap" line.

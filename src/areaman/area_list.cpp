@@ -1,0 +1,176 @@
+// The area list file of a conference: loading (with the creation of a
+// missing list and the upload-area rebuild) and saving.
+#include "areaman/area_list.h"
+
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "areaman/area_editor.h"
+#include "areaman/hooks.h"
+#include "config/conf_config.h"
+#include "config/conferences.h"
+#include "core/area_record.h"
+#include "core/fileutil.h"
+#include "db/state.h"
+#include "platform/dos_file.h"
+#include "platform/heap.h"
+#include "ui/keys.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+
+namespace yorl {
+
+namespace con = platform;
+
+namespace {
+
+// The conference record of `Conference`; an empty one stands in when the
+// table has none, so a damaged state never reads through a null pointer.
+const conflist& current_conf() {
+  static const conflist kNone;
+  if (Conference < 0 || Conference >= Number_Confs || Conf[Conference] == nullptr) return kNone;
+  return *Conf[Conference];
+}
+
+arealist* new_record(const arealist& from) {
+  void* p = con::far_malloc(sizeof(arealist));
+  if (p == nullptr) return nullptr;
+  return new (p) arealist(from);
+}
+
+void free_record(arealist* rec) {
+  if (rec == nullptr) return;
+  rec->~arealist();
+  con::far_free(rec);
+}
+
+// Reads the whole file. false when it cannot be opened or read.
+bool read_image(const std::string& name, std::vector<uint8_t>* image) {
+  con::DosFile f;
+  if (f.open(name, con::kOpenRead, false) != con::kFileOk) return false;
+  long size = f.size();
+  if (size < 0) return false;
+  image->resize(static_cast<size_t>(size));
+  long got = size == 0 ? 0 : f.read(image->data(), image->size());
+  if (got != size) return false;
+  return true;
+}
+
+// The first area of a new list, filled in with the area editor; ESC does not
+// cancel it.
+arealist create_first_area() {
+  arealist rec;
+  blankarea(&rec, sort_defaults());
+  rec.set_num_files(0);
+  rec.set_total_bytes(0);
+  // With three areas counted the editor does not take position 0 for an
+  // upload area.
+  Number_Areas = 3;
+  while (editarea(&rec, 0, "Create Area # %i") != K_F10) {
+  }
+  Number_Areas = 0;
+  return rec;
+}
+
+}  // namespace
+
+std::string area_list_file(int16_t conference) {
+  char name[128];
+  if (conference == 0)
+    std::snprintf(name, sizeof name, "%s\\MAIN\\AREAS.LST", YORL_Dir);
+  else
+    std::snprintf(name, sizeof name, "%s\\CONF%04i\\AREAS.LST", YORL_Dir, conference);
+  return name;
+}
+
+void release_area_list() {
+  for (int i = 0; i < Number_Areas && i < kMaxAreas; ++i) {
+    free_record(area[i]);
+    area[i] = nullptr;
+  }
+  Number_Areas = 0;
+}
+
+int16_t readarealist() {
+  const std::string name = area_list_file(Conference);
+  std::vector<arealist> list;
+  if (fexist(name.c_str()) == 0) {
+    int32_t result = 0;
+    int16_t key =
+        message(col_errormsg, col_errormsg,
+                "YORL Startup,Select Y/N,,AREALIST File Not Found,Create?,", &result, 2, 0);
+    if (key != 'Y' && key != 'y') return kAreaListDeclined;
+    list.push_back(create_first_area());
+  } else {
+    std::vector<uint8_t> image;
+    if (!read_image(name, &image)) {
+      error("Error,,,Error reading AREAS.LST file,", 4000);
+      return kAreaListRefused;
+    }
+    if (decode_area_list(image, &list) == kAreaListTooLong) {
+      char msg[200];
+      std::snprintf(msg, sizeof msg,
+                    "Error,,,The area list of this conference holds,more areas than YORL can load "
+                    "(%i).,It was left unchanged.,",
+                    static_cast<int>(image.size() / kAreaRecordSize));
+      error(msg, 4000);
+      return kAreaListRefused;
+    }
+  }
+  if (place_upload_areas(&list, current_conf(), sort_defaults()) == kAreaListTooLong) {
+    error(
+        "Error,,,The area list of this conference holds,more areas than YORL can load.,It was "
+        "left unchanged.,",
+        4000);
+    return kAreaListRefused;
+  }
+
+  const int count = static_cast<int>(list.size());
+  for (int i = 0; i < count; ++i) {
+    area[i] = new_record(list[i]);
+    if (area[i] == nullptr) {
+      Number_Areas = static_cast<int16_t>(i);
+      release_area_list();
+      return kAreaListNoMemory;
+    }
+    memfree();
+  }
+  Number_Areas = static_cast<int16_t>(count);
+  load_conf_config();
+  return Number_Areas;
+}
+
+int16_t savearealist() {
+  if (Conference < 0) {
+    release_area_list();
+    return 0;
+  }
+  if (am_hooks().genpcb_files) am_hooks().genpcb_files();
+  const std::string name = area_list_file(Conference);
+  if (chkpath(name.c_str()) != 1) makepath(name.c_str());
+  save_conf_config();
+
+  static const char kWriteError[] = "File Creation Error,,,Error writing AREAS.LST file,";
+  con::SafeWriter out;
+  bool ok = out.open(name, false) == con::kFileOk;
+  if (!ok) error(kWriteError, 4000);
+  bool written = ok;
+  for (int i = 0; i < Number_Areas && i < kMaxAreas; ++i) {
+    if (written && out.file().write(area[i]->bytes.data(), kAreaRecordSize) != kAreaRecordSize)
+      written = false;
+    free_record(area[i]);
+    area[i] = nullptr;
+    memfree();
+  }
+  Number_Areas = 0;
+  // A write that failed half-way leaves the old file whole: the new one
+  // replaces it only when every byte is on disk.
+  if (ok && (!written || out.commit() != 0)) {
+    out.abort();
+    error(kWriteError, 4000);
+  }
+  return 0;
+}
+
+}  // namespace yorl

@@ -1,0 +1,524 @@
+// The Area Manager screen and its loop.
+#include "areaman/area_manager.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "areaman/area_editor.h"
+#include "areaman/area_list.h"
+#include "areaman/hooks.h"
+#include "config/conf_config.h"
+#include "config/conferences.h"
+#include "config/init_form.h"
+#include "core/fields.h"
+#include "db/state.h"
+#include "platform/console.h"
+#include "ui/forms.h"
+#include "ui/help.h"
+#include "ui/hilite.h"
+#include "ui/keys.h"
+#include "ui/mouse.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+#include "ui/viewer.h"
+
+namespace yorl {
+
+namespace con = platform;
+
+const char* const AM_keys =
+    " ENTER ESC CTRL-F1=Menu  F1 F2 F3 F4 F5 F6 F7 F8 F9 F10  ALT: F2 F7 F9";
+int16_t Move = -1;
+int16_t Move_Code = -1;
+int16_t PrevConference = -1;
+
+namespace {
+
+constexpr int kSpareSlot = kMaxAreas;
+constexpr int16_t kResortBoxRow = 12;
+constexpr char kStatusLabels[] =
+    " Sort:        Path:                       Files:       Bytes:    ,   ,    ";
+
+AreaManagerState state;
+
+int16_t list_rows() { return static_cast<int16_t>(ScreenHeight - 6); }
+
+// The product name with a blank between letters, then the first five
+// characters of the version, each followed by a blank except the last.
+std::string title_line() {
+  std::string t = "Y O R L   ";
+  const size_t n = std::min<size_t>(std::strlen(Version), 5);
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) t += ' ';
+    t += Version[i];
+  }
+  return t;
+}
+
+void resort() {
+  if (am_hooks().resort) am_hooks().resort(kResortBoxRow);
+}
+
+bool have_area() { return Conference >= 0 && Number_Areas > 0; }
+
+int16_t highlighted() { return static_cast<int16_t>(state.top + state.cur); }
+
+void draw_rows() {
+  const int16_t rows = list_rows();
+  if (Move >= 0 && am_hooks().move_draw_rows) {
+    am_hooks().move_draw_rows(state.top, rows);
+    return;
+  }
+  for (int16_t r = 0; r < rows; ++r) {
+    const int p = state.top + r;
+    listarea(p < Number_Areas ? area[p] : nullptr, static_cast<int16_t>(p),
+             static_cast<int16_t>(r + 5));
+  }
+}
+
+// A rectangle of the screen kept while a menu covers it.
+class SavedRect {
+ public:
+  SavedRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+      : x1_(x1),
+        y1_(y1),
+        x2_(x2),
+        y2_(y2),
+        cells_(static_cast<size_t>((x2 - x1 + 1) * (y2 - y1 + 1) * 2)) {
+    M_gettext(x1_, y1_, x2_, y2_, cells_.data());
+  }
+  ~SavedRect() { M_puttext(x1_, y1_, x2_, y2_, cells_.data()); }
+  SavedRect(const SavedRect&) = delete;
+  SavedRect& operator=(const SavedRect&) = delete;
+
+ private:
+  int16_t x1_, y1_, x2_, y2_;
+  std::vector<uint8_t> cells_;
+};
+
+struct MenuItem {
+  const char* text;
+  int16_t key;
+};
+
+constexpr MenuItem kFunctions[] = {
+    {"F1     Area Manager Help", K_F1},
+    {"F2     Edit Highlighted Area", K_F2},
+    {"F3     Add Area Below", K_F3},
+    {"F4     Delete Highlighted Area", K_F4},
+    {"F5     Move Area", K_F5},
+    {"F6     Search for Text", K_F6},
+    {"F7     Generate File List", K_F7},
+    {"F8     Select New Conference", K_F8},
+    {"F9     Duplicate File Finder", K_F9},
+    {"F10    Configure Conference/YORL", K_F10},
+    {"ALT_F2 Set All Areas", K_ALT_F2},
+    {"ALT_F9 New File Duplicate Scan", K_ALT_F9},
+    {"ESC    Exit YORL", K_ESC},
+    {"ENTER  Use File Manager", K_ENTER},
+};
+constexpr int16_t kFunctionCount = sizeof kFunctions / sizeof kFunctions[0];
+
+void functions_menu() {
+  pushhelp("AREAMENU.HLP");
+  const char* items[kFunctionCount];
+  for (int i = 0; i < kFunctionCount; ++i) items[i] = kFunctions[i].text;
+  int16_t choice;
+  {
+    SavedRect keep(20, 5, 60, 20);
+    winbox(20, 5, 60, 20, "Area Manager Functions", "ENTER=Select  ESC=Cancel", col_initborder,
+           col_initborder, col_initlabel);
+    choice = poplist(22, 6, items, kFunctionCount, 0, col_initborder, col_inithilite);
+  }
+  pophelp();
+  if (choice >= 0 && choice < kFunctionCount) pushkeybuffer(kFunctions[choice].key);
+}
+
+const char* const kConfigItems[] = {
+    "Configure YORL",
+    "File Viewer Configuration",
+    "Set Listing Exclusion Keywords",
+    "Configure Conference",
+    "Set DIR format",
+    "DIZ Configuration",
+};
+constexpr int16_t kConfigCount = sizeof kConfigItems / sizeof kConfigItems[0];
+// The item chosen last, where the highlight starts the next time.
+int16_t config_last = 0;
+
+void configuration_menu() {
+  pushhelp("config.hlp");
+  for (;;) {
+    int16_t choice;
+    {
+      SavedRect keep(20, 10, 60, 19);
+      winbox(20, 10, 60, 19, "YORL Configuration Menu", "ENTER=Select  ESC=Cancel", col_initborder,
+             col_initborder, col_initlabel);
+      choice =
+          poplist(22, 12, kConfigItems, kConfigCount, config_last, col_initborder, col_inithilite);
+    }
+    if (choice < 0 || choice >= kConfigCount) break;
+    config_last = choice;
+    switch (choice) {
+      case 0:
+        init_yorl(0);
+        break;
+      case 1:
+        setviewers();
+        break;
+      case 2:
+        setkeywords();
+        break;
+      case 3:
+        // The conference configuration belongs to the loaded conference.
+        if (Conference >= 0) extrapath();
+        break;
+      case 4:
+        if (am_hooks().setdir) am_hooks().setdir();
+        break;
+      case 5:
+        if (am_hooks().setdiz) am_hooks().setdiz();
+        break;
+    }
+  }
+  pophelp();
+}
+
+void edit_highlighted() {
+  const int16_t pos = highlighted();
+  if (pos < 0 || pos >= Number_Areas || area[pos] == nullptr) return;
+  pushhelp("popup.hlp");
+  pushhelp("editarea.hlp");
+  while (editarea(area[pos], pos, "Edit Area # %i") == -1) {
+  }
+  if (Conference >= 0 && Conference < Number_Confs && Conf[Conference] != nullptr)
+    Conf[Conference]->lists_changed = 1;
+  resort();
+  state.redraw = true;
+  pophelp();
+  pophelp();
+}
+
+void mouse_click() {
+  if (!(MouseY < ScreenHeight - 1 && MouseY > 4 && MouseX > 2 && MouseX < 79)) {
+    state.last_click_x = MouseX;
+    state.last_click_y = MouseY;
+    return;
+  }
+  // A click below the last area is not taken at all, not even as the
+  // position of a first click.
+  if (MouseY > Number_Areas + 4) return;
+  if (MouseX == state.last_click_x && MouseY == state.last_click_y) {
+    pushkeybuffer(K_ENTER);
+  } else {
+    state.cur = static_cast<int16_t>(MouseY - 5);
+    state.rehighlight = true;
+  }
+  state.last_click_x = MouseX;
+  state.last_click_y = MouseY;
+}
+
+// Runs a hook of a command that works on the loaded conference.
+void conference_command(const std::function<void()>& fn) {
+  if (Conference >= 0 && fn) fn();
+}
+
+void area_command(const std::function<void(int16_t)>& fn) {
+  if (have_area() && fn) fn(highlighted());
+}
+
+void dispatch(int16_t key) {
+  AreaManagerHooks& h = am_hooks();
+  switch (key) {
+    case K_ENTER:
+      if (have_area() && h.file_manager) {
+        h.file_manager(highlighted());
+        refresh_screen();
+        resort();
+        state.redraw = true;
+      }
+      break;
+    case K_ESC:
+      state.exit = true;
+      break;
+    case K_ALT_S:
+    case K_F6:
+      if (Conference >= 0 && h.search) {
+        pushhelp("asearch.hlp");
+        h.search();
+        pophelp();
+      }
+      break;
+    case K_F2:
+      if (have_area()) edit_highlighted();
+      break;
+    case K_F3:
+    case K_INS:
+      area_command(h.add_area);
+      break;
+    case K_F4:
+    case K_DEL:
+      area_command(h.delete_area);
+      break;
+    case K_F5:
+      area_command(h.move_area);
+      break;
+    case K_F7:
+      conference_command(h.makelist);
+      break;
+    case K_F8:
+      switch_conference();
+      break;
+    case K_F9:
+      conference_command(h.dupl_finder);
+      break;
+    case K_F10:
+      configuration_menu();
+      break;
+    case K_HOME:
+    case K_UP:
+    case K_PGUP:
+    case K_END:
+    case K_DOWN:
+    case K_PGDN: {
+      const int16_t top = state.top, cur = state.cur;
+      if (am_cursor_key(key, &state.top, &state.cur, Number_Areas, list_rows()))
+        state.redraw = true;
+      else if (state.top != top || state.cur != cur)
+        state.rehighlight = true;
+      break;
+    }
+    case K_CTRL_F1:
+    case K_MOUSE_MENU:
+      functions_menu();
+      break;
+    case K_ALT_F2:
+      conference_command(h.set_all_areas);
+      break;
+    case K_ALT_F3:
+    case K_F11:
+      conference_command(h.diz_import);
+      break;
+    case K_ALT_F7:
+      setkeywords();
+      break;
+    case K_ALT_F9:
+      conference_command(h.new_file_scan);
+      break;
+    case K_MOUSE:
+      mouse_click();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+AreaManagerState& am_state() { return state; }
+
+void refresh_screen() {
+  if (!con::console_is_open()) return;
+  con::con_window(1, 1, con::kScreenCols, ScreenHeight);
+  con::con_textattr(col_clear);
+  con::con_clrscr();
+  const std::string title = title_line();
+  con::con_textattr(col_title1);
+  text(static_cast<int16_t>(40 - static_cast<int>(title.size()) / 2), 1, title.c_str());
+  winbox(1, 3, 80, ScreenHeight, "Area Manager", AM_keys, col_AMback, col_AMborder, col_AMlabel);
+  memfree();
+  con::con_textattr(col_AMborder);
+  text(4, 4, "A#");
+  text(8, 4, "Area Name");
+  text(43, 4, "Area Description");
+  text(1, static_cast<int16_t>(ScreenHeight - 1), "\xC3\xC4");
+  text(3, static_cast<int16_t>(ScreenHeight - 1), kStatusLabels);
+}
+
+void listarea(const arealist* rec, int16_t position, int16_t row) {
+  con::con_textattr(col_AMtext);
+  if (rec == nullptr || position < 0 || position >= Number_Areas) {
+    // Up to column 78, where the longest description ends.
+    text(3, row, std::string(76, ' ').c_str());
+    return;
+  }
+  char num[16];
+  std::snprintf(num, sizeof num, "%4i", position + 1);
+  text(2, row, num);
+  text(8, row, rec->padded(AreaField::kName).c_str());
+  text(44, row, rec->padded(AreaField::kDescription).substr(0, 35).c_str());
+}
+
+void showauxinfo(int16_t position) {
+  const arealist* rec = nullptr;
+  if (position == kSpareSlot)
+    rec = area[kSpareSlot];
+  else if (Conference >= 0 && position >= 0 && position < Number_Areas)
+    rec = area[position];
+  if (rec == nullptr) return;
+  const int16_t row = static_cast<int16_t>(ScreenHeight - 1);
+  con::con_textattr(col_AMauxinfo);
+  const int key = rec->sort_key1() <= kSortNone ? rec->sort_key1() : kSortNone;
+  const int order = rec->sort_order1() == kSortDescending ? 1 : 0;
+  char sort[6];
+  std::snprintf(sort, sizeof sort, "%c%.4s", Sort_Order[order][0], Sort_Options[key]);
+  text(10, row, sort);
+  std::string path = rec->path(1).substr(0, 20);
+  path.resize(20, ' ');
+  text(23, row, path.c_str());
+  char files[16];
+  std::snprintf(files, sizeof files, "%4i", rec->num_files());
+  text(52, row, files);
+  char comma[16], bytes[16];
+  longcomma(comma, rec->total_bytes());
+  std::snprintf(bytes, sizeof bytes, "%12s", comma);
+  text(64, row, bytes);
+}
+
+bool am_cursor_key(int16_t key, int16_t* top_io, int16_t* cur_io, int16_t count, int16_t rows) {
+  int top = *top_io, cur = *cur_io;
+  const int n = count, v = rows;
+  bool redraw = false;
+  if (n <= 0) {
+    // No areas (no conference loaded): the cursor stays on the first row.
+    *top_io = 0;
+    *cur_io = 0;
+    return false;
+  }
+  switch (key) {
+    case K_UP:
+      if (cur > 2) {
+        --cur;
+      } else if (top > 0) {
+        --top;
+        redraw = true;
+      } else if (cur > 0) {
+        --cur;
+      }
+      break;
+    case K_DOWN:
+      if (n <= v) {
+        if (cur < n - 1) ++cur;
+      } else if (cur < v - 3) {
+        ++cur;
+      } else if (cur == v - 3 && top < n - v) {
+        ++top;
+        redraw = true;
+      } else if (top == n - v && cur < v - 1) {
+        ++cur;
+      } else if (top != n - v && cur > v - 3) {
+        ++top;
+        redraw = true;
+      }
+      break;
+    case K_PGUP:
+      top -= v - 1;
+      if (cur < 2 && v - 1 < n) cur = 2;
+      if (cur > v - 3) cur = v - 3;
+      if (top < 0) {
+        top = 0;
+        cur = 0;
+      }
+      redraw = true;
+      break;
+    case K_PGDN:
+      top += v - 1;
+      if (cur < 2) cur = 2;
+      if (cur > v - 3) cur = v - 3;
+      if (top > n - 2) cur = v - 1;
+      if (top > n - v) top = n - v;
+      if (top < 0) {
+        top = 0;
+        cur = n - 1;
+      }
+      redraw = true;
+      break;
+    case K_HOME:
+      top = 0;
+      cur = 0;
+      redraw = true;
+      break;
+    case K_END:
+      top = n - v;
+      if (top < 0) {
+        top = 0;
+        cur = n - 1;
+      } else {
+        cur = v - 1;
+      }
+      redraw = true;
+      break;
+    default:
+      return false;
+  }
+  *top_io = static_cast<int16_t>(top);
+  *cur_io = static_cast<int16_t>(cur);
+  return redraw;
+}
+
+void switch_conference() {
+  const int16_t c = selectconf();
+  if (c == -1) {
+    if (PrevConference != -1) {
+      Conference = PrevConference;
+      // A list that cannot be loaded again leaves no conference loaded
+      // rather than one whose empty table would be saved over its file.
+      if (readarealist() < 0) Conference = -1;
+      refresh_screen();
+      state.redraw = true;
+      PrevConference = -1;
+    }
+    return;
+  }
+  if (c == Conference || c < 0 || c >= Number_Confs) return;
+  if (Conference != -1) {
+    savearealist();
+    PrevConference = Conference;
+  }
+  Conference = c;
+  const int16_t loaded = readarealist();
+  state.top = 0;
+  state.cur = 0;
+  state.redraw = true;
+  if (loaded < 0) {
+    if (loaded == kAreaListNoMemory)
+      error("Error,,,Not enough memory to read Area List file!,", 3000);
+    // Nothing is loaded: no list may be written for this conference, and the
+    // chooser opens again at once (ESC there returns to the one before).
+    Conference = -1;
+    refresh_screen();
+    pushkeybuffer(K_F8);
+  } else {
+    refresh_screen();
+    PrevConference = -1;
+  }
+}
+
+int16_t area_manager() {
+  refresh_screen();
+  pushhelp("areaman.hlp");
+  state = AreaManagerState();
+  enablekeybuff();
+  for (;;) {
+    if (state.exit) return 0;
+    if (state.redraw || Move >= 0) {
+      draw_rows();
+      state.redraw = false;
+      state.rehighlight = true;
+    }
+    if (state.rehighlight) {
+      hilite(3, static_cast<int16_t>(state.oldcur + 5), 76, col_AMtext);
+      hilite(3, static_cast<int16_t>(state.cur + 5), 76, col_AMhilite);
+      showauxinfo(Move >= 0 ? static_cast<int16_t>(kSpareSlot) : highlighted());
+      state.oldcur = state.cur;
+      state.rehighlight = false;
+    }
+    int16_t key = getkey();
+    if (Move >= 0 && am_hooks().move_translate_key) key = am_hooks().move_translate_key(key);
+    dispatch(key);
+  }
+}
+
+}  // namespace yorl

@@ -1,0 +1,57 @@
+// The Area Manager, the program's home screen: the list of the current
+// conference's areas with a cursor and a status line, its key and mouse
+// commands, the functions menu, the Configuration Menu and the conference
+// switch.
+#pragma once
+
+#include <cstdint>
+
+#include "core/area_record.h"
+
+namespace yorl {
+
+// The key-hint line on the bottom border.
+extern const char* const AM_keys;
+// -1, or the list position of the area being moved / the key that ends the
+// move (13 drop, 27 cancel).
+extern int16_t Move;
+extern int16_t Move_Code;
+// -1, or the conference to return to when a conference switch failed.
+extern int16_t PrevConference;
+
+// The loop's state: `top` is the list position in the first list row, `cur`
+// the cursor row (0 = first list row), so the highlighted area is top + cur.
+struct AreaManagerState {
+  int16_t top = 0, cur = 0, oldcur = 0;
+  bool redraw = true, rehighlight = true, exit = false;
+  int16_t last_click_x = 0, last_click_y = 0;  // the last click taken
+};
+AreaManagerState& am_state();
+
+// Clears the screen in col_clear and draws the frame: title, box with the
+// free-memory indicator, headings, status row (no area rows, no values).
+void refresh_screen();
+// Draws the area row of list position `position` (rec may be null past the
+// end) in screen row `row`: a blank row when position >= Number_Areas.
+void listarea(const arealist* rec, int16_t position, int16_t row);
+// Writes the status values of the area at the list position (500 = the
+// spare slot); nothing for a position that holds no area.
+void showauxinfo(int16_t position);
+
+// The cursor rules of the list for HOME, UP, PGUP, END, DOWN, PGDN with
+// `rows` list rows and `count` areas. Returns true when the list must be
+// redrawn, false when only the highlight moved (or nothing changed);
+// another key changes nothing and gives false. An empty list keeps the
+// cursor on the first row.
+bool am_cursor_key(int16_t key, int16_t* top, int16_t* cur, int16_t count, int16_t rows);
+
+// Runs the Area Manager on the loaded list until ESC: draws the screen,
+// pushes "areaman.hlp", switches keystroke playback on, and returns when the
+// exit flag is set (the caller saves and ends the program). Returns 0.
+int16_t area_manager();
+
+// The F8 command: picks a conference with the chooser and switches to it
+// (see the Area Manager's help for the rules when a list cannot be loaded).
+void switch_conference();
+
+}  // namespace yorl

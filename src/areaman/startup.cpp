@@ -1,0 +1,282 @@
+// Start-up, the command line, the first-run check and the end of the
+// program.
+#include "areaman/startup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "areaman/area_list.h"
+#include "areaman/area_manager.h"
+#include "areaman/hooks.h"
+#include "config/conferences.h"
+#include "config/yorl_config.h"
+#include "core/fileutil.h"
+#include "db/state.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "platform/process.h"
+#include "ui/help.h"
+#include "ui/keys.h"
+#include "ui/mouse.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+
+namespace yorl {
+
+namespace con = platform;
+
+namespace {
+
+// True once PCBoard's conferences are in memory, so that an early end (the
+// first-run question, a fatal message) never writes CONFINFO.DAT from an
+// empty table.
+bool conferences_loaded = false;
+
+bool headless() {
+  const con::ConsoleBackend* be = con::console_backend();
+  return be != nullptr && be->is_headless();
+}
+
+// The common end: the screen put back, the banner, the exit code.
+[[noreturn]] void end_program(int code, bool write_conferences) {
+  if (write_conferences && conferences_loaded) {
+    freeconf();
+    conferences_loaded = false;
+  }
+  char banner[64];
+  std::snprintf(banner, sizeof banner, "YORL -- Version %-10s\r\n\n", Version);
+  if (con::console_is_open()) {
+    HideMouse();
+    if (con::con_getmode() != OrgVideoMode) con::con_setmode(OrgVideoMode);
+    con::con_window(1, 1, con::kScreenCols, con::con_rows());
+    con::con_textattr(col_exit);
+    con::con_clrscr();
+    con::con_gotoxy(1, 1);
+    con::con_textattr(col_AMexit);
+    con::con_cputs(banner);
+    setcur(0, 1);
+    con::con_refresh();
+    // A scripted run records the last screen, as when its keys run out.
+    if (headless()) con::console_backend()->write_final_dump();
+    // A terminal gets its own screen back when the console closes; the
+    // banner is printed there so it stays in view.
+    if (!headless()) {
+      con::console_close();
+      std::fputs(con::cp437_to_utf8(banner).c_str(), stdout);
+      std::fflush(stdout);
+    }
+  }
+  con::program_exit(code);
+}
+
+bool equals_no_case(const char* a, const char* b) {
+  for (; *a != 0 && *b != 0; ++a, ++b) {
+    char x = *a, y = *b;
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return *a == 0 && *b == 0;
+}
+
+// Switches the video mode at once, as the command-line options do.
+void set_video_mode(int16_t mode) {
+  LastVideoMode = mode;
+  if (!con::console_is_open()) return;
+  if (con::con_getmode() != mode) con::con_setmode(mode);
+  ScreenHeight = static_cast<int16_t>(con::con_rows());
+}
+
+void set_database_root() {
+  std::string dir, err;
+  if (con::yorl_dir(&dir, &err) != 0) {
+    con::console_close();
+    std::fprintf(stderr, "%s\n", err.c_str());
+    con::program_exit(2);
+  }
+  while (!dir.empty() && dir.back() == '\\') dir.pop_back();
+  std::snprintf(YORL_Dir, sizeof YORL_Dir, "%s", dir.c_str());
+}
+
+}  // namespace
+
+void getarg(const char* arg) {
+  if (*arg == '/' || *arg == '\\') ++arg;
+  const char option = *arg >= 'a' && *arg <= 'z' ? static_cast<char>(*arg - 'a' + 'A') : *arg;
+  if (equals_no_case(arg, "mono")) {
+    set_video_mode(con::kModeMono);
+    return;
+  }
+  switch (option) {
+    case '2':
+      set_video_mode(con::kModeColor80);
+      break;
+    case '4':
+    case '5':
+      set_video_mode(con::kModeColor43);
+      break;
+    case 'V': {
+      const char* colon = std::strchr(arg, ':');
+      if (colon != nullptr) DirectVideoWrites = equals_no_case(colon + 1, "BIOS") ? 0 : 1;
+      break;
+    }
+    case 'C':
+      pushkeybuffer(K_F7);
+      break;
+    case 'D': {
+      pushkeybuffer(K_ALT_F9);
+      const char n = arg[1];
+      if (n >= '1' && n <= '4')
+        for (int i = 0; i < n - '1'; ++i) pushkeybuffer(K_DOWN);
+      pushkeybuffer(K_ENTER);
+      break;
+    }
+    case 'F': {
+      const char* colon = std::strchr(arg, ':');
+      if (colon != nullptr) loadkeys(colon + 1);
+      break;
+    }
+    case 'I':
+      Exclude_DLPATH = 1;
+      break;
+    case 'X':
+      pushkeybuffer(K_ESC);
+      break;
+    default:
+      break;
+  }
+}
+
+std::string primer_command() {
+  // On this host the set-up program is "primer" beside the program file
+  // when there is one; otherwise the command interpreter looks for
+  // PRIMER.EXE as it always has.
+  std::string self = con::program_path();
+  size_t slash = self.rfind('/');
+  if (slash != std::string::npos) {
+    std::string beside = self.substr(0, slash + 1) + "primer";
+    con::DosFile probe;
+    if (probe.open_host(beside, con::kOpenRead, false) == con::kFileOk)
+      return con::shell_quote(beside);
+  }
+  return "PRIMER.EXE";
+}
+
+int16_t CheckForPrimer() {
+  char probe[128];
+  std::snprintf(probe, sizeof probe, "%s\\MAIN\\DIR0000.ADB", YORL_Dir);
+  if (chkpath(probe) == 1) return 1;
+  refresh_screen();
+  int32_t result = 0;
+  const int16_t key = message(
+      col_errormsg, col_errormsg,
+      "YORL Initialization...,Select y/n,,YORL did not find its database files.,,You should run "
+      "the PRIMER.EXE program,before running YORL for the first time,if you wish to keep your "
+      "current BBS setup.,,Do you wish to run PRIMER? (Y/n),[Press ESCAPE to abort YORL],,",
+      &result, 2, 0);
+  if (key == 'N' || key == 'n') return 1;
+  if (key != 'Y' && key != 'y') quit();
+  con::con_window(1, 1, con::kScreenCols, con::con_rows());
+  con::con_clrscr();
+  con::con_cputs("Running PRIMER....\r\n\n");
+  con::con_refresh();
+  const bool terminal = !headless();
+  con::con_suspend();
+  if (terminal) {
+    std::fputs("Running PRIMER....\n\n", stdout);
+    std::fflush(stdout);
+  }
+  con::run_command(primer_command());
+  con::con_resume();
+  con::con_cputs("\r\n\nPress a key to return to YORL\r\n");
+  getkey();
+  return 1;
+}
+
+[[noreturn]] void quit() { end_program(1, true); }
+
+[[noreturn]] void shutdown_program() {
+  int32_t result = 0;
+  message(col_AMstartborder, col_AMstartlabel, "YORL Shutdown,,,Writing Area List File,", &result,
+          0, 0);
+  saveconfig();
+  // With no conference loaded there is no list to write (savearealist
+  // writes nothing then either).
+  if (Conference >= 0) savearealist();
+  pophelp();
+  pophelp();
+  InitMouse(0);
+  quit();
+}
+
+[[noreturn]] void yorl_main(int argc, char** argv) {
+  LastVideoMode = -1;
+  set_database_root();
+  set_quit_handler([] { quit(); });
+  set_refresh_screen_hook([] { refresh_screen(); });
+  set_resort_hook([](int16_t row) {
+    if (am_hooks().resort) am_hooks().resort(row);
+  });
+  const int start_mode = con::console_is_open() ? con::con_getmode() : con::kModeColor80;
+  if (am_hooks().ems_init) am_hooks().ems_init();
+  setcolors();
+  InitMouse(1);
+  CheckForPrimer();
+  for (int i = 1; i < argc; ++i) getarg(argv[i]);
+  disablekeybuff();
+  con::con_clrscr();
+
+  readconfig();
+  const int16_t confs = readconf();
+  if (confs == -1) end_program(0, false);
+  // The conference data could not be read: its message is on screen, and
+  // nothing may be written from the empty table.
+  if (confs < 0) end_program(1, false);
+  conferences_loaded = true;
+  if (Number_Confs < 1) {
+    error("Error,,,PCBoard's conference file (CNAMES),holds no conference.,", 4000);
+    end_program(1, false);
+  }
+  // A conference that PCBoard no longer has falls back to the main board.
+  if (Conference < 0 || Conference >= Number_Confs) Conference = 0;
+
+  text(1, 1, " ");
+  // The mode found at start is the one to go back to, even when a
+  // command-line option switched it before the first output.
+  OrgVideoMode = static_cast<int16_t>(start_mode);
+  MouseYLimit(0, static_cast<int16_t>(ScreenHeight - 1));
+  setcur(0, 0);
+  pushhelp("yorlhelp.hlp");
+
+  refresh_screen();
+  int32_t result = 0;
+  message(col_AMstartborder, col_AMstartlabel, "YORL Startup,,,Reading Area List File,", &result, 0,
+          0);
+  const int16_t loaded = readarealist();
+  if (loaded == kAreaListDeclined) {
+    message(col_errormsg, col_errormsg,
+            "Error,,,Area List File not found.,Please check the file structure,and try again.,,",
+            &result, 0, 2000);
+    quit();
+  }
+  if (loaded == kAreaListNoMemory) {
+    message(col_errormsg, col_errormsg,
+            "YORL Fatal Error,Press a Key to Continue,,Not enough memory to read Area List "
+            "file!,,Remove any TSR's and retry YORL,",
+            &result, 1, 0);
+    quit();
+  }
+  // A list that could not be read or is too long was refused (after its
+  // message); ending here keeps it from being saved over.
+  if (loaded < 0) {
+    Conference = -1;
+    quit();
+  }
+  area_manager();
+  shutdown_program();
+}
+
+}  // namespace yorl

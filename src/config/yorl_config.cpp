@@ -1,0 +1,160 @@
+// YORL.CFG: the program-wide settings read at start-up and written at the
+// end and by the configuration form, kept in step with the toolkit's viewer
+// table and video state.
+#include "config/yorl_config.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "config/init_form.h"
+#include "core/fileutil.h"
+#include "core/yorl_cfg.h"
+#include "db/state.h"
+#include "platform/console.h"
+#include "platform/dos_file.h"
+#include "platform/heap.h"
+#include "platform/process.h"
+#include "ui/help.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+#include "ui/viewer.h"
+
+namespace yorl {
+
+namespace {
+
+constexpr char kCfgName[] = "YORL.CFG";
+constexpr char kNewVerName[] = "newver.txt";
+constexpr int kOldLayoutExit = 2;
+
+std::function<void()> refresh_hook;
+std::function<void(int16_t)> resort_hook;
+
+void refresh() {
+  if (refresh_hook) refresh_hook();
+}
+
+// Settings -> the toolkit's copies, after a load or the first set-up.
+void settings_to_toolkit() {
+  viewers_from_bytes(Settings.viewers.bytes.data());
+  LastVideoMode = Settings.LastVideoMode;
+  DirectVideoWrites = Settings.DirectVideoWrites;
+}
+
+// The toolkit's copies -> Settings, before a save.
+void toolkit_to_settings() {
+  viewers_to_bytes(Settings.viewers.bytes.data());
+  Settings.LastVideoMode = LastVideoMode;
+  Settings.DirectVideoWrites = DirectVideoWrites;
+  // While no conference is loaded (-1) the file keeps the last real one.
+  if (Conference >= 0) Settings.Conference = Conference;
+}
+
+[[noreturn]] void refuse_other_layout() {
+  namespace con = platform;
+  const bool console = con::console_is_open();
+  if (console) {
+    con::con_textattr(7);
+    if (ScreenHeight < 25) ScreenHeight = 25;
+  }
+  if (console && fexist(kNewVerName)) {
+    browse(kNewVerName, static_cast<int16_t>(ScreenHeight - 1), col_HELPtext, col_HELPback);
+  } else if (console) {
+    con::con_window(1, 1, con::kScreenCols, con::con_rows());
+    con::con_clrscr();
+    for (const char* line : kOldConfigLines) {
+      for (const char* p = line; *p; ++p) {
+        if (*p == '\n')
+          con::con_cputs("\r\n");
+        else
+          con::con_cputs(p, 1);
+      }
+    }
+    con::con_refresh();
+  }
+  // A terminal gets its own screen back when the program ends, which would
+  // take the lines with it: they go to standard output as well.
+  const bool headless = console && con::console_backend() && con::console_backend()->is_headless();
+  if (!headless) {
+    if (console) con::console_close();
+    for (const char* line : kOldConfigLines) std::fputs(line, stdout);
+    std::fflush(stdout);
+  }
+  con::program_exit(kOldLayoutExit);
+}
+
+void first_run() {
+  refresh();
+  init_yorl(1);
+  refresh();
+  platform::con_window(1, 4, 80, 12);
+  int32_t result = 0;
+  message(col_AMstartborder, col_AMstartlabel,
+          "Initializing...,Please Wait,,Thank you for using YORL! ,,Sorting all file areas,"
+          "with default sort options,,",
+          &result, 0, 0);
+  platform::con_window(1, 1, 80, 25);
+  for (int i = 0; i < Number_Areas; ++i) {
+    if (area[i] != nullptr) area[i]->set_update_flag(kAreaNeedsSort);
+  }
+  if (resort_hook) resort_hook(16);
+  refresh();
+}
+
+}  // namespace
+
+void set_refresh_screen_hook(std::function<void()> fn) { refresh_hook = std::move(fn); }
+void set_resort_hook(std::function<void(int16_t)> fn) { resort_hook = std::move(fn); }
+
+int16_t readconfig() {
+  if (!fexist(kCfgName)) {
+    first_run();
+    return 0;
+  }
+  platform::DosFile f;
+  if (f.open(kCfgName, platform::kOpenRead, false, platform::kDenyNone) != 0) return 0;
+  const long size = f.size();
+  const size_t want = static_cast<size_t>(size > 0 ? size : 0) + 200;
+  auto* buf = static_cast<uint8_t*>(platform::far_malloc(want));
+  if (buf == nullptr) {
+    f.close();
+    error("Configuration Error,,,Could not allocate memory,when reading configuration.,", 2000);
+    return 0;
+  }
+  size_t got = 0;
+  while (got < static_cast<size_t>(kYorlCfgSize)) {
+    long n = f.read(buf + got, kYorlCfgSize - got < want - got ? kYorlCfgSize - got : want - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  f.close();
+  const std::span<const uint8_t> image(buf, got);
+  if (yorl_cfg_layout(image) != kCfgLayoutOk) {
+    platform::far_free(buf);
+    refuse_other_layout();
+  }
+  // A command-line choice of the video state wins over the file's.
+  Settings.LastVideoMode = LastVideoMode;
+  Settings.DirectVideoWrites = DirectVideoWrites;
+  decode_yorl_cfg(image, &Settings);
+  platform::far_free(buf);
+  settings_to_toolkit();
+  Conference = Settings.Conference;
+  return 0;
+}
+
+int16_t saveconfig() {
+  toolkit_to_settings();
+  const auto image = encode_yorl_cfg(Settings, Version ? Version : "");
+  platform::SafeWriter w;
+  if (w.open(kCfgName, false) != 0) return 0;
+  if (w.file().write(image.data(), image.size()) != static_cast<long>(image.size()) ||
+      w.commit() != 0) {
+    w.abort();
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace yorl

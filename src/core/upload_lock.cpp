@@ -1,0 +1,74 @@
+// The lock protocol of the upload files, shared by the upload processor and
+// the upload-area merge.
+#include "core/upload_lock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace yorl {
+
+namespace {
+
+int g_append_tries = 50;
+int g_merge_tries = 10;
+int g_pause_ms = 100;
+
+void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(g_pause_ms)); }
+
+}  // namespace
+
+void set_upload_lock_retry(int append_tries, int merge_tries, int pause_ms) {
+  g_append_tries = append_tries < 1 ? 1 : append_tries;
+  g_merge_tries = merge_tries < 1 ? 1 : merge_tries;
+  g_pause_ms = pause_ms < 0 ? 0 : pause_ms;
+}
+
+int open_upload_for_append(std::string_view dos_path, platform::DosFile* out) {
+  int shared = 0;
+  // A file that vanished under the lock is opened again at once; that can
+  // happen only once per merge, but a bound keeps a broken host from looping.
+  for (int vanished = 0; vanished < 1000;) {
+    int r = out->open(dos_path, platform::kOpenAppend, false, platform::kDenyWrite);
+    if (r == platform::kFileShared) {
+      if (++shared >= g_append_tries) return platform::kFileShared;
+      pause();
+      continue;
+    }
+    if (r != platform::kFileOk) return r;
+    if (out->still_at_path()) return platform::kFileOk;
+    out->close();
+    ++vanished;
+  }
+  return platform::kFileNotFound;
+}
+
+int open_upload_for_merge(std::string_view dos_path, platform::DosFile* out) {
+  for (int attempt = 1;; ++attempt) {
+    int r = out->open(dos_path, platform::kOpenUpdate, false, platform::kDenyWrite);
+    if (r == platform::kFileNotFound) {
+      // A read-only upload file: a deny-write reader still keeps the
+      // appenders out, and deleting it needs only the directory.
+      platform::FindData fd;
+      if (platform::dos_stat(dos_path, &fd) == 0 && (fd.attrib & platform::kAttrDirectory) == 0)
+        r = out->open(dos_path, platform::kOpenRead, false, platform::kDenyWrite);
+    }
+    if (r == platform::kFileShared) {
+      if (attempt >= g_merge_tries) return platform::kFileShared;
+      pause();
+      continue;
+    }
+    if (r != platform::kFileOk) return r;
+    if (out->still_at_path()) return platform::kFileOk;
+    // Another merge finished with it while this one waited.
+    out->close();
+    return platform::kFileNotFound;
+  }
+}
+
+int finish_upload_merge(std::string_view dos_path, platform::DosFile* file) {
+  int r = platform::dos_unlink(dos_path) == 0 ? 0 : -1;
+  file->close();
+  return r;
+}
+
+}  // namespace yorl

@@ -1,0 +1,41 @@
+// The lock that keeps the upload processor's appends and the merge of an
+// upload file (PUBDIR.ADB, PRIVDIR.ADB) into its upload area apart, so an
+// upload appended while the merge runs is never deleted with the merged file.
+//
+// Protocol: both sides open the upload file with kDenyWrite and retry while
+// the other side holds it (kFileShared). The merge holds its lock from the
+// first read until the file is deleted (finish_upload_merge deletes it and
+// only then closes). The appender checks after taking the lock that the file
+// it holds is still the one under the name (DosFile::still_at_path) and opens
+// again when the merge has removed it meanwhile, so its lines go into a new
+// upload file rather than into the deleted one.
+#pragma once
+
+#include <string_view>
+
+#include "platform/dos_file.h"
+
+namespace yorl {
+
+// Opens the upload file for appending in binary mode (created when missing)
+// under the lock. Returns kFileOk, kFileShared when the lock stayed taken
+// through every retry, or another FileResult when the file cannot be opened.
+int open_upload_for_append(std::string_view dos_path, platform::DosFile* out);
+
+// Opens an existing upload file for the merge, read and write, under the
+// lock (an exclusive one, so two merging programs also exclude each other).
+// Returns kFileOk; kFileNotFound when there is no upload file (or another
+// merge removed it while this one waited); kFileShared when the lock stayed
+// taken through every retry (the file is left for the next load).
+int open_upload_for_merge(std::string_view dos_path, platform::DosFile* out);
+
+// Ends a merge whose lines are safely in the area database: deletes the
+// upload file while its lock is still held, then closes it. 0, or -1 when it
+// could not be deleted (it is closed either way).
+int finish_upload_merge(std::string_view dos_path, platform::DosFile* file);
+
+// Retry policy: attempts while kFileShared and the pause between them.
+// Defaults: 50 attempts, 100 ms apart, for the append; 10 for the merge.
+void set_upload_lock_retry(int append_tries, int merge_tries, int pause_ms);
+
+}  // namespace yorl

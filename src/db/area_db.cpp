@@ -1,0 +1,453 @@
+// Loading and saving the area file database, the upload-file merge and the
+// reconcile with the download paths.
+#include "db/area_db.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/adb_line.h"
+#include "core/fields.h"
+#include "core/fileutil.h"
+#include "core/upload_lock.h"
+#include "db/desc_store.h"
+#include "db/sortfile.h"
+#include "db/state.h"
+#include "platform/dos_file.h"
+#include "platform/heap.h"
+#include "ui/keys.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+
+namespace yorl {
+
+char dirbbspath[81] = "";
+int16_t DIZ_Import = 0;
+
+namespace {
+
+// The loaded table came from a database that could not be read: saving it
+// would replace the real contents with what little is in memory.
+bool g_keep_database = false;
+
+constexpr size_t kCopyBlock = 2048;
+
+std::string folder(int conference) {
+  char buf[120];
+  if (conference == 0)
+    std::snprintf(buf, sizeof buf, "%s\\MAIN", YORL_Dir);
+  else
+    std::snprintf(buf, sizeof buf, "%s\\CONF%04i", YORL_Dir, conference);
+  return buf;
+}
+
+void set_text_field(char* field, int width, std::string_view s) {
+  std::memset(field, 0, static_cast<size_t>(width) + 1);
+  std::memcpy(field, s.data(), s.size() < static_cast<size_t>(width) ? s.size() : width);
+}
+
+// The index key of a record's name and extension, as fnmatch compares them.
+std::string entry_key(const filelist* f) {
+  std::string k(f->name, strnlen(f->name, sizeof f->name));
+  k += '\0';
+  k.append(f->ext, strnlen(f->ext, sizeof f->ext));
+  return k;
+}
+
+std::string disk_key(std::string_view disk_name) {
+  size_t dot = disk_name.find('.');
+  std::string k(disk_name.substr(0, dot));
+  k += '\0';
+  if (dot != std::string_view::npos) k.append(disk_name.substr(dot + 1));
+  return k;
+}
+
+void raise_newest(arealist* rec, uint16_t date) {
+  if (date > rec->newest_date()) rec->set_newest_date(date);
+}
+
+// Releases the table and, in EMS mode, the whole store after a failed load.
+int fail_load(int code) {
+  freefilelist();
+  desc_freeall();
+  Current_Area = -1;
+  g_keep_database = false;
+  return code;
+}
+
+// Appends the upload file to the area database: both are copied, in blocks,
+// into a safe replacement of the database, which takes the place of the old
+// one only when complete; the upload file is deleted after that, under its
+// lock, so an upload appended meanwhile waits and lands in a new upload file.
+// An incomplete last piece of the database (which every reader ignores) is
+// dropped, so the appended lines stand on line boundaries.
+void merge_upload_file(const std::string& upload_path) {
+  platform::DosFile up;
+  if (open_upload_for_merge(upload_path, &up) != platform::kFileOk) return;
+  platform::SafeWriter out;
+  if (out.open(dirbbspath, false) != platform::kFileOk) return;
+  char block[kCopyBlock];
+  bool ok = true;
+  platform::DosFile db;
+  if (db.open(dirbbspath, platform::kOpenRead, false) == platform::kFileOk) {
+    long whole = db.size();
+    whole = whole < 0 ? 0 : whole - whole % kAdbLineSize;
+    long done = 0;
+    while (ok && done < whole) {
+      size_t want = static_cast<size_t>(whole - done) < kCopyBlock
+                        ? static_cast<size_t>(whole - done)
+                        : kCopyBlock;
+      long n = db.read(block, want);
+      if (n <= 0) {
+        ok = false;
+        break;
+      }
+      ok = out.file().write(block, static_cast<size_t>(n)) == n;
+      done += n;
+    }
+    if (db.error()) ok = false;
+    db.close();
+  } else if (fexist(dirbbspath)) {
+    ok = false;  // there is a database but it cannot be read: leave both alone
+  }
+  while (ok) {
+    long n = up.read(block, kCopyBlock);
+    if (n < 0 || up.error()) ok = false;
+    if (n <= 0) break;
+    ok = out.file().write(block, static_cast<size_t>(n)) == n;
+  }
+  if (!ok || out.commit() != 0) {
+    out.abort();
+    return;  // the upload file stays for the next load
+  }
+  finish_upload_merge(upload_path, &up);
+}
+
+// Reads the database group by group into the table. Returns the entry count
+// so far in *n, files in *files; 0, kReadNoMemory, kReadTooMany, or 1 when
+// the file could not be read (the popup has been shown).
+int read_database(int* n, int* files) {
+  platform::DosFile f;
+  if (f.open(dirbbspath, platform::kOpenRead, false) != platform::kFileOk) return 1;
+  unsigned char buf[kAdbGroupBytes];
+  size_t have = 0;
+  bool at_end = false;
+  while (true) {
+    while (!at_end && have < sizeof buf) {
+      long got = f.read(buf + have, sizeof buf - have);
+      if (got < 0 || f.error()) return 1;
+      if (got == 0) at_end = true;
+      have += static_cast<size_t>(got);
+    }
+    int lines = static_cast<int>(have / kAdbLineSize);
+    if (lines == 0) break;  // an incomplete last line is ignored
+    int count = adb_group_length(buf, lines);
+    if (adb_line_type(buf) != kAdbSkip) {
+      if (*n >= kMaxFiles) return kReadTooMany;
+      filelist* rec = new_filelist();
+      if (rec == nullptr) return kReadNoMemory;
+      int i = *n;
+      file[i] = rec;
+      Number_Files = static_cast<int16_t>(++*n);
+      blankfile(i);
+      rec->listed = 1;
+      if (dirread(i, buf, count) == -2) return kReadNoMemory;
+      if (rec->type == kEntryFile) ++*files;
+      memfree();
+    }
+    size_t used = static_cast<size_t>(count) * kAdbLineSize;
+    std::memmove(buf, buf + used, have - used);
+    have -= used;
+  }
+  return 0;
+}
+
+// The disk scan of a mode-1 load. Returns 0 or kReadNoMemory.
+int reconcile(arealist* rec, int* n, int* files, int32_t* total) {
+  // The entry the linear search from the first entry would find is the
+  // first one with that name: the index keeps the first and only adds.
+  std::unordered_map<std::string, int> index;
+  index.reserve(static_cast<size_t>(*n) * 2 + 16);
+  for (int k = 0; k < *n; ++k) index.emplace(entry_key(file[k]), k);
+  int left_out = 0;
+  for (int p = 0; p < 3; ++p) {
+    std::string dir = rec->path(p + 1);
+    if (dir.empty()) continue;
+    std::string pattern = dir;
+    if (pattern.back() != '\\') pattern += '\\';
+    pattern += "*.*";
+    platform::DirSearch ds;
+    for (int r = ds.first(pattern, 0); r == 0; r = ds.next()) {
+      const platform::FindData& d = ds.data();
+      auto it = index.find(disk_key(d.name));
+      if (it != index.end()) {
+        filelist* e = file[it->second];
+        e->size = d.size;
+        e->date = d.date;
+        e->ondisk = 1;
+        e->path = static_cast<uint16_t>(p);
+        raise_newest(rec, e->date);
+      } else if (*n < kMaxFiles) {
+        filelist* e = new_filelist();
+        if (e == nullptr) return kReadNoMemory;
+        int i = *n;
+        file[i] = e;
+        Number_Files = static_cast<int16_t>(++*n);
+        blankfile(i);
+        std::string_view name = d.name;
+        size_t dot = name.find('.');
+        std::string base(name.substr(0, dot));
+        std::string ext = dot == std::string_view::npos ? "" : std::string(name.substr(dot + 1));
+        tostruct(e->name, base.c_str(), 8);
+        tostruct(e->ext, ext.c_str(), 3);
+        e->type = kEntryFile;
+        e->path = static_cast<uint16_t>(p);
+        e->size = d.size;
+        e->date = d.date;
+        e->ondisk = 1;
+        e->listed = 0;
+        if (desc_alloc(i, 2) != 0) return kReadNoMemory;
+        desc_put(i, "");
+        index.emplace(entry_key(e), i);
+        raise_newest(rec, e->date);
+        ++*files;
+        memfree();
+      } else {
+        // The table is full: the file is counted but cannot be shown.
+        ++left_out;
+        ++*files;
+        raise_newest(rec, d.date);
+      }
+      *total = static_cast<int32_t>(static_cast<uint32_t>(*total) + d.size);
+    }
+  }
+  if (left_out > 0) {
+    char text[120];
+    std::snprintf(text, sizeof text,
+                  "READFLST ERROR,,,The area holds too many files:,%i files are not shown,",
+                  left_out);
+    error(text, 2000);
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string area_database_path(int conference, int a) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "\\DIR%04i.ADB", a);
+  return folder(conference) + buf;
+}
+
+std::string upload_file_path(int conference, bool is_private) {
+  return folder(conference) + (is_private ? "\\PRIVDIR.ADB" : "\\PUBDIR.ADB");
+}
+
+int fnmatch(int i, const char* name) {
+  if (i < 0 || i >= kMaxFiles || file[i] == nullptr || name == nullptr) return 0;
+  return entry_key(file[i]) == disk_key(name) ? 1 : 0;
+}
+
+int readfilelist(int a, int mode) {
+  if (Number_Files > 0) freefilelist();
+  Current_Area = -1;
+  g_keep_database = false;
+  if (a < 0 || a >= Number_Areas || area[a] == nullptr) return kReadMissing;
+  arealist* rec = area[a];
+  std::snprintf(dirbbspath, sizeof dirbbspath, "%s", area_database_path(Conference, a).c_str());
+
+  if (!fexist(dirbbspath)) {
+    if (DIZ_Import == 0) {
+      if (mode == 0) return kReadMissing;
+      int32_t result = 0;
+      int key = message(col_errormsg, col_errormsg,
+                        "Filemanager Startup,Select Y/N,,File List Not Found,Create One?,", &result,
+                        2, 0);
+      if (key != 'y' && key != 'Y') return kReadDeclined;
+    }
+    Number_Files = 0;
+    std::string first = rec->path(1);
+    if (!first.empty() && chkpath(first.c_str()) == 0) makepath(first.c_str());
+  }
+  rec->set_newest_date(0);
+
+  if (DIZ_Import == 0 && Number_Areas >= 2 && a >= Number_Areas - 2) {
+    std::string up = upload_file_path(Conference, a == Number_Areas - 1);
+    if (fexist(up.c_str())) merge_upload_file(up);
+  }
+
+  int n = 0, files = 0;
+  int r = fexist(dirbbspath) ? read_database(&n, &files) : 0;
+  if (r == kReadNoMemory) return fail_load(kReadNoMemory);
+  if (r == kReadTooMany) {
+    fail_load(kReadTooMany);
+    error("READFLST ERROR,,,Too many entries in this area,It cannot be loaded,", 2000);
+    return kReadTooMany;
+  }
+  if (r == 1) {
+    // Loaded as empty; what was read so far goes too, so a save cannot
+    // shorten the database.
+    freefilelist();
+    n = files = 0;
+    g_keep_database = true;
+    error("READFLST ERROR,,,Cannot open file,", 2);
+  }
+
+  if (mode != 0) {
+    int32_t total = 0;
+    if (reconcile(rec, &n, &files, &total) != 0) return fail_load(kReadNoMemory);
+    Number_Files = static_cast<int16_t>(n);
+    rec->set_num_files(static_cast<int16_t>(files));
+    rec->set_total_bytes(total);
+  }
+  Number_Files = static_cast<int16_t>(n);
+  Current_Area = static_cast<int16_t>(a);
+  for (int k = 0; k < n; ++k) file[k]->order = static_cast<uint16_t>(k);
+  sortfile(a);
+  return n;
+}
+
+int freefilelist() {
+  for (int k = Number_Files - 1; k >= 0; --k) {
+    if (file[k] == nullptr) continue;
+    desc_free(k);
+    free_filelist(file[k]);
+    file[k] = nullptr;
+  }
+  Number_Files = 0;
+  g_keep_database = false;
+  return 0;
+}
+
+int dirread(int i, const unsigned char* lines, int count) {
+  if (i < 0 || i >= kMaxFiles || file[i] == nullptr) return -2;
+  filelist* f = file[i];
+  // The conversion buffer is taken from the far heap as the description
+  // grows, so a load under a small heap fails where it would on DOS.
+  size_t work_size = 100;
+  void* work = platform::far_malloc(work_size);
+  if (work == nullptr) return -2;
+  AdbEntry e;
+  int r = adb_decode(lines, count, &e);
+  bool desc_seen = false;
+  for (int k = 0; k < count; ++k)
+    if (adb_line_type(lines + static_cast<size_t>(k) * kAdbLineSize) == kAdbDescription)
+      desc_seen = true;
+  if (e.text.size() + 1 > work_size) {
+    void* bigger = platform::far_realloc(work, e.text.size() + 1);
+    if (bigger == nullptr) {
+      platform::far_free(work);
+      return -2;
+    }
+    work = bigger;
+  }
+  f->type = static_cast<uint8_t>(e.type);
+  set_text_field(f->name, 8, e.name);
+  set_text_field(f->ext, 3, e.ext);
+  f->size = e.size;
+  f->date = e.date;
+  f->listed = 1;
+  int fail = 0;
+  if (desc_seen) {
+    if (desc_realloc(i, static_cast<int>(e.text.size()) + 2) != 0) fail = 1;
+  } else if (e.type == kAdbPercent || e.type == kAdbText) {
+    if (desc_alloc(i, 80) != 0) fail = 1;
+  } else {
+    if (desc_alloc(i, 2) != 0) fail = 1;
+  }
+  if (fail == 0) desc_put(i, e.text.c_str());
+  platform::far_free(work);
+  return fail != 0 ? -2 : r;
+}
+
+namespace {
+
+// The entry as a plain value, its text read in place.
+AdbEntry entry_value(int i) {
+  const filelist* f = file[i];
+  AdbEntry e;
+  e.type = f->type;
+  e.name.assign(f->name, strnlen(f->name, sizeof f->name));
+  e.ext.assign(f->ext, strnlen(f->ext, sizeof f->ext));
+  e.size = f->size;
+  e.date = f->date;
+  if (f->desc_len > 0) e.text.assign(desc_ptr(i, 0), static_cast<size_t>(f->desc_len));
+  return e;
+}
+
+}  // namespace
+
+int dirwrite(int i, unsigned char* lines, int* count, uint16_t seq) {
+  *count = 0;
+  if (i < 0 || i >= kMaxFiles || file[i] == nullptr) return -1;
+  AdbEncoded enc = adb_encode(entry_value(i), seq, lines);
+  *count = enc.count;
+  return enc.type;
+}
+
+namespace {
+
+// Lines of entry i for a save: dirwrite's group, and for a description of
+// more than 49 lines its further lines with the same sequence number (a
+// reader takes them as a following entry of description lines, so nothing is
+// lost).
+void save_lines(int i, uint16_t seq, unsigned char* group, std::string* out) {
+  int count = 0;
+  out->clear();
+  if (dirwrite(i, group, &count, seq) < 0) return;
+  out->assign(reinterpret_cast<const char*>(group), static_cast<size_t>(count) * kAdbLineSize);
+  if (file[i]->type != kEntryFile || count < kAdbMaxGroupLines) return;
+  AdbEntry e = entry_value(i);
+  std::string_view text = e.text;
+  size_t pos = 0;
+  for (int k = 0; k < kAdbDescLinesMax; ++k) pos = text.find('\n', pos) + 1;
+  if (pos == 0) return;  // exactly 49 lines
+  unsigned char line[kAdbLineSize];
+  for (int k = kAdbDescLinesMax;; ++k) {
+    size_t lf = text.find('\n', pos);
+    std::string_view piece =
+        text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
+    adb_put_description(line, seq, k, piece);
+    out->append(reinterpret_cast<const char*>(line), kAdbLineSize);
+    if (lf == std::string_view::npos) break;
+    pos = lf + 1;
+  }
+}
+
+}  // namespace
+
+int savefilelist(int a) {
+  arealist* rec = a >= 0 && a < kMaxAreas + 1 ? area[a] : nullptr;
+  for (int k = 0; k < Number_Files; ++k) file[k]->order = static_cast<uint16_t>(k);
+  sortfile(a);
+  platform::SafeWriter out;
+  bool ok = !g_keep_database && out.open(dirbbspath, false) == platform::kFileOk;
+  unsigned char group[kAdbGroupBytes];
+  std::string bytes;
+  uint16_t seq = 0;
+  for (int k = 0; k < Number_Files; ++k) {
+    filelist* f = file[k];
+    if (f->listed == 1) {
+      save_lines(k, seq, group, &bytes);
+      if (ok && !bytes.empty() &&
+          out.file().write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()))
+        ok = false;
+      ++seq;
+      if (rec != nullptr) raise_newest(rec, f->date);
+    }
+    memfree();
+  }
+  bool wrote = ok && out.commit() == 0;
+  if (!wrote) {
+    std::fputs("Couldn't open output DIR file\n", stdout);
+    std::fflush(stdout);
+  }
+  // The entries go only now: until the new database is complete they are
+  // all still here.
+  freefilelist();
+  Current_Area = -1;
+  return wrote ? 0 : -1;
+}
+
+}  // namespace yorl

@@ -1,0 +1,78 @@
+// The area file database: loading an area's DIRnnnn.ADB into the entry table
+// (with the merge of the upload files and the reconcile with the files in the
+// area's download paths), writing it back, and the conversion of one entry to
+// and from its group of 50-byte lines (the line format is in core/adb_line.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "db/file_table.h"
+
+namespace yorl {
+
+// Path of the area database being worked on (set by readfilelist).
+extern char dirbbspath[81];
+
+// Set by the DIZ import while it loads areas: a missing database is then
+// created without asking, and the upload files are not merged.
+extern int16_t DIZ_Import;
+
+// Results of readfilelist besides the entry count.
+inline constexpr int kReadMissing = -1;   // no database, mode 0
+inline constexpr int kReadNoMemory = -2;  // out of memory; nothing stays loaded
+inline constexpr int kReadDeclined = -3;  // no database, the user declined to create it
+// The database holds more entries than the table (kMaxFiles): nothing is
+// loaded (after an error popup), so no save can drop the rest.
+inline constexpr int kReadTooMany = -4;
+
+// "<YORL_Dir>\MAIN\DIR0003.ADB", "<YORL_Dir>\CONF0002\DIR0003.ADB": the
+// database of area (0-based) of a conference (0 = main board).
+std::string area_database_path(int conference, int area);
+// The upload file of a conference's public or private upload area.
+std::string upload_file_path(int conference, bool is_private);
+
+// Loads the database of area `a` of the current conference into the entry
+// table and sorts it (the area's sort settings). Mode 0: no questions, no
+// disk scan. Mode 1: asks before going on without a database ("File List Not
+// Found, Create One?") and reconciles the entries with the area's download
+// paths, storing the area's file count and byte total. The area's newest
+// file date is reset and raised to the newest file found on disk. Loading
+// one of the two upload areas first merges its upload file into the
+// database. An area already loaded is released first.
+// A database that exists but cannot be read gives the "Cannot open file"
+// popup and loads as empty; the next savefilelist then leaves it alone.
+// Result: the number of entries (Current_Area = a), or kReadMissing,
+// kReadNoMemory, kReadDeclined, kReadTooMany (Number_Files 0, Current_Area -1).
+int readfilelist(int a, int mode);
+
+// Sorts the table, writes every listed entry to dirbbspath through a safe
+// replacement (the old database stays whole until the new one is complete),
+// raises the area's newest file date over the listed entries, and releases
+// every entry and its text (Number_Files 0, Current_Area -1). Returns 0; -1
+// when the database could not be written ("Couldn't open output DIR file" on
+// the console; the file on disk is unchanged), also when it was left alone
+// because it could not be read at the load.
+int savefilelist(int a);
+
+// Releases every entry (last to first) and its text without writing;
+// Number_Files = 0. Returns 0.
+int freefilelist();
+
+// Converts the `count` lines of one group into entry i (a record that exists
+// and has been cleared) and stores its text. 0 when the group made a file
+// entry from a header, 2 a percent line, otherwise 1; -2 out of memory.
+int dirread(int i, const unsigned char* lines, int count);
+
+// Converts entry i into its lines (a buffer of kAdbGroupBytes), all with
+// sequence number seq; *count gets the number of lines. Returns the entry's
+// type (0, 2, 3); -1 for a record of any other type (no lines). The text is
+// read in place, so no memory is needed. A description of more than 49 lines
+// gives its first 49 here (savefilelist writes the rest).
+int dirwrite(int i, unsigned char* lines, int* count, uint16_t seq);
+
+// 1 when entry i stands for the disk file name (base, dot, extension; no dot
+// means an empty extension), both parts compared whole and byte by byte.
+int fnmatch(int i, const char* name);
+
+}  // namespace yorl

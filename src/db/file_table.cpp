@@ -1,0 +1,36 @@
+// The entry table of the loaded area and the entry records' allocation.
+#include "db/file_table.h"
+
+#include <cstring>
+#include <new>
+
+#include "platform/heap.h"
+
+namespace yorl {
+
+filelist* file[kMaxFiles] = {};
+int16_t Number_Files = 0;
+int16_t Current_Area = -1;
+
+filelist* new_filelist() {
+  void* mem = platform::far_malloc(sizeof(filelist));
+  if (mem == nullptr) return nullptr;
+  return new (mem) filelist{};
+}
+
+void free_filelist(filelist* f) {
+  if (f == nullptr) return;
+  f->~filelist();
+  platform::far_free(f);
+}
+
+void blankfile(int i) {
+  if (i < 0 || i >= kMaxFiles || file[i] == nullptr) return;
+  *file[i] = filelist{};
+}
+
+void blankstring(void* buffer, int n) {
+  if (buffer != nullptr && n > 0) std::memset(buffer, 0, static_cast<size_t>(n));
+}
+
+}  // namespace yorl

@@ -1,0 +1,157 @@
+// Sorting the entry table and the re-sort pass.
+#include "db/sortfile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "db/area_db.h"
+#include "db/desc_store.h"
+#include "db/state.h"
+#include "platform/console.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace yorl {
+
+SortSettings sort_area;
+
+namespace {
+
+constexpr int kTextSortFold = 90;  // bytes above 'Z' are lowered by 32
+
+// The text comparison of the Filename, Extension and Description keys: bytes
+// above 90 count 32 less (so lower-case letters equal upper-case ones, and
+// '_' sorts as '?'); a NUL in a with equal bytes ends the walk as equal.
+int text_compare(const unsigned char* a, const unsigned char* b, int len) {
+  for (int k = 0; k < len; ++k) {
+    int diff = static_cast<int>(a[k]) - static_cast<int>(b[k]);
+    if (a[k] > kTextSortFold) diff -= 32;
+    if (b[k] > kTextSortFold) diff += 32;
+    if (diff != 0) return diff;
+    if (a[k] == 0) break;
+  }
+  return 0;
+}
+
+const unsigned char* bytes(const char* s) { return reinterpret_cast<const unsigned char*>(s); }
+
+int key_compare(filelist* a, filelist* b, int key, int d) {
+  switch (key) {
+    case 0:
+      return text_compare(bytes(a->name), bytes(b->name), 8) * d;
+    case 1:
+      return text_compare(bytes(a->ext), bytes(b->ext), 3) * d;
+    case 2:
+      return (static_cast<int>(a->date) - static_cast<int>(b->date)) * d;
+    case 3:
+      if (a->size > b->size) return d;
+      if (a->size < b->size) return -d;
+      return 0;
+    case 4: {
+      int len = a->desc_len < b->desc_len ? a->desc_len : b->desc_len;
+      if (len <= 0) return 0;
+      // Both texts in place at once: a through physical page 0, b through 1.
+      const char* ta = desc_text(a, 0);
+      const char* tb = desc_text(b, 1);
+      return text_compare(bytes(ta), bytes(tb), len) * d;
+    }
+    case 5:
+      return static_cast<int>(a->order) - static_cast<int>(b->order);
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+int sf_comp(filelist** table, int i, int j) {
+  filelist* a = table[i];
+  filelist* b = table[j];
+  bool ca = a->type > 1, cb = b->type > 1;
+  if (ca && cb) return static_cast<int>(a->order) - static_cast<int>(b->order);
+  if (ca) return -1;
+  if (cb) return 1;
+  int r = key_compare(a, b, sort_area.key1, sort_area.order1 == 0 ? 1 : -1);
+  if (r != 0) return r;
+  return key_compare(a, b, sort_area.key2, sort_area.order2 == 0 ? 1 : -1);
+}
+
+void sf_swap(filelist** table, int i, int j) {
+  filelist* t = table[i];
+  table[i] = table[j];
+  table[j] = t;
+}
+
+void FarQuickSort(filelist** table, int lo, int hi, SortCompare compare, SortSwap swap) {
+  // The larger part is sorted by the loop rather than a second call, so the
+  // recursion stays logarithmic; the parts are disjoint, so the result is
+  // that of sorting both in turn.
+  while (lo < hi) {
+    if (hi == lo + 1) {
+      if (compare(table, lo, hi) > 0) swap(table, lo, hi);
+      return;
+    }
+    swap(table, (lo + hi) / 2, hi);
+    int i = lo, j = hi;
+    while (i < j) {
+      while (i < j && compare(table, i, hi) <= 0) ++i;
+      while (j > i && compare(table, j, hi) >= 0) --j;
+      if (i < j) swap(table, i, j);
+    }
+    swap(table, i, hi);
+    if (i - lo < hi - i) {
+      FarQuickSort(table, lo, i - 1, compare, swap);
+      lo = i + 1;
+    } else {
+      FarQuickSort(table, i + 1, hi, compare, swap);
+      hi = i - 1;
+    }
+  }
+}
+
+int sortfile(int a) {
+  memfree();
+  if (a >= 0 && a <= kMaxAreas && area[a] != nullptr) {
+    const arealist* rec = area[a];
+    sort_area =
+        SortSettings{rec->sort_key1(), rec->sort_order1(), rec->sort_key2(), rec->sort_order2()};
+  }
+  FarQuickSort(file, 0, Number_Files - 1, sf_comp, sf_swap);
+  return 0;
+}
+
+int resort(int row) {
+  const int w = 60 - 20 + 1, h = 7;
+  std::vector<unsigned char> save(static_cast<size_t>(w) * h * 2);
+  M_gettext(20, static_cast<int16_t>(row), 60, static_cast<int16_t>(row + 6), save.data());
+  bool drawn = false;
+  for (int a = 0; a < Number_Areas; ++a) {
+    arealist* rec = area[a];
+    if (rec == nullptr || rec->update_flag() <= 0) continue;
+    if (!drawn) {
+      winbox(20, static_cast<int16_t>(row), 60, static_cast<int16_t>(row + 6), "Sorting Areas",
+             "Please wait", col_AMstartborder, col_AMstartborder, col_AMstartlabel);
+      platform::con_textattr(col_AMstartborder);
+      drawn = true;
+    }
+    char line[60];
+    std::snprintf(line, sizeof line, "Sorting Area #%4i", a + 1);
+    text(31, static_cast<int16_t>(row + 2), line);
+    text(23, static_cast<int16_t>(row + 3), "                                   ");
+    std::string name = rec->name();
+    for (char& c : name)
+      if (c == ',') c = ' ';
+    text(static_cast<int16_t>(40 - static_cast<int>(name.size()) / 2),
+         static_cast<int16_t>(row + 3), name.c_str());
+    std::snprintf(line, sizeof line, "(%3i Files)", static_cast<int>(rec->num_files()));
+    text(35, static_cast<int16_t>(row + 4), line);
+    if (readfilelist(a, 0) >= 0) savefilelist(a);
+    rec->set_update_flag(kAreaNeedsDirFile);
+  }
+  if (drawn)
+    M_puttext(20, static_cast<int16_t>(row), 60, static_cast<int16_t>(row + 6), save.data());
+  return 0;
+}
+
+}  // namespace yorl

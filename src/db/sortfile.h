@@ -1,0 +1,48 @@
+// Sorting the entry table by an area's two sort keys and orders (comment
+// lines first, in their own order), and the re-sort pass over the areas whose
+// update flag asks for it.
+#pragma once
+
+#include <cstdint>
+
+#include "db/file_table.h"
+
+namespace yorl {
+
+// compare(table, i, j): negative, zero or positive for positions i and j;
+// swap(table, i, j) exchanges them.
+using SortCompare = int (*)(filelist** table, int i, int j);
+using SortSwap = void (*)(filelist** table, int i, int j);
+
+// Sorts positions lo .. hi of a table of pointers: quicksort with the middle
+// element as pivot, the smaller part first. Not stable; the order it leaves
+// equal entries in is part of what the listings show.
+void FarQuickSort(filelist** table, int lo, int hi, SortCompare compare, SortSwap swap);
+
+// The comparison of two entries under the sort area's settings (see
+// sortfile). Comment lines (type above 1) come before file entries and keep
+// their `order`; file entries compare by the primary, then the secondary key.
+int sf_comp(filelist** table, int i, int j);
+// Exchanges two pointers.
+void sf_swap(filelist** table, int i, int j);
+
+// Redraws the free-memory indicator, takes area a's sort settings and sorts
+// file[0 .. Number_Files - 1]. The caller has set every entry's `order` to
+// its index. Returns 0.
+int sortfile(int a);
+
+// The sort settings sf_comp uses (the sort area's): set by sortfile; tests
+// may set them directly.
+struct SortSettings {
+  int key1 = 5, order1 = 0, key2 = 5, order2 = 0;
+};
+extern SortSettings sort_area;
+
+// The re-sort pass: every area of the loaded list whose update flag is above
+// 0 is loaded (mode 0) and saved at once, which writes it sorted, and then
+// flagged -1 (its DIR file is to be written). A box at rows row .. row + 6
+// shows the progress while it runs; the screen under it is restored.
+// Returns 0.
+int resort(int row);
+
+}  // namespace yorl

@@ -1,0 +1,119 @@
+// The DIR format records of the conference and the text each produces.
+#include "listing/dir_format.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "config/conf_config.h"
+#include "core/areainfo.h"
+#include "core/dates.h"
+#include "core/fields.h"
+
+namespace yorl {
+
+const char kDirFieldOptions[] =
+    "(None)          ,Text            ,Area Number    ,Area Name       ,Area Description,"
+    "Number Files    ,Total Bytes     ,Last Date       ,Newline (\\n)    ";
+
+const char* const kDirFieldLabels[kDirFieldTypes] = {"",
+                                                     "Text",
+                                                     "Area Number",
+                                                     "Area Name",
+                                                     "Area Description",
+                                                     "Number Files",
+                                                     "Total Bytes",
+                                                     "Last Date",
+                                                     "Newline (\\n)"};
+
+namespace {
+
+bool valid(int i) { return i >= 0 && i < kDirInfoRecords; }
+
+// printf with the record's width as the field width; a negative width aligns
+// left, as printf's own "%*" does.
+std::string pad(const char* s, int width) {
+  const int len = static_cast<int>(std::strlen(s));
+  const int w = std::abs(width);
+  if (len >= w) return s;
+  std::string out;
+  if (width > 0) out.assign(w - len, ' ');
+  out += s;
+  if (width < 0) out.append(w - len, ' ');
+  return out;
+}
+
+}  // namespace
+
+int8_t dir_width(int i) { return valid(i) ? static_cast<int8_t>(dirinfo[i][0]) : 0; }
+uint8_t dir_type(int i) { return valid(i) ? dirinfo[i][1] : 0; }
+
+std::string dir_text(int i) {
+  if (!valid(i)) return {};
+  const char* p = reinterpret_cast<const char*>(&dirinfo[i][kDirInfoTextOffset]);
+  return std::string(p, strnlen(p, kDirInfoTextSize));
+}
+
+void set_dir_width(int i, int8_t width) {
+  if (valid(i)) dirinfo[i][0] = static_cast<uint8_t>(width);
+}
+void set_dir_type(int i, uint8_t type) {
+  if (valid(i)) dirinfo[i][1] = type;
+}
+char* dir_text_field(int i) {
+  return valid(i) ? reinterpret_cast<char*>(&dirinfo[i][kDirInfoTextOffset]) : nullptr;
+}
+
+int dir_width_sum() {
+  int w = 0;
+  for (int i = 0; i < kDirInfoRecords; ++i) w += dir_width(i);
+  return w;
+}
+
+void normalise_dirinfo_table() {
+  for (auto& record : dirinfo) normalise_dirinfo(record);
+}
+
+std::string dir_field(int i, const arealist& rec, int index) {
+  const int width = dir_width(i);
+  if (width == 0) return {};
+  char buf[32];
+  std::string field;
+  switch (dir_type(i)) {
+    case kDirText:
+      field = pad(dir_text(i).c_str(), width);
+      break;
+    case kDirAreaNumber:
+      std::snprintf(buf, sizeof buf, "%i", index + 1);
+      field = pad(buf, width);
+      break;
+    case kDirAreaName:
+      field = pad(rec.name().c_str(), width);
+      break;
+    case kDirAreaDescription:
+      field = pad(rec.description().c_str(), width);
+      break;
+    case kDirNumberFiles:
+      // The count is 16 bits and read as unsigned here.
+      longcomma(buf, static_cast<uint16_t>(rec.num_files()));
+      field = pad(buf, width);
+      break;
+    case kDirTotalBytes:
+      longcomma(buf, rec.total_bytes());
+      field = pad(buf, width);
+      break;
+    case kDirLastDate:
+      decode_date(buf, rec.newest_date());
+      field = pad(buf, width);
+      break;
+    case kDirNewline:
+      field = pad("\n", width);
+      break;
+    default:
+      return {};
+  }
+  if (static_cast<int>(field.size()) > std::abs(width)) field.resize(std::abs(width));
+  return field;
+}
+
+}  // namespace yorl

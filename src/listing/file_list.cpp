@@ -1,0 +1,198 @@
+// The plain file listing of a conference.
+#include "listing/file_list.h"
+
+#include <cstdio>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "config/conf_config.h"
+#include "config/conferences.h"
+#include "core/area_record.h"
+#include "core/areainfo.h"
+#include "core/dates.h"
+#include "core/fields.h"
+#include "core/fileutil.h"
+#include "db/state.h"
+#include "listing/pcb_files.h"
+#include "platform/console.h"
+#include "ui/keys.h"
+#include "ui/mouse.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+
+namespace yorl {
+namespace {
+
+namespace con = platform;
+
+constexpr int kListingOpenAttempts = 6;
+
+std::string conference_dir(int16_t conference) {
+  char buf[120];
+  if (conference == 0)
+    std::snprintf(buf, sizeof buf, "%s\\MAIN\\", YORL_Dir);
+  else
+    std::snprintf(buf, sizeof buf, "%s\\CONF%04i\\", YORL_Dir, conference);
+  return buf;
+}
+
+void write_text(const std::string& s) { make_write(s.data(), s.size()); }
+
+// Text centred on a row of the progress window: 48 cells blanked from
+// column 16 first.
+void show_centred(int16_t row, const std::string& s) {
+  static const char kBlank[] = "                                                ";
+  text(16, row, kBlank);
+  text(static_cast<int16_t>(40 - static_cast<int>(s.size()) / 2), row, s.c_str());
+}
+
+}  // namespace
+
+std::string listing_head(const char* bbs_name, const char* date, const char* time) {
+  std::string out(32, ' ');
+  out += "File Listing for\n";
+  std::string name = bbs_name;
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  const int lead = 40 - static_cast<int>(name.size()) / 2;
+  out.append(lead > 0 ? lead : 0, ' ');
+  out += name + "\n\n";
+  char gen[80];
+  std::snprintf(gen, sizeof gen, "Generated on %s at %s\n\n", date, time);
+  const int len = static_cast<int>(std::strlen(gen));
+  const int lead2 = 40 - (len - 1) / 2;
+  out.append(lead2 > 0 ? lead2 : 0, ' ');
+  out += gen;
+  return out;
+}
+
+bool excluded_by_keyword(const std::string& name, const std::vector<std::string>& keywords) {
+  for (const auto& k : keywords)
+    if (!k.empty() && name.find(k) != std::string::npos) return true;
+  return false;
+}
+
+int16_t makelist(int16_t conference) {
+  // The settings are read back from the file, so it must hold those in force.
+  save_conf_config();
+  gendir();
+
+  const std::string dir = conference_dir(conference);
+  AreaInfo info;
+  {
+    platform::DosFile f;
+    if (f.open(dir + "AREAINFO.DAT", platform::kOpenRead, false) != platform::kFileOk) {
+      error("File open error,,Couldn't open areainfo.dat,", 5000);
+      return -1;
+    }
+    std::vector<uint8_t> image(kAreaInfoSize);
+    const long n = f.read(image.data(), image.size());
+    image.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    // A file shorter than the fields read gives them their empty defaults.
+    AreaInfoUploads uploads;
+    decode_areainfo(std::span<const uint8_t>(image), datecode(), &info, &uploads);
+  }
+  std::vector<std::string> keywords;
+  for (int k = 0; k < kKeywordSlots; ++k) keywords.push_back(info.keyword_text(k));
+
+  if (info.ConfListingName.empty()) {
+    error(
+        "Filename Not Specified,,,The filename for the Listing File,is not specified.,,Please "
+        "set by pressing F10,",
+        3000);
+    return -1;
+  }
+  platform::SafeWriter w;
+  bool open = false;
+  for (int attempt = 1; attempt <= kListingOpenAttempts && !open; ++attempt) {
+    // Binary: the writers put in the DOS line ends themselves.
+    open = w.open(info.ConfListingName, false, platform::kDenyWrite) == platform::kFileOk;
+    if (!open) {
+      listing_retry_notify(info.ConfListingName, attempt);
+      error("File Open Error,,,Could not open the Listing file.,Retrying Operation...,", 2000);
+    }
+  }
+  if (!open) {
+    error(
+        "Listing File Error,,,Could not open listing file.,Please check the filename and try "
+        "again.,",
+        5000);
+    return -1;
+  }
+  platform::DosFile* const saved_ptr = MakeFilePtr;
+  const int16_t saved_crlf = MakeFileCrLf;
+  MakeFilePtr = &w.file();
+  MakeFileCrLf = 1;
+
+  std::vector<uint8_t> save(static_cast<size_t>(51) * 7 * 2);
+  const int saved = M_gettext(15, 10, 65, 16, save.data());
+  winbox(15, 10, 65, 16, "Generating Listing", "Please Wait...(ESC to Cancel)", col_makeborder,
+         col_makeback, col_makelabel);
+  con::con_textattr(col_makeback);
+
+  char date[12], time[12];
+  decode_date(date, datecode());
+  decode_time(time, timecode());
+  write_text(listing_head(BBS_Name, date, time));
+
+  const std::string& header = info.ConfHeaderName;
+  if (!header.empty() && fexist(header.c_str()) != 0) {
+    f_noeof(header.c_str());
+    platform::DosFile in;
+    if (in.open(header, platform::kOpenRead, true) == platform::kFileOk) {
+      char buf[80];
+      for (;;) {
+        const long n = in.read(buf, sizeof buf);
+        if (n <= 0) break;
+        make_write(buf, static_cast<size_t>(n));
+      }
+    }
+  }
+  write_text("\n\n");
+
+  platform::DosFile list;
+  if (list.open(dir + "AREAS.LST", platform::kOpenRead, false) != platform::kFileOk) {
+    error("File open error,,Couldn't open AREAS.LST file", 5000);
+  } else {
+    arealist rec;
+    bool stop = false;
+    for (int j = 0; !stop; ++j) {
+      if (list.read(rec.bytes.data(), kAreaRecordSize) != kAreaRecordSize) break;
+      char label[20];
+      std::snprintf(label, sizeof label, "Area # %3i", j + 1);
+      text(35, 12, label);
+      const std::string name = rec.name();
+      bool skip = excluded_by_keyword(name, keywords) || j + 1 < info.listmin;
+      if (j + 1 > info.listmax) {
+        skip = true;
+        stop = true;
+      }
+      if (skip) continue;
+      show_centred(13, name);
+      char files[24];
+      std::snprintf(files, sizeof files, "(%3i Files)", rec.num_files());
+      show_centred(14, files);
+      makedir(conference, static_cast<int16_t>(j), 0);
+      if (keyboard_key_waiting() != 0 || MouseButton() != 0) {
+        if (getkey() == K_ESC) stop = true;
+      }
+      write_text("\n\n");
+    }
+  }
+  list.close();
+  MakeFilePtr = saved_ptr;
+  MakeFileCrLf = saved_crlf;
+  const bool written = w.commit() == 0;
+  if (saved) M_puttext(15, 10, 65, 16, save.data());
+  if (!written) {
+    // The old listing stays whole; say so rather than report success.
+    error(
+        "Listing File Error,,,Could not write the listing file.,Please check the disk and try "
+        "again.,",
+        5000);
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace yorl

@@ -1,0 +1,81 @@
+// PCBoard's listing files of the current conference, written from the area
+// list, the area databases and the conference settings: DLPATH.LST (the
+// download paths PCBoard searches), DIR.LST (one 96-byte record per area),
+// the conference DIR file (the menu of areas, from a header file and the DIR
+// format) and the DIR file of every area marked for it. Every file is
+// written whole through the safe replacement with deny-write sharing, so a
+// BBS node never reads a half-written list; opening is retried with the
+// popups below.
+//
+// Areas: the last two of the list are the upload areas. DLPATH.LST and
+// DIR.LST leave out both, the conference DIR file the last (private) one;
+// DIR files are written for every area whose update flag is -1.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/area_record.h"
+#include "db/state.h"
+#include "platform/dos_file.h"
+
+namespace yorl {
+
+struct conflist;
+
+// Exclude_DLPATH (db/state.h): 1 = DLPATH.LST is never written.
+// The open output into which makedir writes; the caller opens and closes
+// it. Opened in text mode, it turns each line feed into CR LF itself; a
+// caller that opens it in binary mode sets MakeFileCrLf to 1, and the
+// writers here then put CR LF in themselves (the same bytes, without the
+// output's per-line translation).
+extern platform::DosFile* MakeFilePtr;
+extern int16_t MakeFileCrLf;
+// Writes text to MakeFilePtr as the DOS text output does: every LF as CR LF.
+void make_write(const char* text, size_t n);
+
+// Writes the PCBoard files of conference `Conference`: when its
+// lists-changed flag is 1, DLPATH.LST (unless Exclude_DLPATH) and DIR.LST,
+// then clears the flag; then the conference DIR file and the area DIR files.
+// Returns 0, or -1 when DLPATH.LST could not be opened in five attempts
+// (nothing else is written and the flag stays 1). A list file that was
+// opened but could not be written whole (a full disk) keeps its old
+// contents and leaves the flag at 1, so the next save tries again.
+int16_t GenPCB_Files();
+// Writes the conference DIR file (retried until it opens). Returns 0.
+int16_t gendir();
+// Writes the DIR file of every area whose update flag is -1 (a file that
+// cannot be opened goes on a retry list of 30 areas). Returns 0.
+int16_t UpdateDIRFiles();
+// Converts the database of area `area` (0-based) of conference `conference`
+// and writes its lines to MakeFilePtr: pcbmode 1 PCBoard's DIR file layout,
+// pcbmode 0 the plain listing (no bar on continuation lines, files named by
+// percent lines copied in). Returns 0, or -1 when the database cannot be
+// opened (after its popup).
+int16_t makedir(int16_t conference, int16_t area, int16_t pcbmode);
+
+// ---- Pieces, exposed for the tests ------------------------------------------
+
+// "%s\MAIN\DIR%04i.ADB" (conference 0) or "%s\CONF%04i\DIR%04i.ADB" with
+// YORL_Dir.
+std::string area_database_path(int16_t conference, int16_t area);
+// The text of DLPATH.LST (LF line ends) for the loaded areas, the additional
+// paths in `dlpathlist` and the conference's indexing settings.
+std::string dlpath_text(const conflist& conf);
+// The DIR.LST record of one area: DIR file path at 0, the first download
+// path and "\" at 30 (a 30-character path loses the "\"), the name at 60,
+// the sort byte at 95; every zero byte then a blank.
+std::array<uint8_t, 96> dirlst_record(const arealist& rec);
+// The sort byte of DIR.LST for a primary sort key and order (0 outside the
+// table).
+uint8_t dirlst_sort_byte(int key, int order);
+
+// Test seam: called after every failed attempt to open one of the files
+// (with the DOS path and the attempt number from 1) before the popup.
+// Tests use it to release a lock the retry loop is waiting for.
+void set_listing_retry_hook(std::function<void(const std::string& path, int attempt)> hook);
+void listing_retry_notify(const std::string& path, int attempt);
+
+}  // namespace yorl

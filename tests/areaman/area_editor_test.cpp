@@ -1,0 +1,304 @@
+// The area editor: what F10 stores (name, description cut to 69, sort with
+// the update flag, paths without blanks, moved forward and without a
+// trailing backslash, the DIR file and its proposal), the checks that fail
+// (invalid drive, declined or impossible directory creation, no path, a
+// DIR file naming a directory), ESC, and the upload areas.
+#include "areaman/area_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "areaman_fixture.h"
+#include "ui/keys.h"
+
+namespace yorl::amtest {
+namespace {
+
+// Steps of DOWN from the first field to each field of the form.
+enum Field {
+  kName = 0,
+  kDesc = 1,
+  kKey1 = 2,
+  kOrder1 = 3,
+  kKey2 = 4,
+  kOrder2 = 5,
+  kPath1 = 6,
+  kPath2 = 7,
+  kPath3 = 8,
+  kDir = 9
+};
+
+std::string quoted(const std::string& text) {
+  std::string q = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"') q += '\\';
+    q += c;
+  }
+  return q + "\"";
+}
+
+struct Edit {
+  Field field;
+  std::string text;  // the field is cleared first
+};
+
+// A script that replaces the given fields (in form order) and ends with
+// `last` (F10 or ESC), followed by the answers to any popups.
+std::string form_script(const std::vector<Edit>& edits, const std::string& last = "F10",
+                        const std::string& answers = "") {
+  std::string s;
+  int at = 0;
+  for (const Edit& e : edits) {
+    for (; at < e.field; ++at) s += "DOWN ";
+    s += "#127 ";
+    if (!e.text.empty()) s += quoted(e.text) + " ";
+  }
+  return s + last + " " + answers;
+}
+
+class AreaEditor : public BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    board_.mkdirs("FILES/B");
+    board_.mkdirs("MYFILES");
+    board_.mkdirs("FILES/OLD");
+    std::vector<arealist> list = numbered_list(5);
+    list[2] = make_area("Games", "Game files", "C:\\FILES\\OLD", "");
+    write_list(0, list);
+  }
+  // Loads the list and edits the record at position 2 (area 3) with the
+  // script; returns the editor's result.
+  int16_t edit(const std::string& script, int16_t position = 2,
+               const char* title = "Edit Area # %i") {
+    open("");
+    load(0);
+    open(script);
+    return editarea(area[position], position, title);
+  }
+};
+
+TEST_F(AreaEditor, PathsStored) {
+  struct Case {
+    const char* what;
+    std::vector<Edit> edits;
+    const char* p1;
+    const char* p2;
+    const char* p3;
+  } cases[] = {
+      {"empty, C:\\FILES\\B, empty",
+       {{kPath1, ""}, {kPath2, "C:\\FILES\\B"}},
+       "C:\\FILES\\B",
+       "",
+       ""},
+      {"only path 3", {{kPath1, ""}, {kPath3, "C:\\FILES\\A"}}, "C:\\FILES\\A", "", ""},
+      {"paths 1 and 3",
+       {{kPath1, "C:\\FILES\\A"}, {kPath3, "C:\\FILES\\B"}},
+       "C:\\FILES\\A",
+       "C:\\FILES\\B",
+       ""},
+      {"paths 2 and 3",
+       {{kPath1, ""}, {kPath2, "C:\\FILES\\A"}, {kPath3, "C:\\FILES\\B"}},
+       "C:\\FILES\\A",
+       "C:\\FILES\\B",
+       ""},
+      {"a trailing backslash is removed", {{kPath1, "C:\\FILES\\A\\"}}, "C:\\FILES\\A", "", ""},
+      {"blanks are removed", {{kPath1, "C:\\MY FILES"}}, "C:\\MYFILES", "", ""},
+      {"lower case and blanks", {{kPath1, " c:\\files\\b "}}, "c:\\files\\b", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(edit(form_script(c.edits)), K_F10) << c.what;
+    EXPECT_EQ(area[2]->path(1), c.p1) << c.what;
+    EXPECT_EQ(area[2]->path(2), c.p2) << c.what;
+    EXPECT_EQ(area[2]->path(3), c.p3) << c.what;
+    EXPECT_EQ(area[2]->dirfile(), "C:\\PCB\\DIR03") << c.what;
+    release_area_list();
+  }
+}
+
+TEST_F(AreaEditor, FailedChecks) {
+  struct Case {
+    const char* what;
+    std::vector<Edit> edits;
+    const char* answers;
+    int16_t result;
+    const char* p1;       // path 1 afterwards
+    const char* dirfile;  // DIR file afterwards
+    const char* popup;    // text of the popup shown (SNAP 1), or ""
+  } cases[] = {
+      {"invalid drive",
+       {{kPath1, "Q:\\FILES"}},
+       "SNAP",
+       -1,
+       "C:\\FILES\\OLD",
+       "",
+       "Invalid Drive Letter"},
+      {"invalid drive in path 2",
+       {{kPath1, "C:\\FILES\\A"}, {kPath2, "Q:\\FILES"}},
+       "SNAP",
+       -1,
+       "C:\\FILES\\OLD",
+       "",
+       "Invalid Drive Letter"},
+      {"missing directory declined",
+       {{kPath1, "C:\\NEW\\DIR"}},
+       "SNAP \"n\"",
+       -1,
+       "C:\\FILES\\OLD",
+       "",
+       "Directory not found:"},
+      {"missing directory created",
+       {{kPath1, "C:\\NEW\\DIR"}},
+       "SNAP \"y\"",
+       K_F10,
+       "C:\\NEW\\DIR",
+       "C:\\PCB\\DIR03",
+       "Create? (Y/N)"},
+      {"no path at all", {{kPath1, ""}}, "SNAP", -1, "", "", "You must specify at least one"},
+      {"a DIR file naming a directory", {{kDir, "C:\\PCB\\"}}, "", -1, "C:\\FILES\\OLD", "", ""},
+      {"an empty DIR file", {{kDir, ""}}, "", -1, "C:\\FILES\\OLD", "", ""},
+      {"DIR file directory missing, declined",
+       {{kDir, "C:\\LISTS\\DIR03"}},
+       "SNAP \"n\"",
+       -1,
+       "C:\\FILES\\OLD",
+       "",
+       "DIR file path does not exist:"},
+      {"DIR file directory missing, created",
+       {{kDir, "C:\\LISTS\\DIR03"}},
+       "\"y\"",
+       K_F10,
+       "C:\\FILES\\OLD",
+       "C:\\LISTS\\DIR03",
+       ""},
+      {"DIR file on an invalid drive",
+       {{kDir, "Q:\\DIR03"}},
+       "SNAP",
+       -1,
+       "C:\\FILES\\OLD",
+       "",
+       "Invalid Drive Letter"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(edit(form_script(c.edits, "F10", c.answers)), c.result) << c.what;
+    EXPECT_EQ(area[2]->path(1), c.p1) << c.what;
+    EXPECT_EQ(area[2]->dirfile(), c.dirfile) << c.what;
+    // Name, description and sort are stored whatever the checks say.
+    EXPECT_EQ(area[2]->name(), "Games") << c.what;
+    if (*c.popup != 0) {
+      EXPECT_TRUE(snap(1).find(c.popup) != std::string::npos || waited_on(c.popup)) << c.what;
+    }
+    release_area_list();
+  }
+  EXPECT_TRUE(board_.exists("NEW/DIR"));
+  EXPECT_TRUE(board_.exists("LISTS"));
+}
+
+TEST_F(AreaEditor, PopupScreens) {
+  EXPECT_EQ(edit(form_script({{kPath1, "C:\\NEW\\DIR"}}, "F10", "SNAP \"n\"")), -1);
+  EXPECT_TRUE(snap_matches(1, "editor_create_question"));
+  release_area_list();
+  EXPECT_EQ(edit(form_script({{kPath1, "Q:\\FILES"}}, "F10", "")), -1);
+  ASSERT_EQ(waits_.size(), 1u);
+  EXPECT_TRUE(test::text_matches_file(
+      waits_[0], std::string(YORL_GOLDEN_DIR) + "/areaman/editor_invalid_drive.txt"));
+}
+
+TEST_F(AreaEditor, FormScreen) {
+  EXPECT_EQ(edit("SNAP ESC"), K_ESC);
+  EXPECT_TRUE(snap_matches(1, "editor_form"));
+  // ESC restores the screen under the form and leaves the record alone.
+  EXPECT_EQ(area[2]->dirfile(), "");
+  EXPECT_EQ(test::screen_row(10), std::string(80, ' '));
+}
+
+TEST_F(AreaEditor, NameDescriptionAndSort) {
+  const std::string desc70(70, 'D');
+  EXPECT_EQ(edit(form_script({{kName, "Utilities"}, {kDesc, desc70}})), K_F10);
+  EXPECT_EQ(area[2]->name(), "Utilities");
+  EXPECT_EQ(area[2]->description(), std::string(69, 'D'));
+  // Unchanged sort choices leave the update flag as it was.
+  EXPECT_EQ(area[2]->update_flag(), 0);
+  release_area_list();
+
+  // Changing only the secondary order sets it.
+  EXPECT_EQ(edit("DOWN DOWN DOWN DOWN DOWN SPACE F10"), K_F10);
+  EXPECT_EQ(area[2]->sort_order2(), kSortDescending);
+  EXPECT_EQ(area[2]->sort_key1(), kSortFilename);
+  EXPECT_EQ(area[2]->update_flag(), kAreaNeedsSort);
+  release_area_list();
+
+  EXPECT_EQ(edit("DOWN DOWN SPACE SPACE F10"), K_F10);
+  EXPECT_EQ(area[2]->sort_key1(), kSortDate);
+  EXPECT_EQ(area[2]->update_flag(), kAreaNeedsSort);
+}
+
+TEST_F(AreaEditor, EscKeepsTheRecord) {
+  open("");
+  load(0);
+  const arealist before = *area[2];
+  open(form_script({{kName, "Other"}, {kPath1, "Q:\\X"}}, "ESC"));
+  EXPECT_EQ(editarea(area[2], 2, "Edit Area # %i"), K_ESC);
+  EXPECT_EQ(*area[2], before);
+}
+
+TEST_F(AreaEditor, DirFileProposal) {
+  // Area 3 beside DIR.LST in C:\PCB: C:\PCB\DIR03, or only the directory
+  // when that file exists (F10 then fails: a name must be typed).
+  EXPECT_EQ(edit("F10"), K_F10);
+  EXPECT_EQ(area[2]->dirfile(), "C:\\PCB\\DIR03");
+  release_area_list();
+
+  board_.write("PCB/DIR03", "x");
+  EXPECT_EQ(edit("SNAP ESC"), K_ESC);
+  EXPECT_NE(snap(1).find("DIR File: C:\\PCB\\ "), std::string::npos);
+  release_area_list();
+  EXPECT_EQ(edit("F10"), -1);
+  EXPECT_EQ(area[2]->dirfile(), "");
+  release_area_list();
+
+  // Area 100 gets DIR100; a DIR file already set is shown as it is.
+  open("");
+  load(0);
+  arealist rec = make_area("Big", "", "C:\\FILES\\A", "");
+  Number_Areas = 200;
+  open("F10");
+  EXPECT_EQ(editarea(&rec, 99, "Edit Area # %i"), K_F10);
+  EXPECT_EQ(rec.dirfile(), "C:\\PCB\\DIR100");
+  open("F10");
+  EXPECT_EQ(editarea(&rec, 5, "Edit Area # %i"), K_F10);
+  EXPECT_EQ(rec.dirfile(), "C:\\PCB\\DIR100");
+  Number_Areas = 7;
+}
+
+TEST_F(AreaEditor, AddStartsFromTheDefaultSort) {
+  Settings.Def_Op1 = kSortSize;
+  Settings.Def_Or1 = kSortDescending;
+  Settings.Def_Op2 = kSortExtension;
+  Settings.Def_Or2 = kSortAscending;
+  EXPECT_EQ(edit("F10", 2, "Add Area # %i"), K_F10);
+  EXPECT_EQ(area[2]->sort_key1(), kSortSize);
+  EXPECT_EQ(area[2]->sort_order1(), kSortDescending);
+  EXPECT_EQ(area[2]->sort_key2(), kSortExtension);
+  EXPECT_EQ(area[2]->update_flag(), kAreaNeedsSort);
+}
+
+TEST_F(AreaEditor, UploadAreaTakesOnlyTheDescription) {
+  open("");
+  load(0);
+  const arealist before = *area[5];
+  open("SNAP " + form_script({{kName, "Renamed"},
+                              {kDesc, "New uploads here"},
+                              {kPath1, "Q:\\NOWHERE"},
+                              {kDir, "C:\\ELSEWHERE\\"}}));
+  EXPECT_EQ(editarea(area[5], 5, "Edit Area # %i"), K_F10);
+  EXPECT_NE(snap(1).find("PCBoard Upload Settings--Edit Description Only"), std::string::npos);
+  arealist want = before;
+  want.set_text(AreaField::kDescription, "New uploads here");
+  EXPECT_EQ(*area[5], want);
+}
+
+}  // namespace
+}  // namespace yorl::amtest

@@ -1,0 +1,383 @@
+// The Area Manager: the cursor and scrolling rules (lists of V - 1, V and
+// more than V areas, PGUP, PGDN, END), the screen, mouse clicks (two on
+// one spot open the area, one below the last area is not taken), the
+// commands handed to other modules, the menus, the edit command, and the
+// conference switch with its recovery rules.
+#include "areaman/area_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "areaman_fixture.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace yorl::amtest {
+namespace {
+
+// ---- the cursor rules -------------------------------------------------------
+
+constexpr int16_t kRows = 19;  // V on a 25-row screen
+
+struct Pos {
+  int16_t top, cur;
+  bool operator==(const Pos&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Pos& p) {
+  return os << "(top " << p.top << ", cur " << p.cur << ")";
+}
+
+// Applies the keys from a position; counts the redraws.
+Pos run_keys(int16_t count, Pos from, const std::vector<int16_t>& keys, int* redraws = nullptr) {
+  for (int16_t k : keys) {
+    bool r = am_cursor_key(k, &from.top, &from.cur, count, kRows);
+    if (r && redraws) ++*redraws;
+  }
+  return from;
+}
+
+std::vector<int16_t> times(int16_t key, int n) { return std::vector<int16_t>(n, key); }
+
+TEST(CursorRules, DownWithoutScrolling) {
+  for (int16_t n : {int16_t(kRows - 1), kRows}) {
+    int redraws = 0;
+    EXPECT_EQ(run_keys(n, {0, 0}, times(K_DOWN, n - 1), &redraws), (Pos{0, int16_t(n - 1)}))
+        << n << " areas";
+    EXPECT_EQ(redraws, 0) << n << " areas";
+    // At the last area DOWN does nothing.
+    EXPECT_EQ(run_keys(n, {0, int16_t(n - 1)}, {K_DOWN}), (Pos{0, int16_t(n - 1)})) << n;
+  }
+}
+
+TEST(CursorRules, ScrollingKeepsTheCursorOffTheEdges) {
+  const int16_t n = 30;  // top runs from 0 to n - V = 11
+  Pos p{0, 0};
+  for (int i = 1; i <= 29; ++i) {
+    int redraws = 0;
+    p = run_keys(n, p, {K_DOWN}, &redraws);
+    Pos want = i <= 16   ? Pos{0, int16_t(i)}
+               : i <= 27 ? Pos{int16_t(i - 16), 16}
+                         : Pos{11, int16_t(i - 11)};
+    EXPECT_EQ(p, want) << "after " << i << " DOWN";
+    EXPECT_EQ(redraws, i > 16 && i <= 27 ? 1 : 0) << "after " << i << " DOWN";
+  }
+  EXPECT_EQ(run_keys(n, p, {K_DOWN}), (Pos{11, 18}));
+  for (int i = 1; i <= 29; ++i) {
+    p = run_keys(n, p, {K_UP});
+    Pos want = i <= 16   ? Pos{11, int16_t(18 - i)}
+               : i <= 27 ? Pos{int16_t(27 - i), 2}
+                         : Pos{0, int16_t(29 - i)};
+    EXPECT_EQ(p, want) << "after " << i << " UP";
+  }
+  EXPECT_EQ(run_keys(n, p, {K_UP}), (Pos{0, 0}));
+}
+
+TEST(CursorRules, PageKeysHomeAndEnd) {
+  struct Case {
+    const char* what;
+    int16_t count;
+    Pos from;
+    int16_t key;
+    Pos want;
+  } cases[] = {
+      {"END on a short list", 10, {0, 3}, K_END, {0, 9}},
+      {"PGDN on a short list", 10, {0, 3}, K_PGDN, {0, 9}},
+      {"PGDN on a list of V", kRows, {0, 0}, K_PGDN, {0, 18}},
+      {"END on a long list", 30, {0, 0}, K_END, {11, 18}},
+      {"PGDN from the top of a long list", 30, {0, 0}, K_PGDN, {11, 2}},
+      {"PGDN near the end", 30, {11, 2}, K_PGDN, {11, 18}},
+      {"PGDN in the middle of a long list", 100, {10, 8}, K_PGDN, {28, 8}},
+      {"PGDN keeps the cursor off the bottom rows", 100, {10, 18}, K_PGDN, {28, 16}},
+      {"PGUP in the middle of a long list", 100, {30, 10}, K_PGUP, {12, 10}},
+      {"PGUP keeps the cursor off the top rows", 100, {30, 0}, K_PGUP, {12, 2}},
+      {"PGUP past the top", 30, {11, 18}, K_PGUP, {0, 0}},
+      {"PGUP on a short list", 10, {0, 9}, K_PGUP, {0, 0}},
+      {"HOME", 100, {30, 10}, K_HOME, {0, 0}},
+      {"an empty list keeps the first row", 0, {0, 0}, K_END, {0, 0}},
+      {"DOWN on an empty list", 0, {0, 0}, K_DOWN, {0, 0}},
+      {"PGDN on an empty list", 0, {0, 0}, K_PGDN, {0, 0}},
+      {"another key changes nothing", 30, {5, 5}, K_F2, {5, 5}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run_keys(c.count, c.from, {c.key}), c.want) << c.what;
+  }
+}
+
+// ---- the screen and the loop ----------------------------------------------
+
+class AreaManager : public BoardTest {
+ protected:
+  // Loads conference 0 with `regular` areas, then runs the Area Manager
+  // with the script; ESC at its end leaves the loop.
+  void run(int regular, const std::string& script) {
+    write_list(0, numbered_list(regular));
+    open("");
+    load(0);
+    open(script + " ESC");
+    area_manager();
+    pophelp();
+  }
+  int16_t highlighted() const { return am_state().top + am_state().cur; }
+  // The attribute of a cell in the n-th SNAP.
+  int snap_attr(int n, int col, int row) const {
+    const std::string s = snap(n);
+    size_t at = s.find("=== attr");
+    if (at == std::string::npos) return -1;
+    at = s.find('\n', at) + 1;
+    for (int r = 1; r < row; ++r) at = s.find('\n', at) + 1;
+    return std::stoi(s.substr(at + static_cast<size_t>(col - 1) * 2, 2), nullptr, 16);
+  }
+};
+
+TEST_F(AreaManager, Screens) {
+  run(28, "SNAP PGDN DOWN SNAP");
+  EXPECT_TRUE(snap_matches(1, "start"));
+  EXPECT_TRUE(snap_matches(2, "scrolled"));
+}
+
+TEST_F(AreaManager, HighlightFollowsTheCursor) {
+  run(5, "DOWN DOWN");
+  EXPECT_EQ(highlighted(), 2);
+  EXPECT_EQ(test::cell_attr(3, 7), col_AMhilite);
+  EXPECT_EQ(test::cell_attr(78, 7), col_AMhilite);
+  EXPECT_EQ(test::cell_attr(79, 7), col_AMback);
+  EXPECT_EQ(test::cell_attr(3, 5), col_AMtext);
+  // The status row shows area 3.
+  EXPECT_NE(test::screen_row(24).find("AFile  Path: C:\\FILES\\A"), std::string::npos);
+}
+
+TEST_F(AreaManager, StatusValues) {
+  std::vector<arealist> list = numbered_list(2);
+  list[1].set_sort(kSortDate, kSortDescending, kSortNone, 0);
+  list[1].set_num_files(321);
+  list[1].set_total_bytes(12345678);
+  list[1].set_text(AreaField::kPath1, "C:\\A\\VERY\\LONG\\DOWNLOAD\\PATH");
+  write_list(0, list);
+  open("");
+  load(0);
+  open("DOWN ESC");
+  area_manager();
+  pophelp();
+  EXPECT_EQ(test::screen_row(24),
+            "├─ Sort: DDate  Path: C:\\A\\VERY\\LONG\\DOWNL  Files:  321  Bytes:  12,345,678    │");
+}
+
+TEST_F(AreaManager, TwoClicksOnOneSpotOpenTheArea) {
+  std::vector<int16_t> opened;
+  am_hooks().file_manager = [&](int16_t p) { opened.push_back(p); };
+  int resorts = 0;
+  am_hooks().resort = [&](int16_t row) {
+    EXPECT_EQ(row, 12);
+    ++resorts;
+  };
+  run(10, "MOUSE-LEFT 10 8 MOUSE-LEFT 10 8");
+  EXPECT_EQ(opened, std::vector<int16_t>{3});
+  EXPECT_EQ(highlighted(), 3);
+  EXPECT_EQ(resorts, 1);
+}
+
+TEST_F(AreaManager, ClicksMoveTheCursor) {
+  std::vector<int16_t> opened;
+  am_hooks().file_manager = [&](int16_t p) { opened.push_back(p); };
+  // Two clicks on one row but in other columns only move the cursor.
+  run(10, "MOUSE-LEFT 10 8 MOUSE-LEFT 11 8 MOUSE-LEFT 40 6");
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(highlighted(), 1);
+}
+
+TEST_F(AreaManager, ClickBelowTheLastAreaIsNotTaken) {
+  std::vector<int16_t> opened;
+  am_hooks().file_manager = [&](int16_t p) { opened.push_back(p); };
+  // 5 areas fill rows 5-9; row 12 is below them.
+  run(3, "MOUSE-LEFT 10 6 MOUSE-LEFT 10 12 MOUSE-LEFT 10 12 MOUSE-LEFT 10 6");
+  EXPECT_EQ(opened, std::vector<int16_t>{1});
+  EXPECT_EQ(am_state().last_click_y, 6);
+}
+
+TEST_F(AreaManager, ClickOutsideTheListRowsIsRemembered) {
+  std::vector<int16_t> opened;
+  am_hooks().file_manager = [&](int16_t p) { opened.push_back(p); };
+  run(10, "MOUSE-LEFT 10 4 MOUSE-LEFT 10 4 MOUSE-LEFT 2 8");
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(highlighted(), 0);
+  EXPECT_EQ(am_state().last_click_x, 2);
+}
+
+TEST_F(AreaManager, CommandsReachTheirModules) {
+  std::vector<std::string> calls;
+  AreaManagerHooks& h = am_hooks();
+  h.file_manager = [&](int16_t p) { calls.push_back("fm " + std::to_string(p)); };
+  h.search = [&] { calls.push_back(std::string("search ") + help_topic(Help)); };
+  h.add_area = [&](int16_t p) { calls.push_back("add " + std::to_string(p)); };
+  h.delete_area = [&](int16_t p) { calls.push_back("delete " + std::to_string(p)); };
+  h.move_area = [&](int16_t p) { calls.push_back("move " + std::to_string(p)); };
+  h.makelist = [&] { calls.push_back("makelist"); };
+  h.dupl_finder = [&] { calls.push_back("dupl"); };
+  h.new_file_scan = [&] { calls.push_back("newscan"); };
+  h.set_all_areas = [&] { calls.push_back("setall"); };
+  h.diz_import = [&] { calls.push_back("diz"); };
+  run(10, "DOWN ENTER F6 ALT-S F3 INS F4 DEL F5 F7 F9 ALT-F9 ALT-F2 ALT-F3 F11 \"x\" #400");
+  const std::vector<std::string> want = {"fm 1",
+                                         "search asearch.hlp",
+                                         "search asearch.hlp",
+                                         "add 1",
+                                         "add 1",
+                                         "delete 1",
+                                         "delete 1",
+                                         "move 1",
+                                         "makelist",
+                                         "dupl",
+                                         "newscan",
+                                         "setall",
+                                         "diz",
+                                         "diz"};
+  EXPECT_EQ(calls, want);
+  EXPECT_STREQ(help_topic(Help), "areaman.hlp");
+}
+
+TEST_F(AreaManager, CommandsWithoutTheirModulesDoNothing) {
+  run(10, "DOWN ENTER F3 F4 F5 F6 F7 F9 ALT-F2 ALT-F3 ALT-F9 SNAP");
+  EXPECT_EQ(highlighted(), 1);
+  EXPECT_EQ(Number_Areas, 12);
+  EXPECT_EQ(exhausted_, 0);
+}
+
+TEST_F(AreaManager, FunctionsMenuPushesTheChosenKey) {
+  int makelists = 0;
+  am_hooks().makelist = [&] { ++makelists; };
+  // Item 7 (F7), then the middle button opens the menu and ESC cancels it.
+  run(10, "CTRL-F1 SNAP DOWN DOWN DOWN DOWN DOWN DOWN ENTER MOUSE-MIDDLE 40 12 ESC");
+  EXPECT_TRUE(snap_matches(1, "functions_menu"));
+  EXPECT_EQ(makelists, 1);
+}
+
+TEST_F(AreaManager, FunctionsMenuExit) {
+  // The menu's ESC item leaves the Area Manager.
+  write_list(0, numbered_list(3));
+  open("");
+  load(0);
+  open("CTRL-F1 UP UP ENTER");
+  area_manager();
+  pophelp();
+  EXPECT_TRUE(am_state().exit);
+  EXPECT_EQ(exhausted_, 0);
+}
+
+TEST_F(AreaManager, ConfigurationMenuRemembersTheLastChoice) {
+  int setdirs = 0, setdizs = 0;
+  am_hooks().setdir = [&] { ++setdirs; };
+  am_hooks().setdiz = [&] { ++setdizs; };
+  run(5, "F10 SNAP DOWN DOWN DOWN DOWN ENTER SNAP DOWN ENTER ESC F10 SNAP ESC");
+  EXPECT_EQ(setdirs, 1);
+  EXPECT_EQ(setdizs, 1);
+  EXPECT_TRUE(snap_matches(1, "config_menu"));
+  // The highlight comes back on the item chosen last (item 4 at row 16,
+  // then item 5 at row 17), also after the menu was closed.
+  EXPECT_EQ(snap_attr(2, 23, 16), col_inithilite);
+  EXPECT_EQ(snap_attr(3, 23, 17), col_inithilite);
+  EXPECT_EQ(snap_attr(3, 23, 16), col_initborder);
+}
+
+TEST_F(AreaManager, EditCommand) {
+  int resorts = 0;
+  am_hooks().resort = [&](int16_t) { ++resorts; };
+  Conf[0]->lists_changed = 0;
+  run(5, "DOWN F2 SNAP #127 \"Renamed\" F10");
+  EXPECT_EQ(area[1]->name(), "Renamed");
+  EXPECT_EQ(Conf[0]->lists_changed, 1);
+  EXPECT_EQ(resorts, 1);
+  EXPECT_NE(snap(1).find("Edit Area # 2"), std::string::npos);
+  EXPECT_NE(test::screen_row(6).find("Renamed"), std::string::npos);
+  EXPECT_STREQ(help_topic(Help), "areaman.hlp");
+}
+
+TEST_F(AreaManager, DeclinedDirectoryCreationReopensTheForm) {
+  // The path check fails: the form comes back with the paths stored before.
+  run(5, "F2 DOWN DOWN DOWN DOWN DOWN DOWN #127 \"C:\\\\NEW\" F10 \"n\" SNAP ESC");
+  EXPECT_NE(snap(1).find("Edit Area # 1"), std::string::npos);
+  EXPECT_NE(snap(1).find("1) C:\\FILES\\A "), std::string::npos);
+  EXPECT_EQ(area[0]->path(1), "C:\\FILES\\A");
+  EXPECT_FALSE(board_.exists("NEW"));
+}
+
+// ---- the conference switch --------------------------------------------------
+
+class ConferenceSwitch : public AreaManager {};
+
+TEST_F(ConferenceSwitch, CancelLeavesTheConference) {
+  run(5, "F8 SNAP ESC");
+  EXPECT_TRUE(snap_matches(1, "conference_chooser"));
+  EXPECT_EQ(Conference, 0);
+  EXPECT_EQ(Number_Areas, 7);
+  EXPECT_EQ(PrevConference, -1);
+}
+
+TEST_F(ConferenceSwitch, ToAConferenceWithAList) {
+  std::vector<arealist> second = numbered_list(2);
+  second[0].set_text(AreaField::kName, "Second's first");
+  write_list(2, second);
+  int generated = 0;
+  am_hooks().genpcb_files = [&] { ++generated; };
+  run(5, "DOWN DOWN F8 \"2\" ENTER");
+  EXPECT_EQ(Conference, 2);
+  EXPECT_EQ(Number_Areas, 4);
+  EXPECT_EQ(PrevConference, -1);
+  EXPECT_EQ(highlighted(), 0);
+  EXPECT_EQ(generated, 1);  // leaving conference 0 regenerated its files
+  EXPECT_NE(test::screen_row(5).find("Second's first"), std::string::npos);
+  // Conference 0's list was written when it was left.
+  EXPECT_EQ(board_.read(list_rel(0)).size(), 7u * kAreaRecordSize);
+}
+
+TEST_F(ConferenceSwitch, DeclinedCreationReopensTheChooserAndEscReturns) {
+  run(5, "F8 \"1\" ENTER \"n\" SNAP ESC");
+  // The chooser came back at once; ESC there returned to conference 0.
+  EXPECT_NE(snap(1).find("Select New Conference"), std::string::npos);
+  EXPECT_EQ(Conference, 0);
+  EXPECT_EQ(PrevConference, -1);
+  EXPECT_EQ(Number_Areas, 7);
+  EXPECT_FALSE(board_.exists(list_rel(1)));
+  EXPECT_NE(test::screen_row(5).find("Area 1"), std::string::npos);
+}
+
+TEST_F(ConferenceSwitch, DeclinedCreationThenAnotherConference) {
+  write_list(2, numbered_list(1));
+  run(5, "F8 \"1\" ENTER \"n\" \"2\" ENTER");
+  EXPECT_EQ(Conference, 2);
+  EXPECT_EQ(PrevConference, -1);
+  EXPECT_EQ(Number_Areas, 3);
+  EXPECT_FALSE(board_.exists(list_rel(1)));
+}
+
+TEST_F(ConferenceSwitch, NoConferenceLoaded) {
+  // While no conference is loaded (a declined switch) the list rows are
+  // blank and the commands on an area do nothing.
+  std::vector<int16_t> opened;
+  am_hooks().file_manager = [&](int16_t p) { opened.push_back(p); };
+  open("ENTER F2 DOWN END MOUSE-LEFT 10 5 MOUSE-LEFT 10 5 SNAP ESC");
+  Conference = -1;
+  area_manager();
+  pophelp();
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(highlighted(), 0);
+  EXPECT_EQ(exhausted_, 0);
+  EXPECT_EQ(test::screen_row(5), "│" + std::string(78, ' ') + "│");
+}
+
+TEST_F(ConferenceSwitch, RefusedListReopensTheChooser) {
+  std::vector<arealist> big = numbered_list(499);
+  big.resize(499);
+  write_list(1, big);
+  const std::string before = board_.read(list_rel(1));
+  run(5, "F8 \"1\" ENTER SNAP ESC");
+  EXPECT_TRUE(waited_on("more areas than YORL can load"));
+  EXPECT_NE(snap(1).find("Select New Conference"), std::string::npos);
+  EXPECT_EQ(Conference, 0);
+  EXPECT_TRUE(board_.read(list_rel(1)) == before);
+}
+
+}  // namespace
+}  // namespace yorl::amtest

@@ -1,0 +1,228 @@
+// Shared by the Area Manager tests: a temporary board that is drive C: (the
+// database under C:\YORL, PCBoard's directories under C:\PCB), conference
+// records set up by hand, AREAS.LST images built from area records, and the
+// program state put back between tests.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "areaman/area_list.h"
+#include "areaman/area_manager.h"
+#include "areaman/hooks.h"
+#include "config/conferences.h"
+#include "core/area_record.h"
+#include "db/state.h"
+#include "platform/console.h"
+#include "platform/dos_path.h"
+#include "platform/headless_backend.h"
+#include "platform/heap.h"
+#include "support/e2e.h"
+#include "support/screen_test.h"
+#include "ui/help.h"
+
+namespace yorl::amtest {
+
+// An area record with the given texts (sort keys 0, update flag 0).
+inline arealist make_area(const std::string& name, const std::string& desc = "",
+                          const std::string& path = "", const std::string& dirfile = "") {
+  arealist a;
+  a.set_text(AreaField::kName, name);
+  a.set_text(AreaField::kDescription, desc);
+  a.set_text(AreaField::kPath1, path);
+  a.set_text(AreaField::kDirFile, dirfile);
+  return a;
+}
+
+inline std::string image_of(const std::vector<arealist>& list) {
+  std::vector<uint8_t> img = encode_area_list(list);
+  return std::string(img.begin(), img.end());
+}
+
+// n regular areas "Area 1" ... followed by the two upload areas.
+inline std::vector<arealist> numbered_list(int regular) {
+  std::vector<arealist> list;
+  for (int i = 1; i <= regular; ++i) {
+    char name[40], desc[80];
+    std::snprintf(name, sizeof name, "Area %i", i);
+    std::snprintf(desc, sizeof desc, "Description of area %i", i);
+    list.push_back(make_area(name, desc, "C:\\FILES\\A", ""));
+  }
+  list.push_back(make_area("Public Uploads"));
+  list.push_back(make_area("Private Uploads"));
+  return list;
+}
+
+inline conflist make_conf(const std::string& name, int n) {
+  conflist c;
+  char buf[64];
+  c.name = name;
+  c.pub_sort = 2;
+  std::snprintf(buf, sizeof buf, "C:\\PCB\\UPL%i", n);
+  c.pub_dir_file = buf;
+  std::snprintf(buf, sizeof buf, "C:\\PCB\\UP%i\\", n);
+  c.pub_upload_dir = buf;
+  c.priv_sort = 3;
+  std::snprintf(buf, sizeof buf, "C:\\PCB\\PRIV%i", n);
+  c.priv_dir_file = buf;
+  std::snprintf(buf, sizeof buf, "C:\\PCB\\PR%i\\", n);
+  c.priv_upload_dir = buf;
+  c.dir_lst = "C:\\PCB\\DIR.LST";
+  return c;
+}
+
+// A headless backend that also keeps the screen each timed wait showed, so
+// popups that close by themselves (error popups) can be checked.
+class RecordingBackend : public platform::ConsoleBackend {
+ public:
+  RecordingBackend(std::unique_ptr<platform::ConsoleBackend> inner, std::vector<std::string>* waits)
+      : inner_(std::move(inner)), waits_(waits) {}
+  int start(std::string* err) override { return inner_->start(err); }
+  void stop() override { inner_->stop(); }
+  int initial_mode() override { return inner_->initial_mode(); }
+  int rows_for_mode(int mode) override { return inner_->rows_for_mode(mode); }
+  void present(const platform::Cell* cells, int rows, int mode, int cur_col, int cur_row,
+               platform::CursorShape shape) override {
+    cells_.assign(cells, cells + static_cast<size_t>(rows) * platform::kScreenCols);
+    rows_ = rows;
+    inner_->present(cells, rows, mode, cur_col, cur_row, shape);
+  }
+  bool read_input(int timeout_ms, platform::InputEvent* ev) override {
+    return inner_->read_input(timeout_ms, ev);
+  }
+  void sleep_ms(int ms) override {
+    if (!cells_.empty())
+      waits_->push_back(platform::format_snap(cells_.data(), rows_, 1, 1, false, 1));
+    inner_->sleep_ms(ms);
+  }
+  void suspend() override { inner_->suspend(); }
+  void resume() override { inner_->resume(); }
+  bool exhausted() override { return inner_->exhausted(); }
+  bool is_headless() const override { return true; }
+  void write_final_dump() override { inner_->write_final_dump(); }
+
+ private:
+  std::unique_ptr<platform::ConsoleBackend> inner_;
+  std::vector<std::string>* waits_;
+  std::vector<platform::Cell> cells_;
+  int rows_ = 25;
+};
+
+class BoardTest : public test::ScreenTest {
+ protected:
+  void SetUp() override {
+    test::ScreenTest::SetUp();
+    platform::set_drive_map({platform::Mount{'C', board_.root()}});
+    std::snprintf(YORL_Dir, sizeof YORL_Dir, "C:\\YORL");
+    board_.mkdirs("YORL/MAIN");
+    board_.mkdirs("PCB");
+    board_.mkdirs("FILES/A");
+    Settings = YorlConfig();
+    set_confs({make_conf("Main Board", 0), make_conf("Second", 1), make_conf("Third", 2)});
+    Conference = 0;
+    PrevConference = -1;
+    Move = -1;
+    am_hooks() = AreaManagerHooks();
+    while (Help > 0) pophelp();
+  }
+  void TearDown() override {
+    release_area_list();
+    clear_confs();
+    am_hooks() = AreaManagerHooks();
+    platform::set_heap_budget(0);
+    while (Help > 0) pophelp();
+    platform::set_drive_map({platform::Mount{'C', "/"}});
+    test::ScreenTest::TearDown();
+    platform::set_console_exhausted_handler([] {});
+  }
+
+  // Opens the headless console with the key script (as ScreenTest::open),
+  // keeping the SNAPs in this test's dump file and the screens of timed
+  // waits in waits_.
+  void open(const std::string& script, int mode = platform::kModeColor80) {
+    platform::HeadlessOptions opt;
+    opt.initial_mode = mode;
+    opt.dump_file = dump_file();
+    std::remove(opt.dump_file.c_str());
+    std::string bad;
+    auto inner = platform::headless_backend_from_script(script, opt, &bad);
+    if (!inner) {
+      ADD_FAILURE() << "malformed key script token: " << bad;
+      inner = platform::headless_backend_from_script(std::string());
+    }
+    waits_.clear();
+    exhausted_ = 0;
+    platform::console_open_with(std::make_unique<RecordingBackend>(std::move(inner), &waits_));
+    platform::set_console_exhausted_handler([this] { ++exhausted_; });
+    test::reset_toolkit();
+    first_output();
+  }
+  std::string dump_file() const { return board_.host("screen.snap"); }
+  // The n-th SNAP of the script (golden-file format), or "".
+  std::string snap(int n) const {
+    std::ifstream in(dump_file(), std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string head = "=== snap " + std::to_string(n) + " ";
+    size_t at = all.find(head);
+    if (at == std::string::npos) return std::string();
+    size_t end = all.find("=== snap ", at + head.size());
+    return all.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  }
+  ::testing::AssertionResult snap_matches(int n, const std::string& name) const {
+    std::string got = snap(n);
+    if (got.empty()) return ::testing::AssertionFailure() << "the script took no SNAP " << n;
+    return test::text_matches_file(got, std::string(YORL_GOLDEN_DIR) + "/areaman/" + name + ".txt");
+  }
+  // True when a timed wait showed the text.
+  bool waited_on(const std::string& text) const {
+    for (const std::string& w : waits_)
+      if (w.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  void set_confs(const std::vector<conflist>& confs) {
+    clear_confs();
+    for (size_t i = 0; i < confs.size(); ++i) Conf[i] = new conflist(confs[i]);
+    Number_Confs = static_cast<int16_t>(confs.size());
+  }
+  void clear_confs() {
+    for (conflist*& c : Conf) {
+      delete c;
+      c = nullptr;
+    }
+    Number_Confs = 0;
+  }
+
+  // AREAS.LST of a conference, relative to the board root.
+  static std::string list_rel(int conference) {
+    char buf[64];
+    if (conference == 0)
+      std::snprintf(buf, sizeof buf, "YORL/MAIN/AREAS.LST");
+    else
+      std::snprintf(buf, sizeof buf, "YORL/CONF%04i/AREAS.LST", conference);
+    return buf;
+  }
+  void write_list(int conference, const std::vector<arealist>& list) {
+    ASSERT_TRUE(board_.write(list_rel(conference), image_of(list)));
+  }
+  // Loads the list of `conference` with readarealist (the console must be
+  // open); fails the test when it does not load.
+  void load(int conference) {
+    Conference = static_cast<int16_t>(conference);
+    ASSERT_GT(readarealist(), 0);
+  }
+
+  test::TempBoard board_;
+  std::vector<std::string> waits_;
+  int exhausted_ = 0;
+};
+
+}  // namespace yorl::amtest

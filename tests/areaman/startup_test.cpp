@@ -1,0 +1,160 @@
+// Start-up pieces run in the test process: the command-line options and
+// the first-run check's question (its answers N and Y; the others end the
+// program and are covered by the runs of the real program).
+#include "areaman/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "areaman_fixture.h"
+#include "platform/process.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace yorl::amtest {
+namespace {
+
+std::vector<int16_t> drain_keys() {
+  std::vector<int16_t> keys;
+  enablekeybuff();
+  for (int16_t k; (k = popkeybuffer()) != -1;) keys.push_back(k);
+  return keys;
+}
+
+class CommandLine : public BoardTest {
+ protected:
+  void TearDown() override {
+    Exclude_DLPATH = 0;
+    BoardTest::TearDown();
+  }
+};
+
+TEST_F(CommandLine, KeysPushed) {
+  struct Case {
+    std::vector<const char*> args;
+    std::vector<int16_t> keys;
+  } cases[] = {
+      {{"/C", "/X"}, {K_F7, K_ESC}},
+      {{"c", "x"}, {K_F7, K_ESC}},
+      {{"\\x"}, {K_ESC}},
+      {{"/D1"}, {K_ALT_F9, K_ENTER}},
+      {{"/D2"}, {K_ALT_F9, K_DOWN, K_ENTER}},
+      {{"d4"}, {K_ALT_F9, K_DOWN, K_DOWN, K_DOWN, K_ENTER}},
+      {{"/D5"}, {K_ALT_F9, K_ENTER}},
+      {{"/D"}, {K_ALT_F9, K_ENTER}},
+      {{"/Q", "/", "", "/Z9"}, {}},
+      {{"/F:MISSING"}, {}},
+  };
+  for (const Case& c : cases) {
+    open("");
+    for (const char* a : c.args) getarg(a);
+    EXPECT_EQ(drain_keys(), c.keys) << c.args.front();
+  }
+}
+
+TEST_F(CommandLine, MacroFile) {
+  // 16-bit little-endian key codes; ".KEY" is added to a name without '.'.
+  ASSERT_TRUE(board_.write("MACRO.KEY", std::string("\x42\x01\x0d\x00\x1b\x00", 6)));
+  open("");
+  getarg("/F:C:\\MACRO");
+  EXPECT_EQ(drain_keys(), (std::vector<int16_t>{K_F8, K_ENTER, K_ESC}));
+  open("");
+  getarg("/F:C:\\NOSUCH");
+  EXPECT_TRUE(waited_on("Macro file not found"));
+  EXPECT_TRUE(drain_keys().empty());
+}
+
+TEST_F(CommandLine, VideoAndSwitches) {
+  open("");
+  getarg("/4");
+  EXPECT_EQ(LastVideoMode, platform::kModeColor43);
+  EXPECT_EQ(platform::con_getmode(), platform::kModeColor43);
+  EXPECT_EQ(ScreenHeight, platform::con_rows());
+  getarg("/2");
+  EXPECT_EQ(LastVideoMode, platform::kModeColor80);
+  EXPECT_EQ(ScreenHeight, 25);
+  getarg("/5");
+  EXPECT_EQ(LastVideoMode, platform::kModeColor43);
+  getarg("/MoNo");
+  EXPECT_EQ(LastVideoMode, platform::kModeMono);
+  EXPECT_EQ(platform::con_getmode(), platform::kModeMono);
+  // Only the whole word selects monochrome.
+  getarg("/2");
+  getarg("/monochrome");
+  EXPECT_EQ(LastVideoMode, platform::kModeColor80);
+
+  getarg("/V:bios");
+  EXPECT_EQ(DirectVideoWrites, 0);
+  getarg("/v:direct");
+  EXPECT_EQ(DirectVideoWrites, 1);
+  getarg("/V:BIOS");
+  EXPECT_EQ(DirectVideoWrites, 0);
+  getarg("/V");  // no text after a ':' leaves the setting alone
+  EXPECT_EQ(DirectVideoWrites, 0);
+
+  EXPECT_EQ(Exclude_DLPATH, 0);
+  getarg("/i");
+  EXPECT_EQ(Exclude_DLPATH, 1);
+}
+
+class RecordingRunner : public platform::ProcessRunner {
+ public:
+  explicit RecordingRunner(std::vector<std::string>* log) : log_(log) {}
+  int run(const std::string& command, const std::string&) override {
+    log_->push_back(command);
+    return 0;
+  }
+  int shell() override { return 0; }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+class Primer : public BoardTest {
+ protected:
+  void TearDown() override {
+    platform::set_process_runner(nullptr);
+    BoardTest::TearDown();
+  }
+};
+
+TEST_F(Primer, DatabasePresentAsksNothing) {
+  open("SNAP");
+  EXPECT_EQ(CheckForPrimer(), 1);
+  EXPECT_EQ(exhausted_, 0);
+}
+
+TEST_F(Primer, QuestionAnsweredNo) {
+  std::vector<std::string> ran;
+  platform::set_process_runner(std::make_unique<RecordingRunner>(&ran));
+  std::filesystem::remove_all(board_.host("YORL/MAIN"));
+  open("SNAP \"n\"");
+  EXPECT_EQ(CheckForPrimer(), 1);
+  EXPECT_TRUE(snap_matches(1, "primer_question"));
+  EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(Primer, QuestionAnsweredYes) {
+  std::vector<std::string> ran;
+  platform::set_process_runner(std::make_unique<RecordingRunner>(&ran));
+  std::filesystem::remove_all(board_.host("YORL/MAIN"));
+  open("\"Y\" SNAP ENTER");
+  EXPECT_EQ(CheckForPrimer(), 1);
+  ASSERT_EQ(ran.size(), 1u);
+  EXPECT_EQ(ran[0], primer_command());
+  EXPECT_NE(snap(1).find("Running PRIMER...."), std::string::npos);
+  EXPECT_NE(snap(1).find("Press a key to return to YORL"), std::string::npos);
+  EXPECT_EQ(exhausted_, 0);
+}
+
+TEST_F(Primer, CommandName) {
+  // No "primer" stands beside the test program.
+  EXPECT_EQ(primer_command(), "PRIMER.EXE");
+}
+
+}  // namespace
+}  // namespace yorl::amtest

@@ -1,0 +1,202 @@
+// Test support of the database layer: a temporary board as drive C: with
+// the database root C:\YORL, an area list made in memory, the headless
+// console for the popups, and builders of database lines written by hand
+// (byte by byte, independent of the line codec).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <utime.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/area_record.h"
+#include "db/area_db.h"
+#include "db/desc_store.h"
+#include "db/file_table.h"
+#include "db/state.h"
+#include "platform/dos_path.h"
+#include "platform/ems.h"
+#include "platform/heap.h"
+#include "support/e2e.h"
+#include "support/screen_test.h"
+
+namespace yorl::test {
+
+// ---- Lines by hand -------------------------------------------------------
+
+inline std::string le16(unsigned v) {
+  return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
+inline std::string le32(uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
+
+// A 50-byte line: type, sequence, then `body` from byte 3, zero-padded.
+inline std::string raw_line(int type, unsigned seq, const std::string& body) {
+  std::string l(50, '\0');
+  l[0] = static_cast<char>(type);
+  l.replace(1, 2, le16(seq));
+  l.replace(3, body.size() < 47 ? body.size() : 47, body.substr(0, 47));
+  return l;
+}
+inline std::string pad(const std::string& s, size_t n) {
+  std::string r = s.substr(0, n);
+  r.resize(n, '\0');
+  return r;
+}
+inline std::string hdr_line(unsigned seq, const std::string& name, const std::string& ext,
+                            uint32_t size, unsigned date) {
+  return raw_line(0, seq, pad(name, 9) + pad(ext, 4) + le32(size) + le16(date));
+}
+inline std::string desc_line(unsigned seq, int k, const std::string& text) {
+  return raw_line(1, seq, std::string(1, static_cast<char>(k)) + text);
+}
+inline std::string pct_line(unsigned seq, const std::string& after) {
+  return raw_line(2, seq, after);
+}
+inline std::string text_lines(unsigned seq, const std::string& text) {
+  std::string a = text.substr(0, 39);
+  std::string b = text.size() > 39 ? text.substr(39, 39) : "";
+  return raw_line(3, seq, std::string(1, '\0') + pad(a, 39)) +
+         raw_line(3, seq, std::string(1, '\1') + pad(b, 39));
+}
+// A file entry: header and one description line per piece of desc (split
+// at LF).
+inline std::string file_entry(unsigned seq, const std::string& name, const std::string& ext,
+                              uint32_t size, unsigned date, const std::string& desc) {
+  std::string out = hdr_line(seq, name, ext, size, date);
+  size_t pos = 0;
+  for (int k = 0;; ++k) {
+    size_t lf = desc.find('\n', pos);
+    out += desc_line(seq, k, desc.substr(pos, lf == std::string::npos ? lf : lf - pos));
+    if (lf == std::string::npos) break;
+    pos = lf + 1;
+  }
+  return out;
+}
+
+// Packed DOS date.
+constexpr unsigned dos_date(int y, int m, int d) { return ((y - 1980) << 9) | (m << 5) | d; }
+
+// ---- Records in memory -----------------------------------------------------
+
+// Appends a record to the table with its text (type, name, ext, size, date,
+// listed 1). Returns its index.
+inline int add_entry(int type, const std::string& name, const std::string& ext, uint32_t size,
+                     unsigned date, const std::string& text) {
+  int i = Number_Files;
+  file[i] = new_filelist();
+  blankfile(i);
+  filelist* f = file[i];
+  f->type = static_cast<uint8_t>(type);
+  std::snprintf(f->name, sizeof f->name, "%s", name.c_str());
+  std::snprintf(f->ext, sizeof f->ext, "%s", ext.c_str());
+  f->size = size;
+  f->date = static_cast<uint16_t>(date);
+  f->listed = 1;
+  EXPECT_EQ(desc_alloc(i, static_cast<int>(text.size()) + 2), 0);
+  EXPECT_EQ(desc_put(i, text.c_str()), 0);
+  ++Number_Files;
+  return i;
+}
+
+inline std::string text_of(int i) {
+  std::string s(static_cast<size_t>(file[i]->desc_len < 0 ? 0 : file[i]->desc_len) + 1, '\0');
+  desc_get(i, s.data());
+  s.resize(std::strlen(s.c_str()));
+  return s;
+}
+
+// "name.ext" of an entry (comment lines: their text).
+inline std::string label(int i) {
+  const filelist* f = file[i];
+  if (f->type > 1) return text_of(i);
+  return std::string(f->name) + (f->ext[0] ? "." + std::string(f->ext) : "");
+}
+inline std::vector<std::string> labels() {
+  std::vector<std::string> v;
+  for (int i = 0; i < Number_Files; ++i) v.push_back(label(i));
+  return v;
+}
+
+// ---- The fixture ----------------------------------------------------------
+
+class DbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_toolkit();
+    open_headless("");
+    platform::set_drive_map({platform::Mount{'C', board_.root()}});
+    std::snprintf(YORL_Dir, sizeof YORL_Dir, "C:\\YORL");
+    board_.mkdirs("YORL/MAIN");
+    Conference = 0;
+    Number_Areas = 0;
+  }
+  void TearDown() override {
+    freefilelist();
+    Current_Area = -1;
+    desc_store_reset();
+    platform::set_heap_budget(0);
+    for (int a = 0; a <= kMaxAreas; ++a) {
+      delete area[a];
+      area[a] = nullptr;
+    }
+    Number_Areas = 0;
+    DIZ_Import = 0;
+    platform::console_close();
+    platform::set_drive_map({platform::Mount{'C', "/"}});
+  }
+
+  // Appends an area (sort settings None / None unless given) with download
+  // paths (DOS paths). Returns its number.
+  int add_area(const std::string& name, const std::string& p1 = "", const std::string& p2 = "",
+               const std::string& p3 = "", int key1 = 5, int or1 = 0, int key2 = 5, int or2 = 0) {
+    int a = Number_Areas++;
+    area[a] = new arealist();
+    blankarea(area[a], SortDefaults{});
+    area[a]->set_text(AreaField::kName, name);
+    area[a]->set_text(AreaField::kPath1, p1);
+    area[a]->set_text(AreaField::kPath2, p2);
+    area[a]->set_text(AreaField::kPath3, p3);
+    area[a]->set_sort(key1, or1, key2, or2);
+    return a;
+  }
+  static std::string db_rel(int a, int conf = 0) {
+    char buf[60];
+    if (conf == 0)
+      std::snprintf(buf, sizeof buf, "YORL/MAIN/DIR%04d.ADB", a);
+    else
+      std::snprintf(buf, sizeof buf, "YORL/CONF%04d/DIR%04d.ADB", conf, a);
+    return buf;
+  }
+  // A host file with a given size and packed DOS date.
+  void disk_file(const std::string& rel, size_t size, unsigned date) {
+    ASSERT_TRUE(board_.write(rel, std::string(size, 'x'))) << rel;
+    struct tm tm {};
+    tm.tm_year = static_cast<int>((date >> 9) + 80);
+    tm.tm_mon = static_cast<int>(((date >> 5) & 15) - 1);
+    tm.tm_mday = static_cast<int>(date & 31);
+    tm.tm_hour = 12;
+    tm.tm_isdst = -1;
+    struct utimbuf ut;
+    ut.actime = ut.modtime = std::mktime(&tm);
+    ASSERT_EQ(::utime(board_.host(rel).c_str(), &ut), 0) << rel;
+  }
+
+  // Names in a directory of the board.
+  std::vector<std::string> list(const std::string& rel) const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(board_.host(rel)))
+      out.push_back(e.path().filename().string());
+    return out;
+  }
+
+  TempBoard board_;
+};
+
+}  // namespace yorl::test

@@ -1,0 +1,224 @@
+// Tests of the file list sort: every key and order, comment lines first in
+// their order, the byte folding of the text keys, the quicksort's order of
+// equal entries, sorting in place in expanded memory, and the re-sort pass.
+#include "db/sortfile.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "db/db_fixture.h"
+
+namespace yorl::test {
+namespace {
+
+using SortTest = DbTest;
+
+// The screen's text and attributes (the cursor may have moved).
+std::string screen_cells() {
+  std::string s = screen_snapshot();
+  return s.substr(s.find('\n'));
+}
+
+constexpr unsigned kY93 = dos_date(1993, 1, 1), kY94 = dos_date(1994, 1, 1),
+                   kY95 = dos_date(1995, 1, 1), kY96 = dos_date(1996, 1, 1);
+
+// Files among comment lines, as a database might hold them.
+void build_table() {
+  freefilelist();
+  add_entry(2, "", "", 0, 0, "%c1");
+  add_entry(0, "beta", "ZIP", 300, kY95, "Zebra");
+  add_entry(0, "ALPHA", "TXT", 100, kY96, "apple pie");
+  add_entry(3, "", "", 0, 0, "t2");
+  add_entry(0, "Gamma", "ARJ", 200, kY94, "Mango");
+  add_entry(0, "A_B", "LZH", 200, kY96, "apple");
+  add_entry(2, "", "", 0, 0, "%c3");
+  add_entry(0, "AZ", "ZIP", 50, kY93, "_under");
+  for (int i = 0; i < Number_Files; ++i) file[i]->order = static_cast<uint16_t>(i);
+}
+
+TEST_F(SortTest, EveryKeyAndOrder) {
+  struct Case {
+    int key1, or1, key2, or2;
+    std::vector<std::string> files;
+  } cases[] = {
+      // '_' (95) counts as '?' (63): before every letter.
+      {0, 0, 5, 0, {"A_B.LZH", "ALPHA.TXT", "AZ.ZIP", "beta.ZIP", "Gamma.ARJ"}},
+      {0, 1, 5, 0, {"Gamma.ARJ", "beta.ZIP", "AZ.ZIP", "ALPHA.TXT", "A_B.LZH"}},
+      // Equal extensions: None as secondary keeps their old order.
+      {1, 0, 5, 0, {"Gamma.ARJ", "A_B.LZH", "ALPHA.TXT", "beta.ZIP", "AZ.ZIP"}},
+      {1, 1, 5, 1, {"beta.ZIP", "AZ.ZIP", "ALPHA.TXT", "A_B.LZH", "Gamma.ARJ"}},
+      {2, 0, 0, 0, {"AZ.ZIP", "Gamma.ARJ", "beta.ZIP", "A_B.LZH", "ALPHA.TXT"}},
+      {2, 1, 0, 1, {"ALPHA.TXT", "A_B.LZH", "beta.ZIP", "Gamma.ARJ", "AZ.ZIP"}},
+      {3, 1, 2, 1, {"beta.ZIP", "A_B.LZH", "Gamma.ARJ", "ALPHA.TXT", "AZ.ZIP"}},
+      {3, 0, 2, 0, {"AZ.ZIP", "ALPHA.TXT", "Gamma.ARJ", "A_B.LZH", "beta.ZIP"}},
+      // "apple" and "apple pie" are equal on the description (compared over
+      // the shorter length): the size decides.
+      {4, 0, 3, 0, {"AZ.ZIP", "ALPHA.TXT", "A_B.LZH", "Gamma.ARJ", "beta.ZIP"}},
+      {4, 0, 3, 1, {"AZ.ZIP", "A_B.LZH", "ALPHA.TXT", "Gamma.ARJ", "beta.ZIP"}},
+      {4, 1, 3, 0, {"beta.ZIP", "Gamma.ARJ", "ALPHA.TXT", "A_B.LZH", "AZ.ZIP"}},
+      {5, 0, 5, 0, {"beta.ZIP", "ALPHA.TXT", "Gamma.ARJ", "A_B.LZH", "AZ.ZIP"}},
+      {5, 1, 5, 1, {"beta.ZIP", "ALPHA.TXT", "Gamma.ARJ", "A_B.LZH", "AZ.ZIP"}},
+  };
+  int a = add_area("Files");
+  for (int ems = 0; ems < 2; ++ems) {
+    if (ems == 1) {
+      platform::ems_configure(8);
+      ASSERT_EQ(EMS_init(), 0);
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "keys " << c.key1 << "/" << c.or1 << " " << c.key2 << "/"
+                                        << c.or2 << (ems ? " EMS" : " heap"));
+      area[a]->set_sort(c.key1, c.or1, c.key2, c.or2);
+      build_table();
+      EXPECT_EQ(sortfile(a), 0);
+      std::vector<std::string> want = {"%c1", "t2", "%c3"};
+      want.insert(want.end(), c.files.begin(), c.files.end());
+      EXPECT_EQ(labels(), want);
+    }
+  }
+}
+
+TEST_F(SortTest, CaseOfLettersDoesNotCount) {
+  int a = add_area("Files");
+  for (int or2 = 0; or2 < 2; ++or2) {
+    freefilelist();
+    add_entry(0, "readme", "txt", 2, kY93, "");
+    add_entry(0, "README", "TXT", 1, kY93, "");
+    for (int i = 0; i < 2; ++i) file[i]->order = static_cast<uint16_t>(i);
+    area[a]->set_sort(0, 0, 3, or2);
+    sortfile(a);
+    EXPECT_EQ(labels(), or2 == 0 ? (std::vector<std::string>{"README.TXT", "readme.txt"})
+                                 : (std::vector<std::string>{"readme.txt", "README.TXT"}))
+        << or2;
+  }
+}
+
+TEST_F(SortTest, EqualEntriesComeOutInTheQuicksortsOrder) {
+  int a = add_area("Files");
+  // All equal in both keys: the middle element goes to the end as the pivot
+  // and stays there.
+  add_entry(0, "A", "", 1, kY93, "");
+  add_entry(0, "B", "", 1, kY93, "");
+  add_entry(0, "C", "", 1, kY93, "");
+  for (int i = 0; i < 3; ++i) file[i]->order = static_cast<uint16_t>(i);
+  area[a]->set_sort(3, 0, 3, 0);
+  sortfile(a);
+  EXPECT_EQ(labels(), (std::vector<std::string>{"A", "C", "B"}));
+}
+
+// The quicksort as a plain recursion of both parts, smaller first.
+void reference_sort(filelist** t, int lo, int hi, SortCompare cmp, SortSwap swp) {
+  if (lo >= hi) return;
+  if (hi == lo + 1) {
+    if (cmp(t, lo, hi) > 0) swp(t, lo, hi);
+    return;
+  }
+  swp(t, (lo + hi) / 2, hi);
+  int i = lo, j = hi;
+  while (i < j) {
+    while (i < j && cmp(t, i, hi) <= 0) ++i;
+    while (j > i && cmp(t, j, hi) >= 0) --j;
+    if (i < j) swp(t, i, j);
+  }
+  swp(t, i, hi);
+  if (i - lo < hi - i) {
+    reference_sort(t, lo, i - 1, cmp, swp);
+    reference_sort(t, i + 1, hi, cmp, swp);
+  } else {
+    reference_sort(t, i + 1, hi, cmp, swp);
+    reference_sort(t, lo, i - 1, cmp, swp);
+  }
+}
+
+TEST_F(SortTest, QuicksortMatchesItsPlainRecursion) {
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 30; ++round) {
+    freefilelist();
+    int n = 1 + static_cast<int>(rng() % 300);
+    int spread = 1 + static_cast<int>(rng() % 12);
+    for (int i = 0; i < n; ++i) {
+      int type = rng() % 10 == 0 ? 2 : 0;
+      add_entry(type, "N" + std::to_string(rng() % spread), "", rng() % spread, kY93, "");
+      file[i]->order = static_cast<uint16_t>(i);
+    }
+    sort_area = SortSettings{3, static_cast<int>(rng() % 2), 0, static_cast<int>(rng() % 2)};
+    std::vector<filelist*> copy(file, file + n);
+    reference_sort(copy.data(), 0, n - 1, sf_comp, sf_swap);
+    FarQuickSort(file, 0, n - 1, sf_comp, sf_swap);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(file[i], copy[i]) << "round " << round << " at " << i;
+  }
+}
+
+TEST_F(SortTest, NoneAndNoneLeavesTheDatabaseAsItWas) {
+  int a = add_area("Files");
+  std::string bytes = file_entry(0, "Z", "ZIP", 1, kY95, "z") + pct_line(1, "comment") +
+                      file_entry(2, "A", "ZIP", 2, kY93, "a") + text_lines(3, "text") +
+                      file_entry(4, "M", "ZIP", 3, kY94, "m");
+  // What a save writes: the comment lines first, renumbered.
+  std::string saved =
+      pct_line(0, "comment") + text_lines(1, "text") + file_entry(2, "Z", "ZIP", 1, kY95, "z") +
+      file_entry(3, "A", "ZIP", 2, kY93, "a") + file_entry(4, "M", "ZIP", 3, kY94, "m");
+  ASSERT_TRUE(board_.write(db_rel(0), bytes));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(readfilelist(a, 0), 5);
+    ASSERT_EQ(savefilelist(a), 0);
+    EXPECT_EQ(board_.read(db_rel(0)), saved) << round;
+  }
+}
+
+// ---- The re-sort pass --------------------------------------------------------
+
+TEST_F(SortTest, ResortWithNothingFlaggedChangesNothing) {
+  int a = add_area("Files");
+  area[a]->set_update_flag(0);
+  area[add_area("Public Uploads")]->set_update_flag(kAreaNeedsDirFile);
+  const std::string bytes =
+      file_entry(0, "Z", "ZIP", 1, kY95, "z") + file_entry(1, "A", "ZIP", 2, kY93, "a");
+  area[a]->set_sort(0, 0, 5, 0);
+  ASSERT_TRUE(board_.write(db_rel(0), bytes));
+  platform::con_textattr(0x1E);
+  text(10, 10, "something under the box");
+  const std::string screen = screen_snapshot();
+  ASSERT_NE(screen.find("something under the box"), std::string::npos);
+  EXPECT_EQ(resort(8), 0);
+  EXPECT_EQ(screen_snapshot(), screen);
+  EXPECT_EQ(board_.read(db_rel(0)), bytes);
+  EXPECT_EQ(area[a]->update_flag(), 0);
+  EXPECT_EQ(area[1]->update_flag(), -1);
+}
+
+TEST_F(SortTest, ResortSortsTheFlaggedAreasAndFlagsThemForNewDirFiles) {
+  int a0 = add_area("Sorted, by name");
+  int a1 = add_area("Not flagged");
+  int a2 = add_area("No database");
+  area[a0]->set_sort(0, 0, 5, 0);
+  area[a0]->set_update_flag(1);
+  area[a1]->set_sort(0, 0, 5, 0);
+  area[a1]->set_update_flag(0);
+  area[a2]->set_update_flag(3);
+  const std::string bytes =
+      file_entry(0, "Z", "ZIP", 1, kY95, "z") + file_entry(1, "A", "ZIP", 2, kY93, "a");
+  ASSERT_TRUE(board_.write(db_rel(a0), bytes));
+  ASSERT_TRUE(board_.write(db_rel(a1), bytes));
+  platform::con_textattr(0x1E);
+  text(10, 10, "something under the box");
+  const std::string screen = screen_cells();
+  ASSERT_NE(screen.find("something under the box"), std::string::npos);
+  EXPECT_EQ(resort(8), 0);
+  EXPECT_EQ(screen_cells(), screen);  // the box is gone again
+  EXPECT_EQ(board_.read(db_rel(a0)),
+            file_entry(0, "A", "ZIP", 2, kY93, "a") + file_entry(1, "Z", "ZIP", 1, kY95, "z"));
+  EXPECT_EQ(board_.read(db_rel(a1)), bytes);
+  EXPECT_FALSE(board_.exists(db_rel(a2)));
+  EXPECT_EQ(area[a0]->update_flag(), -1);
+  EXPECT_EQ(area[a0]->bytes[kAreaUpdateFlagOff], 255);
+  EXPECT_EQ(area[a1]->update_flag(), 0);
+  EXPECT_EQ(area[a2]->update_flag(), -1);
+  EXPECT_EQ(area[a0]->newest_date(), kY95);
+  EXPECT_EQ(Number_Files, 0);
+  EXPECT_EQ(Current_Area, -1);
+}
+
+}  // namespace
+}  // namespace yorl::test

@@ -1,0 +1,183 @@
+// Shared by the listing tests: a temporary board that is drive C: (the
+// database under C:\YORL, PCBoard's files under C:\PCB), one conference
+// record set up by hand, area records put straight into the loaded table,
+// area databases built line by line with the line encoders, and the
+// program state put back between tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/conf_config.h"
+#include "config/conferences.h"
+#include "core/adb_line.h"
+#include "core/area_record.h"
+#include "db/state.h"
+#include "listing/pcb_files.h"
+#include "platform/dos_path.h"
+#include "support/e2e.h"
+#include "support/screen_test.h"
+#include "ui/help.h"
+
+namespace yorl::listtest {
+
+// DOS text: every LF as CR LF.
+inline std::string crlf(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+inline uint16_t dos_date(int year, int month, int day) {
+  return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+}
+
+// An area database built line by line; each entry gets the next sequence
+// number, as savefilelist numbers them.
+class Db {
+ public:
+  Db& file(const std::string& name, const std::string& ext, uint32_t size, uint16_t date,
+           const std::vector<std::string>& desc) {
+    unsigned char line[kAdbLineSize];
+    adb_put_header(line, seq_, name, ext, size, date);
+    add(line);
+    for (size_t k = 0; k < desc.size(); ++k) {
+      adb_put_description(line, seq_, static_cast<int>(k), desc[k]);
+      add(line);
+    }
+    ++seq_;
+    return *this;
+  }
+  Db& percent(const std::string& after_percent) {
+    unsigned char line[kAdbLineSize];
+    adb_put_percent(line, seq_++, after_percent);
+    add(line);
+    return *this;
+  }
+  Db& text(const std::string& t) {
+    unsigned char lines[2 * kAdbLineSize];
+    adb_put_text(lines, seq_++, t);
+    bytes_.append(reinterpret_cast<const char*>(lines), sizeof lines);
+    return *this;
+  }
+  // A raw line: type byte, sequence, the rest zero.
+  Db& raw(int type, uint16_t seq) {
+    unsigned char line[kAdbLineSize] = {};
+    line[0] = static_cast<unsigned char>(type);
+    line[1] = static_cast<unsigned char>(seq & 0xFF);
+    line[2] = static_cast<unsigned char>(seq >> 8);
+    add(line);
+    return *this;
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  void add(const unsigned char* line) {
+    bytes_.append(reinterpret_cast<const char*>(line), kAdbLineSize);
+  }
+  std::string bytes_;
+  uint16_t seq_ = 0;
+};
+
+inline arealist make_area(const std::string& name, const std::string& desc = "",
+                          const std::string& path1 = "", const std::string& dirfile = "") {
+  arealist a;
+  a.set_text(AreaField::kName, name);
+  a.set_text(AreaField::kDescription, desc);
+  a.set_text(AreaField::kPath1, path1);
+  a.set_text(AreaField::kDirFile, dirfile);
+  return a;
+}
+
+class ListingTest : public test::ScreenTest {
+ protected:
+  void SetUp() override {
+    test::ScreenTest::SetUp();
+    open("");
+    platform::set_drive_map({platform::Mount{'C', board_.root()}});
+    std::snprintf(YORL_Dir, sizeof YORL_Dir, "C:\\YORL");
+    board_.mkdirs("YORL/MAIN");
+    board_.mkdirs("PCB");
+    clear_tables();
+    auto* c = new conflist();
+    c->name = "Main Board";
+    c->conf_dir_file = "C:\\PCB\\DIR";
+    c->dir_lst = "C:\\PCB\\DIR.LST";
+    c->dlpath_lst = "C:\\PCB\\DLPATH.LST";
+    Conf[0] = c;
+    Number_Confs = 1;
+    Conference = 0;
+    Exclude_DLPATH = 0;
+    std::memset(dlpathlist, 0, sizeof dlpathlist);
+    std::memset(dirinfo, 0, sizeof dirinfo);
+    std::memset(keyword, 0, sizeof keyword);
+    ConfDirHeader[0] = 0;
+    ConfHeaderName[0] = 0;
+    ConfListingName[0] = 0;
+    listmin = 1;
+    listmax = 500;
+    set_listing_retry_hook(nullptr);
+  }
+  void TearDown() override {
+    set_listing_retry_hook(nullptr);
+    clear_tables();
+    platform::set_drive_map({platform::Mount{'C', "/"}});
+    test::ScreenTest::TearDown();
+  }
+  void clear_tables() {
+    for (int i = 0; i < Number_Areas; ++i) {
+      delete area[i];
+      area[i] = nullptr;
+    }
+    Number_Areas = 0;
+    for (conflist*& c : Conf) {
+      delete c;
+      c = nullptr;
+    }
+    Number_Confs = 0;
+  }
+  conflist& conf() { return *Conf[0]; }
+
+  // Appends an area to the loaded list; returns its position.
+  int add_area(const arealist& rec) {
+    area[Number_Areas] = new arealist(rec);
+    return Number_Areas++;
+  }
+  // The regular areas given, then the two upload areas.
+  void set_areas(const std::vector<arealist>& regular) {
+    for (const auto& a : regular) add_area(a);
+    add_area(make_area("Public Uploads", "", "C:\\PCB\\UP", "C:\\PCB\\UPLOAD"));
+    add_area(make_area("Private Uploads", "", "C:\\PCB\\PRIV", "C:\\PCB\\PRIVUPL"));
+  }
+  static std::string db_rel(int area_no) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "YORL/MAIN/DIR%04i.ADB", area_no);
+    return buf;
+  }
+  void write_db(int area_no, const Db& db) {
+    ASSERT_TRUE(board_.write(db_rel(area_no), db.bytes()));
+  }
+
+  // Runs makedir into a file and returns its bytes.
+  std::string makedir_bytes(int area_no, int pcbmode, int16_t* result = nullptr) {
+    platform::DosFile out;
+    EXPECT_EQ(out.open("C:\\OUT.TXT", platform::kOpenWrite, true), 0);
+    MakeFilePtr = &out;
+    const int16_t r = makedir(0, static_cast<int16_t>(area_no), static_cast<int16_t>(pcbmode));
+    if (result != nullptr) *result = r;
+    MakeFilePtr = nullptr;
+    out.close();
+    return board_.read("OUT.TXT");
+  }
+
+  test::TempBoard board_;
+};
+
+}  // namespace yorl::listtest

@@ -1,0 +1,407 @@
+// PCBoard's listing files of a conference: DLPATH.LST with indexing off and
+// on, DIR.LST records, the conference DIR file from the DIR format and its
+// header, the area DIR files with their update flags and the retry list,
+// the places of the upload areas, and the open retries. Real DIR.LST and
+// DLPATH.LST files of a PCBoard board are rebuilt byte for byte.
+#include "listing/pcb_files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "listing/dir_format.h"
+#include "listing_fixture.h"
+
+namespace yorl::listtest {
+namespace {
+
+std::string fixture(const std::string& rel) {
+  std::ifstream in(std::string(YORL_FIXTURES_DIR) + "/" + rel, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void set_record(int i, int width, int type, const std::string& text = "") {
+  std::memset(dirinfo[i], 0, sizeof dirinfo[i]);
+  dirinfo[i][0] = static_cast<uint8_t>(static_cast<int8_t>(width));
+  dirinfo[i][1] = static_cast<uint8_t>(type);
+  std::memcpy(&dirinfo[i][2], text.data(), std::min<size_t>(text.size(), 47));
+}
+
+// Holds the deny-write lock on a file, as another node writing it would.
+struct Lock {
+  platform::DosFile f;
+  explicit Lock(const std::string& dos_path) {
+    EXPECT_EQ(f.open(dos_path, platform::kOpenUpdate, false, platform::kDenyWrite), 0);
+  }
+};
+
+class PcbFilesTest : public ListingTest {};
+
+TEST_F(PcbFilesTest, DlpathWithIndexingOff) {
+  arealist a = make_area("One", "", "C:\\DL1");
+  a.set_text(AreaField::kPath3, "D:\\CD\\ONE");
+  arealist b = make_area("Two", "", "C:\\DL2");
+  b.set_text(AreaField::kPath2, "C:\\DL2B");
+  set_areas({a, b});
+  std::snprintf(dlpathlist[0], 30, "C:\\EXTRA");
+  dlpathlist[1][0] = '\x80';  // not in use
+  std::snprintf(dlpathlist[3], 30, "D:\\MORE");
+  conf().index_name = "C:\\PCB\\INDEX";
+  EXPECT_EQ(dlpath_text(conf()),
+            "C:\\DL1\\\nD:\\CD\\ONE\\\nC:\\DL2\\\nC:\\DL2B\\\nC:\\EXTRA\\\nD:\\MORE\\\n");
+  conf().lists_changed = 1;
+  EXPECT_EQ(GenPCB_Files(), 0);
+  EXPECT_EQ(
+      board_.read("PCB/DLPATH.LST"),
+      "C:\\DL1\\\r\nD:\\CD\\ONE\\\r\nC:\\DL2\\\r\nC:\\DL2B\\\r\nC:\\EXTRA\\\r\nD:\\MORE\\\r\n");
+  EXPECT_EQ(conf().lists_changed, 0);
+}
+
+TEST_F(PcbFilesTest, DlpathWithIndexingOn) {
+  set_areas({make_area("One", "", "C:\\DL1")});
+  std::snprintf(dlpathlist[2], 30, "C:\\EXTRA");
+  conf().use_indexing = 1;
+  conf().index_name = "C:\\PCB\\DLINDEX";
+  conf().lists_changed = 1;
+  EXPECT_EQ(GenPCB_Files(), 0);
+  EXPECT_EQ(board_.read("PCB/DLPATH.LST"), "C:\\EXTRA\\\r\n%C:\\PCB\\DLINDEX\r\n");
+}
+
+TEST_F(PcbFilesTest, DirLstRecords) {
+  const std::string path30 = "C:\\" + std::string(27, 'P');
+  arealist a = make_area("Games", "", "C:\\GAMES", "C:\\PCB\\DIR1");
+  a.set_sort(kSortFilename, kSortAscending, 0, 0);
+  arealist b = make_area("Long path", "", path30, "C:\\PCB\\DIR2");
+  b.set_sort(kSortDate, kSortDescending, 0, 0);
+  set_areas({a, b});
+  conf().lists_changed = 1;
+  ASSERT_EQ(GenPCB_Files(), 0);
+  const std::string lst = board_.read("PCB/DIR.LST");
+  auto field = [](const std::string& s, size_t w) { return s + std::string(w - s.size(), ' '); };
+  const std::string want = field("C:\\PCB\\DIR1", 30) + field("C:\\GAMES\\", 30) +
+                           field("Games", 35) + " " + field("C:\\PCB\\DIR2", 30) + path30 +
+                           field("Long path", 35) + "\x02";
+  EXPECT_EQ(lst, want);  // the upload areas have no records
+}
+
+TEST_F(PcbFilesTest, SortByteTable) {
+  const int want[6][2] = {{0, 1}, {3, 0}, {0, 2}, {4, 0}, {0, 0}, {0, 0}};
+  for (int key = 0; key < 6; ++key)
+    for (int order = 0; order < 2; ++order)
+      EXPECT_EQ(dirlst_sort_byte(key, order), want[key][order]) << key << "," << order;
+  EXPECT_EQ(dirlst_sort_byte(9, 0), 0);
+  arealist a = make_area("Ext", "", "C:\\X", "C:\\D");
+  a.set_sort(kSortExtension, kSortAscending, 0, 0);
+  EXPECT_EQ(dirlst_record(a)[95], 3);
+  a.set_sort(kSortFilename, kSortAscending, 0, 0);
+  EXPECT_EQ(dirlst_record(a)[95], ' ');
+}
+
+// The real DIR.LST of a PCBoard board, rebuilt from its own fields: every
+// record comes out byte for byte, except that a sort byte of 0 is written
+// as a blank.
+TEST_F(PcbFilesTest, RealDirLstRebuilt) {
+  const std::string real = fixture("tsbbs/DIR.LST");
+  ASSERT_EQ(real.size() % 96, 0u);
+  ASSERT_GT(real.size(), 0u);
+  auto trim = [](std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  };
+  for (size_t off = 0; off < real.size(); off += 96) {
+    const std::string rec = real.substr(off, 96);
+    std::string path = trim(rec.substr(30, 30));
+    if (!path.empty() && path.back() == '\\') path.pop_back();
+    arealist a = make_area(trim(rec.substr(60, 35)), "", path, trim(rec.substr(0, 30)));
+    const int sort = static_cast<unsigned char>(rec[95]);
+    a.set_sort(sort == 2 ? kSortDate : kSortFilename, sort == 0 ? 0 : 1, 0, 0);
+    const auto got = dirlst_record(a);
+    std::string want = rec;
+    if (want[95] == 0) want[95] = ' ';
+    EXPECT_EQ(std::string(got.begin(), got.end()), want) << "record " << off / 96;
+  }
+}
+
+// The real DLPATH.LST of a board, rebuilt from area paths (three an area).
+TEST_F(PcbFilesTest, RealDlpathRebuilt) {
+  const std::string real = fixture("tsbbs/DLPATH.LST");
+  std::vector<std::string> paths;
+  std::istringstream in(real);
+  for (std::string l; std::getline(in, l);) paths.push_back(l.substr(0, l.size() - 1));
+  std::vector<arealist> areas;
+  for (size_t i = 0; i < paths.size(); i += 3) {
+    arealist a = make_area("Area");
+    a.set_text(AreaField::kPath1, paths[i]);
+    if (i + 1 < paths.size()) a.set_text(AreaField::kPath2, paths[i + 1]);
+    if (i + 2 < paths.size()) a.set_text(AreaField::kPath3, paths[i + 2]);
+    areas.push_back(a);
+  }
+  set_areas(areas);
+  conf().lists_changed = 1;
+  ASSERT_EQ(GenPCB_Files(), 0);
+  EXPECT_EQ(board_.read("PCB/DLPATH.LST"), crlf(real));
+}
+
+TEST_F(PcbFilesTest, UnchangedListsAreLeftAlone) {
+  set_areas({make_area("Games", "", "C:\\GAMES", "C:\\PCB\\DIR1")});
+  ASSERT_TRUE(board_.write("PCB/DLPATH.LST", "old dlpath"));
+  ASSERT_TRUE(board_.write("PCB/DIR.LST", "old dir.lst"));
+  ASSERT_TRUE(board_.write("PCB/DIR", "old menu"));
+  set_record(0, -10, kDirAreaName);
+  conf().lists_changed = 0;
+  EXPECT_EQ(GenPCB_Files(), 0);
+  EXPECT_EQ(board_.read("PCB/DLPATH.LST"), "old dlpath");
+  EXPECT_EQ(board_.read("PCB/DIR.LST"), "old dir.lst");
+  EXPECT_EQ(board_.read("PCB/DIR"), "\r\nGames     Public Upl");
+}
+
+TEST_F(PcbFilesTest, ExcludeDlpathWritesTheRest) {
+  set_areas({make_area("Games", "", "C:\\GAMES", "C:\\PCB\\DIR1")});
+  Exclude_DLPATH = 1;
+  conf().lists_changed = 1;
+  EXPECT_EQ(GenPCB_Files(), 0);
+  EXPECT_FALSE(board_.exists("PCB/DLPATH.LST"));
+  EXPECT_EQ(board_.read("PCB/DIR.LST").size(), 96u);
+  EXPECT_EQ(conf().lists_changed, 0);
+}
+
+struct DirCase {
+  const char* what;
+  std::vector<std::vector<int>> records;  // width, type
+  std::string want;                       // for areas 1-4 named A..., area 5 Games
+};
+
+TEST_F(PcbFilesTest, ConferenceDirFileFormats) {
+  auto sp = [](int n) { return std::string(n, ' '); };
+  const DirCase cases[] = {
+      {"number 3, name 20",
+       {{3, kDirAreaNumber}, {20, kDirAreaName}},
+       "  1" + sp(17) + "One\n  2" + sp(15) + "Games\n  3" + sp(6) + "Public Uploads\n"},
+      {"number 3, name -20: no line break",
+       {{3, kDirAreaNumber}, {-20, kDirAreaName}},
+       "  1One" + sp(17) + "  2Games" + sp(15) + "  3Public Uploads" + sp(6)},
+      {"newline records",
+       {{2, kDirAreaNumber}, {1, kDirNewline}, {-3, kDirAreaName}, {0, kDirNewline}},
+       " 1\nOne 2\nGam 3\nPub"},  // the widths add up to 0: no line break of its own
+      {"a newline of width 0 gives nothing", {{0, kDirNewline}}, ""},
+      {"a wide newline is padded like text",
+       {{-1, kDirAreaNumber}, {3, kDirNewline}, {-3, kDirNewline}},
+       "1  \n\n  2  \n\n  3  \n\n  "},
+  };
+  for (const auto& c : cases) {
+    clear_tables();
+    auto* cf = new conflist();
+    cf->conf_dir_file = "C:\\PCB\\DIR";
+    Conf[0] = cf;
+    Number_Confs = 1;
+    set_areas({make_area("One"), make_area("Games")});
+    std::memset(dirinfo, 0, sizeof dirinfo);
+    for (size_t i = 0; i < c.records.size(); ++i) set_record(i, c.records[i][0], c.records[i][1]);
+    EXPECT_EQ(gendir(), 0);
+    EXPECT_EQ(board_.read("PCB/DIR"), crlf("\n" + c.want)) << c.what;
+  }
+}
+
+TEST_F(PcbFilesTest, AreaFiveGamesExamples) {
+  std::vector<arealist> areas;
+  for (int i = 1; i <= 4; ++i) areas.push_back(make_area("Area " + std::to_string(i)));
+  areas.push_back(make_area("Games"));
+  set_areas(areas);
+  set_record(0, 3, kDirAreaNumber);
+  set_record(1, 20, kDirAreaName);
+  ASSERT_EQ(gendir(), 0);
+  std::string menu = board_.read("PCB/DIR");
+  EXPECT_NE(menu.find("\r\n  5" + std::string(15, ' ') + "Games\r\n"), std::string::npos);
+  set_record(1, -20, kDirAreaName);
+  ASSERT_EQ(gendir(), 0);
+  menu = board_.read("PCB/DIR");
+  EXPECT_NE(menu.find("  5Games" + std::string(15, ' ') + "  6Public Uploads"), std::string::npos);
+}
+
+TEST_F(PcbFilesTest, FieldTypes) {
+  arealist a = make_area("Games", "Arcade and board games");
+  a.set_num_files(-2);  // 65534 files: the count is read as unsigned
+  a.set_total_bytes(12345678);
+  a.set_newest_date(dos_date(1991, 3, 3));
+  set_areas({a});
+  set_record(0, -5, kDirText, "ab");
+  set_record(1, 4, kDirText, "truncated");
+  set_record(2, 8, kDirNumberFiles);
+  set_record(3, 12, kDirTotalBytes);
+  set_record(4, -9, kDirLastDate);
+  set_record(5, 6, kDirAreaDescription);
+  set_record(6, 5, kDirNone);
+  set_record(7, 5, 9);  // unknown type
+  set_record(8, 1, kDirNewline);
+  ASSERT_EQ(gendir(), 0);
+  const std::string menu = board_.read("PCB/DIR");
+  const std::string want =
+      "\r\nab   trun  65,534  12,345,678"
+      "03/03/91 "
+      "Arcade\r\n\r\n";
+  EXPECT_EQ(menu.substr(0, want.size()), want);
+}
+
+TEST_F(PcbFilesTest, HeaderFileWithCrLfAndCtrlZ) {
+  set_areas({make_area("Games")});
+  set_record(0, -5, kDirAreaName);
+  set_record(1, 1, kDirNewline);
+  ASSERT_TRUE(board_.write("PCB/HEADER.TXT", "Line one\r\nLine two\r\n\x1Atrailing junk"));
+  std::snprintf(ConfDirHeader, sizeof ConfDirHeader, "C:\\PCB\\HEADER.TXT");
+  ASSERT_EQ(gendir(), 0);
+  // The widths add up to -4: the Newline record ends each line.
+  EXPECT_EQ(board_.read("PCB/DIR"), "Line one \r\nLine two \r\nGames\r\nPubli\r\n");
+  // A header that does not exist gives no header at all.
+  std::snprintf(ConfDirHeader, sizeof ConfDirHeader, "C:\\PCB\\NONE.TXT");
+  ASSERT_EQ(gendir(), 0);
+  EXPECT_EQ(board_.read("PCB/DIR"), "Games\r\nPubli\r\n");
+}
+
+TEST_F(PcbFilesTest, ZeroWidthFormatGivesOnlyTheHeader) {
+  set_areas({make_area("Games")});
+  ASSERT_EQ(gendir(), 0);
+  EXPECT_EQ(board_.read("PCB/DIR"), "\r\n");
+  std::snprintf(ConfDirHeader, sizeof ConfDirHeader, "C:\\PCB\\NONE.TXT");
+  ASSERT_EQ(gendir(), 0);
+  EXPECT_EQ(board_.read("PCB/DIR"), "");
+}
+
+TEST_F(PcbFilesTest, UploadAreasPlaces) {
+  set_areas({make_area("Games", "", "C:\\GAMES", "C:\\PCB\\DIR1")});
+  set_record(0, -20, kDirAreaName);
+  set_record(1, 1, kDirNewline);
+  conf().lists_changed = 1;
+  ASSERT_EQ(GenPCB_Files(), 0);
+  EXPECT_EQ(board_.read("PCB/DLPATH.LST"), "C:\\GAMES\\\r\n");
+  EXPECT_EQ(board_.read("PCB/DIR.LST").size(), 96u);
+  EXPECT_EQ(board_.read("PCB/DIR"), "\r\nGames               \r\nPublic Uploads      \r\n");
+}
+
+TEST_F(PcbFilesTest, UpdateDirFilesWritesMarkedAreas) {
+  arealist a = make_area("Games", "", "C:\\GAMES", "C:\\PCB\\DIR1");
+  a.set_update_flag(kAreaNeedsDirFile);
+  arealist b = make_area("Util", "", "C:\\UTIL", "C:\\PCB\\DIR2");
+  b.set_update_flag(kAreaUpToDate);
+  arealist c = make_area("NoDb", "", "C:\\NODB", "C:\\PCB\\DIR3");
+  c.set_update_flag(kAreaNeedsDirFile);
+  set_areas({a, b, c});
+  area[3]->set_update_flag(kAreaNeedsDirFile);  // the public upload area
+  write_db(0, Db().file("README", "", 1234, dos_date(1991, 3, 3), {"Hello"}));
+  write_db(1, Db().file("OTHER", "", 1, dos_date(1991, 3, 3), {"x"}));
+  write_db(3, Db().file("NEW", "ZIP", 99, dos_date(1991, 3, 3), {"Upload"}));
+  ASSERT_TRUE(board_.write("PCB/DIR3", "old contents"));
+  ASSERT_TRUE(board_.write("PCB/UPLOAD", "what PCBoard appended"));
+  EXPECT_EQ(UpdateDIRFiles(), 0);
+  EXPECT_EQ(board_.read("PCB/DIR1"), "README.          1234  03-03-91  Hello\r\n");
+  EXPECT_FALSE(board_.exists("PCB/DIR2"));
+  // The database could not be opened: the DIR file is empty, the flag 0.
+  EXPECT_EQ(board_.read("PCB/DIR3"), "");
+  EXPECT_TRUE(board_.exists("PCB/DIR3"));
+  EXPECT_EQ(board_.read("PCB/UPLOAD"), "NEW.ZIP            99  03-03-91  Upload\r\n");
+  EXPECT_EQ(area[0]->update_flag(), 0);
+  EXPECT_EQ(area[2]->update_flag(), 0);
+  EXPECT_EQ(area[3]->update_flag(), 0);
+  // The screen under the popup is restored.
+  EXPECT_EQ(test::screen_row(12), std::string(80, ' '));
+}
+
+TEST_F(PcbFilesTest, LockedDirFileGoesOnTheRetryList) {
+  std::vector<arealist> areas;
+  for (int i = 0; i < 3; ++i) {
+    arealist a =
+        make_area("A" + std::to_string(i), "", "C:\\X", "C:\\PCB\\DIR" + std::to_string(i));
+    a.set_update_flag(kAreaNeedsDirFile);
+    areas.push_back(a);
+  }
+  set_areas(areas);
+  for (int i = 0; i < 3; ++i) write_db(i, Db().file("F", "", i, dos_date(1991, 1, 1), {"d"}));
+  ASSERT_TRUE(board_.write("PCB/DIR1", "old"));
+  // Still locked: retried until the list of 30 is full, then reported; the
+  // file is left as it was and the area stays marked.
+  {
+    Lock lock("C:\\PCB\\DIR1");
+    int attempts = 0;
+    set_listing_retry_hook([&](const std::string& p, int) {
+      EXPECT_EQ(p, "C:\\PCB\\DIR1");
+      ++attempts;
+    });
+    EXPECT_EQ(UpdateDIRFiles(), 0);
+    EXPECT_EQ(attempts, 31);  // the first pass and 30 places of the list
+  }
+  EXPECT_EQ(board_.read("PCB/DIR1"), "old");
+  EXPECT_EQ(area[1]->update_flag(), -1);
+  EXPECT_EQ(area[0]->update_flag(), 0);
+  EXPECT_EQ(area[2]->update_flag(), 0);
+  // Released during the retry pass: written, but the flag stays -1, so the
+  // file is written again at the next update.
+  auto lock = std::make_unique<Lock>("C:\\PCB\\DIR1");
+  set_listing_retry_hook([&](const std::string&, int) { lock.reset(); });
+  EXPECT_EQ(UpdateDIRFiles(), 0);
+  EXPECT_EQ(board_.read("PCB/DIR1"), "F.                  1  01-01-91  d\r\n");
+  EXPECT_EQ(area[1]->update_flag(), -1);
+}
+
+TEST_F(PcbFilesTest, DlpathOpenFailsFiveTimes) {
+  set_areas({make_area("Games", "", "C:\\GAMES", "C:\\PCB\\DIR1")});
+  area[0]->set_update_flag(kAreaNeedsDirFile);
+  ASSERT_TRUE(board_.write("PCB/DLPATH.LST", "old"));
+  Lock lock("C:\\PCB\\DLPATH.LST");
+  int attempts = 0;
+  set_listing_retry_hook([&](const std::string&, int) { ++attempts; });
+  conf().lists_changed = 1;
+  EXPECT_EQ(GenPCB_Files(), -1);
+  EXPECT_EQ(attempts, 5);
+  EXPECT_EQ(conf().lists_changed, 1);
+  EXPECT_FALSE(board_.exists("PCB/DIR.LST"));
+  EXPECT_FALSE(board_.exists("PCB/DIR"));
+  EXPECT_FALSE(board_.exists("PCB/DIR1"));
+  EXPECT_EQ(board_.read("PCB/DLPATH.LST"), "old");
+}
+
+TEST_F(PcbFilesTest, DirLstRetriedWhileShared) {
+  set_areas({make_area("Games", "", "C:\\GAMES", "C:\\PCB\\DIR1")});
+  ASSERT_TRUE(board_.write("PCB/DIR.LST", "old"));
+  auto lock = std::make_unique<Lock>("C:\\PCB\\DIR.LST");
+  int attempts = 0;
+  set_listing_retry_hook([&](const std::string& p, int n) {
+    EXPECT_EQ(p, "C:\\PCB\\DIR.LST");
+    attempts = n;
+    if (n == 12) lock.reset();  // far past any fixed count
+  });
+  conf().lists_changed = 1;
+  EXPECT_EQ(GenPCB_Files(), 0);
+  EXPECT_EQ(attempts, 12);
+  EXPECT_EQ(board_.read("PCB/DIR.LST").size(), 96u);
+  EXPECT_EQ(conf().lists_changed, 0);
+}
+
+TEST_F(PcbFilesTest, PathThatCanNeverOpenDoesNotHang) {
+  set_areas({make_area("Games")});
+  conf().dir_lst = "C:\\NOSUCH\\DIR.LST";
+  conf().conf_dir_file = "C:\\NOSUCH\\DIR";
+  int attempts = 0;
+  set_listing_retry_hook([&](const std::string&, int) { ++attempts; });
+  conf().lists_changed = 1;
+  EXPECT_EQ(GenPCB_Files(), 0);
+  EXPECT_EQ(attempts, 10);             // five for each file
+  EXPECT_EQ(conf().lists_changed, 1);  // DIR.LST still to be written
+}
+
+TEST_F(PcbFilesTest, FullDiskKeepsTheOldFileAndTheFlag) {
+  arealist a = make_area("Games", "", "C:\\GAMES", "C:\\PCB\\DIR1");
+  a.set_update_flag(kAreaNeedsDirFile);
+  set_areas({a});
+  write_db(0, Db().file("F", "", 1, dos_date(1991, 1, 1), {"d"}));
+  ASSERT_TRUE(board_.write("PCB/DIR1", "old"));
+  platform::safe_writer_fail_after(0);
+  EXPECT_EQ(UpdateDIRFiles(), 0);
+  platform::safe_writer_fail_after(-1);
+  EXPECT_EQ(board_.read("PCB/DIR1"), "old");
+  EXPECT_EQ(area[0]->update_flag(), -1);
+}
+
+}  // namespace
+}  // namespace yorl::listtest
