@@ -8,7 +8,9 @@
 
 #include "areaman/area_list.h"
 #include "areaman/area_manager.h"
+#include "areaman/db_hooks.h"
 #include "areaman/hooks.h"
+#include "areaman/listing_hooks.h"
 #include "config/conferences.h"
 #include "config/yorl_config.h"
 #include "core/fileutil.h"
@@ -215,6 +217,10 @@ int16_t CheckForPrimer() {
 [[noreturn]] void yorl_main(int argc, char** argv) {
   LastVideoMode = -1;
   set_database_root();
+  // The modules that carry out commands of the Area Manager take their
+  // slots before anything can use them.
+  install_db_hooks();
+  install_listing_hooks();
   set_quit_handler([] { quit(); });
   set_refresh_screen_hook([] { refresh_screen(); });
   set_resort_hook([](int16_t row) {

@@ -131,13 +131,15 @@ int heap_take(int n, DescRef* out) {
   return 0;
 }
 
+// A block is released the way it was taken (a heap block has its pointer),
+// so records made before the mode was chosen are released safely too.
 void release(filelist* f) {
   if (!f->desc_ref.held) return;
-  if (EMS_active != 0) {
-    ems_give_back(&f->desc_ref);
-  } else {
+  if (f->desc_ref.block != nullptr) {
     platform::far_free(f->desc_ref.block);
     f->desc_ref = DescRef{};
+  } else {
+    ems_give_back(&f->desc_ref);
   }
   f->desc_len = -1;
 }
@@ -250,7 +252,7 @@ int desc_realloc(int i, int n) {
   filelist* f = entry(i);
   if (f == nullptr) return -1;
   if (!f->desc_ref.held) return desc_alloc(i, n);
-  if (EMS_active == 0) {
+  if (f->desc_ref.block != nullptr) {
     if (n < 0 || n > kHeapMaxRequest) return -1;
     char* p =
         static_cast<char*>(platform::far_realloc(f->desc_ref.block, static_cast<size_t>(n) + 2));
@@ -316,12 +318,10 @@ int desc_put(int i, const char* text) {
     len = f->desc_ref.room - 1u;
     r = -1;
   }
-  char* dst;
-  if (EMS_active != 0) {
+  char* dst = f->desc_ref.block;
+  if (dst == nullptr) {
     if (EMS_map(YORL_Handle, f->desc_ref.page, 0) != 0) return -1;
     dst = reinterpret_cast<char*>(ems_data(f->desc_ref, 0));
-  } else {
-    dst = f->desc_ref.block;
   }
   std::memmove(dst, text, len);
   dst[len] = 0;
@@ -346,7 +346,8 @@ int desc_get(int i, char* buffer) {
 
 const char* desc_text(const filelist* f, int physical) {
   if (f == nullptr || !f->desc_ref.held) return kEmpty;
-  if (EMS_active == 0) return f->desc_ref.block;
+  if (f->desc_ref.block != nullptr) return f->desc_ref.block;
+  if (EMS_active == 0) return kEmpty;
   if (physical != 1) physical = 0;
   if (EMS_map(YORL_Handle, f->desc_ref.page, physical) != 0) return kEmpty;
   return reinterpret_cast<const char*>(ems_data(f->desc_ref, physical));

@@ -119,12 +119,14 @@ TEST(YorlRun, StartsAndLeavesWithEsc) {
   EXPECT_TRUE(b.exists("YORL/MAIN/AREAINFO.DAT"));
 }
 
-TEST(YorlRun, CommandLineCAndXEndTheProgram) {
+TEST(YorlRun, CommandLineXEndsTheProgram) {
+  // X pushes ESC: the program ends (and saves) without a key typed.
   test::TempBoard b;
   make_board(b, 3);
-  test::RunResult r = test::run_program(b, "yorl", options("", {"/C", "/X"}));
+  test::RunResult r = test::run_program(b, "yorl", options("", {"/I", "x"}));
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_TRUE(any_frame_has(r.dump, "YORL -- Version"));
+  EXPECT_EQ(b.read("YORL/MAIN/AREAS.LST").size(), 5u * kAreaRecordSize);
 }
 
 TEST(YorlRun, ConferenceGoneFromPcboardFallsBackToTheMainBoard) {
@@ -173,7 +175,8 @@ TEST(YorlRun, LeavingWithNoConferenceLoadedWritesNoList) {
     macro += static_cast<char>(k >> 8);
   }
   b.write("LEAVE.KEY", macro);
-  test::RunResult r = test::run_program(b, "yorl", options("", {"/F:LEAVE"}));
+  test::RunResult r =
+      test::run_program(b, "yorl", options("F10 F10 F10 F10 F10 F10", {"/F:LEAVE"}));
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_FALSE(b.exists("YORL/CONF0001/AREAS.LST"));
   EXPECT_EQ(b.read("YORL/MAIN/AREAS.LST").size(), 6u * kAreaRecordSize);

@@ -63,6 +63,7 @@ TEST_F(SortTest, EveryKeyAndOrder) {
   int a = add_area("Files");
   for (int ems = 0; ems < 2; ++ems) {
     if (ems == 1) {
+      freefilelist();
       platform::ems_configure(8);
       ASSERT_EQ(EMS_init(), 0);
     }

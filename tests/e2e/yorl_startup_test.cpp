@@ -87,7 +87,7 @@ void expect_area_rows(const std::vector<std::string>& frame, const std::vector<a
   const size_t shown = std::min<size_t>(list.size(), 19);
   for (size_t p = 0; p < shown; ++p) {
     const std::string& row = frame[4 + p];
-    char num[8];
+    char num[24];
     std::snprintf(num, sizeof num, "%4zu", p + 1);
     EXPECT_EQ(cols(row, 2, 4), num) << row;
     EXPECT_EQ(cols(row, 8, 35), padded(list[p].name(), 35)) << row;
