@@ -73,12 +73,22 @@ class HeadlessBackend : public ConsoleBackend {
     shape_ = shape;
   }
 
-  bool read_input(int, InputEvent* ev) override {
+  bool read_input(int timeout_ms, InputEvent* ev) override {
     if (release_pending_) {
       release_pending_ = false;
       *ev = release_;
       return true;
     }
+    // A SNAP separates what was typed before it from what is typed after
+    // it: right after a key, a look that does not wait (is another key
+    // already waiting?) stops at a SNAP, so a popup that reads the keys typed
+    // ahead does not swallow the answers meant for the next popup. The snap
+    // is taken at the next look or wait.
+    const bool after_key = after_key_;
+    after_key_ = false;
+    if (timeout_ms == 0 && after_key && pos_ < items_.size() &&
+        items_[pos_].kind == ScriptItem::kSnap)
+      return false;
     while (pos_ < items_.size()) {
       const ScriptItem& it = items_[pos_++];
       switch (it.kind) {
@@ -86,6 +96,7 @@ class HeadlessBackend : public ConsoleBackend {
           *ev = InputEvent();
           ev->kind = InputEvent::kKey;
           ev->key = it.key;
+          after_key_ = true;
           return true;
         case ScriptItem::kMouse:
           *ev = InputEvent();
@@ -130,6 +141,7 @@ class HeadlessBackend : public ConsoleBackend {
   std::vector<ScriptItem> items_;
   HeadlessOptions opt_;
   size_t pos_ = 0;
+  bool after_key_ = false;  // the last event delivered was a key
   bool release_pending_ = false;
   InputEvent release_;
   Cell shown_[kMaxRows * kScreenCols];

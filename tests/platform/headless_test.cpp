@@ -134,6 +134,30 @@ TEST_F(Headless, KeysArriveInOrderAndKbhitLooksAhead) {
   EXPECT_EQ(exhausted, 2);
 }
 
+// Keys typed ahead stop at a SNAP: right after a key, a look for another
+// waiting key does not cross it, so a popup that reads every key already typed
+// leaves the answer meant for the next popup; the next look takes the snap.
+TEST_F(Headless, ASnapSeparatesKeysTypedAhead) {
+  HeadlessOptions opt;
+  char tmpl[] = "/tmp/yorlsnapbarrierXXXXXX";
+  const int fd = mkstemp(tmpl);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  opt.dump_file = tmpl;
+  open("F10 F9 SNAP F8", opt);
+  EXPECT_EQ(con_getch(), 324);
+  EXPECT_TRUE(con_kbhit());  // F9 was typed with F10
+  EXPECT_EQ(con_getch(), 323);
+  EXPECT_FALSE(con_kbhit());  // the SNAP ends what was typed ahead
+  std::ifstream before(tmpl);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(before), {}), "");
+  EXPECT_TRUE(con_kbhit());  // the next look takes the snap and finds F8
+  EXPECT_EQ(con_getch(), 322);
+  std::ifstream after(tmpl);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}).rfind("=== snap 1 ", 0), 0u);
+  std::remove(tmpl);
+}
+
 TEST_F(Headless, SnapFormatIsExact) {
   const std::string dump = temp_path("snap.txt");
   std::remove(dump.c_str());
