@@ -16,7 +16,6 @@
 #include "core/fileutil.h"
 #include "db/state.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/process.h"
@@ -67,8 +66,7 @@ bool headless() {
     // banner is printed there so it stays in view.
     if (!headless()) {
       con::console_close();
-      std::fputs(con::cp437_to_utf8(banner).c_str(), stdout);
-      std::fflush(stdout);
+      con::print_after_console(banner);
     }
   }
   con::program_exit(code);

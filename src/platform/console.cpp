@@ -240,6 +240,18 @@ void console_close() {
   s.backend.reset();
 }
 
+void print_after_console(std::string_view cp437_text) {
+  std::string out;
+  for (char ch : cp437_text) {
+    if (ch == '\r' || ch == '\n' || ch == '\a')
+      out += ch;
+    else
+      out += cp437_to_utf8(std::string_view(&ch, 1));
+  }
+  std::fputs(out.c_str(), stdout);
+  std::fflush(stdout);
+}
+
 bool console_is_open() { return S().backend != nullptr; }
 ConsoleBackend* console_backend() { return S().backend.get(); }
 

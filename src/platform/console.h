@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace yorl::platform {
@@ -93,6 +94,10 @@ int console_open(std::string* err);
 // 25 rows, for the headless default).
 void console_open_with(std::unique_ptr<ConsoleBackend> backend);
 void console_close();
+// Writes a line of CP437 text to standard output, for what a program prints
+// on the terminal after the console has been closed (the exit banner): the
+// glyphs go through the CP437 table, CR, LF and BEL stay what they are.
+void print_after_console(std::string_view cp437_text);
 bool console_is_open();
 ConsoleBackend* console_backend();
 

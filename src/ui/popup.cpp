@@ -13,6 +13,7 @@
 
 #include "platform/console.h"
 #include "platform/heap.h"
+#include "platform/process.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
 #include "ui/screen.h"
@@ -285,7 +286,16 @@ void check_break() {
   if (in_break) return;
   if (c_break() == 0) {
     con::con_refresh();
-    std::exit(1);
+    // On a terminal the banner c_break wrote goes with the program's screen;
+    // it is printed again on the terminal's own screen so it stays in view.
+    const con::ConsoleBackend* be = con::console_backend();
+    if (be != nullptr && !be->is_headless()) {
+      char banner[64];
+      std::snprintf(banner, sizeof banner, "YORL -- Version %10s\r\n\n", Version);
+      con::console_close();
+      con::print_after_console(banner);
+    }
+    con::program_exit(1);
   }
 }
 
