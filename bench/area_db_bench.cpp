@@ -1,6 +1,8 @@
 // Loading (with the disk reconcile) and saving an area of 3000 entries with
 // three-line descriptions, against reading and writing the same bytes with
-// plain reads and writes in the same run. Prints the times and the ratio.
+// plain reads and writes in the same run, with the same durability steps as
+// the safe save (fsync before and after the rename). Prints the times and
+// the ratio.
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -29,7 +31,7 @@ double seconds_since(Clock::time_point t0) {
 }
 
 constexpr int kEntries = 3000;
-constexpr int kRuns = 7;
+constexpr int kRuns = 11;
 
 std::string make_database() {
   std::string out;
@@ -59,10 +61,12 @@ bool write_host(const std::string& path, const std::string& bytes) {
   return ::close(fd) == 0 && ok;
 }
 
-// The baseline: read the database with plain reads, write the bytes to a
-// new file with plain writes, flush it to disk and rename it over the old
-// one, as a safe save does.
-double plain_round(const std::string& path, bool sync) {
+// The baseline: read the database with plain reads and write the bytes to a
+// new file with plain writes, renamed over the old one. With sync it also
+// takes the steps that make a replacement durable, as the safe save always
+// does (fsync of the file before the rename, fsync of the directory after
+// it), so the two sides do the same disk work.
+double plain_round(const std::string& path, const std::string& dir, bool sync) {
   auto t0 = Clock::now();
   std::string data;
   int fd = ::open(path.c_str(), O_RDONLY);
@@ -79,6 +83,11 @@ double plain_round(const std::string& path, bool sync) {
   if (sync) ::fsync(fd);
   ::close(fd);
   ::rename(tmp.c_str(), path.c_str());
+  if (sync) {
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    ::fsync(dfd);
+    ::close(dfd);
+  }
   return seconds_since(t0);
 }
 
@@ -99,7 +108,8 @@ int main() {
   yorl::platform::set_drive_map({yorl::platform::Mount{'C', root}});
   std::snprintf(yorl::YORL_Dir, sizeof yorl::YORL_Dir, "C:\\YORL");
 
-  const std::string db_host = root + "/YORL/MAIN/DIR0000.ADB";
+  const std::string db_dir = root + "/YORL/MAIN";
+  const std::string db_host = db_dir + "/DIR0000.ADB";
   const std::string db = make_database();
   if (!write_host(db_host, db)) return 1;
   for (int k = 0; k < kEntries; ++k) {
@@ -127,8 +137,8 @@ int main() {
     }
     yorl::savefilelist(0);
     ours.push_back(seconds_since(t0));
-    plain.push_back(plain_round(db_host, false));
-    plain_sync.push_back(plain_round(db_host, true));
+    plain.push_back(plain_round(db_host, db_dir, false));
+    plain_sync.push_back(plain_round(db_host, db_dir, true));
   }
   // Where the time goes: the load without the disk scan, the save alone.
   std::vector<double> load0, save;
@@ -148,8 +158,14 @@ int main() {
   std::printf("  load (mode 1) + save:             %8.3f ms\n", o * 1e3);
   std::printf("    of which load without disk scan: %8.3f ms, save: %.3f ms\n", median(load0) * 1e3,
               median(save) * 1e3);
-  std::printf("  plain read + write + sync + rename: %8.3f ms   ratio %.2f\n", ps * 1e3, o / ps);
-  std::printf("  plain read + write + rename:        %8.3f ms   ratio %.2f\n", p * 1e3, o / p);
+  // The target (10 or less) is against the baseline that does the same disk
+  // work; without the syncs the figure is only for reference, since the
+  // safe save always syncs.
+  std::printf(
+      "  plain read + write + fsync + rename + directory fsync: %8.3f ms   ratio %.2f"
+      " (target 10 or less)\n",
+      ps * 1e3, o / ps);
+  std::printf("  plain read + write + rename, no fsync (reference):    %8.3f ms\n", p * 1e3);
 
   ::nftw(
       root.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); },

@@ -1,16 +1,26 @@
 // Benchmark of the listing output: a conference of 500 areas with 3000
 // entries each (about 1.5 million entries), every area marked for a new DIR
 // file. Times GenPCB_Files and makelist, each as a ratio to what plain tools
-// take in the same run to read all the area databases (cat to /dev/null)
-// and write a file of the output's size (head -c N /dev/zero), and prints
-// the peak memory of the process.
+// take in the same run, in the same directory, to read all the area
+// databases (cat to /dev/null) and write a file of the output's size
+// (head -c N /dev/zero), and prints the peak memory of the process
+// (getrusage ru_maxrss).
+//
+// Every figure is the best of three runs, so a moment of load on the machine
+// does not decide the ratio. The listing files are written through the safe
+// replacement, which syncs each file to disk; on a disk file system the
+// plain tools' file is synced too (sync FILE), so both sides pay for
+// durability. On tmpfs (the default /dev/shm) a sync costs nothing and both
+// sides do the same work: read, format, write.
 //
 // Usage: listing_bench [work directory] (default: /dev/shm when present,
 // else /tmp). The databases are built there and removed afterwards.
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +43,8 @@ namespace {
 
 constexpr int kAreas = 500;
 constexpr int kEntries = 3000;
+constexpr int kRuns = 3;
+constexpr long kTmpfsMagic = 0x01021994;
 
 double now_s() {
   using namespace std::chrono;
@@ -137,39 +149,55 @@ int main(int argc, char** argv) {
     std::fwrite(list_image.data(), 1, list_image.size(), f);
     std::fclose(f);
   }
-  conf->lists_changed = 1;
+  struct statfs fs;
+  const bool tmpfs = ::statfs(root.c_str(), &fs) == 0 && fs.f_type == kTmpfsMagic;
   const std::string cat = "cat " + root + "/YORL/MAIN/*.ADB > /dev/null";
   run_timed(cat);  // the databases are in the page cache for every run alike
+  auto write_plain = [&](long bytes) {
+    const std::string out = root + "/HEAD.OUT";
+    std::string cmd = "head -c " + std::to_string(bytes) + " /dev/zero > " + out;
+    if (!tmpfs) cmd += " && sync " + out;
+    return run_timed(cmd);
+  };
 
-  const double t_gen0 = now_s();
-  GenPCB_Files();
-  const double t_gen = now_s() - t_gen0;
-  long gen_bytes = 0;
-  for (int a = 0; a < kAreas; ++a) gen_bytes += file_size(root + "/PCB/DIR" + std::to_string(a));
-  gen_bytes += file_size(root + "/PCB/DIR") + file_size(root + "/PCB/DIR.LST") +
-               file_size(root + "/PCB/DLPATH.LST");
+  double t_gen = 1e30, t_list = 1e30, t_cat = 1e30, t_head_gen = 1e30, t_head_list = 1e30;
+  long gen_bytes = 0, list_bytes = 0;
   int left = 0;
-  for (int a = 0; a < kAreas; ++a) left += area[a]->update_flag() != 0;
+  for (int run = 0; run < kRuns; ++run) {
+    for (int a = 0; a < kAreas; ++a) area[a]->set_update_flag(kAreaNeedsDirFile);
+    conf->lists_changed = 1;
+    const double t_gen0 = now_s();
+    GenPCB_Files();
+    t_gen = std::min(t_gen, now_s() - t_gen0);
+    gen_bytes = 0;
+    for (int a = 0; a < kAreas; ++a) gen_bytes += file_size(root + "/PCB/DIR" + std::to_string(a));
+    gen_bytes += file_size(root + "/PCB/DIR") + file_size(root + "/PCB/DIR.LST") +
+                 file_size(root + "/PCB/DLPATH.LST");
+    left = 0;
+    for (int a = 0; a < kAreas; ++a) left += area[a]->update_flag() != 0;
 
-  const double t_list0 = now_s();
-  makelist(0);
-  const double t_list = now_s() - t_list0;
-  const long list_bytes = file_size(root + "/PCB/LISTING.TXT");
+    const double t_list0 = now_s();
+    makelist(0);
+    t_list = std::min(t_list, now_s() - t_list0);
+    list_bytes = file_size(root + "/PCB/LISTING.TXT");
 
-  const double t_cat = run_timed(cat);
-  const double t_head_gen =
-      run_timed("head -c " + std::to_string(gen_bytes) + " /dev/zero > " + root + "/HEAD.OUT");
-  const double t_head_list =
-      run_timed("head -c " + std::to_string(list_bytes) + " /dev/zero > " + root + "/HEAD.OUT");
+    t_cat = std::min(t_cat, run_timed(cat));
+    t_head_gen = std::min(t_head_gen, write_plain(gen_bytes));
+    t_head_list = std::min(t_head_list, write_plain(list_bytes));
+  }
   struct rusage ru;
   ::getrusage(RUSAGE_SELF, &ru);
 
-  std::printf("listing benchmark: %i areas x %i entries in %s\n", kAreas, kEntries, base.c_str());
+  std::printf("listing benchmark: %i areas x %i entries in %s (%s), best of %i runs\n", kAreas,
+              kEntries, base.c_str(),
+              tmpfs ? "tmpfs: syncs cost nothing" : "disk: the plain tools' file synced too",
+              kRuns);
   std::printf("  GenPCB_Files: %.3f s, %ld bytes written, %i areas left marked\n", t_gen, gen_bytes,
               left);
   std::printf("  makelist:     %.3f s, %ld bytes written\n", t_list, list_bytes);
-  std::printf("  plain tools:  cat %.3f s, head -c (DIR files) %.3f s, head -c (listing) %.3f s\n",
-              t_cat, t_head_gen, t_head_list);
+  std::printf(
+      "  plain tools:  cat %.3f s, head -c (DIR files) %.3f s, head -c (listing) %.3f s%s\n", t_cat,
+      t_head_gen, t_head_list, tmpfs ? "" : " (each with sync)");
   std::printf("  ratio GenPCB_Files / (cat + head): %.2f (target 2 or less)\n",
               t_gen / (t_cat + t_head_gen));
   std::printf("  ratio makelist / (cat + head):     %.2f (target 2 or less)\n",

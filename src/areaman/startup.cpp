@@ -9,8 +9,10 @@
 #include "areaman/area_list.h"
 #include "areaman/area_manager.h"
 #include "areaman/db_hooks.h"
+#include "areaman/fileman_hooks.h"
 #include "areaman/hooks.h"
 #include "areaman/listing_hooks.h"
+#include "areaman/tools_hooks.h"
 #include "config/conferences.h"
 #include "config/yorl_config.h"
 #include "core/fileutil.h"
@@ -219,6 +221,8 @@ int16_t CheckForPrimer() {
   // slots before anything can use them.
   install_db_hooks();
   install_listing_hooks();
+  install_fileman_hooks();
+  install_tools_hooks();
   set_quit_handler([] { quit(); });
   set_refresh_screen_hook([] { refresh_screen(); });
   set_resort_hook([](int16_t row) {

@@ -76,6 +76,8 @@ void toolkit_to_settings() {
   // A terminal gets its own screen back when the program ends, which would
   // take the lines with it: they go to standard output as well.
   const bool headless = console && con::console_backend() && con::console_backend()->is_headless();
+  // A scripted run records the last screen, as it does at every other end.
+  if (headless) con::console_backend()->write_final_dump();
   if (!headless) {
     if (console) con::console_close();
     for (const char* line : kOldConfigLines) std::fputs(line, stdout);

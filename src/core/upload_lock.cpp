@@ -12,6 +12,7 @@ namespace {
 int g_append_tries = 50;
 int g_merge_tries = 10;
 int g_pause_ms = 100;
+void (*g_append_hook)() = nullptr;
 
 void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(g_pause_ms)); }
 
@@ -22,6 +23,8 @@ void set_upload_lock_retry(int append_tries, int merge_tries, int pause_ms) {
   g_merge_tries = merge_tries < 1 ? 1 : merge_tries;
   g_pause_ms = pause_ms < 0 ? 0 : pause_ms;
 }
+
+void set_upload_append_hook(void (*hook)()) { g_append_hook = hook; }
 
 int open_upload_for_append(std::string_view dos_path, platform::DosFile* out) {
   int shared = 0;
@@ -35,6 +38,7 @@ int open_upload_for_append(std::string_view dos_path, platform::DosFile* out) {
       continue;
     }
     if (r != platform::kFileOk) return r;
+    if (g_append_hook != nullptr) g_append_hook();
     if (out->still_at_path()) return platform::kFileOk;
     out->close();
     ++vanished;
@@ -67,6 +71,10 @@ int open_upload_for_merge(std::string_view dos_path, platform::DosFile* out) {
 
 int finish_upload_merge(std::string_view dos_path, platform::DosFile* file) {
   int r = platform::dos_unlink(dos_path) == 0 ? 0 : -1;
+  // A file that cannot be deleted (read-only, say) is emptied instead, still
+  // under the lock: left whole, its entries would be merged again at every
+  // later load.
+  if (r != 0 && file->truncate(0) == 0 && file->flush() == 0) r = 0;
   file->close();
   return r;
 }

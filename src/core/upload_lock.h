@@ -30,12 +30,19 @@ int open_upload_for_append(std::string_view dos_path, platform::DosFile* out);
 int open_upload_for_merge(std::string_view dos_path, platform::DosFile* out);
 
 // Ends a merge whose lines are safely in the area database: deletes the
-// upload file while its lock is still held, then closes it. 0, or -1 when it
-// could not be deleted (it is closed either way).
+// upload file while its lock is still held (or, when it cannot be deleted,
+// empties it, so its entries are never merged twice), then closes it. 0, or
+// -1 when it could be neither deleted nor emptied (it is closed either way).
 int finish_upload_merge(std::string_view dos_path, platform::DosFile* file);
 
 // Retry policy: attempts while kFileShared and the pause between them.
 // Defaults: 50 attempts, 100 ms apart, for the append; 10 for the merge.
 void set_upload_lock_retry(int append_tries, int merge_tries, int pause_ms);
+
+// Test seam: called by open_upload_for_append after each open under the
+// lock and before the check that the file still stands under its name, so a
+// test can remove the file there as a merge finishing at that moment would.
+// nullptr (the default): none.
+void set_upload_append_hook(void (*hook)());
 
 }  // namespace yorl

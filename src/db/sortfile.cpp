@@ -146,6 +146,9 @@ int resort(int row) {
          static_cast<int16_t>(row + 3), name.c_str());
     std::snprintf(line, sizeof line, "(%3i Files)", static_cast<int>(rec->num_files()));
     text(35, static_cast<int16_t>(row + 4), line);
+    // The box must be seen while the area is worked on: drawing only
+    // changes the screen buffer, which is otherwise shown at the next key.
+    platform::con_refresh();
     if (readfilelist(a, 0) >= 0) savefilelist(a);
     rec->set_update_flag(kAreaNeedsDirFile);
   }

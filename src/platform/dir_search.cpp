@@ -143,8 +143,13 @@ int DirSearch::first(std::string_view dos_pattern, uint8_t attrs) {
   int r = split_last(dos_pattern, &dir_host_, &pat, nullptr);
   if (r == kPathInvalidDrive) return -2;
   if (r != kPathOk) return -1;
-  DIR* d = ::opendir(dir_host_.c_str());
-  if (d == nullptr) return -1;
+  int dfd = ::open(dir_host_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return -1;
+  DIR* d = ::fdopendir(dfd);
+  if (d == nullptr) {
+    ::close(dfd);
+    return -1;
+  }
   struct Name {
     std::string key;  // DOS name, upper case
     std::string host;
@@ -161,7 +166,6 @@ int DirSearch::first(std::string_view dos_pattern, uint8_t attrs) {
     }
     names.push_back(Name{detail::upper(n), std::string(n)});
   }
-  ::closedir(d);
   // DOS gives directory order; sorting makes the order the same on every
   // host and file system.
   std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) {
@@ -181,8 +185,10 @@ int DirSearch::first(std::string_view dos_pattern, uint8_t attrs) {
     i = j;
     std::string_view dos = nm.host[0] == '.' ? std::string_view(nm.host).substr(1) : nm.host;
     if (!dos_wildmatch(pat, dos)) continue;
+    // Relative to the open directory: no path walk per hit (a reconcile
+    // stats every file of a download path).
     struct stat st;
-    if (::stat(detail::host_join(dir_host_, nm.host).c_str(), &st) != 0) continue;
+    if (::fstatat(dfd, nm.host.c_str(), &st, 0) != 0) continue;
     Hit hit;
     hit.host_name = nm.host;
     detail::fill_find_data(st, nm.host, &hit.data);
@@ -192,6 +198,7 @@ int DirSearch::first(std::string_view dos_pattern, uint8_t attrs) {
     if ((a & kAttrSystem) && !(attrs & kAttrSystem)) continue;
     entries_.push_back(std::move(hit));
   }
+  ::closedir(d);  // closes dfd too
   if (entries_.empty()) return -1;
   data_ = entries_[0].data;
   return 0;

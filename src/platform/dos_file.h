@@ -174,7 +174,10 @@ long long dos_disk_free(char letter);
 // directory; commit() flushes it to disk and renames it over the target, so a
 // crash or a full disk never leaves a truncated file behind. Destroying an
 // uncommitted writer removes the temporary file and leaves the old file as it
-// was. An existing target keeps its host name and permissions.
+// was. An existing target keeps its host name and permissions. The temporary
+// file is ".~<target name>.XXXXXX"; open() first removes such files of the
+// same target that a killed writer left (no live writer holds them, and they
+// were last written more than a minute ago).
 class SafeWriter {
  public:
   SafeWriter() = default;

@@ -84,8 +84,18 @@ class HeadlessBackend : public ConsoleBackend {
     // already waiting?) stops at a SNAP, so a popup that reads the keys typed
     // ahead does not swallow the answers meant for the next popup. The snap
     // is taken at the next look or wait.
+    // A WAIT holds every look until the program next waits for input, so the
+    // keys after it are typed when the program is ready for them: a long job
+    // that looks for ESC now and then does not take a key meant for the
+    // screen after it. A program that only ever looks gets past it after
+    // many looks, so it cannot spin for ever.
     const bool after_key = after_key_;
     after_key_ = false;
+    if (pos_ < items_.size() && items_[pos_].kind == ScriptItem::kWait) {
+      if (timeout_ms == 0 && ++held_looks_ < kHeldLooks) return false;
+      held_looks_ = 0;
+      ++pos_;
+    }
     if (timeout_ms == 0 && after_key && pos_ < items_.size() &&
         items_[pos_].kind == ScriptItem::kSnap)
       return false;
@@ -115,6 +125,13 @@ class HeadlessBackend : public ConsoleBackend {
         case ScriptItem::kSnap:
           write_final_dump();
           break;
+        case ScriptItem::kWait:
+          // Met again inside one read: hold here until the program waits.
+          if (timeout_ms == 0) {
+            --pos_;
+            return false;
+          }
+          break;
       }
     }
     return false;
@@ -142,6 +159,8 @@ class HeadlessBackend : public ConsoleBackend {
   HeadlessOptions opt_;
   size_t pos_ = 0;
   bool after_key_ = false;  // the last event delivered was a key
+  static constexpr int kHeldLooks = 1000000;
+  int held_looks_ = 0;
   bool release_pending_ = false;
   InputEvent release_;
   Cell shown_[kMaxRows * kScreenCols];
@@ -178,6 +197,8 @@ int parse_key_script(std::string_view s, std::vector<ScriptItem>* items, std::st
     const std::string_view tok = next_word(&i);
     if (tok == "SNAP") {
       items->push_back({ScriptItem::kSnap});
+    } else if (tok == "WAIT") {
+      items->push_back({ScriptItem::kWait});
     } else if (tok == "BREAK") {
       items->push_back({ScriptItem::kBreak});
     } else if (tok == "MOUSE-LEFT" || tok == "MOUSE-RIGHT" || tok == "MOUSE-MIDDLE") {

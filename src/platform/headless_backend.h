@@ -25,7 +25,7 @@
 namespace yorl::platform {
 
 struct ScriptItem {
-  enum Kind { kKey, kMouse, kBreak, kSnap } kind = kKey;
+  enum Kind { kKey, kMouse, kBreak, kSnap, kWait } kind = kKey;
   int key = 0;     // kKey
   int button = 0;  // kMouse: 0 left, 1 right, 2 middle (mouse driver numbering)
   int col = 0, row = 0;

@@ -1,12 +1,16 @@
 // The safe replacement of whole files: the new contents go to a temporary
 // file beside the target, which is flushed to disk and renamed over the old
 // name, so a crash or a full disk never leaves a truncated file behind.
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string_view>
 
 #include "platform/dos_file.h"
 #include "platform/dos_internal.h"
@@ -16,6 +20,49 @@ namespace yorl::platform {
 namespace {
 
 long g_fail_after = -1;
+
+// A temporary file is ".~" + the target's host name + "." + six random
+// characters, so the leftovers of one target can be told from another's.
+std::string temp_prefix(const std::string& target_name) { return ".~" + target_name + "."; }
+
+// Takes the exclusive lock that marks a temporary file as being written;
+// true when taken. A fresh file is locked by no one, so only a file system
+// without locks refuses it (and nothing is then ever removed as stale).
+bool lock_temp(int fd) {
+  struct flock lk;
+  std::memset(&lk, 0, sizeof lk);
+  lk.l_type = F_WRLCK;
+  lk.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &lk) == 0;
+}
+
+// Removes what killed writers of the same target left: temporary files of
+// its name that no writer holds (every live writer locks its file from the
+// moment it makes it, and a lock dies with its process) and that were last
+// written over a minute ago (which covers the instant between making and
+// locking). Where locks cannot be taken nothing is removed.
+void remove_stale_temps(const std::string& dir, const std::string& target_name) {
+  const std::string prefix = temp_prefix(target_name);
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  DIR* d = ::fdopendir(dfd);
+  if (d == nullptr) {
+    ::close(dfd);
+    return;
+  }
+  const time_t now = ::time(nullptr);
+  while (struct dirent* e = ::readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
+    int fd = ::openat(dfd, e->d_name, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > 60 && lock_temp(fd))
+      ::unlinkat(dfd, e->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(d);
+}
 
 }  // namespace
 
@@ -66,12 +113,16 @@ int SafeWriter::open(std::string_view dos_path, bool text, ShareMode share) {
     if (lr != kFileOk) return kFileNotFound;
   }
   size_t slash = target.rfind('/');
-  std::string tmpl = target.substr(0, slash + 1) + ".~XXXXXX";
+  const std::string dir = slash == 0 ? "/" : target.substr(0, slash);
+  const std::string name = target.substr(slash + 1);
+  remove_stale_temps(dir, name);
+  std::string tmpl = target.substr(0, slash + 1) + temp_prefix(name) + "XXXXXX";
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) {
     lock_.close();
     return kFileNotFound;
   }
+  lock_temp(fd);
   mode_t mode;
   if (existed) {
     mode = st.st_mode & 07777;
@@ -99,8 +150,11 @@ int SafeWriter::commit() {
   if (!tmp_.is_open() || tmp_host_.empty()) return -1;
   bool ok = !tmp_.error_ && tmp_.flush_write() == 0 && !tmp_.error_;
   ok = ok && ::fsync(tmp_.fd_) == 0;
-  ok = tmp_.close() == 0 && ok;
+  // Renamed while still open and locked, so no writer of the same target
+  // can take it for a leftover; its contents are on disk already, so a
+  // failing close afterwards loses nothing.
   ok = ok && ::rename(tmp_host_.c_str(), target_host_.c_str()) == 0;
+  tmp_.close();
   if (!ok) {
     abort();
     return -1;

@@ -194,7 +194,17 @@ class TtyBackend : public ConsoleBackend {
                CursorShape shape) override {
     if (!active_) return;
     check_signals();
+    // Asked on every frame as well, so a resize whose signal went to another
+    // handler (or was never sent) is still seen.
+    const int old_cols = cols_, old_rows = rows_;
+    query_size();
+    if (cols_ != old_cols || rows_ != old_rows) full_redraw_ = true;
     out_buf_.clear();
+    if (too_small()) {
+      show_too_small();
+      return;
+    }
+    too_small_shown_ = false;
     if (full_redraw_ || rows != shown_rows_ || mode != shown_mode_) {
       out_buf_ += "\x1b[0m\x1b[H\x1b[2J";
       look_valid_ = false;
@@ -254,7 +264,7 @@ class TtyBackend : public ConsoleBackend {
         ev->kind = InputEvent::kResize;
         return true;
       }
-      if (decode_one(false, ev)) return true;
+      if (next_event(false, ev)) return true;
       int wait = -1;
       if (deadline >= 0) {
         const long long left = deadline - now_ms();
@@ -264,7 +274,7 @@ class TtyBackend : public ConsoleBackend {
         // The start of a sequence: wait a little for its rest, then take it
         // as far as it goes (a lone ESC is the ESC key).
         if (!fill(opt_.esc_wait_ms)) {
-          if (decode_one(true, ev)) return true;
+          if (next_event(true, ev)) return true;
           continue;
         }
         continue;
@@ -317,6 +327,34 @@ class TtyBackend : public ConsoleBackend {
     }
   }
 
+  bool too_small() const { return cols_ < kScreenCols || rows_ < 25; }
+
+  // In place of a screen that does not fit: one line saying so, until the
+  // terminal is big enough again (the next frame is then drawn whole).
+  void show_too_small() {
+    full_redraw_ = true;
+    if (too_small_shown_ && shown_small_cols_ == cols_ && shown_small_rows_ == rows_) return;
+    char buf[160];
+    std::snprintf(buf, sizeof buf,
+                  "The terminal is %d columns by %d rows; the program needs at least 80 by 25.",
+                  cols_, rows_);
+    std::string line = buf;
+    if (static_cast<int>(line.size()) > cols_) {
+      std::snprintf(buf, sizeof buf, "Terminal %dx%d: needs 80x25", cols_, rows_);
+      line = buf;
+    }
+    if (static_cast<int>(line.size()) > cols_) line.resize(static_cast<size_t>(cols_));
+    out_buf_ += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    out_buf_ += line;
+    look_valid_ = false;
+    tcol_ = trow_ = 0;
+    cursor_visible_ = false;
+    too_small_shown_ = true;
+    shown_small_cols_ = cols_;
+    shown_small_rows_ = rows_;
+    flush();
+  }
+
   void build_restore_sequence() {
     std::string s = "\x1b[0m";
     if (!linux_) s += "\x1b[?1006l\x1b[?1002l\x1b[0 q";
@@ -352,6 +390,7 @@ class TtyBackend : public ConsoleBackend {
     write_all(s);
     active_ = true;
     full_redraw_ = true;
+    too_small_shown_ = false;
     cursor_visible_ = false;
     cursor_shape_ = kCursorNone;
     tcol_ = 0;
@@ -402,6 +441,19 @@ class TtyBackend : public ConsoleBackend {
     }
     inbuf_.append(buf, static_cast<size_t>(n));
     return true;
+  }
+
+  // The next event to hand on. While the screen is hidden behind the size
+  // message, keys and clicks are dropped: nothing may act on a screen the
+  // sysop cannot see. Control-Break still comes through.
+  bool next_event(bool final, InputEvent* ev) {
+    while (decode_one(final, ev)) {
+      if (too_small_shown_ && (ev->kind == InputEvent::kKey || ev->kind == InputEvent::kMouse)) {
+        continue;
+      }
+      return true;
+    }
+    return false;
   }
 
   // Decodes one event from the bytes read; false when none is complete.
@@ -577,6 +629,8 @@ class TtyBackend : public ConsoleBackend {
   bool dirty_all_[kMaxRows * kScreenCols];
   int shown_rows_ = 0, shown_mode_ = -1;
   bool full_redraw_ = true;
+  bool too_small_shown_ = false;
+  int shown_small_cols_ = 0, shown_small_rows_ = 0;
   Look look_;
   bool look_valid_ = false;
   int tcol_ = 0, trow_ = 0;  // terminal cursor, 1-based; 0 unknown

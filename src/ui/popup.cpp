@@ -23,7 +23,9 @@ namespace yorl {
 namespace con = platform;
 
 // "0.92" and the CP437 character 225 (a Greek beta), then "a".
-const char* Version = "0.92\xE1" "a";
+const char* Version =
+    "0.92\xE1"
+    "a";
 
 namespace {
 
@@ -202,9 +204,13 @@ int16_t error(const char* text, int32_t delay) {
   int32_t scratch = 0;
   message(col_errormsg, col_errormsg, text, &scratch, 0, delay);
   // Offered only while macro keys are still waiting: a menu's single pushed
-  // key leaves playback on with nothing left to cancel or continue.
+  // key leaves playback on with nothing left to cancel or continue. A
+  // scripted run whose key script is used up has nobody to answer it (a cron
+  // job's yorl /C /X): the keys play on, as after F10.
+  con::ConsoleBackend* be = con::console_backend();
+  const bool unattended = be != nullptr && be->is_headless() && be->exhausted();
   if (keybuffstatus() == 1 && keybuff_waiting() > 0 && !in_playback_dialogue &&
-      con::console_is_open())
+      con::console_is_open() && !unattended)
     playback_error(text);
   return 0;
 }

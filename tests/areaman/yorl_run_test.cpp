@@ -2,8 +2,9 @@
 // start-up to the Area Manager and ESC with everything saved, the command
 // line, the start-up conference PCBoard no longer has, conference data that
 // cannot be read, leaving with no conference loaded, a missing area list,
-// the first-run question and the set-up program beside yorl, and the
-// free-memory indicator under a small heap.
+// the first-run question and the set-up program beside yorl, the first
+// start without YORL.CFG, the free-memory indicator under a small heap, a
+// start that runs out of memory, and an area list too long to load.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -255,6 +256,105 @@ TEST(YorlRun, FiveHundredAreas) {
   ASSERT_FALSE(frames.empty());
   EXPECT_NE(frame_text(frames[0]).find(" 500  Private Uploads"), std::string::npos);
   EXPECT_EQ(b.read("YORL/MAIN/AREAS.LST").size(), 500u * kAreaRecordSize);
+}
+
+// The first start (no YORL.CFG): the configuration form comes before the
+// Area Manager; ESC there still stores what it shows and writes YORL.CFG of
+// the current layout, and the program goes on to the area list.
+TEST(YorlRun, FirstRunWithoutConfigurationShowsTheFormAndWritesIt) {
+  test::TempBoard b;
+  make_board(b, 3, 0, false);
+  test::RunResult r = test::run_program(b, "yorl", options("SNAP ESC SNAP ESC"));
+  EXPECT_EQ(r.status, 1) << r.err;
+  auto frames = test::dump_frames(r.dump);
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_NE(frame_text(frames[0]).find("[ YORL Configuration ]"), std::string::npos);
+  EXPECT_NE(frame_text(frames[1]).find("   1  Area 1 "), std::string::npos);
+  const std::string cfg = b.read("YORL.CFG");
+  ASSERT_EQ(cfg.size(), static_cast<size_t>(kYorlCfgSize));
+  EXPECT_EQ(cfg[kYorlCfgLayoutOffset], 3);
+  EXPECT_EQ(cfg[kYorlCfgLayoutOffset + 1], 0);
+  EXPECT_EQ(cfg[202], 1) << "AllUpper";
+  EXPECT_EQ(cfg[203], 0) << "FileProcessingMode";
+}
+
+// CNAMES named by PCBOARD.DAT but not openable (a wildcard name is found
+// but cannot be opened): six attempts, then the program ends with nothing
+// written, not even CONFINFO.DAT.
+TEST(YorlRun, CnamesThatCannotBeOpenedEndsAndWritesNothing) {
+  test::TempBoard b;
+  make_board(b, 4);
+  std::string dat = b.read("PCB/PCBOARD.DAT");
+  const std::string from = "C:\\PCB\\CNAMES\r\n";
+  ASSERT_NE(dat.find(from), std::string::npos);
+  dat.replace(dat.find(from), from.size(), "C:\\PCB\\CNAME?\r\n");
+  b.write("PCB/PCBOARD.DAT", dat);
+  const auto before = test::snapshot(b);
+  test::RunResult r = test::run_program(b, "yorl", options("SNAP ESC"));
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_FALSE(any_frame_has(r.dump, "Area Manager"));
+  EXPECT_TRUE(before == test::snapshot(b));
+}
+
+// Under a small heap the conference records (or the popups) run out of
+// memory. Whatever step fails, a start that never reached the Area Manager
+// ends with status 1 and writes nothing; the smallest budgets fail before
+// the Area Manager and the larger ones reach it.
+TEST(YorlRun, NoMemoryForTheConferencesEndsAndWritesNothing) {
+  test::TempBoard b;
+  make_board(b, 4);
+  // Sixty conferences: their records need more than the smallest budgets.
+  const std::string cnames = b.read("PCB/CNAMES");
+  const std::string block = cnames.substr(0, cnames.size() / 2);
+  std::string many;
+  for (int i = 0; i < 60; ++i) many += block;
+  b.write("PCB/CNAMES", many);
+  const auto before = test::snapshot(b);
+  bool failed_early = false, reached = false;
+  for (int kb = 2; kb <= 40; kb += 2) {
+    SCOPED_TRACE("YORL_HEAP_KB=" + std::to_string(kb));
+    test::RunOptions o = options("SNAP ESC");
+    o.env["YORL_HEAP_KB"] = std::to_string(kb);
+    test::RunResult r = test::run_program(b, "yorl", o);
+    EXPECT_EQ(r.status, 1) << r.err;
+    if (any_frame_has(r.dump, "Area Manager")) {
+      reached = true;
+      continue;
+    }
+    failed_early = true;
+    const auto changed = test::changed_files(before, test::snapshot(b));
+    EXPECT_TRUE(changed.empty()) << changed.front();
+  }
+  EXPECT_TRUE(failed_early);
+  EXPECT_TRUE(reached);
+}
+
+// An area list that holds more areas than the table takes with its upload
+// areas is refused at start-up: the message shows, the program ends, and
+// the list stays as it was (no area lost by a save of a shortened list).
+TEST(YorlRun, AreaListOfMoreThan498AreasIsRefusedAtStartUp) {
+  struct Case {
+    const char* what;
+    int regular;
+    bool uploads;
+  } cases[] = {
+      {"499 regular areas and the upload areas (501 records)", 499, true},
+      {"499 regular areas without upload areas", 499, false},
+      {"600 records", 598, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempBoard b;
+    make_board(b, 0);
+    std::vector<arealist> list = numbered_list(c.regular);
+    if (!c.uploads) list.resize(static_cast<size_t>(c.regular));
+    b.write("YORL/MAIN/AREAS.LST", image_of(list));
+    const std::string before = b.read("YORL/MAIN/AREAS.LST");
+    test::RunResult r = test::run_program(b, "yorl", options("SNAP ESC"));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(b.read("YORL/MAIN/AREAS.LST") == before);
+    EXPECT_FALSE(b.exists("YORL/MAIN/AREAINFO.DAT"));
+  }
 }
 
 }  // namespace

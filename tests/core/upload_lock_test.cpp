@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "platform/fs_fixture.h"
@@ -72,6 +74,32 @@ TEST_F(UploadLockTest, AppendOpenedBeforeTheDeleteReopens) {
   EXPECT_EQ(read_file("PUBDIR.ADB"), "x");
 }
 
+// The merge deletes the file between the appender's open and its lock (the
+// merge never waits for a lock it holds itself): the appender sees that the
+// file it holds is no longer the one under the name and writes into a new
+// one, so its lines are not lost with the deleted file.
+int g_hook_calls = 0;
+std::string g_hook_path;
+void delete_on_first_call() {
+  if (g_hook_calls++ == 0) std::filesystem::remove(g_hook_path);
+}
+
+TEST_F(UploadLockTest, AppendToAFileTheMergeJustDeletedReopens) {
+  write_file("PUBDIR.ADB", "merged lines");
+  g_hook_calls = 0;
+  g_hook_path = host("PUBDIR.ADB");
+  set_upload_append_hook(delete_on_first_call);
+  DosFile f;
+  int r = open_upload_for_append(kPath, &f);
+  set_upload_append_hook(nullptr);
+  ASSERT_EQ(r, platform::kFileOk);
+  EXPECT_EQ(g_hook_calls, 2);
+  EXPECT_EQ(f.size(), 0);
+  f.write("new", 3);
+  f.close();
+  EXPECT_EQ(read_file("PUBDIR.ADB"), "new");
+}
+
 TEST_F(UploadLockTest, MergeGivesUpWhileAnAppendHoldsTheFile) {
   write_file("PUBDIR.ADB", "lines");
   DosFile app;
@@ -99,6 +127,26 @@ TEST_F(UploadLockTest, AppendCreatesAMissingUploadFile) {
   f.close();
   EXPECT_EQ(read_file("PUBDIR.ADB"), "ab");
   EXPECT_EQ(open_upload_for_append("C:\\NODIR\\PUBDIR.ADB", &f), platform::kFileNotFound);
+}
+
+}  // namespace
+}  // namespace yorl
+
+namespace yorl {
+namespace {
+
+// An upload file that cannot be deleted (read-only) is emptied under the
+// lock, so its entries are not merged again at the next load.
+TEST_F(UploadLockTest, AMergedFileThatCannotBeDeletedIsEmptied) {
+  write_file("PUBDIR.ADB", "merged lines");
+  const std::string host = root_ + "/PUBDIR.ADB";
+  DosFile merge;
+  ASSERT_EQ(open_upload_for_merge(kPath, &merge), platform::kFileOk);
+  std::filesystem::permissions(host, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+  EXPECT_EQ(finish_upload_merge(kPath, &merge), 0);
+  EXPECT_EQ(read_file("PUBDIR.ADB"), "");
 }
 
 }  // namespace

@@ -84,6 +84,16 @@ TEST_F(SaveCrashTest, KilledSaveLeavesOldOrNewDatabase) {
   // Whatever the killed saves left behind is invisible to the programs.
   int n = readfilelist(ar, 0);
   EXPECT_TRUE(n == 3000 || n == 3001) << n;
+  // Their temporary files go with the next save, once they are old enough
+  // to be sure no writer is still at them.
+  for (const std::string& name : list("YORL/MAIN")) {
+    if (name == "DIR0000.ADB") continue;
+    struct utimbuf ut;
+    ut.actime = ut.modtime = std::time(nullptr) - 3600;
+    ASSERT_EQ(::utime(board_.host("YORL/MAIN/" + name).c_str(), &ut), 0) << name;
+  }
+  ASSERT_EQ(savefilelist(ar), 0);
+  EXPECT_EQ(list("YORL/MAIN"), std::vector<std::string>{"DIR0000.ADB"});
 }
 
 }  // namespace

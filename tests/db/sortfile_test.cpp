@@ -221,5 +221,53 @@ TEST_F(SortTest, ResortSortsTheFlaggedAreasAndFlagsThemForNewDirFiles) {
   EXPECT_EQ(Current_Area, -1);
 }
 
+// A console that keeps every frame shown while the progress box is up.
+class FrameRecorder : public platform::ConsoleBackend {
+ public:
+  explicit FrameRecorder(std::vector<std::string>* frames)
+      : inner_(platform::headless_backend_from_script(std::string())), frames_(frames) {}
+  int start(std::string* err) override { return inner_->start(err); }
+  void stop() override { inner_->stop(); }
+  int initial_mode() override { return inner_->initial_mode(); }
+  int rows_for_mode(int mode) override { return inner_->rows_for_mode(mode); }
+  void present(const platform::Cell* cells, int rows, int mode, int col, int row,
+               platform::CursorShape shape) override {
+    std::string snap = platform::format_snap(cells, rows, col, row, false, 1);
+    if (snap.find("Sorting Areas") != std::string::npos) frames_->push_back(snap);
+    inner_->present(cells, rows, mode, col, row, shape);
+  }
+  bool read_input(int ms, platform::InputEvent* ev) override { return inner_->read_input(ms, ev); }
+  void sleep_ms(int ms) override { inner_->sleep_ms(ms); }
+  void suspend() override { inner_->suspend(); }
+  void resume() override { inner_->resume(); }
+  bool is_headless() const override { return true; }
+
+ private:
+  std::unique_ptr<platform::ConsoleBackend> inner_;
+  std::vector<std::string>* frames_;
+};
+
+TEST_F(SortTest, ResortShowsItsProgressBoxWhileEachAreaIsSorted) {
+  std::vector<std::string> frames;
+  platform::console_open_with(std::make_unique<FrameRecorder>(&frames));
+  reset_toolkit();
+  add_area("Skipped");
+  int a1 = add_area("Docs, Guides and FAQs");
+  int a2 = add_area("Tools");
+  area[0]->set_update_flag(0);
+  area[a1]->set_update_flag(1);
+  area[a1]->set_num_files(2);
+  area[a2]->set_update_flag(1);
+  area[a2]->set_num_files(123);
+  ASSERT_TRUE(board_.write(db_rel(a1), file_entry(0, "A", "ZIP", 1, kY95, "a")));
+  EXPECT_EQ(resort(12), 0);
+  // One frame per flagged area, each shown before that area is loaded.
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_TRUE(text_matches_file(frames[0], std::string(YORL_GOLDEN_DIR) + "/db/resort_box.txt"));
+  EXPECT_NE(frames[1].find("Sorting Area #   3"), std::string::npos) << frames[1];
+  EXPECT_NE(frames[1].find("(123 Files)"), std::string::npos) << frames[1];
+  EXPECT_EQ(frames[1].find("Docs"), std::string::npos) << "the name row is blanked first";
+}
+
 }  // namespace
 }  // namespace yorl::test

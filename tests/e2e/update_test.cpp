@@ -46,6 +46,32 @@ TEST(Update, StampsTheLayoutVersionAndKeepsEveryOtherByte) {
   }
 }
 
+// yorl refuses the demo board's YORL.CFG once its version word says 2, and
+// takes it again after update (run, as the sysop does, in yorl's directory).
+TEST(Update, YorlAcceptsTheUpdatedFile) {
+  TempBoard board;
+  ASSERT_EQ(make_demo(board).status, 0);
+  std::string cfg = board.read("YORL/YORL.CFG");
+  ASSERT_GT(cfg.size(), 12u);
+  cfg[10] = '\x02';
+  ASSERT_TRUE(board.write("YORL/YORL.CFG", cfg));
+  RunOptions yorl;
+  yorl.cwd = board.host("YORL");
+  yorl.env = {{"YORL_DIR", "C:\\YORL"}, {"PCBDAT", "C:\\PCB\\PCBOARD.DAT"}};
+  yorl.keys = "ESC";
+  EXPECT_EQ(run_program(board, "yorl", yorl).status, 2);
+
+  RunOptions here;
+  here.cwd = board.host("YORL");
+  RunResult r = run_program(board, "update", here);
+  EXPECT_EQ(r.out, "YORL.CFG updated!\n\n");
+  cfg[10] = '\x03';
+  EXPECT_EQ(board.read("YORL/YORL.CFG"), cfg);
+  // ESC on the Area Manager: the normal end of a run.
+  r = run_program(board, "yorl", yorl);
+  EXPECT_EQ(r.status, 1) << r.err;
+}
+
 TEST(Update, LowerCaseFileNameIsTheSameFile) {
   TempBoard board;
   ASSERT_TRUE(board.write("yorl.cfg", cfg_image(2, 0)));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,21 @@ TEST_F(YorlOnDemo, ConfigOfAnotherLayoutEndsWithTwoAndChangesNothing) {
     EXPECT_EQ(r.status, 2) << r.err;
     const auto changed = test::changed_files(before, test::snapshot(board));
     EXPECT_TRUE(changed.empty()) << changed.front();
+    // Without newver.txt the six lines stand on the cleared screen.
+    auto frames = test::dump_frames(r.dump);
+    ASSERT_EQ(frames.size(), 1u);
+    const char* const lines[] = {"The configuration file is from an old version of YORL",
+                                 "Either erase the YORL.CFG file and allow YORL to",
+                                 "re-initialize itself, or convert the old version",
+                                 "to a new version using the utilities provided.",
+                                 "",
+                                 "(See the User's Manual for more information on",
+                                 "YORL's utility programs)"};
+    for (size_t i = 0; i < std::size(lines); ++i) {
+      std::string row = frames[0][i];
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      EXPECT_EQ(row, lines[i]) << "row " << i + 1;
+    }
   }
   {
     ASSERT_TRUE(board.write("YORL/newver.txt", "This YORL.CFG needs the update program.\r\n"));

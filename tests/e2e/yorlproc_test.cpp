@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,9 +18,18 @@
 #include <thread>
 #include <vector>
 
+#include "core/area_record.h"
+#include "db/area_db.h"
+#include "db/desc_store.h"
+#include "db/file_table.h"
+#include "db/state.h"
 #include "gtest/gtest.h"
+#include "platform/console.h"
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "platform/heap.h"
 #include "support/e2e.h"
+#include "support/screen_test.h"
 
 namespace yorl::test {
 namespace {
@@ -813,25 +823,64 @@ TEST_F(ProcTest, DatabaseRootIsTheProgramsDirectoryWithoutYorlDir) {
   EXPECT_EQ(describe_all(upload(0, false)).size(), 2u);
 }
 
-// ---- Concurrency -----------------------------------------------------------------
+// ---- Uploads meeting the upload-area merge ------------------------------------
 
-// One load of the upload area as the database loader does it: take the
-// deny-write lock, make sure the file is still the one under the name, read
-// it, delete it while holding the lock, close. The bytes read go to *merged.
-void merge_once(const std::string& host, std::vector<std::string>* merged) {
-  platform::DosFile f;
-  if (f.open_host(host, platform::kOpenRead, false, platform::kDenyWrite) != platform::kFileOk) {
-    return;
+// The database layer in this process, as yorl runs it: the board as drive C:,
+// the database root C:\YORL, conference 0 with an area list in memory whose
+// last two areas are the upload areas, and the headless console for popups.
+class ProcMergeTest : public ProcTest {
+ protected:
+  static constexpr int kPublicUploads = 1;
+
+  void SetUp() override {
+    ProcTest::SetUp();
+    reset_toolkit();
+    open_headless("");
+    use_board(board_);
+    Conference = 0;
+    Number_Areas = 0;
+    add_area("Files", "");
+    add_area("Public Uploads", "");
+    add_area("Private Uploads", "");
   }
-  if (!f.still_at_path()) return;
-  std::string bytes;
-  char buf[4096];
-  long n;
-  while ((n = f.read(buf, sizeof buf)) > 0) bytes.append(buf, static_cast<size_t>(n));
-  std::filesystem::remove(host);
-  f.close();
-  if (!bytes.empty()) merged->push_back(bytes);
-}
+  void TearDown() override {
+    freefilelist();
+    Current_Area = -1;
+    desc_store_reset();
+    platform::set_heap_budget(0);
+    for (int a = 0; a <= kMaxAreas; ++a) {
+      delete area[a];
+      area[a] = nullptr;
+    }
+    Number_Areas = 0;
+    platform::console_close();
+    platform::set_drive_map({platform::Mount{'C', "/"}});
+  }
+
+  static void use_board(const TempBoard& board) {
+    platform::set_drive_map({platform::Mount{'C', board.root()}});
+    std::snprintf(YORL_Dir, sizeof YORL_Dir, "C:\\YORL");
+  }
+  static void add_area(const std::string& name, const std::string& path) {
+    int a = Number_Areas++;
+    area[a] = new arealist();
+    blankarea(area[a], SortDefaults{});
+    area[a]->set_text(AreaField::kName, name);
+    area[a]->set_text(AreaField::kPath1, path);
+  }
+
+  // Entry i of the loaded table: "NAME.EXT" and its text.
+  static std::string label(int i) {
+    const filelist* f = file[i];
+    return std::string(f->name) + (f->ext[0] ? "." + std::string(f->ext) : "");
+  }
+  static std::string text(int i) {
+    std::string s(static_cast<size_t>(file[i]->desc_len < 0 ? 0 : file[i]->desc_len) + 1, '\0');
+    desc_get(i, s.data());
+    s.resize(std::strlen(s.c_str()));
+    return s;
+  }
+};
 
 pid_t spawn(const std::string& path, const std::vector<std::string>& args,
             const std::map<std::string, std::string>& env, const std::string& out_host) {
@@ -855,16 +904,28 @@ pid_t spawn(const std::string& path, const std::vector<std::string>& args,
   return pid;
 }
 
-TEST_F(ProcTest, ConcurrentRunsAndMergesLoseNothing) {
+// Many nodes' runs at once while yorl loads the public upload area again and
+// again (half of the loads saved back, as leaving the File Manager does, half
+// only released, as a tool that reads the area does): afterwards every upload
+// stands in the area exactly once, with its whole description.
+TEST_F(ProcMergeTest, ConcurrentRunsAndLoadsOfTheUploadAreaLoseNothing) {
   constexpr int kUploads = 64;
   std::vector<std::string> dir;
+  std::map<std::string, std::string> expected;  // "UP07.ZIP" -> its text
   for (int i = 0; i < kUploads; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "UP%02d.ZIP", i);
     dir.push_back(entry(name, static_cast<unsigned>(1000 + i), "03-15-91", "upload"));
-    for (int k = 0; k < i % 4; ++k) dir.push_back(cont("more " + std::to_string(k)));
+    std::string desc = "upload";
+    for (int k = 0; k < i % 4; ++k) {
+      dir.push_back(cont("more " + std::to_string(k)));
+      desc += "\nmore " + std::to_string(k);
+    }
+    expected[name] = desc;
   }
   add_entries(0, false, dir);
+  // The area has a database (empty), so every load merges without a question.
+  ASSERT_TRUE(board_.write("YORL/MAIN/DIR0001.ADB", ""));
   const std::string host = board_.host(upload_rel(0, false));
   std::map<std::string, std::string> env = {{"PATH", "/usr/bin:/bin"},
                                             {"YORL_DRIVES", "C=" + board_.root()},
@@ -872,8 +933,8 @@ TEST_F(ProcTest, ConcurrentRunsAndMergesLoseNothing) {
                                             {"YORL_DIR", "C:\\YORL"}};
   board_.mkdirs("OUT");
 
-  std::vector<std::string> merged;
-  // Hold the lock while the processes start, so many of them meet at it.
+  // Hold the upload file's lock while the processes start, so many of them
+  // meet at it.
   board_.write(upload_rel(0, false), "");
   platform::DosFile hold;
   ASSERT_EQ(hold.open_host(host, platform::kOpenRead, false, platform::kDenyWrite),
@@ -891,8 +952,18 @@ TEST_F(ProcTest, ConcurrentRunsAndMergesLoseNothing) {
 
   std::vector<int> status(kUploads, -1);
   int running = kUploads;
+  int loads = 0, merging_loads = 0, before = 0;
   while (running > 0) {
-    merge_once(host, &merged);
+    int n = readfilelist(kPublicUploads, 1);
+    EXPECT_GE(n, before) << "load " << loads;
+    if (n > before) ++merging_loads;
+    before = n < 0 ? before : n;
+    if (loads % 2 == 0) {
+      EXPECT_EQ(savefilelist(kPublicUploads), 0) << "load " << loads;
+    } else {
+      freefilelist();
+    }
+    ++loads;
     for (int i = 0; i < kUploads; ++i) {
       if (status[i] != -1) continue;
       int st = 0;
@@ -901,36 +972,68 @@ TEST_F(ProcTest, ConcurrentRunsAndMergesLoseNothing) {
         --running;
       }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  merge_once(host, &merged);
   for (int i = 0; i < kUploads; ++i) {
     EXPECT_EQ(status[i], 0) << "run " << i << ": " << board_.read("OUT/" + std::to_string(i));
   }
+  RecordProperty("loads", loads);
+  RecordProperty("loads_that_merged", merging_loads);
 
-  // Every upload stands exactly once, as one group whose lines carry the
-  // offset at which it was appended to the file that was merged.
+  ASSERT_EQ(readfilelist(kPublicUploads, 1), kUploads);
+  EXPECT_FALSE(board_.exists(upload_rel(0, false)));
   std::map<std::string, int> seen;
-  for (const std::string& chunk : merged) {
-    ASSERT_EQ(chunk.size() % kLine, 0u);
-    size_t lines = chunk.size() / kLine;
-    for (size_t i = 0; i < lines;) {
-      std::string d = describe(chunk.substr(i * kLine, kLine));
-      ASSERT_EQ(d[0], 'H') << d;
-      uint16_t seq = seq_of(chunk, i);
-      EXPECT_EQ(seq, static_cast<uint16_t>(i * kLine));
-      seen[d.substr(2, d.find(' ', 2) - 2)]++;
-      size_t j = i + 1;
-      while (j < lines && chunk[j * kLine] == 1) {
-        EXPECT_EQ(seq_of(chunk, j), seq);
-        ++j;
-      }
-      i = j;
-    }
+  for (int i = 0; i < Number_Files; ++i) {
+    std::string name = label(i);
+    ++seen[name];
+    EXPECT_EQ(file[i]->type, kEntryFile) << name;
+    EXPECT_EQ(text(i), expected[name]) << name;
+    EXPECT_EQ(file[i]->size, 1000u + static_cast<unsigned>(std::stoi(name.substr(2, 2)))) << name;
   }
-  EXPECT_GE(merged.size(), 1u);
   ASSERT_EQ(seen.size(), static_cast<size_t>(kUploads));
   for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name;
+}
+
+// The road of an upload on the demo board: PCBoard passes the uploaded file's
+// full path, yorlproc appends the entry behind the one already waiting in
+// MAIN\PUBDIR.ADB, and loading the public upload area (second to last) puts
+// both into its database DIR0005.ADB and removes the upload file.
+TEST_F(ProcMergeTest, DemoBoardUploadReachesTheUploadAreaDatabase) {
+  TempBoard demo;
+  ASSERT_EQ(make_demo(demo).status, 0);
+  const std::string pending = demo.read("YORL/MAIN/PUBDIR.ADB");
+  ASSERT_EQ(pending.size(), 4u * kLine);
+  RunOptions opt;
+  opt.args = {"C:\\PCB\\UPLOAD\\MAIN\\PIERFISH.TXT", "UPLOAD"};
+  opt.env = {{"PCBDAT", "C:\\PCB\\PCBOARD.DAT"}, {"YORL_DIR", "C:\\YORL"}};
+  RunResult r = run_program(demo, "yorlproc", opt);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string pierfish = L_header(200, "PIERFISH", "TXT", 93, dos_date(4, 12, 96)) +
+                               L_desc(200, 0, "Notes on fishing off the north pier") +
+                               L_desc(200, 1, "Uploaded by: Tom Reyes");
+  ASSERT_EQ(demo.read("YORL/MAIN/PUBDIR.ADB"), pending + pierfish);
+
+  // The conference's area list as yorl loads it.
+  std::string list = demo.read("YORL/MAIN/AREAS.LST");
+  std::vector<arealist> areas;
+  ASSERT_EQ(decode_area_list({reinterpret_cast<const uint8_t*>(list.data()), list.size()}, &areas),
+            7);
+  for (int a = 0; a < Number_Areas; ++a) delete area[a];
+  for (size_t a = 0; a < areas.size(); ++a) area[a] = new arealist(areas[a]);
+  Number_Areas = static_cast<int16_t>(areas.size());
+  use_board(demo);
+
+  const std::string db_before = demo.read("YORL/MAIN/DIR0005.ADB");
+  int n = readfilelist(Number_Areas - 2, 1);
+  ASSERT_GT(n, 0);
+  EXPECT_FALSE(demo.exists("YORL/MAIN/PUBDIR.ADB"));
+  EXPECT_EQ(demo.read("YORL/MAIN/DIR0005.ADB"), db_before + pending + pierfish);
+  std::map<std::string, std::string> texts;
+  for (int i = 0; i < Number_Files; ++i) texts[label(i)] = text(i);
+  EXPECT_EQ(texts["PIERFISH.TXT"], "Notes on fishing off the north pier\nUploaded by: Tom Reyes");
+  EXPECT_EQ(texts["QCOPY11.ZIP"],
+            "QCOPY 1.1 - copies files and checks them\nafterwards with a CRC-32.\nUploaded by: Lee "
+            "Anders");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "listing/dir_format.h"
@@ -221,6 +222,57 @@ TEST_F(PcbFilesTest, AreaFiveGamesExamples) {
   EXPECT_NE(menu.find("  5Games" + std::string(15, ' ') + "  6Public Uploads"), std::string::npos);
 }
 
+// The real conference DIR file of a PCBoard board: its area lines in plain
+// rows (the number right-aligned in 6, 5 blanks, the name left-aligned in
+// 36, the file count in 9, the bytes in 17) come out of a DIR format of five
+// records byte for byte, for areas with the same numbers, names and counts.
+// (Its other rows are filled with dots, which no DIR format makes.)
+TEST_F(PcbFilesTest, RealConferenceDirFileLines) {
+  const std::string real = fixture("tsbbs/DIR");
+  std::vector<std::string> lines;
+  std::istringstream in(real);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  auto trim = [](std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+    return s;
+  };
+  auto number = [](const std::string& s) {
+    std::string digits;
+    for (char ch : s)
+      if (ch >= '0' && ch <= '9') digits += ch;
+    return std::stol(digits);
+  };
+  std::map<int, std::string> want;  // area number -> its line
+  std::vector<arealist> areas(80, make_area("Unused"));
+  for (const auto& l : lines) {
+    if (l.size() != 73 || l.find('\xFA') != std::string::npos || l.compare(0, 4, "    ") != 0 ||
+        l[5] < '0' || l[5] > '9')
+      continue;
+    const int n = static_cast<int>(number(l.substr(0, 6)));
+    ASSERT_GE(n, 1);
+    ASSERT_LE(n, 80);
+    arealist& a = areas[n - 1];
+    a.set_text(AreaField::kName, trim(l.substr(11, 36)));
+    a.set_num_files(static_cast<int16_t>(number(l.substr(47, 9))));
+    a.set_total_bytes(static_cast<int32_t>(number(l.substr(56, 17))));
+    want[n] = l;
+  }
+  ASSERT_GE(want.size(), 15u);
+  set_areas(areas);
+  set_record(0, 6, kDirAreaNumber);
+  set_record(1, 5, kDirText);
+  set_record(2, -36, kDirAreaName);
+  set_record(3, 9, kDirNumberFiles);
+  set_record(4, 17, kDirTotalBytes);
+  ASSERT_EQ(gendir(), 0);
+  std::vector<std::string> got;
+  std::istringstream out(board_.read("PCB/DIR"));
+  for (std::string l; std::getline(out, l);) got.push_back(l);
+  ASSERT_EQ(got.size(), 1u + 81u);  // the empty header line, then the areas
+  for (const auto& [n, line] : want) EXPECT_EQ(got[n], line + "\r") << "area " << n;
+}
+
 TEST_F(PcbFilesTest, FieldTypes) {
   arealist a = make_area("Games", "Arcade and board games");
   a.set_num_files(-2);  // 65534 files: the count is read as unsigned
@@ -342,6 +394,16 @@ TEST_F(PcbFilesTest, LockedDirFileGoesOnTheRetryList) {
   EXPECT_EQ(UpdateDIRFiles(), 0);
   EXPECT_EQ(board_.read("PCB/DIR1"), "F.                  1  01-01-91  d\r\n");
   EXPECT_EQ(area[1]->update_flag(), -1);
+  // The next update writes it once more at its first attempt and clears the
+  // flag; the one after leaves it alone.
+  set_listing_retry_hook(nullptr);
+  ASSERT_TRUE(board_.write("PCB/DIR1", "stale"));
+  EXPECT_EQ(UpdateDIRFiles(), 0);
+  EXPECT_EQ(board_.read("PCB/DIR1"), "F.                  1  01-01-91  d\r\n");
+  EXPECT_EQ(area[1]->update_flag(), 0);
+  ASSERT_TRUE(board_.write("PCB/DIR1", "kept"));
+  EXPECT_EQ(UpdateDIRFiles(), 0);
+  EXPECT_EQ(board_.read("PCB/DIR1"), "kept");
 }
 
 TEST_F(PcbFilesTest, DlpathOpenFailsFiveTimes) {

@@ -158,6 +158,17 @@ TEST_F(Headless, ASnapSeparatesKeysTypedAhead) {
   std::remove(tmpl);
 }
 
+// A WAIT holds every look until the program waits for input: a job that only
+// looks for ESC now and then does not take the keys after it.
+TEST_F(Headless, AWaitHoldsLooksUntilTheProgramWaits) {
+  open("F7 WAIT ESC");
+  EXPECT_EQ(con_getch(), 321);
+  for (int i = 0; i < 1000; ++i) ASSERT_FALSE(con_kbhit()) << "look " << i;
+  con_idle(10);  // the program waits: the keys after the WAIT are typed
+  EXPECT_TRUE(con_kbhit());
+  EXPECT_EQ(con_getch(), 27);
+}
+
 TEST_F(Headless, SnapFormatIsExact) {
   const std::string dump = temp_path("snap.txt");
   std::remove(dump.c_str());

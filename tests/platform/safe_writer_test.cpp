@@ -1,9 +1,13 @@
 // Tests of the safe replacement of whole files: a committed file replaces
 // the old one whole; a failed write (a full disk, injected), an abort or a
 // writer that is dropped leaves the old file as it was and no temporary file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +110,58 @@ TEST_F(SafeWriterTest, AbortAndDestructionKeepTheOldFile) {
   ASSERT_EQ(w.commit(), 0);
   EXPECT_EQ(read_file("c/db/CONF.DAT"), "second");
   EXPECT_EQ(list("c/db"), std::vector<std::string>{"CONF.DAT"});
+}
+
+// What a writer killed in the middle leaves: its temporary file, last
+// written `age` seconds ago, and with `held` still open in a live writer.
+TEST_F(SafeWriterTest, OpenRemovesOnlyStaleTemporaryFilesOfItsTarget) {
+  struct Case {
+    const char* name;
+    int age;
+    bool held;
+    bool removed;
+  } cases[] = {
+      {".~DIR0001.ADB.a1B2c3", 3600, false, true},    // a killed save of this target
+      {".~DIR0001.ADB.x9Y8z7", 120, false, true},     // just past the minute
+      {".~DIR0001.ADB.fresh1", 0, false, false},      // may be a writer that just began
+      {".~DIR0001.ADB.heldxx", 3600, true, false},    // a live writer, however slow
+      {".~DIR0002.ADB.a1B2c3", 3600, false, false},   // another target's
+      {".~DIR0001.ADB.toolong", 3600, false, false},  // not a name a writer makes
+      {".~a1B2c3", 3600, false, false},               // not of this target
+  };
+  write_file("c/db/DIR0001.ADB", "old");
+  std::vector<std::unique_ptr<SafeWriter>> live;
+  for (const Case& c : cases) {
+    std::string rel = std::string("c/db/") + c.name;
+    if (c.held) {
+      // A live writer's file: made and locked by a writer of the target.
+      live.push_back(std::make_unique<SafeWriter>());
+      ASSERT_EQ(live.back()->open("C:\\DB\\DIR0001.ADB", false), kFileOk);
+      std::vector<std::string> now = list("c/db");
+      auto it = std::find_if(now.begin(), now.end(), [](const std::string& n) {
+        return n.rfind(".~DIR0001.ADB.", 0) == 0 && n != ".~DIR0001.ADB.a1B2c3" &&
+               n != ".~DIR0001.ADB.x9Y8z7" && n != ".~DIR0001.ADB.fresh1";
+      });
+      ASSERT_NE(it, now.end());
+      ASSERT_EQ(::rename(host("c/db/" + *it).c_str(), host(rel).c_str()), 0);
+    } else {
+      write_file(rel, "partial");
+    }
+    struct timespec ts[2];
+    ts[0].tv_sec = ts[1].tv_sec = ::time(nullptr) - c.age;
+    ts[0].tv_nsec = ts[1].tv_nsec = 0;
+    ASSERT_EQ(::utimensat(AT_FDCWD, host(rel).c_str(), ts, 0), 0) << c.name;
+  }
+  SafeWriter w;
+  ASSERT_EQ(w.open("C:\\DB\\DIR0001.ADB", false), kFileOk);
+  std::vector<std::string> left = list("c/db");
+  for (const Case& c : cases) {
+    bool there = std::find(left.begin(), left.end(), c.name) != left.end();
+    EXPECT_EQ(there, !c.removed) << c.name;
+  }
+  w.file().puts("new");
+  ASSERT_EQ(w.commit(), 0);
+  EXPECT_EQ(read_file("c/db/DIR0001.ADB"), "new");
 }
 
 TEST_F(SafeWriterTest, KeepsHostNameAndPermissions) {

@@ -1,7 +1,7 @@
 // The terminal backend on a pseudo-terminal: bytes of terminal output for a
 // full screen and for moving a list's cursor bar (only changed cells are
-// written), the refusal of a small terminal, and keys and clicks read back
-// through the decoder.
+// written), the refusal of a small terminal and the line shown when it
+// shrinks, and keys and clicks read back through the decoder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -310,6 +310,72 @@ TEST(TtyPty, ResizeRedrawsTheWholeScreen) {
   for (char c : out) ys += c == 'y';
   EXPECT_EQ(ys, 25u * 80u);
   b->stop();
+}
+
+// A terminal made smaller than 80 by 25 while the program runs shows one line
+// in place of the screen (keys typed meanwhile act on nothing) and gets the
+// whole screen back when it is big enough again.
+TEST(TtyPty, ShrinkingBelowTheScreenShowsOneLineUntilItGrowsAgain) {
+  struct Case {
+    int cols, rows;
+    const char* line;
+  } cases[] = {
+      {79, 30, "The terminal is 79 columns by 30 rows; the program needs at least 80 by 25."},
+      {100, 24, "The terminal is 100 columns by 24 rows; the program needs at least 80 by 25."},
+      {40, 10, "Terminal 40x10: needs 80x25"},
+      {20, 5, "Terminal 20x5: needs"},
+  };
+  for (const Case& c : cases) {
+    Pty pty(80, 25);
+    ASSERT_TRUE(pty.ok());
+    TtyOptions opt;
+    opt.in_fd = pty.slave();
+    opt.out_fd = pty.slave();
+    opt.term = "xterm-256color";
+    auto b = tty_backend(opt);  // with its signal handlers
+    std::string err;
+    ASSERT_EQ(b->start(&err), 0) << err;
+    static Cell cells[25 * 80];
+    for (Cell& cell : cells) cell = {'y', 0x17};
+    b->present(cells, 25, kModeColor80, 1, 1, kCursorNormal);
+    pty.drain();
+    auto resize = [&](int cols, int rows) {
+      struct winsize ws;
+      std::memset(&ws, 0, sizeof ws);
+      ws.ws_col = static_cast<unsigned short>(cols);
+      ws.ws_row = static_cast<unsigned short>(rows);
+      ASSERT_EQ(ioctl(pty.slave(), TIOCSWINSZ, &ws), 0);
+      raise(SIGWINCH);
+      InputEvent ev;
+      ASSERT_TRUE(b->read_input(1000, &ev));
+      EXPECT_EQ(ev.kind, InputEvent::kResize);
+    };
+    resize(c.cols, c.rows);
+    b->present(cells, 25, kModeColor80, 1, 1, kCursorNormal);
+    std::string out = pty.drain();
+    EXPECT_EQ(out, std::string("\x1b[0m\x1b[?25l\x1b[H\x1b[2J") + c.line)
+        << c.cols << "x" << c.rows;
+    // Keys and clicks typed at the hidden screen are dropped.
+    pty.type("a\x1b[<0;7;9M");
+    InputEvent ev;
+    EXPECT_FALSE(b->read_input(200, &ev)) << c.cols << "x" << c.rows;
+    pty.type("\x1b");  // a lone ESC, known only after the wait
+    EXPECT_FALSE(b->read_input(200, &ev)) << c.cols << "x" << c.rows;
+    b->present(cells, 25, kModeColor80, 1, 1, kCursorNormal);
+    EXPECT_EQ(pty.drain(), "") << c.cols << "x" << c.rows;  // the line stays as it is
+
+    resize(80, 25);
+    b->present(cells, 25, kModeColor80, 1, 1, kCursorNormal);
+    out = pty.drain();
+    size_t ys = 0;
+    for (char ch : out) ys += ch == 'y';
+    EXPECT_EQ(ys, 25u * 80u) << c.cols << "x" << c.rows;
+    EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << c.cols << "x" << c.rows;
+    pty.type("b");
+    ASSERT_TRUE(b->read_input(1000, &ev));
+    EXPECT_EQ(ev.key, 'b');
+    b->stop();
+  }
 }
 
 TEST(TtyPty, SigintRaisesControlBreak) {

@@ -1,6 +1,7 @@
 // A private tmux server for terminal-backend tests.
 #include "support/tmux_session.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <array>
@@ -8,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 namespace yorl::test {
 
@@ -36,8 +35,7 @@ TmuxSession::~TmuxSession() {
   std::remove(socket_.c_str());
 }
 
-bool TmuxSession::start(const std::string& command, const std::string& term, int cols,
-                        int rows) {
+bool TmuxSession::start(const std::string& command, const std::string& term, int cols, int rows) {
   const std::string cmd = tmux_ + "new-session -d -x " + std::to_string(cols) + " -y " +
                           std::to_string(rows) + " -e TERM=" + term + " '" + command +
                           "; sleep 30'";
@@ -57,5 +55,9 @@ bool TmuxSession::wait_for(const std::string& text) {
 }
 
 void TmuxSession::keys(const std::string& k) { run_capture(tmux_ + "send-keys " + k); }
+
+void TmuxSession::resize(int cols, int rows) {
+  run_capture(tmux_ + "resize-window -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+}
 
 }  // namespace yorl::test

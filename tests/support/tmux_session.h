@@ -20,14 +20,16 @@ class TmuxSession {
 
   // Starts `command` in a new cols x rows pane with TERM=term; the pane stays
   // for 30 seconds after the command ends so its last screen can be read.
-  bool start(const std::string& command, const std::string& term = "tmux-256color",
-             int cols = 80, int rows = 25);
+  bool start(const std::string& command, const std::string& term = "tmux-256color", int cols = 80,
+             int rows = 25);
   // The pane's text (with escapes: its colours as SGR sequences).
   std::string capture(bool escapes = false);
   // Waits up to five seconds for text to appear in the pane.
   bool wait_for(const std::string& text);
   // tmux send-keys arguments, e.g. "F10" or "-l 'abc'".
   void keys(const std::string& k);
+  // Makes the pane cols x rows (the program gets SIGWINCH).
+  void resize(int cols, int rows);
 
  private:
   std::string socket_, tmux_;

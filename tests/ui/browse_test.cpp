@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -369,6 +370,65 @@ TEST_F(Browse, PrinterFailuresKeepTheWindowOpen) {
     auto snaps = scr.snaps();
     ASSERT_EQ(2u, snaps.size()) << cmd;
     EXPECT_EQ(snaps[0].text, snaps[1].text) << cmd;
+  }
+}
+
+// Keeps the screen of every timed wait (a timed popup is gone again by the
+// next SNAP, since headless waits take no time).
+class WaitRecorder : public platform::ConsoleBackend {
+ public:
+  WaitRecorder(std::unique_ptr<platform::ConsoleBackend> inner, std::vector<std::string>* seen)
+      : inner_(std::move(inner)), seen_(seen) {}
+  int start(std::string* err) override { return inner_->start(err); }
+  void stop() override { inner_->stop(); }
+  int initial_mode() override { return inner_->initial_mode(); }
+  int rows_for_mode(int mode) override { return inner_->rows_for_mode(mode); }
+  void present(const platform::Cell* cells, int rows, int mode, int col, int row,
+               platform::CursorShape shape) override {
+    inner_->present(cells, rows, mode, col, row, shape);
+  }
+  bool read_input(int timeout_ms, platform::InputEvent* ev) override {
+    return inner_->read_input(timeout_ms, ev);
+  }
+  void sleep_ms(int ms) override {
+    std::string all;
+    for (const auto& r : platform::con_dump_text()) all += r + "\n";
+    seen_->push_back(all);
+    inner_->sleep_ms(ms);
+  }
+  void suspend() override { inner_->suspend(); }
+  void resume() override { inner_->resume(); }
+  bool exhausted() override { return inner_->exhausted(); }
+  bool is_headless() const override { return true; }
+
+ private:
+  std::unique_ptr<platform::ConsoleBackend> inner_;
+  std::vector<std::string>* seen_;
+};
+
+TEST_F(Browse, PrinterFailuresAreReportedInAPopup) {
+  write_file(d.host("P.TXT"), dos_text({"One"}));
+  struct Case {
+    const char* cmd;
+    const char* line;  // the popup's first text line
+  } cases[] = {
+      {"/nonexistent/printer", "YORL could not start the printer command"},
+      {"exit 3", "The printer command did not take the text"},
+  };
+  for (const Case& c : cases) {
+    setenv("YORL_PRINTER", c.cmd, 1);
+    std::vector<std::string> seen;
+    platform::console_open_with(std::make_unique<WaitRecorder>(
+        platform::headless_backend_from_script(std::string("CTRL-P ESC")), &seen));
+    test::reset_toolkit();
+    first_output();
+    EXPECT_EQ(K_ESC, browse("P.TXT", 25, 0x70, 0x70)) << c.cmd;
+    std::string popup;
+    for (const auto& s : seen) {
+      if (s.find("Printing Error") != std::string::npos) popup = s;
+    }
+    EXPECT_NE(popup.find(c.line), std::string::npos) << c.cmd << "\n" << popup;
+    EXPECT_NE(popup.find(c.cmd), std::string::npos) << c.cmd << "\n" << popup;
   }
 }
 

@@ -353,6 +353,21 @@ TEST_F(Popup, PlaybackErrorDialogueCancels) {
   EXPECT_EQ(test::exhausted_count(), 0);
 }
 
+TEST_F(Popup, NoDialogueWhenTheKeyScriptIsUsedUp) {
+  // A scripted run with nothing left to type (a cron job): the macro keys
+  // play on without a question that nobody could answer.
+  open("");
+  fill_background();
+  pushkeybuffer('1');
+  pushkeybuffer('2');
+  EXPECT_EQ(getkey(), '1');
+  error("Error,,,Area not found.,", 1000);
+  EXPECT_TRUE(background_intact());
+  EXPECT_EQ(keybuffstatus(), 1);
+  EXPECT_EQ(getkey(), '2');
+  EXPECT_EQ(test::exhausted_count(), 0);
+}
+
 TEST_F(Popup, NoDialogueWhenNoMacroKeysWait) {
   // A menu's single pushed key leaves playback on with nothing waiting.
   open("");

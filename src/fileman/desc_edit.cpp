@@ -1,0 +1,253 @@
+// The File Manager's edit command for one entry (see desc_edit.h): comment
+// lines as one field, file entries as name field plus description block, and
+// storing the result into the entry, the description store and the file's
+// name on disk.
+#include "fileman/desc_edit.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/fields.h"
+#include "db/desc_store.h"
+#include "db/file_table.h"
+#include "db/state.h"
+#include "platform/console.h"
+#include "platform/dos_file.h"
+#include "ui/editor.h"
+#include "ui/fields.h"
+#include "ui/hilite.h"
+#include "ui/keys.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+
+namespace yorl {
+
+namespace con = platform;
+
+namespace {
+
+constexpr int16_t kTextColumn = 3;  // comment lines: the field's column
+constexpr int16_t kTextWidth = 76;
+constexpr int16_t kLineLeft = 3, kLineWidth = 76;  // a file entry's screen line
+constexpr uint8_t kLineOnDisk = 0x17, kLineMissing = 0x1F;
+
+void edit_error(const char* what) {
+  std::string text = std::string("EDITFILE,Press a key to continue,,") + what +
+                     ",Please report this to YORL's author!.,";
+  int32_t result = 0;
+  message(col_errormsg, col_errormsg, text.c_str(), &result, 1, 0);
+}
+
+void name_warning(const char* what) {
+  std::string text =
+      std::string("EDITFILE,Press a key to continue,,") + what + ",The entry keeps its old name.,";
+  int32_t result = 0;
+  message(col_errormsg, col_errormsg, text.c_str(), &result, 1, 0);
+}
+
+// Writes s padded with blanks (or cut) to n cells at absolute (x, y) in attr.
+void put_padded(int x, int y, const std::string& s, int n, uint8_t attr) {
+  std::string out = s.substr(0, std::min<size_t>(s.size(), n));
+  out.resize(n, ' ');
+  con::con_textattr(attr);
+  textn(static_cast<int16_t>(x), static_cast<int16_t>(y), out.c_str(), static_cast<int16_t>(n), 0);
+}
+
+// The entry's name as the field shows it: name and extension without their
+// blanks, joined by "."; a name without an extension has no ".", so the name
+// is also the file's DOS name on disk.
+std::string entry_name(const filelist* f) {
+  char name[9], ext[4];
+  fromstruct(name, f->name, 8, 0);
+  fromstruct(ext, f->ext, 3, 0);
+  strip_blanks(name, 0);
+  strip_blanks(ext, 0);
+  std::string s = name;
+  if (ext[0] != '\0') s += std::string(".") + ext;
+  return s.substr(0, 12);
+}
+
+// A name a DOS directory can hold and the entry's fields store whole: 1-8
+// characters, optionally "." and 0-3 characters, none of them a blank, a
+// control code, a path separator or a wildcard. A "\" or ":" would move the
+// file out of its download path.
+bool valid_dos_name(const std::string& s) {
+  static const char kBad[] = "\"*+,/:;<=>?[\\]|.";
+  const size_t dot = s.find('.');
+  const std::string base = s.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? "" : s.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  for (const std::string* part : {&base, &ext})
+    for (unsigned char c : *part)
+      if (c <= ' ' || c == 0x7F || std::strchr(kBad, c) != nullptr) return false;
+  return true;
+}
+
+// Renames the entry's file in the download path that holds it. 0 or -1.
+int rename_on_disk(const filelist* f, const std::string& from, const std::string& to) {
+  if (Current_Area < 0 || Current_Area >= Number_Areas || area[Current_Area] == nullptr) return -1;
+  std::string dir = area[Current_Area]->path(f->path + 1);
+  dir.erase(dir.find_last_not_of(' ') + 1);
+  if (dir.empty()) return -1;
+  if (dir.back() != '\\') dir += '\\';
+  return con::dos_rename(dir + from, dir + to) == 0 ? 0 : -1;
+}
+
+// The stored text's lines from line `from` on, each followed by a line feed.
+std::string lines_from(int i, int from) {
+  std::vector<char> buf(std::max<int>(file[i]->desc_len, 0) + 1);
+  desc_get(i, buf.data());
+  std::string text(buf.data());
+  size_t p = 0;
+  for (int k = 0; k < from; ++k) {
+    p = text.find('\n', p);
+    if (p == std::string::npos) return "";
+    ++p;
+  }
+  std::string tail = text.substr(p);
+  if (!tail.empty()) tail += '\n';
+  return tail;
+}
+
+// Resizes entry i's text block to the text and stores it; on failure the
+// popup and the old text stay.
+void store_text(int i, const std::string& text, const char* realloc_error) {
+  const int n = static_cast<int>(text.size());
+  if (desc_realloc(i, n + 2) != 0) {
+    edit_error(realloc_error);
+    return;
+  }
+  if (desc_put(i, text.c_str()) != 0) {
+    edit_error("ERROR STORING FILE DESCRIPTION");
+    return;
+  }
+  file[i]->desc_len = static_cast<int16_t>(n);
+}
+
+int16_t edit_comment(int16_t index, int16_t row) {
+  filelist* f = file[index];
+  std::vector<char> buf(std::max<int>(f->desc_len, 0) + 1);
+  desc_get(index, buf.data());
+  // The field edits what the screen shows: the stored text is put there
+  // first, in the row's own attribute.
+  const uint8_t attr = con::con_readcell(kTextColumn, row).attr;
+  put_padded(kTextColumn, row, buf.data(), kTextWidth, attr);
+  char text[kTextWidth + 1];
+  const int16_t key = getdata(kTextColumn, row, kTextWidth, kEditAttr, text);
+  if (key == K_ESC) return key;
+  // The line's block is sized to the new text first: a text longer than the
+  // old one would otherwise be stored cut off.
+  const int n = static_cast<int>(std::strlen(text));
+  if (desc_realloc(index, n + 2) != 0 || desc_put(index, text) != 0) {
+    edit_error("FILE DESCRIPTION ALLOCATION ERROR");
+    return key;
+  }
+  f->type = text[0] == '%' ? kEntryPercent : kEntryText;
+  return key;
+}
+
+int16_t edit_file(int16_t index, int16_t row, int16_t lines, int16_t mode) {
+  filelist* f = file[index];
+  const std::string old_name = entry_name(f);
+  char name[13];
+  std::snprintf(name, sizeof name, "%s", old_name.c_str());
+
+  const uint8_t line_attr = f->ondisk ? kLineOnDisk : kLineMissing;
+  hilite(kLineLeft, row, kLineWidth, line_attr);
+
+  // Only the rows down to the last listing row can be edited; description
+  // lines the listing could not show there are kept after the edited ones.
+  const int16_t shown =
+      static_cast<int16_t>(std::max(1, std::min<int>(lines, ScreenHeight - 1 - row)));
+  int16_t bottom = static_cast<int16_t>(row + shown);
+
+  int16_t key = 0;
+  if (mode != 1 && mode != 2) mode = 2;
+  while (mode != 0) {
+    if (mode == 2) {
+      key = editblock(kDescLeft, row, kDescRight, &bottom, line_attr);
+    } else {
+      char shown_name[13];
+      std::snprintf(shown_name, sizeof shown_name, "%-12s", name);
+      put_padded(kNameColumn, row, shown_name, 12, line_attr);
+      key = getdata(kNameColumn, row, 12, kEditAttr, name);
+    }
+    switch (key) {
+      case K_TAB:
+        mode = mode == 1 ? 2 : 1;
+        break;
+      case K_MOUSE:
+        key = K_F10;
+        mode = 0;
+        break;
+      case K_ENTER:
+      case K_ESC:
+      case K_F10:
+      case K_UP:
+      case K_DOWN:
+        mode = 0;
+        break;
+      default:
+        break;
+    }
+  }
+  if (key == K_ESC) return key;
+
+  // The field keeps leading blanks; a DOS name has none.
+  std::string new_name = name;
+  new_name.erase(0, std::min(new_name.find_first_not_of(' '), new_name.size()));
+  if (Settings.AllUpper)
+    for (char& c : new_name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (new_name != old_name) {
+    if (!valid_dos_name(new_name)) {
+      name_warning("NOT A VALID FILE NAME");
+      new_name = old_name;
+    } else if (f->ondisk == 1 && rename_on_disk(f, old_name, new_name) != 0) {
+      name_warning("THE FILE COULD NOT BE RENAMED");
+      new_name = old_name;
+    }
+  }
+  const size_t dot = new_name.find('.');
+  tostruct(f->name, new_name.substr(0, dot).c_str(), 8);
+  tostruct(f->ext, dot == std::string::npos ? "" : new_name.substr(dot + 1).c_str(), 3);
+
+  std::string text;
+  for (int r = row; r < bottom; ++r) {
+    std::string line;
+    for (int c = kDescLeft; c <= kDescRight; ++c) {
+      const uint8_t ch = con::con_readcell(c, r).ch;
+      line += static_cast<char>(ch == 0 ? ' ' : ch);
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + '\n';
+  }
+  text += lines_from(index, shown);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  store_text(index, text, "FILE DESCRIPTION REALLOCATION ERROR");
+  return key;
+}
+
+}  // namespace
+
+int16_t editdirbbs(int16_t index, int16_t row, int16_t lines, int16_t mode) {
+  memfree();
+  if (index < 0 || index >= Number_Files || file[index] == nullptr) return K_ESC;
+  con::TextInfo saved;
+  con::con_gettextinfo(&saved);
+  con::con_window(1, 1, con::kScreenCols, con::con_rows());
+  const uint8_t saved_attr = con::con_getattr();
+
+  int16_t key = file[index]->type == kEntryFile ? edit_file(index, row, lines, mode)
+                                                : edit_comment(index, row);
+
+  con::con_window(saved.winleft, saved.wintop, saved.winright, saved.winbottom);
+  con::con_textattr(saved_attr);
+  memfree();
+  return key;
+}
+
+}  // namespace yorl

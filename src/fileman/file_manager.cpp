@@ -1,0 +1,830 @@
+// The File Manager screen, its key loop and commands.
+#include "fileman/file_manager.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/conferences.h"
+#include "db/area_db.h"
+#include "db/choosearea.h"
+#include "db/desc_store.h"
+#include "db/file_table.h"
+#include "db/set_status.h"
+#include "db/state.h"
+#include "fileman/desc_edit.h"
+#include "fileman/listing_nav.h"
+#include "platform/console.h"
+#include "ui/editor.h"
+#include "ui/fields.h"
+#include "ui/forms.h"
+#include "ui/help.h"
+#include "ui/keys.h"
+#include "ui/mouse.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+#include "ui/viewer.h"
+
+namespace yorl {
+
+namespace con = platform;
+
+const char* const FM_keys =
+    "\xFF\x03"
+    "ESC=AM ENTER F1 F2 F3 F4 F5 F6 F7 F8 F9 F10=Process ALT: F3 F8";
+
+FileManagerHooks::FileManagerHooks() : edit(editdirbbs) {}
+
+namespace {
+
+// Attribute of the command column while a shorthand command is typed.
+constexpr uint8_t kCommandAttr = 23;
+// Inserting comment lines stops at this many entries.
+constexpr int kInsertLimit = 3000;
+constexpr int16_t kFirstListRow = 6;
+
+FileManagerHooks hooks;
+FileManagerState st;
+
+constexpr char kInfoLine[] =
+    "\xC4\xC4\xC4 Size:             Date:   -  -    Path:                               "
+    "\xC4\xC4\xC4\xC4";
+
+// A rectangle of the screen kept while a window covers it.
+class SavedRect {
+ public:
+  SavedRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+      : x1_(x1),
+        y1_(y1),
+        x2_(x2),
+        y2_(y2),
+        cells_(static_cast<size_t>((x2 - x1 + 1) * (y2 - y1 + 1) * 2)) {
+    M_gettext(x1_, y1_, x2_, y2_, cells_.data());
+  }
+  ~SavedRect() { M_puttext(x1_, y1_, x2_, y2_, cells_.data()); }
+  SavedRect(const SavedRect&) = delete;
+  SavedRect& operator=(const SavedRect&) = delete;
+
+ private:
+  int16_t x1_, y1_, x2_, y2_;
+  std::vector<uint8_t> cells_;
+};
+
+void put(int x, int y, const char* s, uint8_t attr) {
+  con::con_textattr(attr);
+  text(static_cast<int16_t>(x), static_cast<int16_t>(y), s);
+}
+
+// A redraw request on top of the one already made: a full redraw wins.
+void request(int16_t r) {
+  if (r == kRedrawAll || st.redraw == kRedrawAll)
+    st.redraw = kRedrawAll;
+  else if (r > st.redraw)
+    st.redraw = r;
+}
+
+void down() { request(filerecinc()); }
+
+void set_change_one() {
+  if (st.changed >= 0) st.changed = 1;
+}
+
+int16_t cursor_row() { return static_cast<int16_t>(kFirstListRow + File_cursor_line); }
+
+filelist* cursor_file() {
+  const int16_t e = file_cursor_entry();
+  return e >= 0 ? file[e] : nullptr;
+}
+
+bool is_file_entry(const filelist* f) { return f != nullptr && f->type == kEntryFile; }
+
+int16_t first_row_of(int16_t e) {
+  for (int r = 0; r < file_list_rows(); ++r)
+    if (FileRecordList[r] == e) return static_cast<int16_t>(r);
+  return -1;
+}
+
+std::string padded(const char* s, size_t width) {
+  std::string out(s, strnlen(s, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string command_text(uint8_t command, int16_t conf, int16_t dest) {
+  char buf[32];
+  if (command == kCmdCopy || command == kCmdMove) {
+    std::snprintf(buf, sizeof buf, "%c%3i:%3i", command == kCmdCopy ? '+' : '>', conf, dest + 1);
+  } else if (command == kCmdDelete) {
+    return "*       ";
+  } else if (command == kCmdMarked) {
+    return std::string("\x04") + std::string(7, ' ');
+  } else {
+    return std::string(8, ' ');
+  }
+  std::string s = buf;
+  s.resize(8, ' ');
+  return s.substr(0, 8);
+}
+
+// Gives every marked entry the command and destination; marked mode ends.
+void command_to_marks(uint8_t command, int16_t conf, int16_t dest) {
+  for (int i = 0; i < Number_Files; ++i) {
+    filelist* f = file[i];
+    if (f == nullptr || f->command != kCmdMarked) continue;
+    f->command = command;
+    f->dest_conf = conf;
+    f->dest_area = dest;
+  }
+  st.marked = false;
+}
+
+// Removes entry i from the table (text and record released).
+void remove_entry(int i) {
+  desc_free(i);
+  free_filelist(file[i]);
+  for (int k = i; k < Number_Files - 1; ++k) file[k] = file[k + 1];
+  file[Number_Files - 1] = nullptr;
+  --Number_Files;
+}
+
+// ---- Commands ---------------------------------------------------------------
+
+void edit_entry(int16_t mode) {
+  const int16_t e = file_cursor_entry();
+  if (e < 0 || !hooks.edit) return;
+  pushhelp("popup.hlp");
+  pushhelp("editfile.hlp");
+  // An entry cut at the bottom goes to the top, where the editor has room.
+  if (FileRecordList[file_list_rows() - 1] == e) {
+    filetoprecset(e);
+    listdirbbs();
+    rehilite();
+  }
+  const int16_t first = first_row_of(e);
+  const int16_t lines = static_cast<int16_t>(FileLineRec[e] + 1);
+  filelist* f = file[e];
+  const std::string old_name = padded(f->name, 8), old_ext = padded(f->ext, 3);
+  const int16_t key =
+      hooks.edit(e, static_cast<int16_t>(kFirstListRow + (first < 0 ? 0 : first)), lines, mode);
+  if (key != K_ESC) {
+    set_status(e, 1);
+    fm_raise_change();
+    f = file[e];
+    if (f != nullptr && f->type == kEntryFile &&
+        (padded(f->name, 8) != old_name || padded(f->ext, 3) != old_ext))
+      st.changed = -1;
+  }
+  if (key == K_UP || key == K_DOWN) pushkeybuffer(key);
+  pophelp();
+  pophelp();
+  st.edit_start = 0;
+  // Also after ESC: the editor changed the screen (typed text, rows pushed
+  // down by line splits) and the listing must show the data again.
+  request(kRedrawAll);
+  FileCountLines();
+}
+
+void view_entry() {
+  filelist* f = cursor_file();
+  if (!is_file_entry(f)) return;
+  std::string path;
+  if (Areanumber >= 0 && Areanumber < Number_Areas && area[Areanumber] != nullptr)
+    path = trimmed(area[Areanumber]->path(f->path + 1));
+  if (path.empty() || path.back() != '\\') path += '\\';
+  path += trimmed(std::string(f->name, strnlen(f->name, 8)));
+  const std::string ext = trimmed(std::string(f->ext, strnlen(f->ext, 3)));
+  if (!ext.empty()) path += "." + ext;
+  view(path.c_str());
+  request(kRedrawAll);
+}
+
+void toggle_listing() {
+  const int16_t e = file_cursor_entry();
+  if (e < 0 || !is_file_entry(file[e])) return;
+  const int16_t row = cursor_row();
+  if (set_status(e, -1) == 1) {
+    put(14, row, "L", col_AMhilite);
+    if (file[e]->desc_len < 1) {
+      const std::string& def = Settings.Def_Desc;
+      if (desc_realloc(e, static_cast<int>(def.size()) + 2) == 0 && desc_put(e, def.c_str()) == 0)
+        put(34, row, def.substr(0, 45).c_str(), col_AMhilite);
+    }
+  } else {
+    put(14, row, " ", col_AMhilite);
+  }
+  down();
+  set_change_one();
+}
+
+void set_listing_below() {
+  const int16_t e = file_cursor_entry();
+  if (e < 0 || !is_file_entry(file[e])) return;
+  const int16_t value = file[e]->listed != 0 ? 1 : 0;
+  for (int i = e; i < Number_Files; ++i)
+    if (is_file_entry(file[i])) set_status(static_cast<int16_t>(i), value);
+  request(kRedrawAll);
+  set_change_one();
+}
+
+void delete_entry() {
+  const int16_t e = file_cursor_entry();
+  if (e < 0) return;
+  filelist* f = file[e];
+  if (f->type == kEntryFile) {
+    if (st.marked) {
+      command_to_marks(kCmdDelete, 0, 0);
+      down();
+      request(kRedrawAll);
+    } else {
+      f->command = kCmdDelete;
+      put(3, cursor_row(), "*       ", col_AMhilite);
+      down();
+    }
+    return;
+  }
+  remove_entry(e);
+  request(kRedrawAll);
+  fm_raise_change();
+  FileCountLines();
+}
+
+void choose_destination(uint8_t command) {
+  const int16_t e = file_cursor_entry();
+  if (e < 0 || !is_file_entry(file[e])) return;
+  filelist* f = file[e];
+  char what[40];
+  if (st.marked)
+    std::snprintf(what, sizeof what, "Marked Files");
+  else
+    std::snprintf(what, sizeof what, "%.8s.%.3s", f->name, f->ext);
+  char title[64];
+  std::snprintf(title, sizeof title, command == kCmdMove ? "Move %s to ..." : "Copy %s to ...",
+                what);
+  const int16_t c = choosearea(title);
+  if (c < 0 || c >= Number_Areas || c == Areanumber) return;
+  if (st.marked) {
+    command_to_marks(command, Conference, c);
+    down();
+    request(kRedrawAll);
+    return;
+  }
+  f->command = command;
+  f->dest_conf = Conference;
+  f->dest_area = c;
+  put(3, cursor_row(), command_text(command, Conference, c).c_str(), col_AMhilite);
+  down();
+}
+
+void insert_comment() {
+  if (Number_Files >= kInsertLimit) return;
+  const int16_t e = file_cursor_entry();
+  const int pos = e < 0 ? Number_Files : e;
+  filelist* rec = new_filelist();
+  if (rec == nullptr) return;
+  for (int k = Number_Files; k > pos; --k) file[k] = file[k - 1];
+  file[pos] = rec;
+  ++Number_Files;
+  blankfile(pos);
+  rec->type = kEntryText;
+  rec->listed = 1;
+  rec->ondisk = 0;
+  if (desc_alloc(pos, 80) != 0 || desc_put(pos, "") != 0) {
+    // No room for its text: the table goes back as it was.
+    remove_entry(pos);
+    return;
+  }
+  FileCountLines();
+  request(kRedrawAll);
+  filelineset(static_cast<int16_t>(pos));
+  fm_raise_change();
+}
+
+void run_search(int16_t start) {
+  if (!hooks.search) return;
+  pushhelp("fsearch.hlp");
+  const int16_t r = hooks.search(start);
+  pophelp();
+  if (r >= 0 && r < Number_Files) {
+    filelineset(r);
+    request(kRedrawAll);
+  } else if (r == -1) {
+    int32_t result = 0;
+    message(col_makeborder, col_makelabel, "File Manager Search,,,     No more matches     ,",
+            &result, 0, 1000);
+  }
+}
+
+void clear_command() {
+  if (st.marked) {
+    command_to_marks(kCmdNone, 0, 0);
+    request(kRedrawAll);
+    return;
+  }
+  filelist* f = cursor_file();
+  if (f == nullptr) return;
+  if (f->type == kEntryFile) {
+    f->command = kCmdNone;
+    put(3, cursor_row(), "        ", col_AMhilite);
+  }
+  pushkeybuffer(K_DOWN);
+  request(kRedrawBar);
+}
+
+void mark_entry() {
+  filelist* f = cursor_file();
+  if (!is_file_entry(f)) return;
+  f->command = kCmdMarked;
+  put(3, cursor_row(), command_text(kCmdMarked, 0, 0).c_str(), col_AMhilite);
+  st.marked = true;
+  down();
+}
+
+void repeat_command() {
+  const int16_t e = file_cursor_entry();
+  if (e < 0 || !is_file_entry(file[e])) return;
+  filelist* f = file[e];
+  for (int i = e - 1; i >= 0; --i) {
+    const filelist* above = file[i];
+    if (above == nullptr || above->command == kCmdNone) continue;
+    f->command = above->command;
+    f->dest_conf = above->dest_conf;
+    f->dest_area = above->dest_area;
+    break;
+  }
+  put(3, cursor_row(), command_text(f->command, f->dest_conf, f->dest_area).c_str(), col_AMhilite);
+  down();
+}
+
+void set_all_below() {
+  const int16_t e = file_cursor_entry();
+  if (e <= 0) return;
+  const filelist* above = file[e - 1];
+  for (int i = e; i < Number_Files; ++i) {
+    filelist* f = file[i];
+    if (!is_file_entry(f)) continue;
+    f->command = above->command;
+    f->dest_conf = above->dest_conf;
+    f->dest_area = above->dest_area;
+  }
+  request(kRedrawAll);
+}
+
+// Reads "area" or "conference:area" (areas from 1).
+void parse_destination(const char* field, int* conf, int* area_number) {
+  const char* colon = std::strchr(field, ':');
+  if (colon != nullptr) {
+    *conf = std::atoi(field);
+    *area_number = std::atoi(colon + 1);
+  } else {
+    *conf = Conference;
+    *area_number = std::atoi(field);
+  }
+}
+
+void shorthand(int16_t key) {
+  const bool digit = key >= '0' && key <= '9';
+  char field[16] = {};
+  const char* typed = field;
+  uint8_t command;
+  int16_t end;
+  const int16_t row = cursor_row();
+  if (st.marked) {
+    command = digit ? kCmdMove : kCmdCopy;
+    pushkeybuffer(digit ? '>' : '+');
+    if (digit) pushkeybuffer(key);
+    const int16_t y = static_cast<int16_t>(ScreenHeight / 2 - 5);
+    {
+      SavedRect keep(20, y, 60, static_cast<int16_t>(y + 5));
+      winbox(20, y, 60, static_cast<int16_t>(y + 5), "Command Entry",
+             "Enter Command for Marked Files", col_CAback, col_CAborder, col_CAtext);
+      put(23, y + 2, "Shorthand Command:", col_CAtext);
+      end = getdata(42, static_cast<int16_t>(y + 2), 8, col_CAhilite, field);
+    }
+    if (field[0] != 0) typed = field + 1;
+    request(kRedrawAll);
+    if (end == K_ESC) return;
+  } else {
+    filelist* f = cursor_file();
+    if (f == nullptr) return;
+    request(kRedrawAll);
+    if (f->type != kEntryFile) {
+      pushkeybuffer(K_ENTER);
+      pushkeybuffer(key);
+      return;
+    }
+    // The whole field is blanked, so that the old destination of a command
+    // the entry had is not read back as part of the new one.
+    if (key == 'm' || key == 'M' || key == '>' || digit) {
+      if (digit) pushkeybuffer(key);
+      command = kCmdMove;
+      put(3, row, ">        ", kCommandAttr);
+    } else {
+      command = kCmdCopy;
+      put(3, row, "+        ", kCommandAttr);
+    }
+    end = getdata(4, row, 8, kEditAttr, field);
+    if (end == K_ESC) {
+      put(3, row, "    ", kCommandAttr);
+      return;
+    }
+  }
+  int conf = 0, number = 0;
+  parse_destination(typed, &conf, &number);
+  if (conf < 0 || conf >= Number_Confs) {
+    error("Conference Number Warning,,,The conference number is out of range.,Please try again,",
+          2000);
+    return;
+  }
+  if (number < 1 || number > Number_Areas) {
+    error(
+        "Area Number Warning,,,The area number is out of range.,Check the number or press F5 or "
+        "F6 to select,",
+        2000);
+    if (!st.marked) put(3, row, "    ", kCommandAttr);
+    return;
+  }
+  if (conf == Conference && number - 1 == Areanumber) {
+    error("Area Number Warning,,,Cannot select current area,as the destination.,", 2000);
+    if (!st.marked) put(3, row, "    ", kCommandAttr);
+    return;
+  }
+  if (st.marked) {
+    command_to_marks(command, static_cast<int16_t>(conf), static_cast<int16_t>(number - 1));
+  } else if (filelist* f = cursor_file()) {
+    f->command = command;
+    f->dest_conf = static_cast<int16_t>(conf);
+    f->dest_area = static_cast<int16_t>(number - 1);
+  }
+  pushkeybuffer(end < 256 ? static_cast<int16_t>(K_DOWN) : end);
+}
+
+struct MenuItem {
+  const char* text;
+  int16_t key;
+};
+
+constexpr MenuItem kFunctions[] = {
+    {"F1     File Manager Help", K_F1},
+    {"F2     View File", K_F2},
+    {"F3     Toggle Listing Status", K_F3},
+    {"F7     Description Matcher", K_F7},
+    {"F8     Add GIF Resolutions", K_F8},
+    {"F9     Scan For Duplicate of File", K_F9},
+    {"F10    Process Commands", K_F10},
+    {"ALT_F3 Set Listing Status", K_ALT_F3},
+    {"ALT_F8 Set GIF Resolution Format", K_ALT_F8},
+    {"INSERT Insert Comment Line", K_INS},
+    {"ALT-S  Search for Text", K_ALT_S},
+    {"ALT-N  Search Next", K_ALT_N},
+    {"ESC    Return to Area Manager", K_ESC},
+    {"ENTER  Edit Description", K_ENTER},
+};
+constexpr int16_t kFunctionCount = sizeof kFunctions / sizeof kFunctions[0];
+
+void functions_menu() {
+  pushhelp("FILEMENU.HLP");
+  const char* items[kFunctionCount];
+  for (int i = 0; i < kFunctionCount; ++i) items[i] = kFunctions[i].text;
+  int16_t choice;
+  {
+    SavedRect keep(20, 5, 60, 20);
+    winbox(20, 5, 60, 20, "File Manager Functions", "ENTER=Select  ESC=Cancel", col_initborder,
+           col_initborder, col_initlabel);
+    choice = poplist(22, 6, items, kFunctionCount, 0, col_initborder, col_inithilite);
+  }
+  pophelp();
+  if (choice >= 0 && choice < kFunctionCount) pushkeybuffer(kFunctions[choice].key);
+}
+
+constexpr MenuItem kCommandItems[] = {
+    {"Copy", K_F6},  {"Delete", K_DEL}, {"Move", K_F5},  {"[Clear]", K_SPACE},
+    {"Repeat", '='}, {"Set All", '-'},  {"<Cancel>", 0},
+};
+constexpr int16_t kCommandCount = sizeof kCommandItems / sizeof kCommandItems[0];
+
+void command_pick(int16_t click_row) {
+  int16_t y = static_cast<int16_t>(click_row - 5);
+  if (y > ScreenHeight - 8) y = static_cast<int16_t>(ScreenHeight - 8);
+  if (y < 1) y = 1;
+  const char* items[kCommandCount];
+  for (int i = 0; i < kCommandCount; ++i) items[i] = kCommandItems[i].text;
+  int16_t choice;
+  {
+    SavedRect keep(7, y, 25, static_cast<int16_t>(y + 8));
+    winbox(7, y, 25, static_cast<int16_t>(y + 8), "Command", "", col_pickback, col_picklabel,
+           col_picklabel);
+    choice = poplist(12, static_cast<int16_t>(y + 1), items, kCommandCount, 2, col_pickback,
+                     col_pickhilite);
+  }
+  if (choice >= 0 && choice < kCommandCount && kCommandItems[choice].key != 0)
+    pushkeybuffer(kCommandItems[choice].key);
+}
+
+void mouse_click() {
+  const int16_t x = MouseX, y = MouseY;
+  const bool same = x == st.last_click_x && y == st.last_click_y;
+  st.last_click_x = x;
+  st.last_click_y = y;
+  const int r = y - kFirstListRow;
+  if (r < 0 || r >= file_list_rows() || x < 3 || x > 78) return;
+  const int16_t e = FileRecordList[r];
+  if (e < 0 || e >= Number_Files) return;
+  const int16_t first = first_row_of(e);
+  auto move_bar = [&] {
+    File_last_cursor = File_cursor_line;
+    File_cursor_line = first;
+  };
+  if (x <= 8) {
+    // The command column: every click there opens the command list.
+    move_bar();
+    rehilite();
+    command_pick(y);
+    return;
+  }
+  if (same) {
+    st.edit_start = x <= 31 ? 1 : 2;
+    pushkeybuffer(K_ENTER);
+  } else {
+    move_bar();
+    request(kRedrawBar);
+  }
+}
+
+void leave() {
+  int pending = 0;
+  for (int i = 0; i < Number_Files; ++i)
+    if (file[i] != nullptr && file[i]->command > 0) ++pending;
+  int32_t result = 0;
+  if (pending > 0) {
+    const int16_t k = message(col_AMstartborder, col_AMstartlabel,
+                              "File Manager,Select (Y/N),,This area contains unprocessed "
+                              "commands.,,Do you wish to process them?,",
+                              &result, 2, 0);
+    if (k == 'Y' || k == 'y') {
+      pushkeybuffer(K_F10);
+      return;
+    }
+  }
+  if (st.changed > 0) {
+    const int16_t k =
+        message(col_AMstartborder, col_AMstartlabel,
+                "File Manager,Select (Y/N),,Listing Modified.,Save Changes?,", &result, 2, 0);
+    if (k == 'N' || k == 'n')
+      st.exit = -2;
+    else if (k == 'Y' || k == 'y')
+      st.exit = -1;
+  } else {
+    st.exit = st.changed < 0 ? -1 : -2;
+  }
+}
+
+// The tools that change descriptions and listing status.
+void after_tool() {
+  request(kRedrawAll);
+  fm_raise_change();
+  FileCountLines();
+}
+
+void dispatch(int16_t key, int16_t a) {
+  const int16_t rows = file_list_rows();
+  switch (key) {
+    case K_UP:
+      request(filerecdec());
+      break;
+    case K_DOWN:
+      down();
+      break;
+    case K_PGUP:
+      request(filelineadd(static_cast<int16_t>(-rows)));
+      break;
+    case K_PGDN:
+      request(filelineadd(rows));
+      break;
+    case K_HOME:
+      request(filelineset(0));
+      break;
+    case K_END:
+      request(filelineset(static_cast<int16_t>(Number_Files - 1)));
+      break;
+    case K_ENTER:
+    case K_RIGHT:
+      edit_entry(st.edit_start != 0 ? st.edit_start : 2);
+      break;
+    case K_LEFT:
+      edit_entry(1);
+      break;
+    case K_F1:
+      // Help was shown by getkey.
+      break;
+    case K_F2:
+      view_entry();
+      break;
+    case K_F3:
+    case 'L':
+    case 'l':
+      toggle_listing();
+      break;
+    case K_ALT_F3:
+      set_listing_below();
+      break;
+    case K_F4:
+    case K_DEL:
+    case '*':
+    case 'D':
+    case 'd':
+      delete_entry();
+      break;
+    case K_F5:
+      choose_destination(kCmdMove);
+      break;
+    case K_F6:
+      choose_destination(kCmdCopy);
+      break;
+    case K_F7:
+      if (hooks.add_desc) {
+        hooks.add_desc();
+        after_tool();
+      }
+      break;
+    case K_F8:
+      if (hooks.add_res) {
+        hooks.add_res(a);
+        after_tool();
+      }
+      break;
+    case K_F9:
+      if (hooks.dupl_file && is_file_entry(cursor_file())) {
+        hooks.dupl_file(file_cursor_entry());
+        request(kRedrawAll);
+      }
+      break;
+    case K_F10:
+      if (hooks.process) hooks.process();
+      break;
+    case K_ALT_F8:
+      if (hooks.set_res) {
+        hooks.set_res();
+        request(kRedrawAll);
+      }
+      break;
+    case K_ALT_F7:
+    case K_F11:
+      if (hooks.diz_import) {
+        hooks.diz_import();
+        after_tool();
+      }
+      break;
+    case K_INS:
+    case K_ALT_I:
+      insert_comment();
+      break;
+    case K_ALT_S:
+      run_search(-1);
+      break;
+    case K_ALT_N: {
+      const int16_t e = file_cursor_entry();
+      run_search(static_cast<int16_t>(e < 0 ? 0 : e + 1));
+      break;
+    }
+    case K_SPACE:
+      clear_command();
+      break;
+    case 'F':
+    case 'f':
+      mark_entry();
+      break;
+    case '=':
+      repeat_command();
+      break;
+    case '-':
+      set_all_below();
+      break;
+    case K_F12:
+      request(kRedrawAll);
+      break;
+    case K_CTRL_F1:
+    case K_MOUSE_MENU:
+      functions_menu();
+      break;
+    case K_MOUSE:
+      mouse_click();
+      break;
+    case K_ESC:
+      leave();
+      break;
+    default:
+      shorthand(key);
+      break;
+  }
+}
+
+}  // namespace
+
+FileManagerHooks& fm_hooks() { return hooks; }
+FileManagerState& fm_state() { return st; }
+
+void fm_raise_change() {
+  if (st.changed >= 0 && st.changed < INT16_MAX) ++st.changed;
+}
+
+void fm_draw_infoline() {
+  const int16_t y = static_cast<int16_t>(ScreenHeight - 1);
+  put(1, y, "\xC3", col_AMborder);
+  put(2, y, std::string(78, '\xC4').c_str(), col_AMborder);
+  put(2, y, kInfoLine, col_AMborder);
+}
+
+void fm_draw_frame(int16_t a) {
+  const int16_t H = ScreenHeight;
+  con::con_window(1, 1, con::kScreenCols, H);
+  std::string name;
+  int count = 0;
+  if (a >= 0 && a < Number_Areas && area[a] != nullptr) {
+    name = trimmed(area[a]->name().substr(0, 30));
+    count = area[a]->num_files();
+  }
+  const std::string prefix = "File Manager -- Area:  " + name + "  (";
+  char title[96];
+  std::snprintf(title, sizeof title, "%s%3i Files)", prefix.c_str(), count);
+  numfilepos = static_cast<int16_t>(prefix.size() + 4);
+  winbox(1, 4, 80, H, title, FM_keys, col_AMback, col_AMborder, col_AMlabel);
+  put(3, 5, "Command", col_AMborder);
+  put(13, 5, "Stat", col_AMborder);
+  put(20, 5, "File Name", col_AMborder);
+  put(34, 5, "Description", col_AMborder);
+  fm_draw_infoline();
+}
+
+int16_t fileman(int16_t a) {
+  FileResetCtrl(a);
+  Areanumber = a;
+  pushhelp("fileman.hlp");
+  st = FileManagerState();
+  processing = -1;
+  fm_draw_frame(a);
+  int32_t result = 0;
+  message(col_AMstartborder, col_AMstartlabel, "File Manager Startup,,,   Reading File Listing   ,",
+          &result, 0, 0);
+  memfree();
+  const int loaded = readfilelist(a, 1);
+  memfree();
+  if (loaded < 0) {
+    if (loaded == kReadMissing)
+      error("Error,,,File Listing file not found.,Please correct and,try again.", 1500);
+    else if (loaded == kReadNoMemory)
+      error("Error,,,Not enough memory for data files,Please free memory and try again.,", 1500);
+    pophelp();
+    return -1;
+  }
+  FileCountLines();
+  // A view kept from an earlier visit that no longer fits the listing (fewer
+  // entries now, or a smaller screen) starts at the top.
+  if (File_top_rec > Number_Files || File_cursor_line >= file_list_rows() ||
+      File_last_cursor >= file_list_rows()) {
+    File_top_rec = 0;
+    File_cursor_line = 0;
+    File_last_cursor = 0;
+  }
+  st.redraw = kRedrawAll;
+  while (st.exit == 0) {
+    if (st.redraw == kRedrawAll) {
+      listdirbbs();
+      rehilite();
+    } else if (st.redraw == kRedrawBar) {
+      rehilite();
+    }
+    const int16_t key = getkey();
+    st.redraw = kRedrawNone;
+    dispatch(key, a);
+  }
+  if (st.exit == -1) {
+    message(col_AMstartborder, col_AMstartlabel,
+            "File Manager Shutdown,Please Wait,,Sorting and Saving File Listing,", &result, 0, 0);
+    // The saved listing must reach PCBoard: the area's DIR file is written
+    // again with the next update (a re-sort pending keeps its flag, which
+    // leads there too).
+    if (savefilelist(a) == 0 && a >= 0 && a < Number_Areas && area[a] != nullptr &&
+        area[a]->update_flag() <= 0)
+      area[a]->set_update_flag(kAreaNeedsDirFile);
+  }
+  freefilelist();
+  desc_freeall();
+  pophelp();
+  return 0;
+}
+
+void reset_file_manager() {
+  hooks = FileManagerHooks();
+  st = FileManagerState();
+  reset_listing_nav();
+}
+
+}  // namespace yorl

@@ -1,0 +1,427 @@
+// The duplicate file finder: the reference list, the match rules, the scan
+// over the conference's area databases and its report.
+#include "tools/dupfind.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/conf_config.h"
+#include "core/adb_line.h"
+#include "core/byte_order.h"
+#include "core/dates.h"
+#include "db/area_db.h"
+#include "db/file_table.h"
+#include "db/state.h"
+#include "platform/console.h"
+#include "platform/dos_file.h"
+#include "platform/heap.h"
+#include "tools/tool_screen.h"
+#include "ui/forms.h"
+#include "ui/help.h"
+#include "ui/keys.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+
+namespace yorl {
+
+const char method[kDuplMethods][25] = {"Exact Match", "Filename Match", "Version Match",
+                                       "Fuzzy Match"};
+
+unsigned char* checkfile = nullptr;
+int16_t checkfile_count = 0;
+
+namespace {
+
+namespace con = platform;
+
+constexpr int kNameBytes = 13;
+constexpr int kAreaOff = 13;
+constexpr int kFileOff = 15;
+// Lines read from a database at a time.
+constexpr size_t kChunkLines = 512;
+
+// The name, extension and "NAME.EXT" of an entry header line.
+struct Candidate {
+  char name[9];
+  char ext[4];
+  char full[13];
+};
+
+void header_candidate(const unsigned char* line, Candidate* c) {
+  const char* n = reinterpret_cast<const char*>(line + 3);
+  const char* e = reinterpret_cast<const char*>(line + 12);
+  const size_t nl = strnlen(n, kAdbNameMax), el = strnlen(e, kAdbExtMax);
+  std::memcpy(c->name, n, nl);
+  c->name[nl] = 0;
+  std::memcpy(c->ext, e, el);
+  c->ext[el] = 0;
+  std::snprintf(c->full, sizeof c->full, "%s.%s", c->name, c->ext);
+}
+
+// Reads an area database as raw lines and calls fn(line, header_number)
+// for every entry header; fn returns false to stop. Returns the number of
+// headers seen, or -1 when the database cannot be opened.
+template <typename Fn>
+int for_each_header(int16_t a, Fn fn) {
+  con::DosFile f;
+  if (f.open(area_database_path(Conference, a), con::kOpenRead, false) != con::kFileOk) return -1;
+  std::vector<unsigned char> buf(kChunkLines * kAdbLineSize);
+  int headers = 0;
+  size_t have = 0;  // bytes of an incomplete line kept from the last read
+  for (;;) {
+    const long n = f.read(buf.data() + have, buf.size() - have);
+    if (n <= 0) break;
+    have += static_cast<size_t>(n);
+    const size_t lines = have / kAdbLineSize;
+    for (size_t k = 0; k < lines; ++k) {
+      const unsigned char* line = buf.data() + k * kAdbLineSize;
+      if (adb_line_type(line) != kAdbHeader) continue;
+      if (!fn(line, headers)) return headers;
+      ++headers;
+    }
+    const size_t used = lines * kAdbLineSize;
+    std::memmove(buf.data(), buf.data() + used, have - used);
+    have -= used;
+  }
+  return headers;
+}
+
+int base_length(const char* s) {
+  const char* dot = std::strchr(s, '.');
+  return dot != nullptr ? static_cast<int>(dot - s) : static_cast<int>(std::strlen(s));
+}
+
+bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+using MatchFn = int (*)(const char*, const char*);
+
+MatchFn match_routine(int m) {
+  switch (m) {
+    case 1:
+      return namemat;
+    case 2:
+      return vermat;
+    case 3:
+      return fuzzymat;
+    default:
+      return exactmat;
+  }
+}
+
+void write_number(int16_t x, int16_t y, int value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%i", value);
+  text(x, y, buf);
+}
+
+// The area's name in the progress boxes.
+void show_area_name(int16_t a) { tool_show_centred(15, area[a]->name(), 23, 35, 36); }
+
+// Today's packed date less two days, by the calendar (the packed number less
+// two would name day 0 or day 31 of the month before on the first two days
+// of a month, and leave out the last days of that month).
+uint16_t two_days_before(uint16_t today) {
+  int year = 1980 + (today >> 9), month = (today >> 5) & 15, day = today & 31;
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  for (int k = 0; k < 2; ++k) {
+    if (--day >= 1) continue;
+    if (--month < 1) {
+      month = 12;
+      if (--year < 1980) return 0;
+    }
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    day = month >= 1 && month <= 12 ? kDays[month - 1] + (month == 2 && leap ? 1 : 0) : 31;
+  }
+  return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+}
+
+}  // namespace
+
+DuplEntry checkfile_entry(int k) {
+  DuplEntry e{};
+  if (checkfile == nullptr || k < 0 || k >= checkfile_count) return e;
+  const unsigned char* p = checkfile + static_cast<size_t>(k) * kDuplEntryBytes;
+  std::memcpy(e.name, p, kNameBytes);
+  e.name[kNameBytes - 1] = 0;
+  e.area = get_i16le(p + kAreaOff);
+  e.file = get_i16le(p + kFileOff);
+  return e;
+}
+
+int AddDuplName(const char* name, int16_t area_no, int16_t file_no) {
+  if (checkfile_count == 0) {
+    if (checkfile == nullptr)
+      checkfile = static_cast<unsigned char*>(con::far_malloc(kDuplBlockBytes));
+    if (checkfile == nullptr) {
+      error("Memory Allocation Warning,,Couldn't allocate buffer,for duplicate file scan,", 5000);
+      return -2;
+    }
+  }
+  if (checkfile_count >= kDuplMaxNames) return checkfile_count;
+  unsigned char* p = checkfile + static_cast<size_t>(checkfile_count) * kDuplEntryBytes;
+  size_t len = strnlen(name, kNameBytes - 1);
+  while (len > 0 && name[len - 1] == ' ') --len;
+  std::memset(p, 0, kNameBytes);
+  std::memcpy(p, name, len);
+  put_i16le(p + kAreaOff, area_no);
+  put_i16le(p + kFileOff, file_no);
+  return ++checkfile_count;
+}
+
+int AddDuplArea(int16_t a) {
+  if (a < 0 || a >= Number_Areas || area[a] == nullptr) return 0;
+  bool failed = false;
+  const int n = for_each_header(a, [&](const unsigned char* line, int i) {
+    Candidate c;
+    header_candidate(line, &c);
+    if (AddDuplName(c.full, a, static_cast<int16_t>(i)) == -2) {
+      failed = true;
+      return false;
+    }
+    return true;
+  });
+  if (failed) return -2;
+  return n < 0 ? 0 : n;
+}
+
+int AddDuplNew() {
+  const uint16_t today = datecode();
+  if (LastScanDate == 0) LastScanDate = two_days_before(today);
+
+  int count = 0;
+  bool failed = false;
+  {
+    ToolRect keep(20, 9, 60, 17);
+    winbox(20, 9, 60, 17, "New File Search", "Press ESC to Cancel", col_FFback, col_FFborder,
+           col_FFlabel);
+    con::con_textattr(col_FFback);
+    text(25, 11, "Searching Areas for New Files");
+    text(33, 13, "# New Files:    ");
+    text(30, 14, "Searching Area #:    ");
+    for (int16_t a = 0; a < Number_Areas && !failed; ++a) {
+      if (tool_escape_pressed(true)) break;
+      if (area[a] == nullptr) continue;
+      show_area_name(a);
+      write_number(48, 14, a + 1);
+      write_number(46, 13, count);
+      const bool upload = a >= Number_Areas - 2;
+      if (!upload && area[a]->newest_date() < LastScanDate) continue;
+      for_each_header(a, [&](const unsigned char* line, int i) {
+        const uint16_t date = get_u16le(line + 20);
+        if (date < LastScanDate) return true;
+        Candidate c;
+        header_candidate(line, &c);
+        if (AddDuplName(c.full, a, static_cast<int16_t>(i)) == -2) {
+          failed = true;
+          return false;
+        }
+        ++count;
+        return true;
+      });
+    }
+  }
+  LastScanDate = today;
+  return failed ? -2 : count;
+}
+
+int ClearDuplName() {
+  if (checkfile != nullptr) con::far_free(checkfile);
+  checkfile = nullptr;
+  checkfile_count = 0;
+  return 0;
+}
+
+int SelectDuplType() {
+  pushhelp("DUPLCATE.HLP");
+  int16_t choice;
+  {
+    ToolRect keep(25, 10, 55, 17);
+    winbox(25, 10, 55, 17, "Select Match Method", "ENTER=Select  ESC=Cancel", col_FFback,
+           col_FFborder, col_FFlabel);
+    const char* items[kDuplMethods];
+    for (int k = 0; k < kDuplMethods; ++k) items[k] = method[k];
+    // A stored choice outside the list starts on the first method.
+    const int16_t last = Settings.LastDuplMode < kDuplMethods ? Settings.LastDuplMode : 0;
+    choice = poplist(34, 12, items, kDuplMethods, last, col_FFback, col_inithilite);
+  }
+  pophelp();
+  return choice;
+}
+
+int exactmat(const char* r, const char* c) {
+  for (size_t i = 0; c[i] != 0; ++i)
+    if (r[i] != c[i]) return 0;
+  return 1;
+}
+
+int namemat(const char* r, const char* c) {
+  const int lr = base_length(r), lc = base_length(c);
+  if (lr != lc) return 0;
+  return std::memcmp(r, c, static_cast<size_t>(lr)) == 0 ? 1 : 0;
+}
+
+int fuzzymat(const char* r, const char* c) {
+  const int lr = base_length(r), lc = base_length(c);
+  return std::memcmp(r, c, static_cast<size_t>(lr < lc ? lr : lc)) == 0 ? 1 : 0;
+}
+
+int vermat(const char* r, const char* c) {
+  const auto* R = reinterpret_cast<const unsigned char*>(r);
+  const auto* C = reinterpret_cast<const unsigned char*>(c);
+  size_t i = 0;
+  for (; is_digit(R[i]); ++i)
+    if (R[i] != C[i]) return 0;
+  if (R[i] == '.') {
+    for (size_t j = 0; j < i; ++j)
+      if (R[j] != C[j]) return 0;
+    return 1;
+  }
+  // Up to the first ".", "/" or digit of R (or its end): the same letters.
+  for (; R[i] != 0 && (R[i] < 46 || R[i] > 57); ++i)
+    if (R[i] != C[i]) return 0;
+  return C[i] <= '9' ? 1 : 0;
+}
+
+void dupl_report_line(char* out, size_t size, int n, const char* cand_name, const char* cand_ext,
+                      int a, int file_number, const DuplEntry& ref) {
+  std::snprintf(out, size, "  %3i: %-8s %-8s [%3i,%3i]  ---  %-12s [%3i,%3i]\n", n, cand_name,
+                cand_ext, a + 1, file_number + 1, ref.name, ref.area + 1, ref.file + 1);
+}
+
+int duplicate(int m) {
+  pushhelp("DUPLCATE.HLP");
+  AutoHelp = 0;
+  Settings.LastDuplMode = static_cast<uint8_t>(m >= 0 && m < kDuplMethods ? m : 0);
+  const MatchFn match = match_routine(m);
+  const char* name = method[m >= 0 && m < kDuplMethods ? m : 0];
+
+  ToolRect keep(20, 9, 60, 17);
+  winbox(20, 9, 60, 17, "Duplicate File Finder", "Press ESC to Cancel", col_FFback, col_FFborder,
+         col_FFlabel);
+  con::con_textattr(col_FFback);
+  char line[160];
+  std::snprintf(line, sizeof line, "Match Method:  %s", name);
+  text(static_cast<int16_t>(40 - static_cast<int>(std::strlen(line)) / 2), 11, line);
+  text(29, 13, "# Possible Matches:    ");
+  text(30, 14, "Searching Area #:    ");
+
+  con::DosFile out;
+  if (out.open("YORL.TMP", con::kOpenWrite, true) != con::kFileOk) {
+    keep.restore();
+    pophelp();
+    AutoHelp = 1;
+    return -1;
+  }
+  char date[12], time[12];
+  decode_date(date, datecode());
+  decode_time(time, timecode());
+  out.puts("@ \\title=\"Duplicate File Finder Results\"\n\n");
+  out.printf("Search performed on %s at %s using the %s method.\n\n", date, time, name);
+  out.puts("Format:  Filename [Area#,File#]\n");
+  out.puts("MATCH #  MATCHED FILENAME             SOURCE FILENAME\n\n");
+
+  // The reference list decoded once for the whole scan.
+  std::vector<DuplEntry> refs;
+  refs.reserve(static_cast<size_t>(checkfile_count));
+  for (int k = 0; k < checkfile_count; ++k) refs.push_back(checkfile_entry(k));
+
+  int found = 0;
+  for (int16_t a = 0; a < Number_Areas; ++a) {
+    if (tool_escape_pressed(true)) break;
+    if (area[a] == nullptr) continue;
+    show_area_name(a);
+    write_number(48, 14, a + 1);
+    write_number(49, 13, found);
+    for_each_header(a, [&](const unsigned char* hdr, int f) {
+      Candidate c;
+      header_candidate(hdr, &c);
+      for (const DuplEntry& ref : refs) {
+        if (match(ref.name, c.full) == 0) continue;
+        if (ref.area == a && ref.file == f) continue;
+        dupl_report_line(line, sizeof line, ++found, c.name, c.ext, a, f, ref);
+        out.puts(line);
+      }
+      return true;
+    });
+  }
+  out.close();
+  keep.restore();
+  pophelp();
+  AutoHelp = 1;
+  browse("YORL.TMP", static_cast<int16_t>(ScreenHeight - 2), col_FFborder, col_FFback);
+  return 0;
+}
+
+int dupl_file_number(int16_t a, const char* name) {
+  if (a < 0 || a >= Number_Areas || area[a] == nullptr) return -1;
+  int found = -1;
+  for_each_header(a, [&](const unsigned char* line, int i) {
+    Candidate c;
+    header_candidate(line, &c);
+    if (std::strcmp(c.full, name) != 0) return true;
+    found = i;
+    return false;
+  });
+  return found;
+}
+
+namespace {
+
+// Asks for the method, runs the finder with it and releases the list.
+void pick_and_run() {
+  const int m = SelectDuplType();
+  if (m >= 0) duplicate(m);
+  ClearDuplName();
+}
+
+}  // namespace
+
+void dupl_finder_command() {
+  for (int16_t a = 0; a < Number_Areas; ++a) {
+    if (AddDuplArea(a) == -2) {
+      ClearDuplName();
+      return;
+    }
+  }
+  pick_and_run();
+}
+
+void new_file_scan_command() {
+  if (AddDuplNew() == -2) {
+    ClearDuplName();
+    return;
+  }
+  pick_and_run();
+}
+
+void dupl_file_command(const char* name, int16_t a) {
+  // "NAME.EXT" from the entry's fields, trailing blanks of both parts gone.
+  std::string base = name, ext;
+  const size_t dot = base.find('.');
+  if (dot != std::string::npos) {
+    ext = base.substr(dot + 1);
+    base.resize(dot);
+  }
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  while (!ext.empty() && ext.back() == ' ') ext.pop_back();
+  const std::string full = base + "." + ext;
+  const int n = dupl_file_number(a, full.c_str());
+  if (AddDuplName(full.c_str(), a, static_cast<int16_t>(n)) == -2) {
+    ClearDuplName();
+    return;
+  }
+  pick_and_run();
+}
+
+void dupl_entry_command(int16_t index) {
+  if (index < 0 || index >= Number_Files || file[index] == nullptr) return;
+  const filelist* f = file[index];
+  if (f->type != kEntryFile || Current_Area < 0) return;
+  const std::string name = std::string(f->name, strnlen(f->name, sizeof f->name)) + "." +
+                           std::string(f->ext, strnlen(f->ext, sizeof f->ext));
+  dupl_file_command(name.c_str(), Current_Area);
+}
+
+}  // namespace yorl

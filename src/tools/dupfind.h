@@ -1,0 +1,116 @@
+// The duplicate file finder: a list of reference names (every file of the
+// conference, the files new since the last scan, or one file), compared
+// with every file entry of every area database of the current conference by
+// one of four match methods; each pair found goes to the report file
+// YORL.TMP in the current directory, which is then shown in the browse
+// window. The databases are read straight from disk, one area at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace yorl {
+
+// The names of the match methods, by number: 0 "Exact Match", 1 "Filename
+// Match", 2 "Version Match", 3 "Fuzzy Match".
+inline constexpr int kDuplMethods = 4;
+extern const char method[kDuplMethods][25];
+
+// The reference list: at most 3000 entries of 17 bytes in one block of
+// 51000 bytes on the far heap, allocated with the first name.
+inline constexpr int kDuplMaxNames = 3000;
+inline constexpr int kDuplEntryBytes = 17;
+inline constexpr int kDuplBlockBytes = kDuplMaxNames * kDuplEntryBytes;
+
+// One reference entry as stored: name ("NAME.EXT", at most 12 characters,
+// zero-terminated), the area's 0-based list position, the entry's 0-based
+// number among the entry headers of that area's database.
+struct DuplEntry {
+  char name[13];
+  int16_t area;
+  int16_t file;
+};
+// The block (nullptr while none is allocated) and the number of entries in
+// use (0: no block allocated).
+extern unsigned char* checkfile;
+extern int16_t checkfile_count;
+// Entry k (0 <= k < checkfile_count) decoded from the block.
+DuplEntry checkfile_entry(int k);
+
+// Adds one reference name (trailing blanks removed, cut to 12 characters).
+// Returns the number of entries afterwards; kDuplMaxNames when the list was
+// already full (the name is not added); -2 when the block could not be
+// allocated (after the "Memory Allocation Warning" popup).
+int AddDuplName(const char* name, int16_t area, int16_t file);
+
+// Adds every entry header of the area's database, numbered from 0. Returns
+// the number of entry headers (also those that did not fit into a full
+// list); 0 when the database cannot be opened; -2 when the block could not
+// be allocated (nothing more is added).
+int AddDuplArea(int16_t area);
+
+// The new-file scan: adds the file entries dated on or after LastScanDate
+// (two days before today when it is 0) of the areas whose newest file date
+// is not before it, and of the two upload areas always, in a progress box;
+// ESC stops it at the area being read. LastScanDate becomes today. Returns
+// the number of new files found (also those that did not fit into a full
+// list), or -2 when the block could not be allocated.
+int AddDuplNew();
+
+// Releases the block; the count becomes 0. Returns 0.
+int ClearDuplName();
+
+// The "Select Match Method" list, the method used last highlighted first.
+// Returns the method 0-3, or -1 for ESC or F10.
+int SelectDuplType();
+
+// Compares every file entry of every area database of the conference with
+// every reference entry by the method (0 Exact, 1 Filename, 2 Version,
+// 3 Fuzzy; any other value counts as Exact), writes the report to YORL.TMP
+// and shows it; ESC stops the scan at the area being read and shows what
+// was found. Sets LastDuplMode. Returns 0, or -1 when YORL.TMP cannot be
+// created (nothing scanned). The reference list is not changed.
+int duplicate(int method_number);
+
+// The match rules: 1 when the candidate name c matches the reference name r
+// ("NAME.EXT" texts, bytes compared as they are, so case matters), else 0.
+int exactmat(const char* r, const char* c);
+int namemat(const char* r, const char* c);
+int vermat(const char* r, const char* c);
+int fuzzymat(const char* r, const char* c);
+
+// ---- The three commands -------------------------------------------------
+// Each fills the list, asks for the method (the first key read after the
+// command key, so that keys pushed ahead answer it), runs duplicate with it
+// (nothing on ESC) and releases the list.
+
+// Area Manager F9 "Duplicate File Finder": every file of the conference.
+void dupl_finder_command();
+// Area Manager ALT-F9 "New File Duplicate Scan": the files new since the
+// last scan.
+void new_file_scan_command();
+// File Manager F9 "Scan For Duplicate of File": the one file entry named
+// "NAME.EXT" (trailing blanks of both parts removed) of area `area`; its own
+// entry is left out of the report. The number given to it is the position
+// of its header in the area's database on disk (dupl_file_number), so save
+// state does not matter: an entry not yet in the database is compared with
+// every entry.
+void dupl_file_command(const char* name, int16_t area);
+
+// File Manager F9 on entry `index` of the loaded table (a file entry of
+// Current_Area): dupl_file_command with its "NAME.EXT". Other entries and
+// indexes outside the table do nothing.
+void dupl_entry_command(int16_t index);
+
+// The 0-based number among the entry headers of the area's database on disk
+// of the first header whose "NAME.EXT" equals name; -1 when there is none
+// or the database cannot be opened.
+int dupl_file_number(int16_t area, const char* name);
+
+// The report line of one match (without the report head), as duplicate
+// writes it: n, the candidate's name and extension, its area and file
+// numbers (0-based), the reference entry.
+void dupl_report_line(char* out, size_t size, int n, const char* cand_name, const char* cand_ext,
+                      int area, int file_number, const DuplEntry& ref);
+
+}  // namespace yorl

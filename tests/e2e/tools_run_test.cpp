@@ -1,0 +1,111 @@
+// Runs of the real yorl on the demo board with the area tools: F9 the
+// duplicate file finder over the conference, the command-line option D
+// (the new-file duplicate scan answered from the command line, which moves
+// the conference's last scan date to today), and F6 the text search, each
+// with its report in the browse window and in YORL.TMP.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/adb_line.h"
+#include "support/e2e.h"
+
+namespace yorl {
+namespace {
+
+using test::RunOptions;
+using test::RunResult;
+using test::TempBoard;
+
+uint16_t le16_at(const std::string& s, size_t at) {
+  if (s.size() < at + 2) return 0;
+  return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8);
+}
+
+bool frame_holds(const std::vector<std::string>& frame, const std::string& text) {
+  for (const std::string& row : frame)
+    if (row.find(text) != std::string::npos) return true;
+  return false;
+}
+
+struct ToolsOnDemo : ::testing::Test {
+  void SetUp() override {
+    RunResult r = test::make_demo(board);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  RunResult yorl(const std::string& keys, std::vector<std::string> args = {}) const {
+    RunOptions o;
+    o.keys = keys;
+    o.args = std::move(args);
+    o.cwd = board.host("YORL");
+    o.env["YORL_DIR"] = "C:\\YORL";
+    o.env["PCBDAT"] = "C:\\PCB\\PCBOARD.DAT";
+    return test::run_program(board, "yorl", o);
+  }
+  std::string report() const { return board.read("YORL/YORL.TMP"); }
+
+  TempBoard board;
+};
+
+// A second version of a file in another area is found by Version Match,
+// from both sides; the method is remembered in YORL.CFG.
+TEST_F(ToolsOnDemo, F9FindsTheOtherVersionOfAFile) {
+  // The demo's first area holds UNDEL30.ZIP; the second gets UNDEL31.ZIP.
+  std::string db = board.read("YORL/MAIN/DIR0001.ADB");
+  ASSERT_FALSE(db.empty());
+  unsigned char line[kAdbLineSize];
+  adb_put_header(line, 0x7777, "UNDEL31", "ZIP", 1234, 0x2000);
+  db.append(reinterpret_cast<const char*>(line), sizeof line);
+  ASSERT_TRUE(board.write("YORL/MAIN/DIR0001.ADB", db));
+
+  RunResult r = yorl("F9 SNAP DOWN DOWN ENTER WAIT SNAP ESC SNAP ESC");
+  EXPECT_EQ(r.status, 1) << r.err;
+  const auto frames = test::dump_frames(r.dump);
+  ASSERT_GE(frames.size(), 2u) << r.dump;
+  EXPECT_TRUE(frame_holds(frames[0], "Select Match Method"));
+  EXPECT_TRUE(frame_holds(frames[1], "Duplicate File Finder Results"));
+  EXPECT_TRUE(frame_holds(frames[1], "UNDEL31  ZIP      [  2,"));
+  const std::string rep = report();
+  EXPECT_EQ(rep.rfind("@ \\title=\"Duplicate File Finder Results\"\r\n\r\n"
+                      "Search performed on 12/19/126 at 10:30:00 using the Version Match "
+                      "method.\r\n",
+                      0),
+            0u)
+      << rep;
+  EXPECT_NE(rep.find("  ---  UNDEL31.ZIP  [  2,"), std::string::npos) << rep;
+  EXPECT_NE(rep.find(": UNDEL31  ZIP      [  2,"), std::string::npos) << rep;
+  EXPECT_EQ(board.read("YORL/YORL.CFG")[204], 2);
+}
+
+// /D2: the new-file scan, then the method one below the one used last
+// (Exact Match in the demo's YORL.CFG); the conference's last scan date
+// becomes today in AREAINFO.DAT.
+TEST_F(ToolsOnDemo, CommandLineDRunsTheNewFileScan) {
+  RunResult r = yorl("WAIT SNAP ESC SNAP ESC", {"/D2"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  const auto frames = test::dump_frames(r.dump);
+  ASSERT_GE(frames.size(), 1u) << r.dump;
+  EXPECT_TRUE(frame_holds(frames[0], "Duplicate File Finder Results")) << r.dump;
+  EXPECT_NE(report().find("using the Filename Match method."), std::string::npos) << report();
+  const uint16_t today = static_cast<uint16_t>(((2026 - 1980) << 9) | (12 << 5) | 19);
+  EXPECT_EQ(le16_at(board.read("YORL/MAIN/AREAINFO.DAT"), 1354), today);
+}
+
+// F6: the text is looked for in every area; the report lists the hits.
+TEST_F(ToolsOnDemo, F6SearchesTheConference) {
+  RunResult r = yorl("F6 SNAP \"zip\" ENTER WAIT SNAP ESC SNAP ESC");
+  EXPECT_EQ(r.status, 1) << r.err;
+  const auto frames = test::dump_frames(r.dump);
+  ASSERT_GE(frames.size(), 2u) << r.dump;
+  EXPECT_TRUE(frame_holds(frames[0], "Search Utility"));
+  EXPECT_TRUE(frame_holds(frames[1], "Matches found for:  zip"));
+  const std::string rep = report();
+  EXPECT_EQ(rep.rfind("@ /title=\"Matches found for:  zip\"\r\n\r\n", 0), 0u) << rep;
+  EXPECT_NE(rep.find("Filename:  UNDEL30.ZIP\r\n"), std::string::npos) << rep;
+  EXPECT_NE(rep.find("Filename:  TERMKIT.ZIP\r\n"), std::string::npos) << rep;
+}
+
+}  // namespace
+}  // namespace yorl

@@ -1,0 +1,261 @@
+// Shared by the File Manager tests: a temporary board that is drive C: (the
+// database under C:\YORL, the download directory C:\FILES\A), an area list
+// and conferences set up in memory, databases written line by line, the
+// headless console with a key script, and the File Manager's state put back
+// between tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "config/conferences.h"
+#include "core/area_record.h"
+#include "core/yorl_cfg.h"
+#include "db/choosearea.h"
+#include "db/db_fixture.h"
+#include "fileman/file_manager.h"
+#include "fileman/listing_nav.h"
+#include "platform/console.h"
+#include "platform/headless_backend.h"
+#include "ui/editor.h"
+#include "ui/fields.h"
+#include "ui/help.h"
+
+namespace yorl::fmtest {
+
+using test::dos_date;
+using test::file_entry;
+using test::pct_line;
+using test::text_lines;
+
+// A console backend that also keeps the screen each timed wait showed, so
+// popups that close by themselves (warnings) can be checked.
+class RecordingBackend : public platform::ConsoleBackend {
+ public:
+  RecordingBackend(std::unique_ptr<platform::ConsoleBackend> inner, std::vector<std::string>* waits)
+      : inner_(std::move(inner)), waits_(waits) {}
+  int start(std::string* err) override { return inner_->start(err); }
+  void stop() override { inner_->stop(); }
+  int initial_mode() override { return inner_->initial_mode(); }
+  int rows_for_mode(int mode) override { return inner_->rows_for_mode(mode); }
+  void present(const platform::Cell* cells, int rows, int mode, int cur_col, int cur_row,
+               platform::CursorShape shape) override {
+    cells_.assign(cells, cells + static_cast<size_t>(rows) * platform::kScreenCols);
+    rows_ = rows;
+    inner_->present(cells, rows, mode, cur_col, cur_row, shape);
+  }
+  bool read_input(int timeout_ms, platform::InputEvent* ev) override {
+    return inner_->read_input(timeout_ms, ev);
+  }
+  void sleep_ms(int ms) override {
+    if (!cells_.empty())
+      waits_->push_back(platform::format_snap(cells_.data(), rows_, 1, 1, false, 1));
+    inner_->sleep_ms(ms);
+  }
+  void suspend() override { inner_->suspend(); }
+  void resume() override { inner_->resume(); }
+  bool exhausted() override { return inner_->exhausted(); }
+  bool is_headless() const override { return true; }
+  void write_final_dump() override { inner_->write_final_dump(); }
+
+ private:
+  std::unique_ptr<platform::ConsoleBackend> inner_;
+  std::vector<std::string>* waits_;
+  std::vector<platform::Cell> cells_;
+  int rows_ = 25;
+};
+
+// What one entry of the table held at a moment of the run.
+struct Seen {
+  std::string label;  // "NAME.EXT" or a comment line's text
+  int type = 0, command = 0, dest_conf = 0, dest_area = 0, listed = 0;
+  bool operator==(const Seen&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& os, const Seen& s) {
+  return os << "{" << s.label << " t" << s.type << " c" << s.command << " " << s.dest_conf << ":"
+            << s.dest_area << " L" << s.listed << "}";
+}
+
+class FmTest : public test::ScreenTest {
+ protected:
+  void SetUp() override {
+    test::ScreenTest::SetUp();
+    platform::set_drive_map({platform::Mount{'C', board_.root()}});
+    std::snprintf(YORL_Dir, sizeof YORL_Dir, "C:\\YORL");
+    board_.mkdirs("YORL/MAIN");
+    board_.mkdirs("FILES/A");
+    Settings = YorlConfig();
+    Conference = 0;
+    for (int i = 0; i < 3; ++i) {
+      Conf[i] = new conflist();
+      Conf[i]->name = "Conference " + std::to_string(i);
+    }
+    Number_Confs = 3;
+    add_area("General Utilities", "C:\\FILES\\A");
+    add_area("Text Files", "C:\\FILES\\B");
+    add_area("Pictures", "C:\\FILES\\C");
+    add_area("Public Uploads", "C:\\FILES\\U");
+    add_area("Private Uploads", "C:\\FILES\\P");
+    reset_file_manager();
+    reset_editor_state();
+    Insert_Mode = 0;
+    while (Help > 0) pophelp();
+  }
+  void TearDown() override {
+    freefilelist();
+    Current_Area = -1;
+    desc_store_reset();
+    for (int a = 0; a <= kMaxAreas; ++a) {
+      delete area[a];
+      area[a] = nullptr;
+    }
+    Number_Areas = 0;
+    for (conflist*& c : Conf) {
+      delete c;
+      c = nullptr;
+    }
+    Number_Confs = 0;
+    Areanumber = 0;
+    reset_file_manager();
+    while (Help > 0) pophelp();
+    platform::set_drive_map({platform::Mount{'C', "/"}});
+    test::ScreenTest::TearDown();
+    platform::set_console_exhausted_handler([] {});
+  }
+
+  int add_area(const std::string& name, const std::string& path) {
+    const int a = Number_Areas++;
+    area[a] = new arealist();
+    blankarea(area[a], SortDefaults{});
+    area[a]->set_text(AreaField::kName, name);
+    area[a]->set_text(AreaField::kPath1, path);
+    area[a]->set_sort(kSortNone, 0, kSortNone, 0);
+    area[a]->set_update_flag(0);
+    return a;
+  }
+
+  // Writes area a's database from entries made with file_entry, text_lines,
+  // pct_line.
+  void write_db(int a, const std::string& lines) {
+    char rel[40];
+    std::snprintf(rel, sizeof rel, "YORL/MAIN/DIR%04d.ADB", a);
+    ASSERT_TRUE(board_.write(rel, lines));
+  }
+  std::string read_db(int a) const {
+    char rel[40];
+    std::snprintf(rel, sizeof rel, "YORL/MAIN/DIR%04d.ADB", a);
+    return board_.read(rel);
+  }
+  // A file in area 0's download directory (C:\FILES\A) with a packed DOS
+  // date.
+  void disk_file(const std::string& name, size_t size, unsigned date) {
+    const std::string rel = "FILES/A/" + name;
+    ASSERT_TRUE(board_.write(rel, std::string(size, 'x')));
+    struct tm tm {};
+    tm.tm_year = static_cast<int>((date >> 9) + 80);
+    tm.tm_mon = static_cast<int>(((date >> 5) & 15) - 1);
+    tm.tm_mday = static_cast<int>(date & 31);
+    tm.tm_hour = 12;
+    tm.tm_isdst = -1;
+    struct utimbuf ut;
+    ut.actime = ut.modtime = std::mktime(&tm);
+    ASSERT_EQ(::utime(board_.host(rel).c_str(), &ut), 0) << rel;
+  }
+
+  // Opens the headless console with the key script; timed waits are kept.
+  void open(const std::string& script, int mode = platform::kModeColor80) {
+    platform::HeadlessOptions opt;
+    opt.initial_mode = mode;
+    opt.dump_file = board_.host(".screen.snap");
+    std::remove(opt.dump_file.c_str());
+    std::string bad;
+    auto inner = platform::headless_backend_from_script(script, opt, &bad);
+    if (!inner) {
+      ADD_FAILURE() << "malformed key script token: " << bad;
+      inner = platform::headless_backend_from_script(std::string());
+    }
+    waits_.clear();
+    exhausted_ = 0;
+    platform::console_open_with(std::make_unique<RecordingBackend>(std::move(inner), &waits_));
+    platform::set_console_exhausted_handler([this] {
+      // A used-up script reads ESC; a run that keeps reading after that
+      // would never end, so the test stops it.
+      if (++exhausted_ > 50) {
+        ADD_FAILURE() << "the key script ran out";
+        throw std::runtime_error("script exhausted");
+      }
+    });
+    test::reset_toolkit();
+    first_output();
+  }
+  // The n-th SNAP in the golden-file format, or "".
+  std::string snap(int n) const {
+    const std::string all = board_.read(".screen.snap");
+    const std::string head = "=== snap " + std::to_string(n) + " ";
+    const size_t at = all.find(head);
+    if (at == std::string::npos) return std::string();
+    const size_t end = all.find("=== snap ", at + head.size());
+    return all.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  }
+  // Row r (1-based) of the n-th SNAP as text.
+  std::string snap_row(int n, int r) const {
+    const std::string s = snap(n);
+    size_t at = s.find('\n');
+    for (int i = 1; i < r && at != std::string::npos; ++i) at = s.find('\n', at + 1);
+    if (at == std::string::npos) return std::string();
+    const size_t end = s.find('\n', at + 1);
+    return s.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+  }
+  ::testing::AssertionResult snap_matches(int n, const std::string& name) const {
+    const std::string got = snap(n);
+    if (got.empty()) return ::testing::AssertionFailure() << "the script took no SNAP " << n;
+    return test::text_matches_file(got, std::string(YORL_GOLDEN_DIR) + "/fileman/" + name + ".txt");
+  }
+  bool waited_on(const std::string& text) const {
+    for (const std::string& w : waits_)
+      if (w.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  // The table as it is now.
+  static std::vector<Seen> table() {
+    std::vector<Seen> out;
+    for (int i = 0; i < Number_Files; ++i) {
+      const filelist* f = file[i];
+      out.push_back(
+          Seen{test::label(i), f->type, f->command, f->dest_conf, f->dest_area, f->listed});
+    }
+    return out;
+  }
+  // F10 records the table (the command run is not part of these tests).
+  void record_on_f10() {
+    fm_hooks().process = [this] {
+      seen_.push_back(table());
+      seen_cursor_.push_back(file_cursor_entry());
+    };
+  }
+
+  // Runs the File Manager on area a. Any exception (the stopped script)
+  // fails the test.
+  int16_t run(int16_t a = 0) {
+    try {
+      return fileman(a);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      return -99;
+    }
+  }
+
+  test::TempBoard board_;
+  std::vector<std::string> waits_;
+  int exhausted_ = 0;
+  std::vector<std::vector<Seen>> seen_;
+  std::vector<int> seen_cursor_;  // the entry under the cursor at each F10
+};
+
+}  // namespace yorl::fmtest

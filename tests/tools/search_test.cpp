@@ -1,0 +1,156 @@
+// The text search: the conference search over area names, descriptions,
+// paths and entries with its report file's exact text, the search within
+// the loaded area (first hit, next hit, another area), empty and cancelled
+// input, ESC between areas, and the input box on screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools_fixture.h"
+
+namespace yorl::tooltest {
+namespace {
+
+class SearchTest : public ToolsTest {
+ protected:
+  // A conference with hits of every kind for "zip".
+  void zip_board() {
+    set_areas({make_area("Zip Utilities", "Packers and unpackers", "C:\\FILES\\UTIL"),
+               make_area("Text Files", "Guides, lists and the PKZIP manual", "C:\\FILES\\ZIPS"),
+               make_area("Pictures", "Nothing here", "C:\\FILES\\GIF")});
+    write_db(0, Db().file("FOO", "ZIP", 0, {"PKZIP 2.04g archive"})
+                    .file("README", "TXT", 0, {"Read this first"})
+                    .text("Files packed with zip below"));
+    write_db(1, Db().file("GUIDE", "TXT", 0, {"A long guide to the BBS world", "and to Zip"}));
+    // Area 3 has no database: its fields are still searched (no hit here).
+  }
+};
+
+// File numbers are positions in the sorted table (the comment line sorts
+// first).
+TEST_F(SearchTest, ConferenceSearchReportExactText) {
+  open("\"ZiP\" ENTER");
+  zip_board();
+  const uint16_t newest = dos_date(2026, 12, 1);
+  area[0]->set_newest_date(newest);
+  EXPECT_EQ(search(-2), 7);
+  EXPECT_STREQ(Search_Text, "zip");
+  const std::string want = crlf(
+      "@ /title=\"Matches found for:  zip\"\n\n"
+      "Area #1 Name:  Zip Utilities\n"
+      "Area #1, File #1 Description:\n    zip below\n"
+      "Area #1, File #2 Filename:  FOO.ZIP\n"
+      "Area #1, File #2 Description:\n    ZIP 2.04g archive\n"
+      "Area #2 Description:  ZIP manual\n"
+      "Area #2 Path:  c:\\files\\zips\n"
+      "Area #2, File #1 Description:\n    Zip\n");
+  EXPECT_EQ(report(), want);
+  // Nothing stays loaded, and the areas' newest dates are not disturbed by
+  // loading them without the disk scan.
+  EXPECT_EQ(Number_Files, 0);
+  EXPECT_EQ(Current_Area, -1);
+  EXPECT_EQ(area[0]->newest_date(), newest);
+}
+
+TEST_F(SearchTest, DescriptionHitIsShownFromTheHitOnOneLine) {
+  open("\"world\" ENTER");
+  zip_board();
+  EXPECT_EQ(search(-2), 1);
+  EXPECT_EQ(report(), crlf("@ /title=\"Matches found for:  world\"\n\n"
+                           "Area #2, File #1 Description:\n    world and to Zip\n"));
+}
+
+TEST_F(SearchTest, LongHitsAreCut) {
+  open("\"x\" ENTER");
+  const std::string desc(60, 'x');
+  set_areas({make_area("Q", desc)});
+  write_db(0, Db().file("Q", "Q", 0, {std::string(45, 'x'), std::string(45, 'x')}));
+  EXPECT_EQ(search(-2), 2);
+  EXPECT_EQ(report(), crlf("@ /title=\"Matches found for:  x\"\n\n"
+                           "Area #1 Description:  " +
+                           std::string(50, 'x') +
+                           "\n"
+                           "Area #1, File #1 Description:\n    " +
+                           std::string(45, 'x') + " " + std::string(24, 'x') + "\n"));
+}
+
+TEST_F(SearchTest, NoHitShowsThePopupAndNoReport) {
+  open("\"nowhere\" ENTER");
+  zip_board();
+  EXPECT_EQ(search(-2), 0);
+  EXPECT_EQ(report(), crlf("@ /title=\"Matches found for:  nowhere\"\n\n"));
+}
+
+TEST_F(SearchTest, EmptyOrCancelledTextSearchesNothing) {
+  zip_board();
+  std::strcpy(Search_Text, "old");
+  open("ESC");
+  EXPECT_EQ(search(-1), -2);
+  EXPECT_STREQ(Search_Text, "old");  // ESC keeps the text typed before
+  open("ENTER");
+  EXPECT_EQ(search(-2), -2);
+  EXPECT_STREQ(Search_Text, "");
+  // Search-next before any text was typed.
+  EXPECT_EQ(search(0), -2);
+}
+
+TEST_F(SearchTest, ReportThatCannotBeCreated) {
+  open("\"zip\" ENTER");
+  zip_board();
+  std::filesystem::create_directory(board_.host("YORL.TMP"));
+  EXPECT_EQ(search(-2), -1);
+  EXPECT_STREQ(Search_Text, "");  // nothing was asked
+}
+
+// ESC typed during the search ends it after the area being read; the hits
+// so far are reported.
+TEST_F(SearchTest, EscapeEndsTheSearchAfterTheArea) {
+  open("\"zip\" ENTER ESC");
+  zip_board();
+  EXPECT_EQ(search(-2), 4);
+  const std::string r = report();
+  EXPECT_NE(r.find("Area #1, File #2 Description"), std::string::npos) << r;
+  EXPECT_EQ(r.find("Area #2"), std::string::npos) << r;
+}
+
+// The loaded area, as the File Manager searches it: the first hit, the next
+// from the cursor, none after the last, and another area from its start.
+TEST_F(SearchTest, LoadedAreaSearchFindsFirstAndNextHits) {
+  set_areas({make_area("One"), make_area("Two")});
+  write_db(0, Db().file("ALPHA", "TXT", 0, {"no"})
+                  .file("BETA", "ZIP", 0, {"zip file"})
+                  .file("DELTA", "TXT", 0, {"unzip it"})
+                  .file("GAMMA", "TXT", 0, {"plain"}));
+  write_db(1, Db().file("ZETA", "ZIP"));
+  ASSERT_EQ(readfilelist(0, 0), 4);
+  open("SNAP \"Zip\" ENTER");
+  EXPECT_EQ(search(-1), 1);
+  EXPECT_TRUE(test::snap_matches_golden(1, "tools", "search_input"));
+  struct Next {
+    int start, want;
+  };
+  for (const Next& n : std::vector<Next>{{2, 2}, {3, -1}, {4, -1}, {0, 1}})
+    EXPECT_EQ(search(n.start), n.want) << "search-next from entry " << n.start;
+  // Another area: from its first entry, whatever the start.
+  ASSERT_EQ(readfilelist(1, 0), 1);
+  EXPECT_EQ(search(5), 0);
+  EXPECT_EQ(search(1), -1);
+}
+
+TEST_F(SearchTest, CheckFileCountsEveryHitOfAnEntry) {
+  set_areas({make_area("One")});
+  write_db(0, Db().file("ZIPPY", "ZIP", 0, {"zip"}).percent("zip header").file("NONE", "TXT"));
+  std::strcpy(Search_Text, "zip");
+  ASSERT_EQ(readfilelist(0, 0), 3);
+  // Name and description of the first entry, the percent line's text.
+  EXPECT_EQ(check_file(0, Number_Files, -2), 3);
+  std::strcpy(Search_Text, ".");
+  // Every entry's name holds the dot, comment lines' "." too.
+  EXPECT_EQ(check_file(0, Number_Files, -2), 3);
+  EXPECT_EQ(check_file(0, Number_Files, -1), 0);
+}
+
+}  // namespace
+}  // namespace yorl::tooltest

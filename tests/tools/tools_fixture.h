@@ -1,0 +1,177 @@
+// Shared by the tests of the area tools: a temporary board that is drive C:
+// and the current directory (so the report YORL.TMP lands in its root), the
+// database under C:\YORL, area records put straight into the loaded table,
+// area databases built line by line with the line encoders, a pinned
+// clock, and the tools' state put back between tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/conf_config.h"
+#include "core/adb_line.h"
+#include "core/area_record.h"
+#include "db/area_db.h"
+#include "db/desc_store.h"
+#include "db/state.h"
+#include "platform/clock.h"
+#include "platform/dos_path.h"
+#include "support/e2e.h"
+#include "support/screen_test.h"
+#include "tools/dupfind.h"
+#include "tools/search.h"
+
+namespace yorl::tooltest {
+
+// DOS text: every LF as CR LF.
+inline std::string crlf(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+inline uint16_t dos_date(int year, int month, int day) {
+  return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+}
+
+// An area database built line by line; each entry gets the next sequence
+// number, as savefilelist numbers them.
+class Db {
+ public:
+  Db& file(const std::string& name, const std::string& ext, uint16_t date = 0,
+           const std::vector<std::string>& desc = {""}) {
+    unsigned char line[kAdbLineSize];
+    adb_put_header(line, seq_, name, ext, 100, date);
+    add(line);
+    for (size_t k = 0; k < desc.size(); ++k) {
+      adb_put_description(line, seq_, static_cast<int>(k), desc[k]);
+      add(line);
+    }
+    ++seq_;
+    return *this;
+  }
+  Db& percent(const std::string& after_percent) {
+    unsigned char line[kAdbLineSize];
+    adb_put_percent(line, seq_++, after_percent);
+    add(line);
+    return *this;
+  }
+  Db& text(const std::string& t) {
+    unsigned char lines[2 * kAdbLineSize];
+    adb_put_text(lines, seq_++, t);
+    bytes_.append(reinterpret_cast<const char*>(lines), sizeof lines);
+    return *this;
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  void add(const unsigned char* line) {
+    bytes_.append(reinterpret_cast<const char*>(line), kAdbLineSize);
+  }
+  std::string bytes_;
+  uint16_t seq_ = 0;
+};
+
+class FixedClock : public platform::Clock {
+ public:
+  explicit FixedClock(platform::DateTime t) : t_(t) {}
+  platform::DateTime now() override { return t_; }
+
+ private:
+  platform::DateTime t_;
+};
+
+inline arealist make_area(const std::string& name, const std::string& desc = "",
+                          const std::string& path1 = "", uint16_t newest = 0) {
+  arealist a;
+  a.set_text(AreaField::kName, name);
+  a.set_text(AreaField::kDescription, desc);
+  a.set_text(AreaField::kPath1, path1);
+  a.set_newest_date(newest);
+  return a;
+}
+
+class ToolsTest : public test::ScreenTest {
+ protected:
+  void SetUp() override {
+    test::ScreenTest::SetUp();
+    open("");
+    std::filesystem::current_path(board_.root());
+    platform::set_drive_map({platform::Mount{'C', board_.root()}});
+    platform::set_current_dir("C:\\");
+    std::snprintf(YORL_Dir, sizeof YORL_Dir, "C:\\YORL");
+    board_.mkdirs("YORL/MAIN");
+    set_today(2026, 12, 19);
+    clear_tables();
+    Conference = 0;
+    LastScanDate = 0;
+    Settings.LastDuplMode = 0;
+    ClearDuplName();
+    Search_Text[0] = 0;
+    Search_Area = -1;
+  }
+  void TearDown() override {
+    ClearDuplName();
+    freefilelist();
+    Current_Area = -1;
+    clear_tables();
+    platform::set_clock(nullptr);
+    std::error_code ec;
+    std::filesystem::current_path("/", ec);
+    platform::set_drive_map({platform::Mount{'C', "/"}});
+    test::ScreenTest::TearDown();
+  }
+  void set_today(int y, int m, int d) {
+    platform::set_clock(std::make_unique<FixedClock>(platform::DateTime{y, m, d, 10, 30, 0}));
+  }
+  void clear_tables() {
+    for (int i = 0; i < Number_Areas; ++i) {
+      delete area[i];
+      area[i] = nullptr;
+    }
+    Number_Areas = 0;
+  }
+  // Appends an area to the loaded list; returns its position.
+  int add_area(const arealist& rec) {
+    area[Number_Areas] = new arealist(rec);
+    return Number_Areas++;
+  }
+  // The regular areas given, then the two upload areas.
+  void set_areas(const std::vector<arealist>& regular) {
+    for (const auto& a : regular) add_area(a);
+    add_area(make_area("Public Uploads"));
+    add_area(make_area("Private Uploads"));
+  }
+  static std::string db_rel(int position) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "YORL/MAIN/DIR%04i.ADB", position);
+    return buf;
+  }
+  void write_db(int position, const Db& db) {
+    ASSERT_TRUE(board_.write(db_rel(position), db.bytes()));
+  }
+  std::string report() const { return board_.read("YORL.TMP"); }
+  // The reference list as "NAME.EXT a,f" lines.
+  static std::vector<std::string> refs() {
+    std::vector<std::string> out;
+    for (int k = 0; k < checkfile_count; ++k) {
+      const DuplEntry e = checkfile_entry(k);
+      out.push_back(std::string(e.name) + " " + std::to_string(e.area) + "," +
+                    std::to_string(e.file));
+    }
+    return out;
+  }
+
+  test::TempBoard board_;
+};
+
+}  // namespace yorl::tooltest
