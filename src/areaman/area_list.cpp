@@ -18,6 +18,7 @@
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "core/conf_paths.h"
 
 namespace yorl {
 
@@ -76,12 +77,7 @@ arealist create_first_area() {
 }  // namespace
 
 std::string area_list_file(int16_t conference) {
-  char name[128];
-  if (conference == 0)
-    std::snprintf(name, sizeof name, "%s\\MAIN\\AREAS.LST", YORL_Dir);
-  else
-    std::snprintf(name, sizeof name, "%s\\CONF%04i\\AREAS.LST", YORL_Dir, conference);
-  return name;
+  return conference_folder(YORL_Dir, conference) + "\\AREAS.LST";
 }
 
 void release_area_list() {

@@ -78,32 +78,7 @@ void draw_rows() {
   }
 }
 
-// A rectangle of the screen kept while a menu covers it.
-class SavedRect {
- public:
-  SavedRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
-      : x1_(x1),
-        y1_(y1),
-        x2_(x2),
-        y2_(y2),
-        cells_(static_cast<size_t>((x2 - x1 + 1) * (y2 - y1 + 1) * 2)) {
-    M_gettext(x1_, y1_, x2_, y2_, cells_.data());
-  }
-  ~SavedRect() { M_puttext(x1_, y1_, x2_, y2_, cells_.data()); }
-  SavedRect(const SavedRect&) = delete;
-  SavedRect& operator=(const SavedRect&) = delete;
-
- private:
-  int16_t x1_, y1_, x2_, y2_;
-  std::vector<uint8_t> cells_;
-};
-
-struct MenuItem {
-  const char* text;
-  int16_t key;
-};
-
-constexpr MenuItem kFunctions[] = {
+constexpr MenuKey kFunctions[] = {
     {"F1     Area Manager Help", K_F1},
     {"F2     Edit Highlighted Area", K_F2},
     {"F3     Add Area Below", K_F3},
@@ -123,17 +98,8 @@ constexpr int16_t kFunctionCount = sizeof kFunctions / sizeof kFunctions[0];
 
 void functions_menu() {
   pushhelp("AREAMENU.HLP");
-  const char* items[kFunctionCount];
-  for (int i = 0; i < kFunctionCount; ++i) items[i] = kFunctions[i].text;
-  int16_t choice;
-  {
-    SavedRect keep(20, 5, 60, 20);
-    winbox(20, 5, 60, 20, "Area Manager Functions", "ENTER=Select  ESC=Cancel", col_initborder,
-           col_initborder, col_initlabel);
-    choice = poplist(22, 6, items, kFunctionCount, 0, col_initborder, col_inithilite);
-  }
+  keymenu("Area Manager Functions", kFunctions, kFunctionCount);
   pophelp();
-  if (choice >= 0 && choice < kFunctionCount) pushkeybuffer(kFunctions[choice].key);
 }
 
 const char* const kConfigItems[] = {

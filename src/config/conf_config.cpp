@@ -20,6 +20,7 @@
 #include "ui/help.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "core/conf_paths.h"
 
 namespace yorl {
 
@@ -111,14 +112,7 @@ void set_upload_desc(int from_end, const std::string& text) {
 }  // namespace
 
 std::string areainfo_path(int16_t conf) {
-  std::string dir = YORL_Dir;
-  if (!dir.empty() && dir.back() == '\\') dir.pop_back();
-  char sub[16];
-  if (conf == 0)
-    std::snprintf(sub, sizeof sub, "\\MAIN\\");
-  else
-    std::snprintf(sub, sizeof sub, "\\CONF%04i\\", conf);
-  return dir + sub + "AREAINFO.DAT";
+  return conference_folder(YORL_Dir, conf) + "\\AREAINFO.DAT";
 }
 
 int16_t load_conf_config() {

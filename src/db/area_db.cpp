@@ -19,6 +19,7 @@
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "core/conf_paths.h"
 
 namespace yorl {
 
@@ -33,14 +34,7 @@ bool g_keep_database = false;
 
 constexpr size_t kCopyBlock = 2048;
 
-std::string folder(int conference) {
-  char buf[120];
-  if (conference == 0)
-    std::snprintf(buf, sizeof buf, "%s\\MAIN", YORL_Dir);
-  else
-    std::snprintf(buf, sizeof buf, "%s\\CONF%04i", YORL_Dir, conference);
-  return buf;
-}
+std::string folder(int conference) { return conference_folder(YORL_Dir, conference); }
 
 void set_text_field(char* field, int width, std::string_view s) {
   std::memset(field, 0, static_cast<size_t>(width) + 1);

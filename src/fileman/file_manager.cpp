@@ -53,26 +53,6 @@ constexpr char kInfoLine[] =
     "\xC4\xC4\xC4 Size:             Date:   -  -    Path:                               "
     "\xC4\xC4\xC4\xC4";
 
-// A rectangle of the screen kept while a window covers it.
-class SavedRect {
- public:
-  SavedRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
-      : x1_(x1),
-        y1_(y1),
-        x2_(x2),
-        y2_(y2),
-        cells_(static_cast<size_t>((x2 - x1 + 1) * (y2 - y1 + 1) * 2)) {
-    M_gettext(x1_, y1_, x2_, y2_, cells_.data());
-  }
-  ~SavedRect() { M_puttext(x1_, y1_, x2_, y2_, cells_.data()); }
-  SavedRect(const SavedRect&) = delete;
-  SavedRect& operator=(const SavedRect&) = delete;
-
- private:
-  int16_t x1_, y1_, x2_, y2_;
-  std::vector<uint8_t> cells_;
-};
-
 void put(int x, int y, const char* s, uint8_t attr) {
   con::con_textattr(attr);
   text(static_cast<int16_t>(x), static_cast<int16_t>(y), s);
@@ -466,12 +446,7 @@ void shorthand(int16_t key) {
   pushkeybuffer(end < 256 ? static_cast<int16_t>(K_DOWN) : end);
 }
 
-struct MenuItem {
-  const char* text;
-  int16_t key;
-};
-
-constexpr MenuItem kFunctions[] = {
+constexpr MenuKey kFunctions[] = {
     {"F1     File Manager Help", K_F1},
     {"F2     View File", K_F2},
     {"F3     Toggle Listing Status", K_F3},
@@ -491,20 +466,11 @@ constexpr int16_t kFunctionCount = sizeof kFunctions / sizeof kFunctions[0];
 
 void functions_menu() {
   pushhelp("FILEMENU.HLP");
-  const char* items[kFunctionCount];
-  for (int i = 0; i < kFunctionCount; ++i) items[i] = kFunctions[i].text;
-  int16_t choice;
-  {
-    SavedRect keep(20, 5, 60, 20);
-    winbox(20, 5, 60, 20, "File Manager Functions", "ENTER=Select  ESC=Cancel", col_initborder,
-           col_initborder, col_initlabel);
-    choice = poplist(22, 6, items, kFunctionCount, 0, col_initborder, col_inithilite);
-  }
+  keymenu("File Manager Functions", kFunctions, kFunctionCount);
   pophelp();
-  if (choice >= 0 && choice < kFunctionCount) pushkeybuffer(kFunctions[choice].key);
 }
 
-constexpr MenuItem kCommandItems[] = {
+constexpr MenuKey kCommandItems[] = {
     {"Copy", K_F6},  {"Delete", K_DEL}, {"Move", K_F5},  {"[Clear]", K_SPACE},
     {"Repeat", '='}, {"Set All", '-'},  {"<Cancel>", 0},
 };

@@ -20,6 +20,7 @@
 #include "ui/mouse.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "core/conf_paths.h"
 
 namespace yorl {
 namespace {
@@ -29,12 +30,7 @@ namespace con = platform;
 constexpr int kListingOpenAttempts = 6;
 
 std::string conference_dir(int16_t conference) {
-  char buf[120];
-  if (conference == 0)
-    std::snprintf(buf, sizeof buf, "%s\\MAIN\\", YORL_Dir);
-  else
-    std::snprintf(buf, sizeof buf, "%s\\CONF%04i\\", YORL_Dir, conference);
-  return buf;
+  return conference_folder(YORL_Dir, conference) + "\\";
 }
 
 void write_text(const std::string& s) { make_write(s.data(), s.size()); }

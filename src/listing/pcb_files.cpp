@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "db/area_db.h"
 
 namespace yorl {
 
@@ -113,15 +114,6 @@ void set_listing_retry_hook(std::function<void(const std::string&, int)> hook) {
 
 void listing_retry_notify(const std::string& path, int attempt) {
   if (retry_hook()) retry_hook()(path, attempt);
-}
-
-std::string area_database_path(int16_t conference, int16_t area) {
-  char buf[160];
-  if (conference == 0)
-    std::snprintf(buf, sizeof buf, "%s\\MAIN\\DIR%04i.ADB", YORL_Dir, area);
-  else
-    std::snprintf(buf, sizeof buf, "%s\\CONF%04i\\DIR%04i.ADB", YORL_Dir, conference, area);
-  return buf;
 }
 
 std::string dlpath_text(const conflist& conf) {

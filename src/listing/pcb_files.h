@@ -58,9 +58,6 @@ int16_t makedir(int16_t conference, int16_t area, int16_t pcbmode);
 
 // ---- Pieces, exposed for the tests ------------------------------------------
 
-// "%s\MAIN\DIR%04i.ADB" (conference 0) or "%s\CONF%04i\DIR%04i.ADB" with
-// YORL_Dir.
-std::string area_database_path(int16_t conference, int16_t area);
 // The text of DLPATH.LST (LF line ends) for the loaded areas, the additional
 // paths in `dlpathlist` and the conference's indexing settings.
 std::string dlpath_text(const conflist& conf);

@@ -16,6 +16,7 @@
 #include "platform/startup.h"
 #include "proc/proc_conf.h"
 #include "proc/upload_entry.h"
+#include "core/conf_paths.h"
 
 namespace yorl {
 namespace {
@@ -101,15 +102,7 @@ bool search_uploads(const std::string& name, Found* found) {
 }
 
 std::string upload_file_path(const std::string& yorl_dir, int conf, bool is_private) {
-  std::string path = yorl_dir;
-  if (!path.empty() && path.back() == '\\') path.pop_back();
-  char folder[16];
-  if (conf == 0) {
-    std::snprintf(folder, sizeof folder, "\\MAIN\\");
-  } else {
-    std::snprintf(folder, sizeof folder, "\\CONF%04i\\", conf);
-  }
-  return path + folder + (is_private ? "PRIVDIR.ADB" : "PUBDIR.ADB");
+  return conference_folder(yorl_dir, conf) + (is_private ? "\\PRIVDIR.ADB" : "\\PUBDIR.ADB");
 }
 
 int run(int argc, char** argv) {

@@ -239,4 +239,17 @@ int16_t picklist(int16_t x, int16_t y, const char* const* items, int16_t last, i
   return r == -1 ? current : r;
 }
 
+void keymenu(const char* title, const MenuKey* items, int16_t count) {
+  std::vector<const char*> texts(static_cast<size_t>(count > 0 ? count : 1));
+  for (int i = 0; i < count; ++i) texts[static_cast<size_t>(i)] = items[i].text;
+  int16_t choice;
+  {
+    SavedRect keep(20, 5, 60, 20);
+    winbox(20, 5, 60, 20, title, "ENTER=Select  ESC=Cancel", col_initborder, col_initborder,
+           col_initlabel);
+    choice = poplist(22, 6, texts.data(), count, 0, col_initborder, col_inithilite);
+  }
+  if (choice >= 0 && choice < count) pushkeybuffer(items[choice].key);
+}
+
 }  // namespace yorl

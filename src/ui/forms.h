@@ -61,4 +61,17 @@ int16_t poplist(int16_t x, int16_t y, const char* const* items, int16_t count, i
 int16_t picklist(int16_t x, int16_t y, const char* const* items, int16_t last, int16_t current,
                  int16_t width);
 
+// One line of a functions menu and the key it stands for.
+struct MenuKey {
+  const char* text;
+  int16_t key;
+};
+
+// A main screen's functions menu: the box (20, 5)-(60, 20) with the title and
+// "ENTER=Select  ESC=Cancel" and a poplist of the items; the chosen item's key
+// is pushed into the keystroke buffer, so the screen's loop runs that function
+// as if the key had been pressed. Nothing is pushed for ESC. The caller pushes
+// the menu's help topic around it.
+void keymenu(const char* title, const MenuKey* items, int16_t count);
+
 }  // namespace yorl

@@ -3,7 +3,9 @@
 // video state applied at the first output.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace yorl {
 
@@ -22,14 +24,13 @@ extern CursorSet cursor_set;
 
 // The colour table.
 extern uint16_t col_mouse_and, col_mouse_xor;
-extern uint8_t col_title1, col_title2, col_errormsg, col_clear, col_exit, col_FFback,
-    col_FFborder, col_FFlabel, col_pickback, col_picklabel, col_pickhilite, col_initlabel,
-    col_initborder, col_inittext, col_inithilite, col_makeborder, col_makeback, col_makelabel,
-    col_makehilite, col_setres, col_AMback, col_AMborder, col_AMtext, col_AMlabel, col_AMhilite,
-    col_AMstartborder, col_AMstartlabel, col_AMdelete, col_AMauxinfo, col_AMexit, col_FMnotLD,
-    col_FMnotLDhilite, col_FMsize0, col_FMsize0hilite, col_EDback, col_EDborder, col_EDlabel,
-    col_EDtext, col_EDhilite, col_HELPback, col_HELPtext, col_CAborder, col_CAback, col_CAtext,
-    col_CAhilite, col_yelred;
+extern uint8_t col_title1, col_title2, col_errormsg, col_clear, col_exit, col_FFback, col_FFborder,
+    col_FFlabel, col_pickback, col_picklabel, col_pickhilite, col_initlabel, col_initborder,
+    col_inittext, col_inithilite, col_makeborder, col_makeback, col_makelabel, col_makehilite,
+    col_setres, col_AMback, col_AMborder, col_AMtext, col_AMlabel, col_AMhilite, col_AMstartborder,
+    col_AMstartlabel, col_AMdelete, col_AMauxinfo, col_AMexit, col_FMnotLD, col_FMnotLDhilite,
+    col_FMsize0, col_FMsize0hilite, col_EDback, col_EDborder, col_EDlabel, col_EDtext, col_EDhilite,
+    col_HELPback, col_HELPtext, col_CAborder, col_CAback, col_CAtext, col_CAhilite, col_yelred;
 
 void text(int16_t x, int16_t y, const char* str);
 void textn(int16_t x, int16_t y, const char* str, int16_t count, int16_t offset);
@@ -41,6 +42,27 @@ void setcur(int16_t insert, int16_t visible);
 void setcolors();
 int M_gettext(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* buffer);
 int M_puttext(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const void* buffer);
+
+// A rectangle of the screen (absolute coordinates) kept while a window
+// covers it, and put back when the object goes away.
+class SavedRect {
+ public:
+  SavedRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+      : x1_(x1),
+        y1_(y1),
+        x2_(x2),
+        y2_(y2),
+        cells_(static_cast<size_t>((x2 - x1 + 1) * (y2 - y1 + 1) * 2)) {
+    M_gettext(x1_, y1_, x2_, y2_, cells_.data());
+  }
+  ~SavedRect() { M_puttext(x1_, y1_, x2_, y2_, cells_.data()); }
+  SavedRect(const SavedRect&) = delete;
+  SavedRect& operator=(const SavedRect&) = delete;
+
+ private:
+  int16_t x1_, y1_, x2_, y2_;
+  std::vector<uint8_t> cells_;
+};
 
 // Runs the first-output initialisation now if it has not run (start-up calls
 // it where the first screen output happens).
