@@ -31,12 +31,15 @@ void memfree() {
   else
     std::snprintf(line, sizeof line, "[ Memory:  Core: %2uK  Farcore: %3liK ]", near / 1024,
                   static_cast<long>(far / 1024));
-  uint8_t attr = platform::con_getattr();
-  int x = platform::con_wherex(), y = platform::con_wherey();
+  // Row 3 of the screen, whatever window a form or popup has set meanwhile.
+  platform::TextInfo ti;
+  platform::con_gettextinfo(&ti);
+  platform::con_window(1, 1, platform::kScreenCols, platform::con_rows());
   platform::con_textattr(near < 4 * 1024 || far < 6 * 1024 ? col_errormsg : col_AMborder);
   text(static_cast<int16_t>(78 - std::strlen(line)), 3, line);
-  platform::con_textattr(attr);
-  platform::con_gotoxy(x, y);
+  platform::con_window(ti.winleft, ti.wintop, ti.winright, ti.winbottom);
+  platform::con_textattr(ti.attribute);
+  platform::con_gotoxy(ti.curx, ti.cury);
 }
 
 }  // namespace yorl

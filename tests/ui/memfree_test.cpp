@@ -78,6 +78,28 @@ TEST_F(MemFree, KeepsAttributeAndCursor) {
   EXPECT_EQ(con::con_wherey(), 9);
 }
 
+// A form or popup that narrowed the window does not move the indicator: it
+// stays on row 3 of the screen, and the window comes back as it was.
+TEST_F(MemFree, DrawnOnTheScreenWhateverTheWindow) {
+  open("");
+  no_memfree = 0;
+  leave_free(100 * 1024);
+  con::con_window(7, 9, 73, 20);
+  con::con_gotoxy(4, 2);
+  memfree();
+  const std::string row = screen_row(3);
+  EXPECT_EQ(row.substr(76, 1), "]") << row;
+  EXPECT_EQ(screen_row(11).substr(0, 20), std::string(20, ' '));
+  con::TextInfo ti;
+  con::con_gettextinfo(&ti);
+  EXPECT_EQ(ti.winleft, 7);
+  EXPECT_EQ(ti.wintop, 9);
+  EXPECT_EQ(ti.winright, 73);
+  EXPECT_EQ(ti.winbottom, 20);
+  EXPECT_EQ(con::con_wherex(), 4);
+  EXPECT_EQ(con::con_wherey(), 2);
+}
+
 TEST_F(MemFree, SwitchedOffDrawsNothing) {
   open("");
   no_memfree = 1;
