@@ -9,9 +9,13 @@
 #include "areaman/area_list.h"
 #include "areaman/area_manager.h"
 #include "areaman/db_hooks.h"
+#include "areaman/desc_gif_hooks.h"
 #include "areaman/fileman_hooks.h"
 #include "areaman/hooks.h"
 #include "areaman/listing_hooks.h"
+#include "areaman/marks_hooks.h"
+#include "areaman/reorg_hooks.h"
+#include "areaman/reset_hooks.h"
 #include "areaman/tools_hooks.h"
 #include "config/conferences.h"
 #include "config/yorl_config.h"
@@ -220,9 +224,13 @@ int16_t CheckForPrimer() {
   // The modules that carry out commands of the Area Manager take their
   // slots before anything can use them.
   install_db_hooks();
+  install_desc_gif_hooks();
   install_listing_hooks();
   install_fileman_hooks();
+  install_marks_hooks();
   install_tools_hooks();
+  install_reorg_hooks();
+  install_reset_hooks();
   set_quit_handler([] { quit(); });
   set_refresh_screen_hook([] { refresh_screen(); });
   set_resort_hook([](int16_t row) {

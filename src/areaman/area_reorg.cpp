@@ -1,0 +1,395 @@
+// Adding, deleting and moving areas, with the renumbering of their
+// databases on disk (see area_reorg.h).
+#include "areaman/area_reorg.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "areaman/area_editor.h"
+#include "areaman/area_manager.h"
+#include "areaman/hooks.h"
+#include "config/conferences.h"
+#include "core/area_record.h"
+#include "core/conf_paths.h"
+#include "core/fileutil.h"
+#include "db/state.h"
+#include "fileman/listing_nav.h"
+#include "platform/dos_file.h"
+#include "platform/heap.h"
+#include "ui/help.h"
+#include "ui/keys.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+
+namespace yorl {
+
+namespace con = platform;
+
+namespace {
+
+constexpr int kSpareSlot = kMaxAreas;
+constexpr int16_t kResortBoxRow = 12;
+constexpr int kEditorFailed = -1;
+
+constexpr char kMoveKeys[] = "Move cursor to new position:  ENTER,F5=Move  ESCAPE=Cancel";
+constexpr char kAddingArea[] =
+    "Adding Area,Please Wait,,YORL is reorganizing your file areas.,This should only take a "
+    "moment.,";
+constexpr char kDeletingArea[] =
+    "Deleting Area,Please Wait,,YORL is reorganizing your file areas.,This should only take a "
+    "moment.,";
+constexpr char kMovingArea[] =
+    "Moving Area,Please Wait,,YORL is reorganizing your file areas.,This should only take a "
+    "moment.,";
+
+std::function<int(const std::string&, const std::string&)> rename_hook;
+
+int rename_file(const std::string& from, const std::string& to) {
+  return rename_hook ? rename_hook(from, to) : con::dos_rename(from, to);
+}
+
+bool file_there(const std::string& path) {
+  con::FindData d;
+  return con::dos_stat(path, &d) == 0;
+}
+
+std::string base_name(const std::string& path) {
+  const size_t slash = path.rfind('\\');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The renames of one command, kept so that they can be put back when one
+// of them fails: a half-done renumbering would hand databases to the wrong
+// areas once the list is saved.
+class RenameLog {
+ public:
+  // 1 renamed; 0 the source does not exist (an area without a database has
+  // none at its new number either); -1 the rename failed (remembered for
+  // the report).
+  int rename(const std::string& from, const std::string& to) {
+    if (!file_there(from)) return 0;
+    if (rename_file(from, to) != 0) {
+      failed_ = {from, to};
+      return -1;
+    }
+    done_.emplace_back(from, to);
+    return 1;
+  }
+
+  // Puts back every rename made, the last one first, and tells the sysop
+  // which rename failed (and which could not be put back, if any).
+  void undo_and_report() {
+    std::pair<std::string, std::string> stuck;
+    for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
+      if (rename_file(it->second, it->first) != 0 && stuck.first.empty())
+        stuck = {it->second, it->first};
+    }
+    done_.clear();
+    std::string msg = "Reorganize Error,,,Couldn't rename " + base_name(failed_.first) + ",to " +
+                      base_name(failed_.second) + ".,";
+    if (stuck.first.empty()) {
+      msg += "The areas and their databases,were left as they were.,";
+    } else {
+      msg += "Couldn't put back " + base_name(stuck.first) + ",as " + base_name(stuck.second) +
+             "!,Please check the database folder.,";
+    }
+    error(msg.c_str(), 4000);
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> done_;
+  std::pair<std::string, std::string> failed_;
+};
+
+arealist* new_record() {
+  void* p = con::far_malloc(sizeof(arealist));
+  return p == nullptr ? nullptr : new (p) arealist();
+}
+
+void free_record(arealist* rec) {
+  if (rec == nullptr) return;
+  rec->~arealist();
+  con::far_free(rec);
+}
+
+int16_t list_rows() { return static_cast<int16_t>(ScreenHeight - 6); }
+
+void set_lists_changed() {
+  if (Conference >= 0 && Conference < Number_Confs && Conf[Conference] != nullptr)
+    Conf[Conference]->lists_changed = 1;
+}
+
+void resort_areas() {
+  if (am_hooks().resort) am_hooks().resort(kResortBoxRow);
+}
+
+// Takes the new record at q out of the table again.
+void remove_inserted(int q) {
+  free_record(area[q]);
+  for (int i = q; i < Number_Areas - 1; ++i) area[i] = area[i + 1];
+  area[Number_Areas - 1] = nullptr;
+  --Number_Areas;
+}
+
+int16_t add_at(int16_t position) {
+  const int n = Number_Areas;
+  arealist* rec = new_record();
+  // No popup: a popup needs far more memory than the record, and one that
+  // cannot get it ends the program without saving the list.
+  if (rec == nullptr) return kReorgNoMemory;
+  // Never after the upload areas.
+  const int q = std::max(0, std::min<int>(position, n - 2));
+  for (int i = n; i > q; --i) area[i] = area[i - 1];
+  area[q] = rec;
+  Number_Areas = static_cast<int16_t>(n + 1);
+  blankarea(rec, sort_defaults());
+
+  int16_t key;
+  do {
+    key = editarea(rec, static_cast<int16_t>(q), "Add Area # %i");
+  } while (key == kEditorFailed);
+  if (key == K_ESC) {
+    remove_inserted(q);
+    return kReorgNotDone;
+  }
+
+  tmessage(col_AMstartborder, col_AMstartlabel, kAddingArea);
+  const int count = Number_Areas;
+  // A database above the old list's end belongs to no area; it would stop
+  // the last area's database from taking its new number.
+  const std::string top = reorg_database(count - 1);
+  if (file_there(top)) ferase(top.c_str());
+  RenameLog log;
+  bool ok = true;
+  for (int i = count - 1; ok && i > q; --i)
+    ok = log.rename(reorg_database(i - 1), reorg_database(i)) >= 0;
+  if (!ok) {
+    tmessage_undo();
+    log.undo_and_report();
+    remove_inserted(q);
+    return kReorgRenameFailed;
+  }
+  resort_areas();
+  set_lists_changed();
+  File_lastarea = -1;
+  tmessage_undo();
+  return kReorgDone;
+}
+
+// Puts the held record back at Move (the table as before the pick-up).
+void put_back_held() {
+  for (int i = Number_Areas - 1; i > Move; --i) area[i] = area[i - 1];
+  area[Move] = area[kSpareSlot];
+}
+
+void end_move_mode() {
+  area[kSpareSlot] = nullptr;
+  writekeys(1, 80, ScreenHeight, AM_keys, col_AMborder, col_AMlabel);
+  Move = -1;
+  Move_Code = -1;
+  am_state().redraw = true;
+  pophelp();
+}
+
+int16_t drop_held(int16_t position) {
+  const int n = Number_Areas;
+  const int from = Move;
+  AreaManagerState& st = am_state();
+  tmessage(col_AMstartborder, col_AMstartlabel, kMovingArea);
+  File_lastarea = -1;
+  int t = position;
+  if (t >= n - 2) {
+    // The last regular position at the latest.
+    t = n - 3;
+    st.cur = static_cast<int16_t>(t - st.top);
+    if (st.cur < 0) {
+      st.top = static_cast<int16_t>(std::max(0, t));
+      st.cur = 0;
+    }
+  }
+  if (t < 0) {
+    // No regular position to drop on (cannot happen while upload areas are
+    // never picked up): the area goes back.
+    tmessage_undo();
+    put_back_held();
+    return kReorgNotDone;
+  }
+  RenameLog log;
+  const std::string temp = reorg_folder() + "\\" + kReorgTempName;
+  const int held = log.rename(reorg_database(from), temp);
+  bool ok = held >= 0;
+  if (t < from) {
+    for (int i = from; ok && i > t; --i)
+      ok = log.rename(reorg_database(i - 1), reorg_database(i)) >= 0;
+  } else if (t > from) {
+    for (int i = from; ok && i < t; ++i)
+      ok = log.rename(reorg_database(i + 1), reorg_database(i)) >= 0;
+  }
+  // Only a database this move put under the temporary name goes to t; a
+  // file of that name left from elsewhere stays where it is.
+  if (ok && held == 1) ok = log.rename(temp, reorg_database(t)) >= 0;
+  tmessage_undo();
+  if (!ok) {
+    log.undo_and_report();
+    put_back_held();
+    return kReorgRenameFailed;
+  }
+  for (int i = n - 1; i > t; --i) area[i] = area[i - 1];
+  area[t] = area[kSpareSlot];
+  set_lists_changed();
+  return kReorgDone;
+}
+
+}  // namespace
+
+std::string reorg_folder() { return conference_folder(YORL_Dir, Conference); }
+
+std::string reorg_database(int number) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "\\DIR%04i.ADB", number);
+  return reorg_folder() + buf;
+}
+
+void set_reorg_rename(std::function<int(const std::string& from, const std::string& to)> fn) {
+  rename_hook = std::move(fn);
+}
+
+int16_t add_area(int16_t position) {
+  if (Number_Areas >= kMaxAreas) {
+    error("Too Many Areas,,,Only 500 Areas allowed.,", 2000);
+    return kReorgNotDone;
+  }
+  pushhelp("popup.hlp");
+  pushhelp("editarea.hlp");
+  const int16_t result = add_at(position);
+  am_state().redraw = true;
+  pophelp();
+  pophelp();
+  return result;
+}
+
+int16_t delete_area(int16_t position) {
+  const int n = Number_Areas;
+  AreaManagerState& st = am_state();
+  if (position >= n - 2) {
+    error("Delete Area,,,Cannot delete an upload area.,", 2000);
+    return kReorgNotDone;
+  }
+  if (position < 0) return kReorgNotDone;
+  int32_t result = 0;
+  const int16_t key = message(col_AMdelete, col_AMdelete,
+                              "Delete Area,Select Y/N,,Ok to Delete Area?,", &result, 2, 0);
+  if (key != 'Y' && key != 'y') {
+    st.redraw = true;
+    return kReorgNotDone;
+  }
+  File_lastarea = -1;
+  tmessage(col_AMstartborder, col_AMstartlabel, kDeletingArea);
+  // The database goes away only once every database after it has its new
+  // number: until then it can still be put back.
+  RenameLog log;
+  const std::string temp = reorg_folder() + "\\" + kReorgTempName;
+  const int held = log.rename(reorg_database(position), temp);
+  bool ok = held >= 0;
+  for (int i = position; ok && i <= n - 2; ++i)
+    ok = log.rename(reorg_database(i + 1), reorg_database(i)) >= 0;
+  if (!ok) {
+    tmessage_undo();
+    log.undo_and_report();
+    st.redraw = true;
+    return kReorgRenameFailed;
+  }
+  const bool kept = held == 1 && ferase(temp.c_str()) != 0;
+
+  free_record(area[position]);
+  for (int i = position; i <= n - 2; ++i) area[i] = area[i + 1];
+  area[n - 1] = nullptr;
+  Number_Areas = static_cast<int16_t>(n - 1);
+  // Keep the screen filled, the highlight on the same area.
+  const int v = list_rows();
+  if (st.top > 0 && st.top == Number_Areas - v + 1) {
+    --st.top;
+    if (st.cur < v - 1) ++st.cur;
+  }
+  set_lists_changed();
+  tmessage_undo();
+  if (kept) {
+    error(
+        "Delete Area,,,The database of the deleted area,could not be removed; it was kept,as "
+        "YORLAREA.MOV in the database folder.,",
+        4000);
+  }
+  st.redraw = true;
+  return kReorgDone;
+}
+
+int16_t move_area(int16_t position) {
+  const int n = Number_Areas;
+  if (Move < 0) {
+    if (position < 0 || position >= n) return kReorgNotDone;
+    if (position >= n - 2) {
+      error("Move Area,,,Cannot move an upload area.,", 2000);
+      return kReorgNotDone;
+    }
+    Move = position;
+    Move_Code = -1;
+    pushhelp("areamove.hlp");
+    writekeys(1, 80, ScreenHeight, kMoveKeys, col_AMborder, col_AMlabel);
+    area[kSpareSlot] = area[position];
+    for (int i = position; i < n - 1; ++i) area[i] = area[i + 1];
+    am_state().redraw = true;
+    return kReorgDone;
+  }
+  int16_t result = kReorgNotDone;
+  if (Move_Code == K_ENTER)
+    result = drop_held(position);
+  else
+    put_back_held();
+  end_move_mode();
+  return result;
+}
+
+int16_t move_translate_key(int16_t key) {
+  switch (key) {
+    case K_ESC:
+      Move_Code = K_ESC;
+      return K_F5;
+    case K_ENTER:
+    case K_F5:
+      Move_Code = K_ENTER;
+      return K_F5;
+    case K_HOME:
+    case K_UP:
+    case K_PGUP:
+    case K_END:
+    case K_DOWN:
+    case K_PGDN:
+    case K_MOUSE:
+    case K_CTRL_F1:
+    case K_MOUSE_MENU:
+      return key;
+    default:
+      return 0;
+  }
+}
+
+void move_draw_rows(int16_t top, int16_t rows) {
+  const int cur = am_state().cur;
+  for (int r = 0; r < rows; ++r) {
+    const int pos = top + r;
+    const arealist* rec = nullptr;
+    if (r < cur)
+      rec = pos < Number_Areas ? area[pos] : nullptr;
+    else if (r == cur)
+      rec = area[kSpareSlot];
+    else
+      rec = pos - 1 < Number_Areas ? area[pos - 1] : nullptr;
+    listarea(rec, static_cast<int16_t>(pos), static_cast<int16_t>(r + 5));
+  }
+}
+
+}  // namespace yorl

@@ -1,0 +1,172 @@
+// The physical file copy of the copy and move commands.
+#include "fileman/file_copy.h"
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "core/fileutil.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "platform/heap.h"
+#include "ui/keys.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+
+namespace yorl {
+
+namespace con = platform;
+
+namespace {
+
+DosExtendedError last_error;
+long buffer_override = 0;
+
+// DOS extended error codes, classes, actions and loci for the failures the
+// host layer reports.
+constexpr uint8_t kErrFileNotFound = 0x02, kErrPathNotFound = 0x03, kErrInvalidDrive = 0x0F,
+                  kErrWriteFault = 0x1D, kErrReadFault = 0x1E, kErrSharing = 0x20,
+                  kErrInvalidHandle = 0x06;
+constexpr uint8_t kClassNotFound = 0x08, kClassLocked = 0x0A, kClassMedia = 0x0B,
+                  kClassApplication = 0x07;
+constexpr uint8_t kActionDelayRetry = 0x02, kActionUser = 0x03, kActionAbort = 0x04;
+constexpr uint8_t kLocusUnknown = 0x01, kLocusBlock = 0x02;
+
+void note_open_failure(int result) {
+  switch (result) {
+    case con::kFileInvalidDrive:
+      last_error = {kErrInvalidDrive, kClassNotFound, kActionUser, kLocusBlock};
+      break;
+    case con::kFileShared:
+      last_error = {kErrSharing, kClassLocked, kActionDelayRetry, kLocusBlock};
+      break;
+    case con::kFileBadPath:
+      last_error = {kErrPathNotFound, kClassNotFound, kActionUser, kLocusBlock};
+      break;
+    default:
+      last_error = {kErrFileNotFound, kClassNotFound, kActionUser, kLocusBlock};
+      break;
+  }
+}
+
+// The drive letter of a DOS path ('A'..'Z'); the current drive for a path
+// without one.
+char drive_of(const char* path) {
+  if (std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':')
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+  return con::get_current_drive();
+}
+
+long buffer_size() {
+  if (buffer_override > 0) return buffer_override;
+  long long avail = con::far_coreleft();
+  long long size = avail / 10 * 9;
+  if (size > kCopyBufferMax) size = kCopyBufferMax;
+  if (size < 0) size = 0;
+  return static_cast<long>(size);
+}
+
+// Releases the copy buffer on every way out.
+struct Buffer {
+  char* p = nullptr;
+  ~Buffer() {
+    if (p != nullptr) con::far_free(p);
+  }
+};
+
+}  // namespace
+
+DosExtendedError last_copy_error() { return last_error; }
+
+void set_copy_buffer_size(long bytes) { buffer_override = bytes; }
+
+int16_t copyerror(const char* text) {
+  char msg[300];
+  std::snprintf(msg, sizeof msg,
+                "%s,Press a Key After Recording Information,,DOS Extended Error Information:,,AX:  "
+                "%2x  BH:  %2x,BL:  %2x  CH:  %2x,",
+                text, last_error.code, last_error.error_class, last_error.action, last_error.locus);
+  int32_t result = 0;
+  message(col_errormsg, col_errormsg, msg, &result, 1, 2000);
+  return last_error.code;
+}
+
+int16_t fcopy(const char* source, const char* destination) {
+  if (fexist(destination)) return kCopyExists;
+  con::FindData src_info;
+  if (con::dos_stat(source, &src_info) != 0 || (src_info.attrib & con::kAttrDirectory) != 0)
+    return kCopyNoSource;
+  const long long free_bytes = con::dos_disk_free(drive_of(destination));
+  if (free_bytes < static_cast<long long>(src_info.size)) {
+    error("Disk Full,,,Destination Disk Full.,Free Space and Retry Operation,", 2000);
+    return kCopyWriteFail;
+  }
+  const long size = buffer_size();
+  Buffer buf;
+  if (size > 0) buf.p = static_cast<char*>(con::far_malloc(static_cast<size_t>(size) + 100));
+  if (buf.p == nullptr) {
+    error("File Copy Error,,,Couldn't Allocate space for buffer,", 2000);
+    return kCopyNoBuffer;
+  }
+  memfree();
+
+  con::DosFile in;
+  int r = in.open(source, con::kOpenRead, false);
+  if (r != con::kFileOk) {
+    note_open_failure(r);
+    copyerror("Error Opening Source File");
+    return kCopyNoSource;
+  }
+  // The bytes go to a temporary file beside the destination that takes the
+  // destination's name only when complete; an early return drops it.
+  con::SafeWriter out;
+  r = out.open(destination, false);
+  if (r != con::kFileOk) {
+    note_open_failure(r);
+    copyerror("Error Creating File");
+    in.close();
+    return kCopyCantCreate;
+  }
+  int16_t result = kCopyDone;
+  for (;;) {
+    const long got = in.read(buf.p, static_cast<size_t>(size));
+    if (got < 0 || in.error()) {
+      last_error = {kErrReadFault, kClassMedia, kActionAbort, kLocusBlock};
+      copyerror("Error Reading Source File");
+      result = kCopyReadFail;
+      break;
+    }
+    if (got > 0) {
+      const long put = out.file().write(buf.p, static_cast<size_t>(got));
+      if (put < 0) {
+        last_error = {kErrWriteFault, kClassMedia, kActionAbort, kLocusBlock};
+        copyerror("Error Writing to Dest File");
+        result = kCopyWriteFail;
+        break;
+      }
+      if (put < got) {
+        error("Destination Disk Full,,,Free disk space and retry operation.,", 2000);
+        result = kCopyWriteFail;
+        break;
+      }
+    }
+    if (got < size) break;
+  }
+  if (in.close() != 0) {
+    last_error = {kErrInvalidHandle, kClassApplication, kActionAbort, kLocusUnknown};
+    copyerror("Error Closing Source File");
+    return kCopyCloseSource;
+  }
+  if (result != kCopyDone) {
+    out.abort();
+    return result;
+  }
+  if (out.commit() != 0) {
+    last_error = {kErrWriteFault, kClassMedia, kActionAbort, kLocusBlock};
+    copyerror("Error Closing Dest File");
+    return kCopyCloseDest;
+  }
+  return kCopyDone;
+}
+
+}  // namespace yorl

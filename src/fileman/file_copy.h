@@ -1,0 +1,57 @@
+// The physical copy of one file for the copy and move commands of the File
+// Manager: refuses to overwrite, checks the destination drive's free space
+// first, copies through one large buffer and reports every failure of the
+// host with its DOS extended error information.
+//
+// The copy is written under a temporary name in the destination directory
+// and only takes the destination's name once every byte is written and
+// flushed, so a copy that fails (or a program that is killed) midway never
+// leaves a truncated file under the destination name.
+#pragma once
+
+#include <cstdint>
+
+namespace yorl {
+
+// Results of fcopy.
+inline constexpr int16_t kCopyDone = 1;         // copied
+inline constexpr int16_t kCopyExists = 0;       // the destination exists; nothing done
+inline constexpr int16_t kCopyNoBuffer = -1;    // the copy buffer could not be allocated
+inline constexpr int16_t kCopyNoSource = -2;    // the source is missing or cannot be opened
+inline constexpr int16_t kCopyCantCreate = -3;  // the destination cannot be created
+inline constexpr int16_t kCopyReadFail = -5;    // reading failed; no destination is left
+// Not enough free space on the destination drive, or writing failed or the
+// disk filled up; no destination is left.
+inline constexpr int16_t kCopyWriteFail = -6;
+inline constexpr int16_t kCopyCloseSource = -7;  // closing the source failed
+// Closing (completing) the destination failed; no destination is left.
+inline constexpr int16_t kCopyCloseDest = -8;
+
+// The largest transfer of one read and write.
+inline constexpr long kCopyBufferMax = 64000;
+
+// Copies the bytes of source to destination (DOS paths). The copy gets the
+// current date and time. Every failure shows its popup (the "Disk Full" and
+// buffer errors, or copyerror) before the result is returned.
+int16_t fcopy(const char* source, const char* destination);
+
+// The DOS extended error information of the last failed file operation of
+// fcopy: the error code (AX), class (BH), suggested action (BL) and locus
+// (CH).
+struct DosExtendedError {
+  uint8_t code = 0;
+  uint8_t error_class = 0;
+  uint8_t action = 0;
+  uint8_t locus = 0;
+};
+DosExtendedError last_copy_error();
+
+// Shows the extended error information of the last failure with text as the
+// popup's title (waits for a key, at most 2000 ms). Returns the error code.
+int16_t copyerror(const char* text);
+
+// Test seam: the buffer size fcopy uses instead of the one worked out from
+// the free heap (0 = worked out as usual).
+void set_copy_buffer_size(long bytes);
+
+}  // namespace yorl

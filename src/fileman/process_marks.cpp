@@ -1,0 +1,524 @@
+// The File Manager's command run: delete, copy and move of the entries'
+// pending commands, and the copy of an entry into another area's database.
+#include "fileman/process_marks.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "config/conf_config.h"
+#include "config/conferences.h"
+#include "core/adb_line.h"
+#include "core/dates.h"
+#include "core/fileutil.h"
+#include "db/area_db.h"
+#include "db/check_path.h"
+#include "db/choosearea.h"
+#include "db/desc_store.h"
+#include "db/file_table.h"
+#include "db/state.h"
+#include "fileman/file_copy.h"
+#include "fileman/file_manager.h"
+#include "fileman/listing_nav.h"
+#include "platform/console.h"
+#include "platform/dos_file.h"
+#include "ui/keys.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+
+namespace yorl {
+
+namespace con = platform;
+
+namespace {
+
+constexpr int16_t kFirstListRow = 6;
+constexpr int kDirLstRecord = 96;
+constexpr int kDirLstPathOff = 30;
+constexpr int kDirLstPathWidth = 30;
+
+// Pause mode after SPACE: later popups show for 400 ms without waiting.
+bool pause_timed = false;
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string field_text(const char* s, size_t width) {
+  return trimmed(std::string(s, strnlen(s, width)));
+}
+
+// "NAME.EXT"; a file without an extension is plain "NAME" (the same file on
+// DOS, and the only form the host file system knows).
+std::string entry_file_name(const filelist* f) {
+  const std::string name = field_text(f->name, sizeof f->name);
+  const std::string ext = field_text(f->ext, sizeof f->ext);
+  return ext.empty() ? name : name + "." + ext;
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (!dir.empty() && (dir.back() == '\\' || dir.back() == ':')) return dir + name;
+  return dir + "\\" + name;
+}
+
+// Entry i's file in its download path of the File Manager's area.
+std::string source_path(int16_t i) {
+  const filelist* f = file[i];
+  std::string dir;
+  if (Areanumber >= 0 && Areanumber < Number_Areas && area[Areanumber] != nullptr)
+    dir = trimmed(area[Areanumber]->path(f->path + 1));
+  return upper(join(dir, entry_file_name(f)));
+}
+
+void put(int x, int y, const std::string& s, uint8_t attr) {
+  con::con_textattr(attr);
+  text(static_cast<int16_t>(x), static_cast<int16_t>(y), s.c_str());
+}
+
+void status(const std::string& s) { put(15, ScreenHeight - 1, s, col_AMborder); }
+
+bool exists(const std::string& path, con::FindData* info = nullptr) {
+  con::FindData d;
+  if (con::dos_stat(path, &d) != 0 || (d.attrib & con::kAttrDirectory) != 0) return false;
+  if (info != nullptr) *info = d;
+  return true;
+}
+
+// A name in dir that no file has, to keep a replaced destination file
+// while its successor is copied.
+std::string spare_name(const std::string& dir) {
+  for (int n = 0; n < 10000; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "~YRL%04d.BAK", n);
+    const std::string p = join(dir, name);
+    con::FindData d;
+    if (con::dos_stat(p, &d) != 0) return p;
+  }
+  return std::string();
+}
+
+bool in_current_conference(const filelist* f) {
+  return f->dest_conf == Conference && f->dest_area >= 0 && f->dest_area < Number_Areas &&
+         area[f->dest_area] != nullptr;
+}
+
+// The first download path of area a of another conference, from that
+// conference's DIR.LST; false when it cannot be read.
+bool other_conference_path(int16_t conf, int16_t a, std::string* dir) {
+  if (conf < 0 || conf >= Number_Confs || Conf[conf] == nullptr || a < 0) return false;
+  const std::string lst = trimmed(Conf[conf]->dir_lst);
+  if (lst.empty()) return false;
+  con::DosFile in;
+  if (in.open(lst, con::kOpenRead, false) != con::kFileOk) return false;
+  if (in.seek(static_cast<long>(a) * kDirLstRecord, SEEK_SET) < 0) return false;
+  char rec[kDirLstRecord];
+  if (in.read(rec, sizeof rec) != kDirLstRecord) return false;
+  *dir = trimmed(std::string(rec + kDirLstPathOff, kDirLstPathWidth));
+  return true;
+}
+
+// Text of a description line (at most 45 characters, commas as blanks, so
+// that it cannot split the message string).
+std::string description_text(const unsigned char* line) {
+  std::string s(reinterpret_cast<const char*>(line) + 4,
+                strnlen(reinterpret_cast<const char*>(line) + 4, kAdbDescTextMax));
+  for (char& c : s)
+    if (c == ',') c = ' ';
+  return s;
+}
+
+uint32_t get_u32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+int16_t copyfile(const char* source, int16_t i) {
+  if (i < 0 || i >= Number_Files || file[i] == nullptr) return kCopyFailed;
+  filelist* f = file[i];
+  const std::string name = field_text(f->name, sizeof f->name);
+  const std::string ext = field_text(f->ext, sizeof f->ext);
+  const std::string src = source;
+
+  // Where the file and its entry go.
+  std::string dest_dir;
+  std::string dest_file;
+  if (f->dest_conf == Conference) {
+    if (!in_current_conference(f)) return kCopyDbFail;
+    dest_dir = trimmed(area[f->dest_area]->path(1));
+    const size_t slash = src.rfind('\\');
+    dest_file = join(dest_dir, slash == std::string::npos ? src : src.substr(slash + 1));
+  } else {
+    if (!other_conference_path(f->dest_conf, f->dest_area, &dest_dir)) return kCopyNoDirLst;
+    dest_file = join(dest_dir, entry_file_name(f));
+  }
+  // An area without a download path has no place for the file.
+  if (dest_dir.empty()) return kCopyBadDrive;
+  const std::string db = area_database_path(f->dest_conf, f->dest_area);
+
+  memfree();
+  // The check takes the directory before the last backslash of a name with
+  // a dot, so the name is given with its dot even without an extension.
+  const std::string probe = join(dest_dir, name + "." + ext);
+  const int16_t checked = CheckPath(
+      probe.c_str(), "Copy Warning,Select Y/n,,The destination path does not exist.,Create Path?,");
+  if (checked == -2) return kCopyBadDrive;
+  if (checked == 0) return kCopyDeclined;
+
+  // The database is read whole and written back whole through a safe
+  // replacement under a deny-write lock: another writer cannot slip in
+  // between, and a failed write leaves the old database intact.
+  con::SafeWriter out;
+  if (out.open(db, false, con::kDenyWrite) != con::kFileOk) return kCopyDbFail;
+  std::string content;
+  if (exists(db)) {
+    con::DosFile in;
+    if (in.open(db, con::kOpenRead, false) != con::kFileOk) return kCopyDbFail;
+    char chunk[8192];
+    long got;
+    while ((got = in.read(chunk, sizeof chunk)) > 0)
+      content.append(chunk, static_cast<size_t>(got));
+    if (got < 0 || in.error()) return kCopyDbFail;
+  }
+  // A trailing piece of a line would shift every line appended after it.
+  content.resize(content.size() / kAdbLineSize * kAdbLineSize);
+  auto line = [&content](size_t k) {
+    return reinterpret_cast<unsigned char*>(&content[k * kAdbLineSize]);
+  };
+  const size_t lines = content.size() / kAdbLineSize;
+
+  // The same name already listed in the destination.
+  bool replace = false;
+  for (size_t k = 0; k < lines; ++k) {
+    const unsigned char* l = line(k);
+    if (adb_line_type(l) != kAdbHeader) continue;
+    const char* lname = reinterpret_cast<const char*>(l) + 3;
+    const char* lext = reinterpret_cast<const char*>(l) + 12;
+    if (std::string(lname, strnlen(lname, 9)) != name || std::string(lext, strnlen(lext, 4)) != ext)
+      continue;
+    std::string desc[2];
+    for (size_t d = 0; d < 2 && k + 1 + d < lines; ++d)
+      if (adb_line_type(line(k + 1 + d)) == kAdbDescription)
+        desc[d] = description_text(line(k + 1 + d));
+    char date[12];
+    decode_date(date, static_cast<uint16_t>(l[20] | l[21] << 8));
+    char msg[400];
+    std::snprintf(msg, sizeof msg,
+                  "File Already Listed,Replace?  y/N,,%s.%s already exists in destination,(%li "
+                  "bytes dated %s).,Description:,%-50s,%-50s,...,",
+                  name.c_str(), ext.c_str(), static_cast<long>(get_u32(l + 16)), date,
+                  desc[0].c_str(), desc[1].c_str());
+    int32_t result = 0;
+    const int16_t key = message(col_errormsg, col_errormsg, msg, &result, 2, 0);
+    if (key != 'y' && key != 'Y') return kCopyDeclined;
+    replace = true;
+    const uint16_t seq = adb_line_seq(l);
+    for (size_t m = k; m < lines && adb_line_seq(line(m)) == seq; ++m) line(m)[0] = kAdbSkip;
+    break;
+  }
+  const uint16_t seq = lines == 0 ? 0 : static_cast<uint16_t>(adb_line_seq(line(lines - 1)) + 1);
+
+  con::FindData src_info;
+  const bool src_existed = exists(src, &src_info);
+  // A replaced file is kept aside until its successor is in place, and put
+  // back on every way that brings none.
+  std::string kept;
+  auto put_back = [&] {
+    if (!kept.empty()) con::dos_rename(kept, dest_file);
+    kept.clear();
+  };
+  if (replace && exists(dest_file)) {
+    kept = spare_name(dest_dir);
+    if (kept.empty() || con::dos_rename(dest_file, kept) != 0) {
+      kept.clear();
+      error("File Copy Error,,,Couldn't replace the destination file.,", 2000);
+      return kCopyFailed;
+    }
+    // Source and destination were one file (areas sharing a directory).
+    if (src_existed && !exists(src)) {
+      put_back();
+      return kCopyDestExists;
+    }
+  }
+  // Never rename onto, or copy over, a file that is there.
+  if (exists(dest_file)) {
+    put_back();
+    return kCopyDestExists;
+  }
+  bool renamed = false;
+  int16_t copied = kCopyNoSource;
+  if (f->command == kCmdMove && src_existed && con::dos_rename(src, dest_file) == 0) {
+    renamed = true;
+  } else {
+    copied = fcopy(src.c_str(), dest_file.c_str());
+    if (copied == kCopyDone) {
+      con::FindData dest_info;
+      if (!exists(dest_file, &dest_info) || dest_info.size != src_info.size) {
+        con::dos_unlink(dest_file);
+        error("File Copy Error,,,The copy differs in size from the source.,Source file kept.,",
+              2000);
+        copied = kCopyCantCreate;
+      }
+    } else if (copied == kCopyNoSource && exists(src)) {
+      // There but unreadable: not a missing source, whose entry would be
+      // taken (and whose file a move would delete).
+      copied = kCopyCantCreate;
+    }
+  }
+  if (!renamed && copied != kCopyDone && copied != kCopyNoSource) {
+    put_back();
+    return copied == kCopyExists ? kCopyDestExists : kCopyFailed;
+  }
+
+  unsigned char group[kAdbGroupBytes];
+  int count = 0;
+  dirwrite(i, group, &count, seq);
+  content.append(reinterpret_cast<const char*>(group), static_cast<size_t>(count) * kAdbLineSize);
+  const bool written =
+      out.file().write(content.data(), content.size()) == static_cast<long>(content.size()) &&
+      out.commit() == 0;
+  if (!written) {
+    error("File Copy Error,,,COPYFIL3: Error writing the destination database.,", 2000);
+    // Take the file back, so it is never out of both listings.
+    if (renamed)
+      con::dos_rename(dest_file, src);
+    else if (copied == kCopyDone)
+      con::dos_unlink(dest_file);
+    put_back();
+    return kCopyDbFail;
+  }
+  if (!kept.empty()) {
+    if (renamed || copied == kCopyDone)
+      con::dos_unlink(kept);
+    else
+      put_back();
+  }
+  // A replaced entry leaves the area's count as it was.
+  if (!replace && in_current_conference(f))
+    area[f->dest_area]->set_num_files(static_cast<int16_t>(area[f->dest_area]->num_files() + 1));
+  if (renamed) return kCopyRenamed;
+  return copied == kCopyDone ? kCopyOk : kCopySourceMissing;
+}
+
+int16_t fman_copy(int16_t i) {
+  filelist* f = file[i];
+  const std::string path = source_path(i);
+  char buf[120];
+  std::snprintf(buf, sizeof buf, "Copying %s to Area %i", path.c_str(), f->dest_area + 1);
+  status(buf);
+  const int16_t r = copyfile(path.c_str(), i);
+  const int16_t row = static_cast<int16_t>(kFirstListRow + File_cursor_line);
+  if (r == kCopyOk || r == kCopyRenamed) {
+    // A move by renaming changed the destination as much as a copy did.
+    if (in_current_conference(f)) {
+      area[f->dest_area]->set_update_flag(kAreaNeedsSort);
+      area[f->dest_area]->set_total_bytes(
+          static_cast<int32_t>(area[f->dest_area]->total_bytes() + static_cast<int32_t>(f->size)));
+    }
+    put(3, row, "Ok", col_AMtext);
+    f->command = kCmdProcessed;
+  } else if (r == kCopySourceMissing) {
+    if (in_current_conference(f)) area[f->dest_area]->set_update_flag(kAreaNeedsSort);
+    f->command = kCmdProcessed;
+    put(3, row, "Warn", col_AMtext);
+  }
+  return r;
+}
+
+int16_t fman_delete(int16_t i) {
+  filelist* f = file[i];
+  const std::string path = source_path(i);
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "Deleting %-50s", path.c_str());
+  status(buf);
+  arealist* a = Areanumber >= 0 && Areanumber < Number_Areas ? area[Areanumber] : nullptr;
+  if (a != nullptr && f->listed == 1) a->set_num_files(static_cast<int16_t>(a->num_files() - 1));
+  ferase(path.c_str());
+  if (a != nullptr && f->ondisk == 1)
+    a->set_total_bytes(static_cast<int32_t>(a->total_bytes() - static_cast<int32_t>(f->size)));
+  desc_free(i);
+  free_filelist(file[i]);
+  for (int k = i; k < Number_Files - 1; ++k) file[k] = file[k + 1];
+  file[Number_Files - 1] = nullptr;
+  --Number_Files;
+  memfree();
+  if (a != nullptr) a->set_update_flag(kAreaNeedsSort);
+  return 0;
+}
+
+int16_t fman_move(int16_t i) {
+  const int16_t r = fman_copy(i);
+  if (r == kCopyOk || r == kCopyRenamed || r == kCopySourceMissing) fman_delete(i);
+  return r == kCopyRenamed ? kCopyOk : r;
+}
+
+namespace {
+
+// The failure popups of the run: status text and message (prompt field
+// "%s"); nullptr for results that have none.
+struct FailureText {
+  int16_t result;
+  const char* status;
+  const char* popup;
+};
+constexpr FailureText kFailures[] = {
+    {kCopyBadDrive, "Invalid Destination Disk.",
+     "File Copy Error,%s,,Invalid destination drive.,Please check settings by pressing "
+     "F2,on the destination area in the Area Manager,"},
+    {kCopySourceMissing, "No source file.",
+     "File Copy Warning,%s,,No source file found.,Listing copied anyway.,"},
+    {kCopyDestExists, "File already exists.",
+     "File Copy Warning,%s,,File Exists in Destination Area.,Copy Aborted.,,"},
+    {kCopyNoDirLst, "Couldn't open dest DIR.LST",
+     "File Copy Error,%s,,YORL couldn't open the DIR.LST file,of the destination conference.,"},
+};
+
+const char* mode_prompt(uint8_t mode) {
+  if (mode == kProcessSkip) return "Press ESC to Abort";
+  if (mode == kProcessPause) return "Press a Key to Continue -- ESC to Abort";
+  return "Press a Key to Abort";
+}
+
+// End of the run. Commands done (16) are cleared; marks and failed commands
+// stay.
+void end_run(bool move_cursor) {
+  processing = -1;
+  FileCountLines();
+  if (move_cursor) filelineset(0);
+  fm_draw_infoline();
+  showauxdirbbs();
+  bool marks = false;
+  for (int k = 0; k < Number_Files; ++k) {
+    if (file[k]->command >= kCmdProcessed) file[k]->command = kCmdNone;
+    if (file[k]->command == kCmdMarked) marks = true;
+  }
+  if (!marks) fm_state().marked = false;
+  fm_state().redraw = kRedrawAll;
+}
+
+// The popup of a failed step; true when the run must stop.
+bool report_failure(int16_t r, const filelist& entry) {
+  const uint8_t mode = Settings.FileProcessingMode;
+  char msg[400];
+  const char* popup = nullptr;
+  const char* status_text = nullptr;
+  for (const FailureText& t : kFailures) {
+    if (t.result != r) continue;
+    status_text = t.status;
+    std::snprintf(msg, sizeof msg, t.popup, mode_prompt(mode));
+    popup = msg;
+  }
+  if (r == kCopyDbFail) {
+    status_text = "Couldn't open dest DIR file";
+    if (entry.dest_conf == 0)
+      std::snprintf(msg, sizeof msg,
+                    "File Copy Error,%s,,YORL couldn't open the destination database file.,Please "
+                    "check file %s\\MAIN\\DIR%04i.ADB.,",
+                    mode_prompt(mode), YORL_Dir, entry.dest_area);
+    else
+      std::snprintf(msg, sizeof msg,
+                    "File Copy Error,%s,,YORL couldn't open the destination database file.,Please "
+                    "check file %s\\CONF%04i\\DIR%04i.ADB.,",
+                    mode_prompt(mode), YORL_Dir, entry.dest_conf, entry.dest_area);
+    popup = msg;
+  }
+  if (popup == nullptr) {
+    // The copy itself failed: fcopy showed the cause, and Abort stops here.
+    return r == kCopyFailed && mode == kProcessAbort;
+  }
+  char line[64];
+  std::snprintf(line, sizeof line, "%-60s", status_text);
+  status(line);
+  int32_t result = 0;
+  int16_t key;
+  if (mode == kProcessSkip)
+    key = message(col_errormsg, col_errormsg, popup, &result, 0, 1000);
+  else if (mode == kProcessPause && pause_timed)
+    key = message(col_errormsg, col_errormsg, popup, &result, 0, 400);
+  else
+    key = message(col_errormsg, col_errormsg, popup, &result, 1, 0);
+  if (keyboard_key_waiting() && getkey() == K_ESC) processing = Number_Files;
+  if (mode == kProcessPause && key == K_SPACE) pause_timed = true;
+  return key == K_ESC || mode == kProcessAbort;
+}
+
+}  // namespace
+
+void process_commands() {
+  FileManagerState& st = fm_state();
+  if (processing == -1) {
+    pause_timed = false;
+  } else {
+    put(5, ScreenHeight - 1,
+        "[ Status:                                                              ] ", col_AMborder);
+    FileCountLines();
+    if (keyboard_key_waiting() && getkey() == K_ESC) {
+      end_run(false);
+      return;
+    }
+    if (processing >= 0 && processing < Number_Files) {
+      filelist* f = file[processing];
+      const filelist entry = *f;  // the entry may leave the table
+      const std::string name = field_text(entry.name, sizeof entry.name);
+      const std::string ext = field_text(entry.ext, sizeof entry.ext);
+      int16_t r = 0;
+      bool ran = true;
+      switch (f->command) {
+        case kCmdNone:
+          ran = false;
+          break;
+        case kCmdDelete:
+          fman_delete(processing);
+          st.changed = -1;
+          --processing;
+          break;
+        case kCmdCopy:
+          r = fman_copy(processing);
+          break;
+        case kCmdMove:
+          r = fman_move(processing);
+          if (r == kCopyOk || r == kCopySourceMissing) {
+            st.changed = -1;
+            --processing;
+          }
+          break;
+        default:
+          f->command = kCmdNone;
+          ran = false;
+          break;
+      }
+      if (ran && (entry.command == kCmdDelete || r == kCopyOk || r == kCopySourceMissing))
+        QueueIndexRequest(name.c_str(), ext.c_str(), entry.dest_conf, entry.dest_area,
+                          entry.command);
+      if (ran && r < 0 && report_failure(r, entry)) {
+        end_run(true);
+        return;
+      }
+    }
+  }
+  ++processing;
+  while (processing < Number_Files && file[processing]->command == kCmdNone) ++processing;
+  FileCountLines();
+  st.redraw = kRedrawAll;
+  filelineset(processing);
+  if (processing < Number_Files) {
+    pushkeybuffer(K_F10);
+    return;
+  }
+  end_run(true);
+}
+
+void reset_process_marks() {
+  processing = -1;
+  pause_timed = false;
+}
+
+}  // namespace yorl

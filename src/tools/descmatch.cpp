@@ -1,0 +1,239 @@
+// The description matcher.
+#include "tools/descmatch.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "db/desc_store.h"
+#include "db/file_table.h"
+#include "db/set_status.h"
+#include "db/state.h"
+#include "platform/console.h"
+#include "platform/dos_file.h"
+#include "platform/heap.h"
+#include "tools/gifres.h"
+#include "tools/tool_screen.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+
+namespace yorl {
+
+namespace {
+
+namespace con = platform;
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string_view without_line_feed(std::string_view line) {
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  return line;
+}
+
+// Reads the next line (with its line feed when it has one). With keep set,
+// at most keep characters are kept and the rest of a longer line is read
+// over, so it never passes for a line of its own. false at the end of the
+// file (nothing read).
+bool read_line(con::DosFile& f, std::string* line, size_t keep = std::string::npos) {
+  line->clear();
+  char buf[256];
+  bool any = false;
+  while (f.gets(buf, sizeof buf) != nullptr) {
+    any = true;
+    const size_t n = std::strlen(buf);
+    if (line->size() < keep) line->append(buf, std::min(n, keep - line->size()));
+    if (n > 0 && buf[n - 1] == '\n') break;
+  }
+  return any;
+}
+
+// The "NAME.EXT" in a name slot of the batch (at most 13 characters, zero
+// padded).
+std::string_view slot_name(const char* slot) {
+  return std::string_view(slot, strnlen(slot, kDescNameBytes));
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (upper(a[k]) != upper(b[k])) return false;
+  return true;
+}
+
+// The entry has nothing worth keeping yet: no text, or the default one.
+bool wants_description(int i) {
+  const filelist* f = file[i];
+  if (f == nullptr || f->type != kEntryFile) return false;
+  if (f->desc_len < 1) return true;
+  std::string body(static_cast<size_t>(f->desc_len) + 1, '\0');
+  desc_get(i, body.data());
+  body.resize(std::strlen(body.c_str()));
+  return body.empty() || body == Settings.Def_Desc;
+}
+
+// The far-heap block of the batch, released on every way out.
+struct Buffer {
+  char* p = static_cast<char*>(con::far_malloc(kDescBufferBytes));
+  ~Buffer() { con::far_free(p); }
+};
+
+// Rewrites the description file without its used lines (marked, or at a
+// position in `used`), empty lines and lines that begin with a blank. The
+// old file stays when the new one cannot be written.
+void rewrite(con::DosFile& in, const std::set<long>& used) {
+  con::SafeWriter out;
+  if (out.open(Settings.Desc_File, true) != con::kFileOk) return;
+  if (in.seek(0, SEEK_SET) != 0) return;
+  std::string line;
+  for (;;) {
+    const long at = in.tell();
+    if (!read_line(in, &line)) break;
+    if (line.compare(0, 10, kDescUsedMark) == 0) continue;
+    if (line.empty() || line[0] == '\n' || line[0] == ' ') continue;
+    if (used.count(at) != 0) continue;
+    if (out.file().puts(line) != 0) return;
+  }
+  in.close();
+  out.commit();
+}
+
+}  // namespace
+
+std::string desc_line_name(std::string_view line) {
+  line = without_line_feed(line);
+  std::string up(line);
+  for (char& c : up) c = upper(c);
+  std::string name;
+  const std::string_view head = std::string_view(up).substr(0, 13);
+  if (head.find('.') != std::string_view::npos) {
+    for (char c : head)
+      if (c != ' ') name += c;
+  } else {
+    const size_t blank = up.find(' ');
+    name = up.substr(0, blank);
+    if (blank != std::string::npos) {
+      for (size_t k = blank + 1; k < up.size() && k <= blank + 9; ++k) {
+        if (up[k] == ' ') continue;
+        name += '.';
+        name += up.substr(k, 3);
+        break;
+      }
+    }
+  }
+  if (name.size() > static_cast<size_t>(kDescNameBytes)) name.resize(kDescNameBytes);
+  return name;
+}
+
+std::string desc_line_text(std::string_view line) {
+  line = without_line_feed(line);
+  if (line.size() <= 14) return "";
+  size_t start = 14;
+  while (start < line.size() && start < 72 && line[start] == ' ') ++start;
+  std::string text(line.substr(start, kDescTextMax));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string desc_entry_name(int i) {
+  const filelist* f = file[i];
+  return std::string(f->name, strnlen(f->name, sizeof f->name)) + "." +
+         std::string(f->ext, strnlen(f->ext, sizeof f->ext));
+}
+
+int16_t add_desc() {
+  con::DosFile desc;
+  if (Settings.Desc_File.empty() ||
+      desc.open(Settings.Desc_File, con::kOpenUpdate, true) != con::kFileOk) {
+    error("Add Description,,,Description file not found,,,", 1500);
+    return -1;
+  }
+  Buffer buffer;
+  if (buffer.p == nullptr) {
+    error("Add Description,,,Could not allocate buffer memory,,,", 1500);
+    return -2;
+  }
+
+  ToolRect keep(20, 10, 60, 15);
+  con::con_textattr(col_makeback);
+  winbox(20, 10, 60, 15, "Description Matcher", "Press ESC to Cancel", col_makeback, col_makeborder,
+         col_makelabel);
+  text(28, 13, "Descriptions Added:");
+
+  int16_t count = 0;
+  char shown[16];
+  // Lines used whose start is too short for the whole mark: the rewrite
+  // drops them by their position.
+  std::set<long> used;
+  std::vector<long> where(kDescBatch);
+  std::string line;
+  bool at_end = false;
+  while (!at_end) {
+    text(28, 12, "Reading Description File");
+    int names = 0;
+    while (names < kDescBatch) {
+      const long at = desc.tell();
+      if (!read_line(desc, &line, kDescLineMax)) {
+        at_end = true;
+        break;
+      }
+      char* slot = buffer.p + names * kDescNameBytes;
+      std::memset(slot, 0, kDescNameBytes);
+      const std::string name = desc_line_name(line);
+      std::memcpy(slot, name.data(), name.size());
+      where[static_cast<size_t>(names)] = at;
+      ++names;
+    }
+    if (names == 0) break;
+    const long after = desc.tell();
+
+    text(28, 12, "   Matching Filenames   ");
+    for (int i = 0; i < Number_Files; ++i) {
+      if (!wants_description(i)) continue;
+      const std::string entry = desc_entry_name(i);
+      for (int k = 0; k < names; ++k) {
+        char* slot = buffer.p + k * kDescNameBytes;
+        if (!same_name(slot_name(slot), entry)) continue;
+        const long at = where[static_cast<size_t>(k)];
+        if (desc.seek(at, SEEK_SET) != at || !read_line(desc, &line, kDescLineMax)) break;
+        std::string text_of_line = desc_line_text(line);
+        res_reflow(text_of_line, 45);
+        // Without room for the text the line stays unused in the file, so
+        // the description is not lost.
+        if (desc_realloc(i, static_cast<int>(text_of_line.size()) + 2) != 0) break;
+        desc_put(i, text_of_line.c_str());
+        set_status(static_cast<int16_t>(i), 1);
+        ++count;
+        std::snprintf(shown, sizeof shown, "%i", count);
+        text(49, 13, shown);
+        // The mark covers the line's own characters only, never its line
+        // end or the next line.
+        const size_t chars = without_line_feed(line).size();
+        const size_t mark = std::min<size_t>(10, chars);
+        if (mark < 10) used.insert(at);
+        desc.seek(at, SEEK_SET);
+        desc.write(kDescUsedMark, mark);
+        // A used line hands out its description once.
+        std::memset(slot, 0, kDescNameBytes);
+        break;
+      }
+    }
+    desc.seek(after, SEEK_SET);
+  }
+
+  con::con_textattr(col_makeback);
+  text(27, 12, "Re-writing Description File");
+  std::snprintf(shown, sizeof shown, "%i", count);
+  text(49, 13, shown);
+  if (count != 0) {
+    desc.flush();
+    rewrite(desc, used);
+  }
+  desc.close();
+  keep.restore();
+  return count;
+}
+
+}  // namespace yorl

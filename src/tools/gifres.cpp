@@ -1,0 +1,253 @@
+// GIF resolution tagging and its format screen.
+#include "tools/gifres.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/fields.h"
+#include "db/desc_store.h"
+#include "db/file_table.h"
+#include "db/set_status.h"
+#include "db/state.h"
+#include "platform/console.h"
+#include "platform/dos_file.h"
+#include "tools/tool_screen.h"
+#include "ui/fields.h"
+#include "ui/help.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace yorl {
+
+namespace {
+
+namespace con = platform;
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A placeholder at position i: "{", a letter, "}".
+bool placeholder_at(std::string_view f, size_t i) {
+  return i + 2 < f.size() && f[i] == '{' && is_letter(f[i + 1]) && f[i + 2] == '}';
+}
+
+// The position of the first placeholder at or after i, or npos.
+size_t next_placeholder(std::string_view f, size_t i) {
+  for (; i < f.size(); ++i)
+    if (placeholder_at(f, i)) return i;
+  return std::string_view::npos;
+}
+
+std::string dec(uint32_t v) { return std::to_string(v); }
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The entry's "NAME.EXT" path in its download path.
+std::string gif_path(int16_t a, const filelist* f) {
+  std::string path;
+  if (a >= 0 && a < Number_Areas && area[a] != nullptr && f->path <= 2)
+    path = trimmed(area[a]->path(f->path + 1));
+  if (path.empty() || path.back() != '\\') path += '\\';
+  path += trimmed(std::string(f->name, strnlen(f->name, sizeof f->name)));
+  path += '.';
+  path += std::string(f->ext, strnlen(f->ext, sizeof f->ext));
+  return path;
+}
+
+std::string entry_text(int i) {
+  const filelist* f = file[i];
+  std::string body(static_cast<size_t>(f->desc_len > 0 ? f->desc_len : 0) + 1, '\0');
+  desc_get(i, body.data());
+  body.resize(std::strlen(body.c_str()));
+  return body;
+}
+
+}  // namespace
+
+int32_t ipow(int32_t base, int32_t exponent) {
+  int32_t r = 1;
+  for (int32_t k = 0; k < exponent; ++k) r *= base;
+  return r;
+}
+
+int gif_header_info(const unsigned char* bytes, size_t n, GifInfo* out) {
+  if (bytes == nullptr || n < kGifHeaderMin) return -1;
+  if (bytes[0] != 'G' || bytes[1] != 'I' || bytes[2] != 'F') return -1;
+  out->width = static_cast<uint32_t>(bytes[6] | (bytes[7] << 8));
+  out->height = static_cast<uint32_t>(bytes[8] | (bytes[9] << 8));
+  out->colours = static_cast<uint32_t>(ipow(2, (bytes[10] & 7) + 1));
+  return 0;
+}
+
+int gif_file_info(std::string_view dos_path, GifInfo* out) {
+  con::DosFile f;
+  if (f.open(dos_path, con::kOpenRead, false) != con::kFileOk) return -1;
+  unsigned char head[kGifHeaderRead] = {};
+  const long got = f.read(head, sizeof head);
+  if (got <= 0) return -1;
+  return gif_header_info(head, static_cast<size_t>(got), out);
+}
+
+int gif_needs_tag(std::string_view format, const GifInfo& info, std::string_view desc) {
+  if (!placeholder_at(format, 0)) return 0;
+  const char first = upper(format[1]);
+  auto number_of = [&info](char c) {
+    switch (c) {
+      case 'H':
+        return info.height;
+      case 'C':
+        return info.colours;
+      default:
+        return info.width;
+    }
+  };
+  if (first == 'W' || first == 'H' || first == 'C') {
+    const std::string n = dec(number_of(first));
+    return desc.substr(0, n.size()) == n ? 0 : 1;
+  }
+  if (first == 'D') {
+    const size_t at = next_placeholder(format, 3);
+    const char next = at == std::string_view::npos ? 'W' : upper(format[at + 1]);
+    return desc.find(dec(number_of(next))) == std::string_view::npos ? 1 : 0;
+  }
+  return 0;
+}
+
+std::string gif_format_text(std::string_view format, const GifInfo& info, std::string_view desc) {
+  std::string out;
+  // What the placeholder before produced; before the first one, all three.
+  std::string previous = dec(info.width) + "x" + dec(info.height) + "x" + dec(info.colours);
+  size_t i = 0;
+  while (i < format.size()) {
+    const size_t at = next_placeholder(format, i);
+    if (at == std::string_view::npos) break;
+    out.append(format.substr(i, at - i));
+    std::string rep;
+    switch (upper(format[at + 1])) {
+      case 'W':
+        rep = dec(info.width);
+        break;
+      case 'H':
+        rep = dec(info.height);
+        break;
+      case 'C':
+        rep = dec(info.colours);
+        break;
+      case 'D':
+        rep = std::string(desc);
+        break;
+      default:
+        rep = previous;
+        break;
+    }
+    out += rep;
+    previous = rep;
+    i = at + 3;
+  }
+  if (i < format.size()) out.append(format.substr(i));
+  return out;
+}
+
+int16_t res_reflow(std::string& text, int width) {
+  if (width < 1) return 0;
+  std::string s = text;
+  for (char& c : s)
+    if (c == '\n') c = ' ';
+  std::vector<char> buf(s.begin(), s.end());
+  buf.push_back('\0');
+  strip_excess_blanks(buf.data());
+  s = buf.data();
+
+  const size_t w = static_cast<size_t>(width);
+  size_t start = 0;
+  while (s.size() - start > w) {
+    size_t b = start + w;
+    while (b > start && s[b] != ' ') --b;
+    if (b > start) {
+      s[b] = '\n';
+      start = b + 1;
+    } else {
+      // One word fills the line: break it at the width.
+      s.insert(start + w, 1, '\n');
+      start += w + 1;
+    }
+  }
+  // No line keeps a blank at its end.
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    if (c == '\n')
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  text = out;
+  return 0;
+}
+
+int16_t add_res(int16_t a) {
+  ToolRect keep(20, 10, 60, 15);
+  con::con_textattr(col_makeback);
+  winbox(20, 10, 60, 14, "Resolution Identifier", "Press ESC to Cancel", col_makeback,
+         col_makeborder, col_makelabel);
+  text(28, 12, "Resolutions Added:");
+
+  int16_t count = 0;
+  for (int i = 0; i < Number_Files; ++i) {
+    filelist* f = file[i];
+    if (f == nullptr || f->type != kEntryFile) continue;
+    if (std::strncmp(f->ext, "GIF", sizeof f->ext) != 0) continue;
+    GifInfo info;
+    if (gif_file_info(gif_path(a, f), &info) != 0) continue;
+    const std::string desc = entry_text(i);
+    if (!gif_needs_tag(Settings.Gifformat, info, desc)) continue;
+
+    std::string tagged = gif_format_text(Settings.Gifformat, info, desc);
+    res_reflow(tagged, 45);
+    if (desc_realloc(i, static_cast<int>(tagged.size()) + 2) == 0) desc_put(i, tagged.c_str());
+    set_status(static_cast<int16_t>(i), 1);
+    ++count;
+    char shown[8];
+    std::snprintf(shown, sizeof shown, "%3i", count);
+    text(49, 12, shown);
+  }
+  keep.restore();
+  return count;
+}
+
+int16_t set_res() {
+  const std::string kept = Settings.Gifformat;
+  pushhelp("setres.hlp");
+  {
+    ToolRect keep(10, 10, 70, 16);
+    con::con_textattr(col_makeback);
+    winbox(10, 10, 70, 16, "GIF Resolution Configuration", "F10=Save  ESC=Cancel", col_makeback,
+           col_makeborder, col_makelabel);
+    text(20, 12, "Enter the Format for the GIF resolution:");
+    text(15, 15, "{W}=Width, {H}=Height, {C}=#colors, {D}=Description");
+    int16_t key = 0;
+    do {
+      // Padded to the field, so a character cut off the end of the last
+      // edit is not read back into the next one.
+      std::string shown = Settings.Gifformat;
+      shown.resize(25, ' ');
+      con::con_textattr(col_makeback);
+      text(28, 13, shown.c_str());
+      char typed[32] = {};
+      key = getdata(28, 13, 25, col_setres, typed);
+      std::string value = typed;
+      if (value.size() > kGifformatLen) value.resize(kGifformatLen);
+      Settings.Gifformat = value;
+    } while (key != K_F10 && key != K_ESC);
+    if (key == K_ESC) Settings.Gifformat = kept;
+  }
+  pophelp();
+  return 0;
+}
+
+}  // namespace yorl

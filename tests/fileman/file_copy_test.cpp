@@ -1,0 +1,148 @@
+// The physical file copy: a table of sources and destinations with the
+// result and the bytes left behind, the failures that must leave no
+// destination (missing directory, a write that fails midway, no buffer),
+// and the extended error information of a failure.
+#include "fileman/file_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "db/db_fixture.h"
+#include "platform/dos_file.h"
+#include "platform/heap.h"
+
+namespace yorl {
+namespace {
+
+class FileCopyTest : public test::DbTest {
+ protected:
+  void SetUp() override {
+    test::DbTest::SetUp();
+    board_.mkdirs("SRC");
+    board_.mkdirs("DST");
+    set_copy_buffer_size(0);
+  }
+  void TearDown() override {
+    set_copy_buffer_size(0);
+    platform::safe_writer_fail_after(-1);
+    platform::set_heap_budget(0);
+    test::DbTest::TearDown();
+  }
+  // Names in DST, hidden temporary files included.
+  std::vector<std::string> dst_names() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(board_.host("DST")))
+      out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  static std::string pattern(size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + i * 7 % 26);
+    return s;
+  }
+};
+
+TEST_F(FileCopyTest, CopiesOrRefusesByTable) {
+  struct Case {
+    const char* what;
+    long source_size;  // -1: no source file
+    long buffer;       // 0: from the heap
+    bool dest_exists;
+    int16_t want;
+  };
+  const Case cases[] = {
+      {"empty source", 0, 0, false, kCopyDone},
+      {"small file", 1739, 0, false, kCopyDone},
+      {"exactly one buffer (second read gets 0 bytes)", 64000, 64000, false, kCopyDone},
+      {"several buffers and a rest", 150001, 64000, false, kCopyDone},
+      {"tiny buffer", 1000, 7, false, kCopyDone},
+      {"destination exists", 500, 0, true, kCopyExists},
+      {"no source", -1, 0, false, kCopyNoSource},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(board_.host("SRC/A.ZIP"));
+    std::filesystem::remove(board_.host("DST/A.ZIP"));
+    const std::string bytes = pattern(c.source_size < 0 ? 0 : static_cast<size_t>(c.source_size));
+    if (c.source_size >= 0) {
+      ASSERT_TRUE(board_.write("SRC/A.ZIP", bytes));
+    }
+    if (c.dest_exists) {
+      ASSERT_TRUE(board_.write("DST/A.ZIP", "old"));
+    }
+    set_copy_buffer_size(c.buffer);
+    EXPECT_EQ(fcopy("C:\\SRC\\A.ZIP", "C:\\DST\\A.ZIP"), c.want);
+    if (c.want == kCopyDone) {
+      EXPECT_EQ(board_.read("DST/A.ZIP"), bytes);
+      EXPECT_TRUE(board_.exists("SRC/A.ZIP"));
+    } else if (c.dest_exists) {
+      EXPECT_EQ(board_.read("DST/A.ZIP"), "old");
+    } else {
+      EXPECT_FALSE(board_.exists("DST/A.ZIP"));
+    }
+    // Nothing but the destination is left in its directory.
+    const std::vector<std::string> want_names = (c.want == kCopyDone || c.dest_exists)
+                                                    ? std::vector<std::string>{"A.ZIP"}
+                                                    : std::vector<std::string>{};
+    EXPECT_EQ(dst_names(), want_names);
+  }
+  EXPECT_EQ(test::exhausted_count(), 0);
+}
+
+TEST_F(FileCopyTest, TheCopyIsDatedNow) {
+  ASSERT_TRUE(board_.write("SRC/A.ZIP", "abc"));
+  ASSERT_EQ(platform::dos_set_ftime("C:\\SRC\\A.ZIP", test::dos_date(1991, 5, 4), 0), 0);
+  ASSERT_EQ(fcopy("C:\\SRC\\A.ZIP", "C:\\DST\\A.ZIP"), kCopyDone);
+  platform::FindData d;
+  ASSERT_EQ(platform::dos_stat("C:\\DST\\A.ZIP", &d), 0);
+  EXPECT_NE(d.date, test::dos_date(1991, 5, 4));
+}
+
+TEST_F(FileCopyTest, MissingDestinationDirectoryCannotBeCreated) {
+  test::open_headless("ENTER");
+  ASSERT_TRUE(board_.write("SRC/A.ZIP", "abc"));
+  EXPECT_EQ(fcopy("C:\\SRC\\A.ZIP", "C:\\NODIR\\A.ZIP"), kCopyCantCreate);
+  EXPECT_FALSE(board_.exists("NODIR"));
+  EXPECT_EQ(last_copy_error().code, 0x02);
+  EXPECT_EQ(test::exhausted_count(), 0);  // the error popup took the key
+}
+
+TEST_F(FileCopyTest, AWriteThatFailsMidwayLeavesNoDestination) {
+  test::open_headless("ENTER");
+  ASSERT_TRUE(board_.write("SRC/A.ZIP", pattern(5000)));
+  set_copy_buffer_size(1000);
+  platform::safe_writer_fail_after(2);  // the third block hits a full disk
+  EXPECT_EQ(fcopy("C:\\SRC\\A.ZIP", "C:\\DST\\A.ZIP"), kCopyWriteFail);
+  EXPECT_EQ(dst_names(), std::vector<std::string>{});
+  EXPECT_EQ(board_.read("SRC/A.ZIP"), pattern(5000));
+  EXPECT_EQ(last_copy_error().code, 0x1D);
+  EXPECT_EQ(test::exhausted_count(), 0);
+}
+
+TEST_F(FileCopyTest, NoBufferNoCopy) {
+  test::open_headless("");
+  ASSERT_TRUE(board_.write("SRC/A.ZIP", "abc"));
+  // A buffer larger than the memory left, so the popup still has room.
+  set_copy_buffer_size(1L << 22);
+  platform::set_heap_budget(platform::far_in_use() + (1L << 20));
+  EXPECT_EQ(fcopy("C:\\SRC\\A.ZIP", "C:\\DST\\A.ZIP"), kCopyNoBuffer);
+  platform::set_heap_budget(0);
+  EXPECT_EQ(dst_names(), std::vector<std::string>{});
+}
+
+TEST_F(FileCopyTest, CopyErrorShowsTheRegisters) {
+  test::open_headless("SNAP ENTER");
+  ASSERT_TRUE(board_.write("SRC/A.ZIP", "abc"));
+  EXPECT_EQ(fcopy("C:\\SRC\\A.ZIP", "C:\\NODIR\\A.ZIP"), kCopyCantCreate);
+  const std::string s = test::script_snap(1);
+  EXPECT_NE(s.find("Error Creating File"), std::string::npos) << s;
+  EXPECT_NE(s.find("AX:   2  BH:   8"), std::string::npos) << s;
+  EXPECT_NE(s.find("BL:   3  CH:   2"), std::string::npos) << s;
+}
+
+}  // namespace
+}  // namespace yorl

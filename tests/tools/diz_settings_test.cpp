@@ -1,0 +1,74 @@
+// The DIZ/SDI Configuration screen: its layout, the path, extensions kept
+// in capitals, an emptied extension keeping its command line, a command
+// line held to the 44 characters its record has, and ESC keeping the edits.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "config/conf_config.h"
+#include "core/yorl_cfg.h"
+#include "db/state.h"
+#include "support/screen_test.h"
+#include "tools/diz.h"
+#include "ui/help.h"
+#include "ui/tablemenu.h"
+
+namespace yorl {
+namespace {
+
+class DizSettingsTest : public test::ScreenTest {
+ protected:
+  void SetUp() override {
+    test::ScreenTest::SetUp();
+    Settings = YorlConfig();
+    std::memset(DizPath, 0, sizeof DizPath);
+    // The stack's bottom topic stays (as the Area Manager's does), so a
+    // screen's push and pop can be seen.
+    while (Help > 0) pophelp();
+    if (Help < 0) pushhelp("areaman.hlp");
+  }
+  void TearDown() override {
+    Settings = YorlConfig();
+    std::memset(DizPath, 0, sizeof DizPath);
+    test::ScreenTest::TearDown();
+  }
+};
+
+TEST_F(DizSettingsTest, ScreenAndEdits) {
+  const int16_t help_before = Help;
+  std::snprintf(DizPath, sizeof DizPath, "C:\\OLD");
+  const std::string long_command(44, 'c');
+  // The path; row 0's extension blanked (its command kept); row 1 "zip"
+  // with a command line; row 2 a command line filled to its last cell.
+  open(
+      "SNAP ENTER \"C:\\\\PCB\\\\UPLOAD\" SPACE SPACE SPACE SPACE SPACE ENTER "
+      "DOWN ENTER SPACE SPACE SPACE ENTER "
+      "DOWN ENTER \"zip\" \"unzip -o -C -j\" ENTER "
+      "DOWN ENTER \"arj\" \"" +
+      long_command + "\" SNAP ESC");
+  EXPECT_EQ(setdiz(), 0);
+  EXPECT_TRUE(test::snap_matches_golden(1, "tools", "setdiz_open"));
+  EXPECT_TRUE(test::snap_matches_golden(2, "tools", "setdiz_edited"));
+  EXPECT_STREQ(DizPath, "C:\\PCB\\UPLOAD");
+  EXPECT_EQ(Settings.diz.extension(0), "");
+  EXPECT_EQ(Settings.diz.command(0), "PKUNZIP.EXE");
+  EXPECT_EQ(Settings.diz.extension(1), "ZIP");
+  EXPECT_EQ(Settings.diz.command(1), "unzip -o -C -j");
+  EXPECT_EQ(Settings.diz.extension(2), "ARJ");
+  EXPECT_EQ(Settings.diz.command(2), long_command);
+  // The terminator stays inside the 50-byte entry.
+  EXPECT_EQ(Settings.diz.bytes[2 * kDizEntrySize + kDizEntrySize - 1], 0);
+  EXPECT_EQ(Help, help_before);
+  EXPECT_STREQ(setmenustring, "                      Select record to edit                      ");
+}
+
+TEST_F(DizSettingsTest, F10KeepsEditsToo) {
+  open("ENTER \"D:\\\\DIZ\" ENTER F10");
+  EXPECT_EQ(setdiz(), 0);
+  EXPECT_STREQ(DizPath, "D:\\DIZ");
+  EXPECT_EQ(Settings.diz.extension(0), "ZIP");
+}
+
+}  // namespace
+}  // namespace yorl
