@@ -7,6 +7,7 @@
 #include "fileman/file_manager.h"
 #include "tools/area_reset.h"
 #include "tools/diz.h"
+#include "fileman/file_reset.h"
 #include "tools/diz_import.h"
 #include "ui/keys.h"
 
@@ -35,6 +36,7 @@ void install_reset_hooks() {
   h.setdiz = [] { setdiz(); };
   // The File Manager redraws the listing and counts it as changed afterwards.
   fm_hooks().diz_import = [] { diz_import_area(); };
+  fm_hooks().set_all_files = [] { setfile_command(); };
 }
 
 }  // namespace yorl

@@ -641,6 +641,12 @@ void dispatch(int16_t key, int16_t a) {
         request(kRedrawAll);
       }
       break;
+    case K_ALT_F2:
+      if (hooks.set_all_files) {
+        hooks.set_all_files();
+        request(kRedrawAll);
+      }
+      break;
     case K_ALT_F7:
     case K_F11:
       if (hooks.diz_import) {

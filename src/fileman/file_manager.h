@@ -30,6 +30,9 @@ struct FileManagerHooks {
   std::function<void()> set_res;
   // ALT-F7 / F11: the DIZ import of the loaded area.
   std::function<void()> diz_import;
+  // ALT-F2: "Reset All File Attributes" over the loaded area (like "Set All
+  // Areas" on the same key in the Area Manager).
+  std::function<void()> set_all_files;
   // ALT-S (start -1) / ALT-N (start = the next entry): the text search in
   // the loaded area; returns the index found, -1 for no more matches, other
   // values for nothing to do.

@@ -367,6 +367,15 @@ TEST_F(FileManagerTest, SearchMovesTheCursor) {
   EXPECT_TRUE(waited_on("No more matches"));
 }
 
+// ALT-F2 runs "Reset All File Attributes" over the loaded area.
+TEST_F(FileManagerTest, AltF2ResetsAllFileAttributes) {
+  int runs = 0;
+  fm_hooks().set_all_files = [&] { ++runs; };
+  open("ALT-F2 ESC");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(runs, 1);
+}
+
 TEST_F(FileManagerTest, DeclinedDatabaseReturnsMinusOne) {
   open("\"n\"");
   EXPECT_EQ(run(1), -1);
