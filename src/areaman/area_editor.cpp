@@ -169,6 +169,11 @@ int16_t store_regular(arealist* rec, const panel* e) {
   std::snprintf(question, sizeof question,
                 "DIR File Error,Create Path (Y/N),,DIR file path does not exist:,%s,", dir.c_str());
   if (CheckPath(dir.c_str(), question) >= 1 && !dirfile.empty() && dirfile.back() != '\\') {
+    // A DIR file moved to another name must be written there at the next
+    // save: DIR.LST names the new file at once, and PCBoard would otherwise
+    // find nothing there until the area's contents change.
+    if (dirfile != rec->dirfile() && rec->update_flag() == 0)
+      rec->set_update_flag(kAreaNeedsDirFile);
     rec->set_text(AreaField::kDirFile, dirfile);
     return K_F10;
   }

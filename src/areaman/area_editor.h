@@ -17,7 +17,8 @@ namespace yorl {
 // record was saved with F10; 27 when the form was left with ESC (the record
 // unchanged); -1 when the input failed a check: name, description and sort
 // are then stored, the paths only when they all passed, and the caller opens
-// the form again on the record as it now stands.
+// the form again on the record as it now stands. A DIR file stored under a
+// new name marks an up-to-date area (update flag 0) for a new DIR file (-1).
 int16_t editarea(arealist* record, int16_t position, const char* titleformat);
 
 }  // namespace yorl

@@ -11,6 +11,7 @@
 #include "config/conf_config.h"
 #include "config/conferences.h"
 #include "core/area_record.h"
+#include "core/conf_paths.h"
 #include "core/fileutil.h"
 #include "db/state.h"
 #include "platform/dos_file.h"
@@ -18,7 +19,6 @@
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
-#include "core/conf_paths.h"
 
 namespace yorl {
 
@@ -98,6 +98,10 @@ int16_t readarealist() {
                 "YORL Startup,Select Y/N,,AREALIST File Not Found,Create?,", &result, 2, 0);
     if (key != 'Y' && key != 'y') return kAreaListDeclined;
     list.push_back(create_first_area());
+    // A new list is a list of new areas: PCBoard's DIR.LST and DLPATH.LST
+    // must name them at the next save, as after any other added area.
+    if (Conference >= 0 && Conference < Number_Confs && Conf[Conference] != nullptr)
+      Conf[Conference]->lists_changed = 1;
   } else {
     std::vector<uint8_t> image;
     if (!read_image(name, &image)) {

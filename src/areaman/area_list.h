@@ -26,7 +26,8 @@ std::string area_list_file(int16_t conference);
 // read or holds more areas than the table can take with its upload areas
 // (more than 498 regular areas): the sysop is told, nothing is loaded and
 // the file stays as it is. A missing file that the sysop agrees to create
-// gets its first area from the area editor. Loads the conference
+// gets its first area from the area editor and sets the conference's
+// lists-changed flag (DIR.LST and DLPATH.LST are written at the next save). Loads the conference
 // configuration as its last step.
 int16_t readarealist();
 

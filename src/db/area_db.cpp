@@ -157,8 +157,9 @@ int read_database(int* n, int* files) {
   return 0;
 }
 
-// The disk scan of a mode-1 load. Returns 0 or kReadNoMemory.
-int reconcile(arealist* rec, int* n, int* files, int32_t* total) {
+// The disk scan of a mode-1 load: new disk files join the table unlisted
+// (not counted as files until they are listed). Returns 0 or kReadNoMemory.
+int reconcile(arealist* rec, int* n, int32_t* total) {
   // The entry the linear search from the first entry would find is the
   // first one with that name: the index keeps the first and only adds.
   std::unordered_map<std::string, int> index;
@@ -205,12 +206,14 @@ int reconcile(arealist* rec, int* n, int* files, int32_t* total) {
         desc_put(i, "");
         index.emplace(entry_key(e), i);
         raise_newest(rec, e->date);
-        ++*files;
+        // Not counted: the area's file count is the number of listed files
+        // (what PCBoard's lists show). Listing it later counts it
+        // (set_status); counting it here as well made the count one too
+        // high for every file found on disk and then listed.
         memfree();
       } else {
-        // The table is full: the file is counted but cannot be shown.
+        // The table is full: the file cannot be shown (nor listed).
         ++left_out;
-        ++*files;
         raise_newest(rec, d.date);
       }
       *total = static_cast<int32_t>(static_cast<uint32_t>(*total) + d.size);
@@ -290,7 +293,7 @@ int readfilelist(int a, int mode) {
 
   if (mode != 0) {
     int32_t total = 0;
-    if (reconcile(rec, &n, &files, &total) != 0) return fail_load(kReadNoMemory);
+    if (reconcile(rec, &n, &total) != 0) return fail_load(kReadNoMemory);
     Number_Files = static_cast<int16_t>(n);
     rec->set_num_files(static_cast<int16_t>(files));
     rec->set_total_bytes(total);

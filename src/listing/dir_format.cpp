@@ -102,10 +102,18 @@ std::string dir_field(int i, const arealist& rec, int index) {
       longcomma(buf, rec.total_bytes());
       field = pad(buf, width);
       break;
-    case kDirLastDate:
-      decode_date(buf, rec.newest_date());
+    case kDirLastDate: {
+      const uint16_t d = rec.newest_date();
+      decode_date(buf, d);
+      // From 2000 on the date text has a three-digit year; cut to a field
+      // of 8 it would read as another year ("12/20/12" for 2026). Where it
+      // does not fit, the year is written with two digits instead.
+      if (static_cast<int>(std::strlen(buf)) > std::abs(width))
+        std::snprintf(buf, sizeof buf, "%02i/%02i/%02i", (d >> 5) & 15, d & 31,
+                      ((d >> 9) + 80) % 100);
       field = pad(buf, width);
       break;
+    }
     case kDirNewline:
       field = pad("\n", width);
       break;

@@ -200,6 +200,9 @@ class TtyBackend : public ConsoleBackend {
     query_size();
     if (cols_ != old_cols || rows_ != old_rows) full_redraw_ = true;
     out_buf_.clear();
+    // A 43/50-line screen needs that many rows: cut to a shorter terminal
+    // its status and key lines would be lost without a word.
+    need_rows_ = rows > 25 ? rows : 25;
     if (too_small()) {
       show_too_small();
       return;
@@ -327,20 +330,22 @@ class TtyBackend : public ConsoleBackend {
     }
   }
 
-  bool too_small() const { return cols_ < kScreenCols || rows_ < 25; }
+  bool too_small() const { return cols_ < kScreenCols || rows_ < need_rows_; }
 
   // In place of a screen that does not fit: one line saying so, until the
   // terminal is big enough again (the next frame is then drawn whole).
   void show_too_small() {
     full_redraw_ = true;
-    if (too_small_shown_ && shown_small_cols_ == cols_ && shown_small_rows_ == rows_) return;
+    if (too_small_shown_ && shown_small_cols_ == cols_ && shown_small_rows_ == rows_ &&
+        shown_small_need_ == need_rows_)
+      return;
     char buf[160];
     std::snprintf(buf, sizeof buf,
-                  "The terminal is %d columns by %d rows; the program needs at least 80 by 25.",
-                  cols_, rows_);
+                  "The terminal is %d columns by %d rows; the program needs at least 80 by %d.",
+                  cols_, rows_, need_rows_);
     std::string line = buf;
     if (static_cast<int>(line.size()) > cols_) {
-      std::snprintf(buf, sizeof buf, "Terminal %dx%d: needs 80x25", cols_, rows_);
+      std::snprintf(buf, sizeof buf, "Terminal %dx%d: needs 80x%d", cols_, rows_, need_rows_);
       line = buf;
     }
     if (static_cast<int>(line.size()) > cols_) line.resize(static_cast<size_t>(cols_));
@@ -352,6 +357,7 @@ class TtyBackend : public ConsoleBackend {
     too_small_shown_ = true;
     shown_small_cols_ = cols_;
     shown_small_rows_ = rows_;
+    shown_small_need_ = need_rows_;
     flush();
   }
 
@@ -630,7 +636,8 @@ class TtyBackend : public ConsoleBackend {
   int shown_rows_ = 0, shown_mode_ = -1;
   bool full_redraw_ = true;
   bool too_small_shown_ = false;
-  int shown_small_cols_ = 0, shown_small_rows_ = 0;
+  int shown_small_cols_ = 0, shown_small_rows_ = 0, shown_small_need_ = 0;
+  int need_rows_ = 25;  // rows of the frame last presented
   Look look_;
   bool look_valid_ = false;
   int tcol_ = 0, trow_ = 0;  // terminal cursor, 1-based; 0 unknown

@@ -215,6 +215,10 @@ TEST_F(AreaEditor, FormScreen) {
 }
 
 TEST_F(AreaEditor, NameDescriptionAndSort) {
+  // A DIR file of its own, so that only the sort choices can touch the flag.
+  std::vector<arealist> list = numbered_list(5);
+  list[2] = make_area("Games", "Game files", "C:\\FILES\\OLD", "C:\\PCB\\GAMES");
+  write_list(0, list);
   const std::string desc70(70, 'D');
   EXPECT_EQ(edit(form_script({{kName, "Utilities"}, {kDesc, desc70}})), K_F10);
   EXPECT_EQ(area[2]->name(), "Utilities");
@@ -233,6 +237,36 @@ TEST_F(AreaEditor, NameDescriptionAndSort) {
   EXPECT_EQ(edit("DOWN DOWN SPACE SPACE F10"), K_F10);
   EXPECT_EQ(area[2]->sort_key1(), kSortDate);
   EXPECT_EQ(area[2]->update_flag(), kAreaNeedsSort);
+}
+
+TEST_F(AreaEditor, NewDirFileNameIsWrittenAtTheNextSave) {
+  // DIR.LST names the new file at once, so an up-to-date area must get its
+  // DIR file written there; a pending re-sort (flag 1) writes it anyway.
+  struct Case {
+    const char* what;
+    const char* old_dirfile;
+    int8_t old_flag;
+    std::vector<Edit> edits;
+    int8_t flag;
+  } cases[] = {
+      {"renamed", "C:\\PCB\\GAMES", 0, {{kDir, "C:\\PCB\\GAMES2"}}, kAreaNeedsDirFile},
+      {"unchanged", "C:\\PCB\\GAMES", 0, {{kName, "Games"}}, 0},
+      {"none before, proposal taken", "", 0, {}, kAreaNeedsDirFile},
+      {"renamed while a re-sort is due",
+       "C:\\PCB\\GAMES",
+       kAreaNeedsSort,
+       {{kDir, "C:\\PCB\\GAMES2"}},
+       kAreaNeedsSort},
+  };
+  for (const Case& c : cases) {
+    std::vector<arealist> list = numbered_list(5);
+    list[2] = make_area("Games", "Game files", "C:\\FILES\\OLD", c.old_dirfile);
+    list[2].set_update_flag(c.old_flag);
+    write_list(0, list);
+    EXPECT_EQ(edit(form_script(c.edits)), K_F10) << c.what;
+    EXPECT_EQ(area[2]->update_flag(), c.flag) << c.what;
+    release_area_list();
+  }
 }
 
 TEST_F(AreaEditor, EscKeepsTheRecord) {

@@ -205,6 +205,8 @@ TEST_F(AreaList, MissingListCreatedWithTheEditor) {
   EXPECT_EQ(area[0]->dirfile(), "C:\\PCB\\DIR01");
   EXPECT_EQ(area[0]->update_flag(), kAreaNeedsSort);
   expect_upload_areas(*Conf[1]);
+  // PCBoard's DIR.LST and DLPATH.LST get the new area at the save.
+  EXPECT_EQ(Conf[1]->lists_changed, 1);
   savearealist();
   EXPECT_EQ(board_.read(list_rel(1)).size(), 3u * kAreaRecordSize);
 }

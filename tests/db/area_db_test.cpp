@@ -364,7 +364,9 @@ TEST_F(AreaDbTest, ReconcileWithTheDownloadPaths) {
       EXPECT_EQ(text_of(i), "");
     }
   }
-  EXPECT_EQ(area[ar]->num_files(), 10);  // 7 file entries read, 3 new
+  // The listed files: the 7 file entries read; the 3 found only on disk are
+  // counted when they are listed.
+  EXPECT_EQ(area[ar]->num_files(), 7);
   EXPECT_EQ(area[ar]->total_bytes(), 100 + 200 + 300 + 400 + 500 + 600);
   EXPECT_EQ(area[ar]->newest_date(), dos_date(2005, 5, 5));
 

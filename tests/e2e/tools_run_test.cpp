@@ -2,7 +2,8 @@
 // duplicate file finder over the conference, the command-line option D
 // (the new-file duplicate scan answered from the command line, which moves
 // the conference's last scan date to today), and F6 the text search, each
-// with its report in the browse window and in YORL.TMP.
+// with its report in the browse window and in YORL.TMP; in the File Manager
+// F9 (duplicates of the file under the cursor) and ALT-S / ALT-N.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -105,6 +106,35 @@ TEST_F(ToolsOnDemo, F6SearchesTheConference) {
   EXPECT_EQ(rep.rfind("@ /title=\"Matches found for:  zip\"\r\n\r\n", 0), 0u) << rep;
   EXPECT_NE(rep.find("Filename:  UNDEL30.ZIP\r\n"), std::string::npos) << rep;
   EXPECT_NE(rep.find("Filename:  TERMKIT.ZIP\r\n"), std::string::npos) << rep;
+}
+
+// In the File Manager of the first area: F9 on DISKMAP.ZIP finds the copy
+// in the second area (and not the file itself); ALT-S puts the cursor on
+// the first entry holding the text, ALT-N on the next ones.
+TEST_F(ToolsOnDemo, FileManagerF9AndSearchWork) {
+  std::string db = board.read("YORL/MAIN/DIR0001.ADB");
+  ASSERT_FALSE(db.empty());
+  unsigned char line[kAdbLineSize];
+  adb_put_header(line, 0x7777, "DISKMAP", "ZIP", 599, 0x2000);
+  db.append(reinterpret_cast<const char*>(line), sizeof line);
+  ASSERT_TRUE(board.write("YORL/MAIN/DIR0001.ADB", db));
+
+  RunResult r = yorl(
+      "ENTER DOWN DOWN F9 SNAP ENTER WAIT SNAP ESC ALT-S SNAP \"files\" ENTER SNAP ALT-N SNAP "
+      "ALT-N SNAP ESC ESC");
+  EXPECT_EQ(r.status, 1) << r.err;
+  const auto frames = test::dump_frames(r.dump);
+  ASSERT_GE(frames.size(), 6u) << r.dump;
+  EXPECT_TRUE(frame_holds(frames[0], "Select Match Method")) << r.dump;
+  EXPECT_TRUE(frame_holds(frames[1], "Duplicate File Finder Results"));
+  EXPECT_NE(report().find(": DISKMAP  ZIP      [  2,"), std::string::npos) << report();
+  EXPECT_EQ(report().find(": DISKMAP  ZIP      [  1,"), std::string::npos) << report();
+  EXPECT_TRUE(frame_holds(frames[2], "Search Utility"));
+  // "files" first stands in the text line above DISKMAP.ZIP (no size on
+  // the information line), then in DISKMAP.ZIP and LISTFIX.ZIP.
+  EXPECT_TRUE(frame_holds(frames[3], "Size:             Date:")) << r.dump;
+  EXPECT_TRUE(frame_holds(frames[4], "Size:       599")) << r.dump;
+  EXPECT_TRUE(frame_holds(frames[5], "Size:       736")) << r.dump;
 }
 
 }  // namespace

@@ -62,8 +62,8 @@ TEST_F(FileManagerTest, OpensTheAreaAndLeavesUnchangedWithoutWriting) {
   EXPECT_EQ(exhausted_, 0);
   const auto after = test::snapshot(board_);
   EXPECT_TRUE(before == after) << test::changed_files(before, after).size() << " files changed";
-  // The reconcile counted the files (four listed, NEW.TXT found on disk).
-  EXPECT_EQ(area[0]->num_files(), 5);
+  // The listed files: NEW.TXT, found only on disk, counts once it is listed.
+  EXPECT_EQ(area[0]->num_files(), 4);
 }
 
 TEST_F(FileManagerTest, MarkThreeThenMove) {
@@ -176,7 +176,7 @@ TEST_F(FileManagerTest, ListingAnUnlistedFileGivesItTheDefaultDescription) {
   open("DOWN DOWN DOWN DOWN \"L\" SNAP ESC \"y\"");
   EXPECT_EQ(run(), 0);
   EXPECT_TRUE(snap_matches(1, "listed_default_description"));
-  EXPECT_EQ(area[0]->num_files(), 6);
+  EXPECT_EQ(area[0]->num_files(), 5);
   ASSERT_GE(readfilelist(0, 0), 0);
   EXPECT_EQ(test::labels()[4], "NEW.TXT");
   EXPECT_EQ(test::text_of(4), "No description yet");
@@ -185,7 +185,7 @@ TEST_F(FileManagerTest, ListingAnUnlistedFileGivesItTheDefaultDescription) {
 TEST_F(FileManagerTest, UnlistingLowersTheCountAndDropsTheEntryOnSaving) {
   open("DOWN DOWN F3 ESC \"y\"");
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(area[0]->num_files(), 4);
+  EXPECT_EQ(area[0]->num_files(), 3);
   EXPECT_EQ(saved_labels(), (std::vector<std::string>{"Welcome to the utilities", "DISKMAP.ZIP",
                                                       "LISTFIX.ZIP", "UNDEL30.ZIP"}));
 }
@@ -198,7 +198,7 @@ TEST_F(FileManagerTest, SetListingStatusBelow) {
   EXPECT_EQ(seen_[0][3].listed, 1);
   EXPECT_EQ(seen_[0][4].listed, 0);
   EXPECT_EQ(seen_[0][5].listed, 0);
-  EXPECT_EQ(area[0]->num_files(), 4);
+  EXPECT_EQ(area[0]->num_files(), 3);
   EXPECT_EQ(read_db(0), db_before_);
 }
 

@@ -312,7 +312,8 @@ TEST(MarksRun, MoveAnUploadToAnotherAreaWithF10) {
   o.env["PCBDAT"] = "C:\\PCB\\PCBOARD.DAT";
   test::RunResult r = test::run_program(board, "yorl", o);
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.dump.find("Public Uploads  (  3 Files)"), std::string::npos) << r.dump;
+  // Two listed files stay (TIDES96.TXT is only on disk and not counted).
+  EXPECT_NE(r.dump.find("Public Uploads  (  2 Files)"), std::string::npos) << r.dump;
   EXPECT_EQ(board.read("PCB/DL/UTIL/DIRSORT2.ZIP"), upload);
   EXPECT_FALSE(board.exists("PCB/UPLOAD/MAIN/DIRSORT2.ZIP"));
   // The entry reached General Utilities' database (re-sorted when the

@@ -280,6 +280,41 @@ TEST(TtyPty, TerminalIsRestoredWhenTheProgramDiesOfASignal) {
   }
 }
 
+// A 43-line screen in a 25-row terminal would lose its status and key lines:
+// the one line says how many rows it needs until the terminal has them.
+TEST(TtyPty, TallScreenInAShortTerminalAsksForTheRows) {
+  Pty pty(80, 25);
+  ASSERT_TRUE(pty.ok());
+  TtyOptions opt;
+  opt.in_fd = pty.slave();
+  opt.out_fd = pty.slave();
+  opt.term = "xterm-256color";
+  auto b = tty_backend(opt);  // with its signal handlers
+  std::string err;
+  ASSERT_EQ(b->start(&err), 0) << err;
+  pty.drain();
+  static Cell cells[43 * 80];
+  for (Cell& c : cells) c = {'y', 0x17};
+  b->present(cells, 43, kModeColor43, 1, 1, kCursorNone);
+  EXPECT_EQ(pty.drain(),
+            "\x1b[0m\x1b[?25l\x1b[H\x1b[2J"
+            "The terminal is 80 columns by 25 rows; the program needs at least 80 by 43.");
+  struct winsize ws;
+  std::memset(&ws, 0, sizeof ws);
+  ws.ws_col = 80;
+  ws.ws_row = 43;
+  ASSERT_EQ(ioctl(pty.slave(), TIOCSWINSZ, &ws), 0);
+  raise(SIGWINCH);
+  InputEvent ev;
+  ASSERT_TRUE(b->read_input(1000, &ev));
+  b->present(cells, 43, kModeColor43, 1, 1, kCursorNone);
+  const std::string out = pty.drain();
+  size_t ys = 0;
+  for (char c : out) ys += c == 'y';
+  EXPECT_EQ(ys, 43u * 80u);
+  b->stop();
+}
+
 TEST(TtyPty, ResizeRedrawsTheWholeScreen) {
   Pty pty(80, 25);
   ASSERT_TRUE(pty.ok());
