@@ -33,6 +33,14 @@ uint16_t code_date(const char* text) {
   return static_cast<uint16_t>((month << 5) + day + ((year - 80u) << 9));
 }
 
+uint16_t code_listing_date(const char* text) {
+  unsigned month = number_at(text, 0);
+  unsigned day = number_at(text, 3);
+  unsigned year = number_at(text, 6);
+  if (year < 80) year += 100;
+  return static_cast<uint16_t>((month << 5) + day + ((year - 80u) << 9));
+}
+
 char* decode_date(char* out, uint16_t packed) {
   std::snprintf(out, 10, "%02i/%02i/%02i", (packed >> 5) & 0x0F, packed & 0x1F,
                 ((packed >> 9) & 0x7F) + 80);

@@ -18,6 +18,11 @@ namespace yorl {
 // so text years 80-127 give 1980-2027 and 0-79 give 2028-2107. Nothing is
 // validated: out-of-range numbers spill into the neighbouring bits.
 uint16_t code_date(const char* text);
+// The packed date of a date in a PCBoard listing line ("MM-DD-YY"): PCBoard
+// writes two-digit years, so 80-99 are 1980-1999 and 00-79 are 2000-2079
+// (code_date would read "12-19-26" as 2054). Years of three digits are read
+// as code_date reads them.
+uint16_t code_listing_date(const char* text);
 // Writes "%02i/%02i/%02i" (month, day, year - 1900) into out (10 bytes):
 // 12/31/91, 01/05/100 for 5 January 2000. Returns out.
 char* decode_date(char* out, uint16_t packed);

@@ -122,7 +122,7 @@ int convert_upload_entry(std::string_view text, bool last_line_whole, uint16_t s
         size = size * 10u + static_cast<uint32_t>(digits[i] - '0');
       }
       std::string date(from_col(line, 24));
-      adb_put_header(at(count++), seq, base, ext, size, code_date(date.c_str()));
+      adb_put_header(at(count++), seq, base, ext, size, code_listing_date(date.c_str()));
       desc_no = 0;
       adb_put_description(at(count++), seq, desc_no++, from_col(line, 34));
     } else {

@@ -39,6 +39,24 @@ TEST(CodeDate, ReadsTheThreeNumbers) {
   }
 }
 
+// Dates of PCBoard listing lines carry two-digit years: 00-79 are 2000-2079.
+TEST(CodeListingDate, TwoDigitYearsFromTwoThousandOn) {
+  struct Case {
+    const char* text;
+    uint16_t want;
+  } cases[] = {
+      {"12-19-26", pack_date(46, 12, 19)},  // 2026, not 2054
+      {"01-05-00", pack_date(20, 1, 5)},    // 2000
+      {"12-31-79", pack_date(99, 12, 31)},  // 2079
+      {"12-31-91", pack_date(11, 12, 31)},
+      {"01-01-80", pack_date(0, 1, 1)},
+      {"01/05/100", pack_date(20, 1, 5)},  // a three-digit year as code_date reads it
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(code_listing_date(c.text), c.want) << '"' << c.text << '"';
+  }
+}
+
 TEST(DecodeDate, WritesMonthDayYearFrom1900) {
   struct Case {
     uint16_t packed;

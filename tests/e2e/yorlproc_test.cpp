@@ -608,8 +608,11 @@ TEST_F(ProcTest, EntryLineFields) {
       {entry("ABCDEFGH.TXT", 99999999u, "12-24-95", "full 8.3 name, widest size"),
        {"H ABCDEFGH TXT 99999999 " + d95, "D 0 full 8.3 name, widest size"}},
       {entry("NODESC.ZIP", 5, "12-24-95", ""), {"H NODESC ZIP 5 " + d95, "D 0 "}},
+      // PCBoard's two-digit year 00 is 2000 (not 2028).
       {entry("Y2K.ZIP", 5, "01-05-00", "year 00"),
-       {"H Y2K ZIP 5 " + std::to_string(dos_date(1, 5, 128)), "D 0 year 00"}},
+       {"H Y2K ZIP 5 " + std::to_string(dos_date(1, 5, 100)), "D 0 year 00"}},
+      {entry("NEW.ZIP", 5, "12-19-26", "this year"),
+       {"H NEW ZIP 5 " + std::to_string(dos_date(12, 19, 126)), "D 0 this year"}},
       // A malformed date (a real damaged line): a text line, as PCBoard reads it.
       {"INANSI.ZIP      96162  0128-93 ", {"T 0 INANSI.ZIP      96162  0128-93 ", "T 1 "}},
   };
