@@ -10,6 +10,7 @@
 #include "config/conferences.h"
 #include "core/fields.h"
 #include "core/fileutil.h"
+#include "core/text.h"
 #include "db/check_path.h"
 #include "db/state.h"
 #include "ui/forms.h"
@@ -42,12 +43,6 @@ enum : int {
 // choice rather than reading past the name tables.
 int16_t key_choice(int v) { return v >= 0 && v <= kSortNone ? static_cast<int16_t>(v) : 0; }
 int16_t order_choice(int v) { return v == kSortDescending ? 1 : 0; }
-
-std::string trimmed(const char* s) {
-  std::string t(s);
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  return t;
-}
 
 // Text before the last backslash, or "" when there is none.
 std::string dir_part(const std::string& s) {
@@ -108,8 +103,8 @@ void fill_form(panel* e, const arealist& rec, int16_t position, bool add) {
 
 // The steps of F10 on a regular area (see editarea's contract).
 int16_t store_regular(arealist* rec, const panel* e) {
-  rec->set_text(AreaField::kName, trimmed(e[kName].value));
-  rec->set_text(AreaField::kDescription, trimmed(e[kDesc].value).substr(0, kStoredDescWidth));
+  rec->set_text(AreaField::kName, trim_right(e[kName].value));
+  rec->set_text(AreaField::kDescription, trim_right(e[kDesc].value).substr(0, kStoredDescWidth));
 
   const int key1 = e[kKey1].choice, order1 = e[kOrder1].choice;
   const int key2 = e[kKey2].choice, order2 = e[kOrder2].choice;
@@ -162,7 +157,7 @@ int16_t store_regular(arealist* rec, const panel* e) {
     return -1;
   }
 
-  const std::string dirfile = trimmed(e[kDirFile].value);
+  const std::string dirfile = trim_right(e[kDirFile].value);
   size_t slash = dirfile.rfind('\\');
   const std::string dir = slash == std::string::npos ? dirfile : dirfile.substr(0, slash);
   char question[200];
@@ -203,7 +198,7 @@ int16_t editarea(arealist* record, int16_t position, const char* titleformat) {
   if (key == K_F10) {
     if (upload) {
       record->set_text(AreaField::kDescription,
-                       trimmed(e[kDesc].value).substr(0, kStoredDescWidth));
+                       trim_right(e[kDesc].value).substr(0, kStoredDescWidth));
       result = K_F10;
     } else {
       result = store_regular(record, e);

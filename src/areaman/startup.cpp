@@ -20,6 +20,7 @@
 #include "config/conferences.h"
 #include "config/yorl_config.h"
 #include "core/fileutil.h"
+#include "core/text.h"
 #include "db/state.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
@@ -76,16 +77,6 @@ bool headless() {
     }
   }
   con::program_exit(code);
-}
-
-bool equals_no_case(const char* a, const char* b) {
-  for (; *a != 0 && *b != 0; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return *a == 0 && *b == 0;
 }
 
 // Switches the video mode at once, as the command-line options do.

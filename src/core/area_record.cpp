@@ -17,7 +17,7 @@ const char Sort_Order[2][15] = {"Ascending", "Descending"};
 
 namespace {
 
-constexpr AreaFieldSpec kFieldSpecs[] = {
+constexpr AreaFieldLayout kFieldLayouts[] = {
     {0, 35},    // name
     {36, 69},   // description
     {106, 30},  // download path 1
@@ -42,26 +42,26 @@ constexpr int kUploadDescWidth = 40;
 
 }  // namespace
 
-AreaFieldSpec area_field_spec(AreaField f) { return kFieldSpecs[static_cast<int>(f)]; }
+AreaFieldLayout area_field_layout(AreaField f) { return kFieldLayouts[static_cast<int>(f)]; }
 
 std::string arealist::text(AreaField f) const {
-  AreaFieldSpec s = area_field_spec(f);
+  AreaFieldLayout s = area_field_layout(f);
   return field_text(bytes.data() + s.offset, s.width);
 }
 
 std::string arealist::padded(AreaField f) const {
-  AreaFieldSpec s = area_field_spec(f);
+  AreaFieldLayout s = area_field_layout(f);
   std::string t = field_zstring(bytes.data() + s.offset, s.width);
   t.resize(static_cast<size_t>(s.width), ' ');
   return t;
 }
 
 void arealist::set_text(AreaField f, std::string_view t) {
-  set_text(f, t, area_field_spec(f).width);
+  set_text(f, t, area_field_layout(f).width);
 }
 
 void arealist::set_text(AreaField f, std::string_view t, int width) {
-  AreaFieldSpec s = area_field_spec(f);
+  AreaFieldLayout s = area_field_layout(f);
   width = std::clamp(width, 0, s.width);
   store_text(bytes.data() + s.offset, t, width);
 }

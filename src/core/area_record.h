@@ -57,11 +57,11 @@ inline constexpr int8_t kAreaNeedsDirFile = -1;  // stored as 255
 // The text fields of the record.
 enum class AreaField { kName, kDescription, kPath1, kPath2, kPath3, kDirFile };
 
-struct AreaFieldSpec {
+struct AreaFieldLayout {
   int offset;
   int width;  // text bytes; the byte at offset + width is the field's zero byte
 };
-AreaFieldSpec area_field_spec(AreaField f);
+AreaFieldLayout area_field_layout(AreaField f);
 
 // Offsets of the number fields.
 inline constexpr int kAreaNewestDateOff = 230;
@@ -101,8 +101,8 @@ struct arealist {
   // names 30 wide, descriptions 40 wide).
   void set_text(AreaField f, std::string_view text, int width);
   // Pointer to the first byte of a field (for tostruct/fromstruct callers).
-  uint8_t* field(AreaField f) { return bytes.data() + area_field_spec(f).offset; }
-  const uint8_t* field(AreaField f) const { return bytes.data() + area_field_spec(f).offset; }
+  uint8_t* field(AreaField f) { return bytes.data() + area_field_layout(f).offset; }
+  const uint8_t* field(AreaField f) const { return bytes.data() + area_field_layout(f).offset; }
 
   std::string name() const { return text(AreaField::kName); }
   std::string description() const { return text(AreaField::kDescription); }

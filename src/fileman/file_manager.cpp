@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/conferences.h"
+#include "core/text.h"
 #include "db/area_db.h"
 #include "db/choosearea.h"
 #include "db/desc_store.h"
@@ -93,11 +94,6 @@ std::string padded(const char* s, size_t width) {
   return out;
 }
 
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 std::string command_text(uint8_t command, int16_t conf, int16_t dest) {
   char buf[32];
   if (command == kCmdCopy || command == kCmdMove) {
@@ -177,10 +173,10 @@ void view_entry() {
   if (!is_file_entry(f)) return;
   std::string path;
   if (Areanumber >= 0 && Areanumber < Number_Areas && area[Areanumber] != nullptr)
-    path = trimmed(area[Areanumber]->path(f->path + 1));
+    path = trim_right(area[Areanumber]->path(f->path + 1));
   if (path.empty() || path.back() != '\\') path += '\\';
-  path += trimmed(std::string(f->name, strnlen(f->name, 8)));
-  const std::string ext = trimmed(std::string(f->ext, strnlen(f->ext, 3)));
+  path += trim_right(std::string(f->name, strnlen(f->name, 8)));
+  const std::string ext = trim_right(std::string(f->ext, strnlen(f->ext, 3)));
   if (!ext.empty()) path += "." + ext;
   view(path.c_str());
   request(kRedrawAll);
@@ -720,7 +716,7 @@ void fm_draw_frame(int16_t a) {
   std::string name;
   int count = 0;
   if (a >= 0 && a < Number_Areas && area[a] != nullptr) {
-    name = trimmed(area[a]->name().substr(0, 30));
+    name = trim_right(area[a]->name().substr(0, 30));
     count = area[a]->num_files();
   }
   const std::string prefix = "File Manager -- Area:  " + name + "  (";

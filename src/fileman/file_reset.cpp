@@ -27,7 +27,7 @@ int16_t setfile() {
   g_stored = 0;
   Set_Date_Time = kUploadedOn;
   pushhelp("setfile.hlp");
-  ToolRect keep(3, 8, 78, 19);
+  SavedRect keep(3, 8, 78, 19);
   winbox(3, 8, 78, 18, "Reset All File Attributes", "F9=Date/Time -- F10=Save ESC=Cancel",
          col_EDback, col_EDborder, col_EDlabel);
   panel e[kElements];

@@ -12,6 +12,7 @@
 #include "core/adb_line.h"
 #include "core/dates.h"
 #include "core/fileutil.h"
+#include "core/text.h"
 #include "db/area_db.h"
 #include "db/check_path.h"
 #include "db/choosearea.h"
@@ -46,11 +47,6 @@ std::string trimmed(std::string s) {
   return s;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string field_text(const char* s, size_t width) {
   return trimmed(std::string(s, strnlen(s, width)));
 }
@@ -74,7 +70,7 @@ std::string source_path(int16_t i) {
   std::string dir;
   if (Areanumber >= 0 && Areanumber < Number_Areas && area[Areanumber] != nullptr)
     dir = trimmed(area[Areanumber]->path(f->path + 1));
-  return upper(join(dir, entry_file_name(f)));
+  return upper_ascii(join(dir, entry_file_name(f)));
 }
 
 void put(int x, int y, const std::string& s, uint8_t attr) {

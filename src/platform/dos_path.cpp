@@ -357,14 +357,14 @@ int path_to_file_result(int r) {
 
 }  // namespace detail
 
-bool parse_drive_map(std::string_view spec, std::vector<Mount>* out) {
+bool parse_drive_map(std::string_view value, std::vector<Mount>* out) {
   out->clear();
   std::vector<Mount> mounts;
   size_t i = 0;
-  while (i <= spec.size()) {
-    size_t j = spec.find(';', i);
-    if (j == std::string_view::npos) j = spec.size();
-    std::string_view item = spec.substr(i, j - i);
+  while (i <= value.size()) {
+    size_t j = value.find(';', i);
+    if (j == std::string_view::npos) j = value.size();
+    std::string_view item = value.substr(i, j - i);
     i = j + 1;
     while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
     while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);

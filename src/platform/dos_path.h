@@ -20,7 +20,7 @@ struct Mount {
 // Parses a YORL_DRIVES value ("C=/srv/bbs/c;D=/mnt/cd"). Returns false and
 // leaves `out` empty for a malformed value (no '=', a letter that is not A-Z,
 // a host path that is not absolute, a letter given twice).
-bool parse_drive_map(std::string_view spec, std::vector<Mount>* out);
+bool parse_drive_map(std::string_view value, std::vector<Mount>* out);
 
 // Installs the drive map from YORL_DRIVES (C: = "/" when unset) and the
 // current drive and directory from the host working directory. Returns 0, or

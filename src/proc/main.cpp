@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/adb_line.h"
+#include "core/conf_paths.h"
+#include "core/text.h"
 #include "core/upload_lock.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -16,7 +18,6 @@
 #include "platform/startup.h"
 #include "proc/proc_conf.h"
 #include "proc/upload_entry.h"
-#include "core/conf_paths.h"
 
 namespace yorl {
 namespace {
@@ -44,17 +45,6 @@ const char* const kUsage[] = {
   std::fflush(stdout);
   freeconf();
   platform::program_exit(code);
-}
-
-bool equals_no_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // Reads a whole DIR file, opened read only and shared (PCBoard on another

@@ -35,7 +35,7 @@ int reset_sort_key(int16_t choice) {
 int16_t setarea(int16_t count) {
   Set_Date_Time = kCreatedOn;
   pushhelp("setarea.hlp");
-  ToolRect keep(3, 8, 78, 20);
+  SavedRect keep(3, 8, 78, 20);
   winbox(3, 8, 78, 20, "Reset All Area Attributes", "F9=Date/Time -- F10=Save ESC=Cancel",
          col_EDback, col_EDborder, col_EDlabel);
   panel e[kElements];

@@ -156,7 +156,7 @@ int16_t add_desc() {
     return -2;
   }
 
-  ToolRect keep(20, 10, 60, 15);
+  SavedRect keep(20, 10, 60, 15);
   con::con_textattr(col_makeback);
   winbox(20, 10, 60, 15, "Description Matcher", "Press ESC to Cancel", col_makeback, col_makeborder,
          col_makelabel);

@@ -10,6 +10,7 @@
 #include "core/adb_line.h"
 #include "core/area_record.h"
 #include "core/fileutil.h"
+#include "core/text.h"
 #include "db/area_db.h"
 #include "db/choosearea.h"
 #include "db/desc_store.h"
@@ -39,11 +40,6 @@ constexpr char kUnzip[] = "unzip -o -C -j -qq";
 // must not fill the disk.
 constexpr int kUlimitBlocks = 2048;
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string field(const char* s, size_t width) { return std::string(s, strnlen(s, width)); }
 
 // Lines longer than the database's description line, wrapped at the last
@@ -69,7 +65,7 @@ bool is_pkunzip(std::string_view command) {
   while (start < command.size() && command[start] == ' ') ++start;
   size_t end = command.find(' ', start);
   if (end == std::string_view::npos) end = command.size();
-  std::string word = upper(std::string(command.substr(start, end - start)));
+  std::string word = upper_ascii(std::string(command.substr(start, end - start)));
   const size_t slash = word.find_last_of("\\/:");
   if (slash != std::string::npos) word.erase(0, slash + 1);
   return word == "PKUNZIP" || word == "PKUNZIP.EXE";
@@ -130,7 +126,7 @@ class Progress {
   }
 
  private:
-  ToolRect keep_;
+  SavedRect keep_;
 };
 
 // Imports into the loaded table; *stop is set when ESC was pressed. The
@@ -219,10 +215,10 @@ std::string diz_shell_command(std::string_view command, const std::string& dir_h
 }
 
 std::string diz_command_for(std::string_view ext) {
-  const std::string want = upper(std::string(ext));
+  const std::string want = upper_ascii(std::string(ext));
   if (want.empty()) return {};
   for (int r = 0; r < kDizEntries; ++r)
-    if (upper(Settings.diz.extension(r)) == want) return Settings.diz.command(r);
+    if (upper_ascii(Settings.diz.extension(r)) == want) return Settings.diz.command(r);
   return {};
 }
 

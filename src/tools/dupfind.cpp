@@ -193,7 +193,7 @@ int AddDuplNew() {
   int count = 0;
   bool failed = false;
   {
-    ToolRect keep(20, 9, 60, 17);
+    SavedRect keep(20, 9, 60, 17);
     winbox(20, 9, 60, 17, "New File Search", "Press ESC to Cancel", col_FFback, col_FFborder,
            col_FFlabel);
     con::con_textattr(col_FFback);
@@ -237,7 +237,7 @@ int SelectDuplType() {
   pushhelp("DUPLCATE.HLP");
   int16_t choice;
   {
-    ToolRect keep(25, 10, 55, 17);
+    SavedRect keep(25, 10, 55, 17);
     winbox(25, 10, 55, 17, "Select Match Method", "ENTER=Select  ESC=Cancel", col_FFback,
            col_FFborder, col_FFlabel);
     const char* items[kDuplMethods];
@@ -297,7 +297,7 @@ int duplicate(int m) {
   const MatchFn match = match_routine(m);
   const char* name = method[m >= 0 && m < kDuplMethods ? m : 0];
 
-  ToolRect keep(20, 9, 60, 17);
+  SavedRect keep(20, 9, 60, 17);
   winbox(20, 9, 60, 17, "Duplicate File Finder", "Press ESC to Cancel", col_FFback, col_FFborder,
          col_FFlabel);
   con::con_textattr(col_FFback);

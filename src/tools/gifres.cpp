@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/fields.h"
+#include "core/text.h"
 #include "db/desc_store.h"
 #include "db/file_table.h"
 #include "db/set_status.h"
@@ -42,18 +43,13 @@ size_t next_placeholder(std::string_view f, size_t i) {
 
 std::string dec(uint32_t v) { return std::to_string(v); }
 
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 // The entry's "NAME.EXT" path in its download path.
 std::string gif_path(int16_t a, const filelist* f) {
   std::string path;
   if (a >= 0 && a < Number_Areas && area[a] != nullptr && f->path <= 2)
-    path = trimmed(area[a]->path(f->path + 1));
+    path = trim_right(area[a]->path(f->path + 1));
   if (path.empty() || path.back() != '\\') path += '\\';
-  path += trimmed(std::string(f->name, strnlen(f->name, sizeof f->name)));
+  path += trim_right(std::string(f->name, strnlen(f->name, sizeof f->name)));
   path += '.';
   path += std::string(f->ext, strnlen(f->ext, sizeof f->ext));
   return path;
@@ -191,7 +187,7 @@ int16_t res_reflow(std::string& text, int width) {
 }
 
 int16_t add_res(int16_t a) {
-  ToolRect keep(20, 10, 60, 15);
+  SavedRect keep(20, 10, 60, 15);
   con::con_textattr(col_makeback);
   winbox(20, 10, 60, 14, "Resolution Identifier", "Press ESC to Cancel", col_makeback,
          col_makeborder, col_makelabel);
@@ -224,7 +220,7 @@ int16_t set_res() {
   const std::string kept = Settings.Gifformat;
   pushhelp("setres.hlp");
   {
-    ToolRect keep(10, 10, 70, 16);
+    SavedRect keep(10, 10, 70, 16);
     con::con_textattr(col_makeback);
     winbox(10, 10, 70, 16, "GIF Resolution Configuration", "F10=Save  ESC=Cancel", col_makeback,
            col_makeborder, col_makelabel);

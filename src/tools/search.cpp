@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/record_text.h"
 #include "db/area_db.h"
 #include "db/desc_store.h"
 #include "db/file_table.h"
@@ -38,12 +39,6 @@ std::string lower(std::string s) {
 
 // Position of the search text in s (any case), or npos.
 size_t find_text(const std::string& s) { return lower(s).find(Search_Text); }
-
-std::string field_text(const char* field, size_t width) {
-  std::string s(field, strnlen(field, width));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 void report(const std::string& line) {
   if (g_report != nullptr) g_report->puts(line);
@@ -107,7 +102,7 @@ int check_area_entries(int a) {
 
 // Asks for the text. false when the input was left with ESC.
 bool ask_text() {
-  ToolRect keep(20, 8, 60, 13);
+  SavedRect keep(20, 8, 60, 13);
   winbox(20, 8, 60, 13, "Search Utility", "Enter search text", col_makeborder, col_makeback,
          col_makelabel);
   con::con_textattr(col_makelabel);
@@ -131,7 +126,8 @@ int check_file(int area_no, int count, int start) {
   for (int i = first; i < count; ++i) {
     const filelist* f = file[i];
     if (f == nullptr) continue;
-    const std::string name = field_text(f->name, 8) + "." + field_text(f->ext, 3);
+    const std::string name = field_text(reinterpret_cast<const uint8_t*>(f->name), 8) + "." +
+                             field_text(reinterpret_cast<const uint8_t*>(f->ext), 3);
     if (find_text(name) != std::string::npos) {
       if (start != -2) return i;
       ++hits;
@@ -171,7 +167,7 @@ int search(int start) {
   if (Search_Text[0] == 0) return -2;
   if (start != -2) return check_file(Current_Area, Number_Files, start);
 
-  ToolRect keep(20, 10, 60, 16);
+  SavedRect keep(20, 10, 60, 16);
   winbox(20, 10, 60, 16, "Searching Areas", "Please wait", col_makelabel, col_makeborder,
          col_makelabel);
   con::con_textattr(col_makelabel);

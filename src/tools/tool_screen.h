@@ -1,29 +1,11 @@
-// Screen helpers the tools' progress boxes share: a saved screen rectangle
-// put back when it goes out of scope, centred text over a blanked stretch of
-// a row, and the ESC test between two areas of a scan.
+// Screen helpers the tools' progress boxes share: centred text over a
+// blanked stretch of a row, and the ESC test between two areas of a scan.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace yorl {
-
-// Saves the cells of (x1, y1)-(x2, y2) and puts them back when destroyed
-// (or at restore(), once).
-class ToolRect {
- public:
-  ToolRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-  ~ToolRect();
-  ToolRect(const ToolRect&) = delete;
-  ToolRect& operator=(const ToolRect&) = delete;
-  void restore();
-
- private:
-  int16_t x1_, y1_, x2_, y2_;
-  std::vector<uint8_t> cells_;
-  bool saved_ = false;
-};
 
 // Blanks `blanks` cells from column `blank_col` of row `row`, then writes
 // the first `max_len` characters of s centred at column 40, in the current

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/heap.h"
@@ -308,14 +309,9 @@ void browse_memerror(BrowseState* s) {
   error("Browse,,,Memory Allocation Error,while reading browse file,", 2000);
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // 0, or -1 after the popup (the browse state undone).
 int browse_open(BrowseState* s) {
-  if (s->title.empty()) s->title = "Browse File:  " + upper(s->file);
+  if (s->title.empty()) s->title = "Browse File:  " + upper_ascii(s->file);
   if (s->f.open(s->file, platform::kOpenRead, false) != platform::kFileOk) {
     int32_t result = 0;
     message(col_errormsg, col_errormsg,
@@ -500,13 +496,6 @@ void browse_display(BrowseState* s) {
     ++row;
   }
   s->end_shown = std::min(off, s->loaded);
-}
-
-std::string no_commas(std::string s) {
-  for (char& c : s) {
-    if (c == ',') c = ' ';
-  }
-  return s;
 }
 
 void browse_print(BrowseState* s) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/text.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/heap.h"
@@ -67,14 +68,6 @@ struct FarBlock {
 };
 
 // Removes the commas a message string cannot hold.
-std::string no_commas(const char* s) {
-  std::string out = s;
-  for (char& c : out) {
-    if (c == ',') c = ' ';
-  }
-  return out;
-}
-
 }  // namespace
 
 void pushhelp(const char* name) {

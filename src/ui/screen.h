@@ -44,7 +44,7 @@ int M_gettext(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* buffer);
 int M_puttext(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const void* buffer);
 
 // A rectangle of the screen (absolute coordinates) kept while a window
-// covers it, and put back when the object goes away.
+// covers it, and put back when the object goes away (or at restore(), once).
 class SavedRect {
  public:
   SavedRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
@@ -53,15 +53,20 @@ class SavedRect {
         x2_(x2),
         y2_(y2),
         cells_(static_cast<size_t>((x2 - x1 + 1) * (y2 - y1 + 1) * 2)) {
-    M_gettext(x1_, y1_, x2_, y2_, cells_.data());
+    saved_ = M_gettext(x1_, y1_, x2_, y2_, cells_.data()) != 0;
   }
-  ~SavedRect() { M_puttext(x1_, y1_, x2_, y2_, cells_.data()); }
+  ~SavedRect() { restore(); }
   SavedRect(const SavedRect&) = delete;
   SavedRect& operator=(const SavedRect&) = delete;
+  void restore() {
+    if (saved_) M_puttext(x1_, y1_, x2_, y2_, cells_.data());
+    saved_ = false;
+  }
 
  private:
   int16_t x1_, y1_, x2_, y2_;
   std::vector<uint8_t> cells_;
+  bool saved_ = false;
 };
 
 // Runs the first-output initialisation now if it has not run (start-up calls

@@ -15,6 +15,7 @@
 #include "config_test_util.h"
 #include "core/confinfo.h"
 #include "ui/keys.h"
+#include "support/dos_text.h"
 
 namespace yorl {
 namespace {
@@ -26,14 +27,7 @@ std::string fixture_pcboard_dat() {
   return ss.str();
 }
 
-std::string crlf(const std::string& lf) {
-  std::string out;
-  for (char c : lf) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
+using test::crlf;
 
 // The fixture with line n (from 1) replaced.
 std::string with_line(const std::string& text, int n, const std::string& line) {

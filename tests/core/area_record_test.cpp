@@ -107,7 +107,7 @@ TEST(AreaRecord, TextFieldsFollowTheFieldRules) {
     arealist r;
     r.bytes.fill(0xEE);
     r.set_text(c.field, c.text);
-    AreaFieldSpec s = area_field_spec(c.field);
+    AreaFieldLayout s = area_field_layout(c.field);
     EXPECT_EQ(r.text(c.field), c.stored) << "text: " << c.text;
     // The field is zero-padded and its zero byte after it is written; the
     // neighbours are untouched.

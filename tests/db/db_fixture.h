@@ -26,6 +26,7 @@
 #include "platform/heap.h"
 #include "support/e2e.h"
 #include "support/screen_test.h"
+#include "support/dos_text.h"
 
 namespace yorl::test {
 
@@ -80,8 +81,6 @@ inline std::string file_entry(unsigned seq, const std::string& name, const std::
   return out;
 }
 
-// Packed DOS date.
-constexpr unsigned dos_date(int y, int m, int d) { return ((y - 1980) << 9) | (m << 5) | d; }
 
 // ---- Records in memory -----------------------------------------------------
 

@@ -64,13 +64,13 @@ std::string pcboard_dat(const std::string& cnames) {
   return crlf(text);
 }
 
-struct ConfSpec {
+struct ConfSetup {
   std::string name, pub_dir, priv_dir;
 };
 
-std::string cnames(const std::vector<ConfSpec>& confs) {
+std::string cnames(const std::vector<ConfSetup>& confs) {
   std::string text;
-  for (const ConfSpec& c : confs) {
+  for (const ConfSetup& c : confs) {
     for (int n = 1; n <= 33; ++n) {
       if (n == 1) {
         text += c.name;
@@ -222,7 +222,7 @@ class ProcTest : public ::testing::Test {
   void write_board() {
     ASSERT_TRUE(board_.write("PCB/PCBOARD.DAT", pcboard_dat("C:\\PCB\\CNAMES")));
     ASSERT_TRUE(board_.write("PCB/CNAMES", cnames(confs_)));
-    for (const ConfSpec& c : confs_) {
+    for (const ConfSetup& c : confs_) {
       for (const std::string* p : {&c.pub_dir, &c.priv_dir}) {
         std::string rel = host_rel(*p);
         if (!rel.empty() && !board_.exists(rel)) board_.write(rel, header_lines());
@@ -282,7 +282,7 @@ class ProcTest : public ::testing::Test {
   }
 
   TempBoard board_;
-  std::vector<ConfSpec> confs_;
+  std::vector<ConfSetup> confs_;
 };
 
 const char kUsage[] =
@@ -425,7 +425,7 @@ TEST_F(ProcTest, ConferenceReadingMessages) {
   board_.write("PCB/WILD.DAT", pcboard_dat("C:\\PCB\\CNAME?"));
   board_.write("PCB/NOCN.DAT", pcboard_dat("C:\\PCB\\NOCNAMES"));
   std::string many;
-  std::vector<ConfSpec> twenty(20, confs_[0]);
+  std::vector<ConfSetup> twenty(20, confs_[0]);
   board_.write("PCB/MANY", cnames(twenty));
   board_.write("PCB/MANY.DAT", pcboard_dat("C:\\PCB\\MANY"));
 

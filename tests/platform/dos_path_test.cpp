@@ -19,7 +19,7 @@ using testing::FsTest;
 
 TEST(DriveMapParse, Table) {
   struct Case {
-    std::string spec;
+    std::string value;
     bool ok;
     std::string mounts;  // "C=/x|D=/y"
   };
@@ -48,13 +48,13 @@ TEST(DriveMapParse, Table) {
   };
   for (const Case& c : cases) {
     std::vector<Mount> out{Mount{'Z', "/junk"}};
-    EXPECT_EQ(parse_drive_map(c.spec, &out), c.ok) << "spec: " << c.spec;
+    EXPECT_EQ(parse_drive_map(c.value, &out), c.ok) << "value: " << c.value;
     std::string got;
     for (const Mount& m : out) {
       if (!got.empty()) got += "|";
       got += std::string(1, m.letter) + "=" + m.host;
     }
-    EXPECT_EQ(got, c.mounts) << "spec: " << c.spec;
+    EXPECT_EQ(got, c.mounts) << "value: " << c.value;
   }
 }
 
@@ -413,8 +413,8 @@ TEST_F(DosPathTest, InitFromEnvironment) {
   ASSERT_EQ(drive_map().size(), 1u);
   EXPECT_EQ(drive_map()[0].letter, 'C');
   EXPECT_EQ(drive_map()[0].host, "/");
-  std::string spec = "C=" + host("c") + ";D=" + host("d");
-  ::setenv("YORL_DRIVES", spec.c_str(), 1);
+  std::string value = "C=" + host("c") + ";D=" + host("d");
+  ::setenv("YORL_DRIVES", value.c_str(), 1);
   ASSERT_EQ(init_drive_map(&err), 0);
   ASSERT_NE(drive_host('D'), nullptr);
   EXPECT_EQ(*drive_host('D'), host("d"));

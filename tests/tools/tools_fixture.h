@@ -26,22 +26,12 @@
 #include "support/screen_test.h"
 #include "tools/dupfind.h"
 #include "tools/search.h"
+#include "support/dos_text.h"
 
 namespace yorl::tooltest {
 
-// DOS text: every LF as CR LF.
-inline std::string crlf(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
-inline uint16_t dos_date(int year, int month, int day) {
-  return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
-}
+using test::crlf;
+using test::dos_date;
 
 // An area database built line by line; each entry gets the next sequence
 // number, as savefilelist numbers them.
