@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/heap.h"
+#include "platform/host_log.h"
 #include "platform/process.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
@@ -104,6 +106,20 @@ void playback_error(const char* text) {
   in_playback_dialogue = false;
 }
 
+// The popup log of scripted runs (YORL_POPUP_LOG): the title and the text
+// lines that hold something, joined by " | ", as UTF-8. The blank lines that
+// space a popup out carry nothing a reader of the log needs.
+void log_popup(const char* title, const std::vector<const char*>& lines) {
+  std::string entry = con::cp437_to_utf8(title);
+  for (const char* l : lines) {
+    std::string_view v(l);
+    if (v.find_first_not_of(' ') == std::string_view::npos) continue;
+    entry += " | ";
+    entry += con::cp437_to_utf8(v);
+  }
+  con::host_log_line("YORL_POPUP_LOG", entry);
+}
+
 }  // namespace
 
 int16_t message(uint8_t bordercolour, uint8_t textcolour, const char* text, int32_t* result,
@@ -130,6 +146,7 @@ int16_t message(uint8_t bordercolour, uint8_t textcolour, const char* text, int3
   const char* prompt = fields.size() > 1 ? fields[1] : "";
   std::vector<const char*> lines;
   for (size_t i = 2; i < fields.size(); ++i) lines.push_back(fields[i]);
+  log_popup(title, lines);
 
   int w = static_cast<int>(std::max(std::strlen(title), std::strlen(prompt)));
   for (const char* l : lines) w = std::max(w, static_cast<int>(std::strlen(l)));

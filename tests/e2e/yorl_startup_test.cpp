@@ -202,6 +202,22 @@ TEST_F(YorlOnDemo, MissingPcboardDatEndsWithZeroAndWritesNothing) {
   }
 }
 
+// Every popup reaches the popup log as it is shown, title and text lines
+// joined by " | " (the blank spacer lines left out), one popup a line, even
+// when the screen that showed it is gone at once.
+TEST_F(YorlOnDemo, PopupsAreWrittenToThePopupLog) {
+  RunOptions o = options("");
+  o.env["PCBDAT"] = "C:\\PCB\\NOWHERE.DAT";
+  o.env["YORL_POPUP_LOG"] = board.host("popups.log");
+  test::run_program(board, "yorl", o);
+  test::run_program(board, "yorl", o);
+  const std::string line =
+      "File not found | YORL couldn't find the PCBOARD.DAT file. | Please set the PCBDAT "
+      "environmental | variable in your AUTOEXEC.BAT file. |   (Example:  "
+      "PCBDAT=C:\\PCB\\PCBOARD.DAT\n";
+  EXPECT_EQ(board.read("popups.log"), line + line);
+}
+
 // A YORL.CFG of another layout is refused with status 2 before anything is
 // read or written; with a newver.txt beside it, that text is shown first.
 TEST_F(YorlOnDemo, ConfigOfAnotherLayoutEndsWithTwoAndChangesNothing) {

@@ -1,0 +1,16 @@
+// Plain log files named by an environment variable (a host path), appended
+// one line at a time: the popup log of scripted runs.
+#pragma once
+
+#include <string_view>
+
+namespace yorl::platform {
+
+// Appends `line` and a line feed to the host file named by the environment
+// variable `env_name`, creating it. Nothing happens when the variable is
+// unset or empty; a file that cannot be written is ignored (a log must never
+// stop the program). Each line goes out in one write, so lines of several
+// processes sharing one log never interleave.
+void host_log_line(const char* env_name, std::string_view line);
+
+}  // namespace yorl::platform
