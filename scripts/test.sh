@@ -1,10 +1,11 @@
 #!/bin/sh
 # Builds everything and runs every test twice: once in a normal build and
-# once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# once under AddressSanitizer and UndefinedBehaviorSanitizer. YORL_JOBS=n
+# limits the parallel jobs (default: the number of processors).
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh
-JOBS=$(nproc)
+JOBS=${YORL_JOBS:-$(nproc)}
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$JOBS"
 ctest --test-dir build -j "$JOBS" --output-on-failure
