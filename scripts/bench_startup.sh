@@ -22,7 +22,7 @@ BUILD=${YORL_BUILD_DIR:-build-bench}
 case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
 TARGET=50000000
 
-sh scripts/deps.sh
+sh scripts/deps.sh build test
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYORL_TESTS=OFF \
   -DYORL_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j "$(nproc)" --target yorl mkdemo >/dev/null

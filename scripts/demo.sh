@@ -1,7 +1,9 @@
 #!/bin/sh
-# Tries YORL on a demo board: installs what the build needs (as root on
-# Debian 12), builds everything into build/, writes the demo board into
-# demo/ the first time, and starts yorl on this terminal.
+# Tries YORL on a demo board: installs what the programs need to build and
+# run (as root on Debian 12; the test suite's packages are left to
+# scripts/test.sh), builds the programs into build/ (tests and benchmarks
+# off), writes the demo board into demo/ the first time, and starts yorl on
+# this terminal.
 #
 # The board: demo/ is drive C:. PCBoard's set-up is in C:\PCB (PCBOARD.DAT,
 # CNAMES, DIR files, download and upload directories), YORL's database and
@@ -15,9 +17,9 @@ cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 BUILD=${YORL_BUILD_DIR:-build}
 case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
-sh scripts/deps.sh
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$BUILD" -j "$(nproc)"
+sh scripts/deps.sh build run
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYORL_TESTS=OFF -DYORL_BENCH=OFF
+cmake --build "$BUILD" -j "${YORL_JOBS:-$(nproc)}"
 
 if [ "$1" = "--new" ]; then
   "$BUILD/tools/mkdemo" --force "$ROOT/demo"

@@ -1,10 +1,43 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when run as root
-# and something is missing. Safe to run again: it does nothing when all is there.
+# Installs the Debian packages of the named sets, when run as root and
+# something is missing. Safe to run again: it does nothing when all is there.
+#
+#   sh scripts/deps.sh SET...     for example: sh scripts/deps.sh build run
+#
+# Sets (add a package to the set that needs it; a script names the sets it
+# uses, so the demo never installs what only the tests need):
+#   build  compiling the programs
+#   run    what the programs run at run time (de-archivers for the DIZ
+#          import and the viewer)
+#   test   the test suite, the benchmarks and the extra builds of the test
+#          script (GoogleTest, Google Benchmark, tmux for the terminal tests,
+#          valgrind, clang, man for the installed man pages)
 set -e
-PKGS="cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind unzip"
+
+set_build="cmake ninja-build g++ pkg-config libncurses-dev"
+set_run="unzip"
+set_test="libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind clang man-db"
+
+if [ $# -eq 0 ]; then
+  echo "usage: sh scripts/deps.sh SET... (sets: build run test)" >&2
+  exit 2
+fi
+PKGS=""
+for s in "$@"; do
+  case "$s" in
+    build) PKGS="$PKGS $set_build" ;;
+    run) PKGS="$PKGS $set_run" ;;
+    test) PKGS="$PKGS $set_test" ;;
+    *)
+      echo "deps.sh: unknown package set \"$s\" (sets: build run test)" >&2
+      exit 2
+      ;;
+  esac
+done
+
 missing=""
 for p in $PKGS; do
+  case " $missing " in *" $p "*) continue ;; esac
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 if [ -n "$missing" ]; then
