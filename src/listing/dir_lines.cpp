@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/adb_line.h"
+#include "core/dir_line.h"
 
 namespace yorl {
 namespace {
@@ -11,56 +12,19 @@ namespace {
 // Pending output is handed over in blocks of about this size.
 constexpr size_t kFlushBytes = 64 * 1024;
 
-// Column (0-based) where the size, the date and the description start.
-constexpr int kSizeCol = 13;
-constexpr int kDateCol = 23;
-constexpr int kDescCol = 33;
-
 // A text field of a line: the bytes up to the first zero, at most `max`.
 std::string_view zfield(const unsigned char* p, size_t max) {
   const char* c = reinterpret_cast<const char*>(p);
   return std::string_view(c, strnlen(c, max));
 }
 
-// Appends the file entry line (no line feed) to out.
 void append_file_line(std::string& out, std::string_view name, std::string_view ext, uint32_t size,
                       uint16_t date, std::string_view desc) {
-  char line[kDescCol + 64];
-  std::memset(line, ' ', kDescCol);
-  size_t n = std::min<size_t>(name.size(), 8);
-  std::memcpy(line, name.data(), n);
-  line[n++] = '.';
-  const size_t e = std::min<size_t>(ext.size(), 3);
-  std::memcpy(line + n, ext.data(), e);
-  // "%8lu" from column 14: right-aligned in 8 columns, wider sizes run on
-  // to the right (a 10-digit size touches column 23).
-  char digits[12];
-  int d = 0;
-  do {
-    digits[d++] = static_cast<char>('0' + size % 10);
-    size /= 10;
-  } while (size != 0);
-  int at = kSizeCol + (d < 8 ? 8 - d : 0);
-  while (d > 0) line[at++] = digits[--d];
-  const int month = (date >> 5) & 15, day = date & 31, year = ((date >> 9) + 80) % 100;
-  char* p = line + kDateCol;
-  p[0] = static_cast<char>('0' + month / 10);
-  p[1] = static_cast<char>('0' + month % 10);
-  p[2] = '-';
-  p[3] = static_cast<char>('0' + day / 10);
-  p[4] = static_cast<char>('0' + day % 10);
-  p[5] = '-';
-  p[6] = static_cast<char>('0' + year / 10);
-  p[7] = static_cast<char>('0' + year % 10);
-  out.append(line, kDescCol);
-  out.append(desc.data(), std::min<size_t>(desc.size(), kAdbDescTextMax));
+  append_dir_entry_line(out, name, ext, size, date, desc);
 }
 
 void append_desc_line(std::string& out, std::string_view text, int pcbmode) {
-  static constexpr char kBar[] = "                               | ";
-  static constexpr char kBlank[] = "                                 ";
-  out.append(pcbmode == 1 ? kBar : kBlank, kDescCol);
-  out.append(text.data(), std::min<size_t>(text.size(), kAdbDescTextMax));
+  append_dir_desc_line(out, text, pcbmode == 1);
 }
 
 std::string_view desc_text(const unsigned char* line) { return zfield(line + 4, kAdbDescTextMax); }

@@ -1,0 +1,312 @@
+// PCBoard's DIR file lines: the standard layout and the reader of any DIR
+// file.
+#include "core/dir_line.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/dates.h"
+
+namespace yorl {
+namespace {
+
+// Columns (0-based) where the size, the date and the description start.
+constexpr size_t kSizeCol = 13;
+constexpr size_t kDateCol = 23;
+constexpr size_t kDescCol = 33;
+constexpr size_t kTabStop = 8;
+
+constexpr std::string_view kEmpty = "";
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Characters DOS allows in a file name (besides letters and digits); bytes
+// from 128 on are allowed too.
+bool name_char(char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  if (c >= 128) return true;
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || is_digit(ch)) return true;
+  return std::strchr("!#$&'()-@^_`{}~", ch) != nullptr && ch != '\0';
+}
+
+std::string_view trim_right(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::string_view from(std::string_view s, size_t col) {
+  return col < s.size() ? s.substr(col) : kEmpty;
+}
+
+// The line with its tabs expanded to multiples of 8, or the line itself
+// when it holds none.
+std::string_view expand_tabs(std::string_view line, std::string* scratch) {
+  if (line.find('\t') == std::string_view::npos) return line;
+  scratch->clear();
+  for (char c : line) {
+    if (c == '\t') {
+      scratch->append(kTabStop - scratch->size() % kTabStop, ' ');
+    } else {
+      *scratch += c;
+    }
+  }
+  return *scratch;
+}
+
+// "MM-DD-YY" with a valid month and day.
+bool is_date(std::string_view s) {
+  if (s.size() < 8) return false;
+  for (size_t i : {0, 1, 3, 4, 6, 7})
+    if (!is_digit(s[i])) return false;
+  if (s[2] != '-' || s[5] != '-') return false;
+  const int month = (s[0] - '0') * 10 + (s[1] - '0');
+  const int day = (s[3] - '0') * 10 + (s[4] - '0');
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+// Parses an entry line (tabs expanded). False when the line is none.
+bool parse_entry(std::string_view t, DirLine* out) {
+  if (t.empty() || t[0] == ' ' || t[0] == '%') return false;
+  size_t end = t.find(' ');
+  if (end == std::string_view::npos || end > 12) return false;
+  const std::string_view file = t.substr(0, end);
+  const size_t dot = file.find('.');
+  const std::string_view base = file.substr(0, dot);
+  const std::string_view ext = dot == std::string_view::npos ? kEmpty : file.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  for (char c : base)
+    if (!name_char(c)) return false;
+  for (char c : ext)
+    if (!name_char(c)) return false;
+  size_t i = end;
+  while (i < t.size() && t[i] == ' ') ++i;
+  const size_t digits_at = i;
+  uint64_t size = 0;
+  while (i < t.size() && is_digit(t[i])) size = size * 10 + static_cast<uint64_t>(t[i++] - '0');
+  if (i == digits_at || i > kDateCol - 1 || size > 0xFFFFFFFFull) return false;
+  while (i < t.size() && t[i] == ' ') ++i;
+  if (i != kDateCol || !is_date(t.substr(i))) return false;
+  i += 8;
+  out->kind = DirLineKind::kEntry;
+  out->name = base;
+  out->ext = ext;
+  out->size = static_cast<uint32_t>(size);
+  const std::string date(t.substr(kDateCol, 8));
+  out->date = code_listing_date(date.c_str());
+  if (i < t.size() && t[i] != ' ') return false;  // something glued to the date
+  if (i + 1 >= t.size()) {
+    out->text = kEmpty;
+  } else if (t[i + 1] == ' ') {
+    out->text = from(t, kDescCol);  // the standard column, leading blanks kept
+  } else {
+    out->text = t.substr(i + 1);
+  }
+  return true;
+}
+
+// Parses a continuation line (tabs expanded). False when the line is none.
+bool parse_continuation(std::string_view t, DirLine* out) {
+  size_t p = t.find_first_not_of(' ');
+  if (p == 0 || p == std::string_view::npos) return false;
+  if (t[p] == '|') {
+    size_t at = p + 1;
+    if (at < t.size() && t[at] == ' ') ++at;
+    out->text = from(t, at);
+  } else if (p == kDescCol) {
+    out->text = t.substr(kDescCol);
+  } else {
+    return false;
+  }
+  out->kind = DirLineKind::kContinuation;
+  return true;
+}
+
+}  // namespace
+
+void append_dir_entry_line(std::string& out, std::string_view name, std::string_view ext,
+                           uint32_t size, uint16_t date, std::string_view desc) {
+  char line[kDescCol + 16];
+  std::memset(line, ' ', kDescCol);
+  size_t n = std::min<size_t>(name.size(), kAdbNameMax);
+  std::memcpy(line, name.data(), n);
+  line[n++] = '.';
+  const size_t e = std::min<size_t>(ext.size(), kAdbExtMax);
+  if (e > 0) std::memcpy(line + n, ext.data(), e);
+  // "%8lu" from column 14: right-aligned in 8 columns, wider sizes run on
+  // to the right (a 10-digit size touches column 23).
+  char digits[12];
+  int d = 0;
+  do {
+    digits[d++] = static_cast<char>('0' + size % 10);
+    size /= 10;
+  } while (size != 0);
+  size_t at = kSizeCol + (d < 8 ? 8 - d : 0);
+  while (d > 0) line[at++] = digits[--d];
+  const int month = (date >> 5) & 15, day = date & 31, year = ((date >> 9) + 80) % 100;
+  char* p = line + kDateCol;
+  p[0] = static_cast<char>('0' + month / 10);
+  p[1] = static_cast<char>('0' + month % 10);
+  p[2] = '-';
+  p[3] = static_cast<char>('0' + day / 10);
+  p[4] = static_cast<char>('0' + day % 10);
+  p[5] = '-';
+  p[6] = static_cast<char>('0' + year / 10);
+  p[7] = static_cast<char>('0' + year % 10);
+  out.append(line, kDescCol);
+  out.append(desc.data(), std::min<size_t>(desc.size(), kAdbDescTextMax));
+}
+
+void append_dir_desc_line(std::string& out, std::string_view text, bool with_bar) {
+  static constexpr char kBar[] = "                               | ";
+  static constexpr char kBlank[] = "                                 ";
+  out.append(with_bar ? kBar : kBlank, kDescCol);
+  out.append(text.data(), std::min<size_t>(text.size(), kAdbDescTextMax));
+}
+
+DirLine classify_dir_line(std::string_view line, bool in_entry, std::string* scratch) {
+  DirLine r;
+  r.text = line;
+  if (!line.empty() && line[0] == '%') {
+    r.kind = DirLineKind::kPercent;
+    return r;
+  }
+  const std::string_view t = expand_tabs(line, scratch);
+  const bool tabs = t.data() != line.data();
+  // The line as the standard layout writes it, the description uncut (one
+  // over 45 characters is counted where it is split, not as a layout).
+  std::string standard;
+  if (parse_entry(t, &r)) {
+    append_dir_entry_line(standard, r.name, r.ext, r.size, r.date, kEmpty);
+  } else if (in_entry && parse_continuation(t, &r)) {
+    append_dir_desc_line(standard, kEmpty, true);
+  } else {
+    r = DirLine{};
+    r.text = line;
+    return r;
+  }
+  standard.append(r.text);
+  r.reformatted = tabs || trim_right(standard) != trim_right(t);
+  return r;
+}
+
+void DirReader::add_text(std::string_view text, int line, size_t offset, bool reformatted,
+                         bool clipped) {
+  // A text longer than the format holds goes on in further text lines.
+  do {
+    DirItem item;
+    item.entry.type = kAdbText;
+    item.entry.text = std::string(text.substr(0, kAdbTextMax));
+    item.line = line;
+    item.offset = offset;
+    item.reformatted = reformatted;
+    item.not_fitting = clipped || text.size() > kAdbTextMax;
+    items_.push_back(std::move(item));
+    ++stats_.text_lines;
+    text = from(text, kAdbTextMax);
+  } while (!text.empty());
+}
+
+bool DirReader::add_description(std::string_view text, int line, size_t offset, bool reformatted) {
+  bool overflow = false;
+  do {
+    const std::string_view piece = text.substr(0, kAdbDescTextMax);
+    if (desc_lines_ == kAdbDescLinesMax) {
+      // The entry holds no more lines: the rest stands after it as text
+      // lines in the continuation layout, so the listing still shows it.
+      std::string as_text;
+      append_dir_desc_line(as_text, piece, true);
+      add_text(as_text, line, offset, reformatted, true);
+      overflow = true;
+    } else {
+      DirItem& item = items_[open_entry_];
+      if (desc_lines_ > 0) item.entry.text += '\n';
+      item.entry.text.append(piece);
+      ++desc_lines_;
+      ++stats_.description_lines;
+      if (reformatted) item.reformatted = true;
+    }
+    text = from(text, kAdbDescTextMax);
+  } while (!text.empty());
+  return overflow;
+}
+
+void DirReader::add_line(std::string_view line, size_t offset) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  ++stats_.lines;
+  const int number = stats_.lines;
+  bool zero = false;
+  if (line.find('\0') != std::string_view::npos) {
+    // Database texts end at a zero byte: it is kept as a blank.
+    clean_.assign(line);
+    std::replace(clean_.begin(), clean_.end(), '\0', ' ');
+    line = clean_;
+    zero = true;
+  }
+  const DirLine d = classify_dir_line(line, in_entry_, &scratch_);
+  if (d.reformatted) ++stats_.reformatted;
+  switch (d.kind) {
+    case DirLineKind::kEntry:
+    case DirLineKind::kContinuation: {
+      if (d.kind == DirLineKind::kEntry) {
+        DirItem item;
+        item.entry.type = kAdbHeader;
+        item.entry.name = std::string(d.name);
+        item.entry.ext = std::string(d.ext);
+        item.entry.size = d.size;
+        item.entry.date = d.date;
+        item.line = number;
+        item.offset = offset;
+        item.reformatted = d.reformatted;
+        open_entry_ = items_.size();
+        items_.push_back(std::move(item));
+        ++stats_.entries;
+        in_entry_ = true;
+        desc_lines_ = 0;
+      }
+      const bool overflow = add_description(d.text, number, offset, d.reformatted);
+      if (overflow || zero || d.text.size() > kAdbDescTextMax) {
+        items_[open_entry_].not_fitting = true;
+        ++stats_.not_fitting;
+      }
+      return;
+    }
+    case DirLineKind::kPercent:
+      in_entry_ = false;
+      if (line.size() <= 1 + static_cast<size_t>(kAdbPercentMax)) {
+        DirItem item;
+        item.entry.type = kAdbPercent;
+        item.entry.text = std::string(line);
+        item.line = number;
+        item.offset = offset;
+        item.not_fitting = zero;
+        items_.push_back(std::move(item));
+        ++stats_.percent_lines;
+        if (zero) ++stats_.not_fitting;
+        return;
+      }
+      // A text line writes the same bytes; only a very long one is split.
+      [[fallthrough]];
+    case DirLineKind::kText:
+      in_entry_ = false;
+      add_text(line, number, offset, false, zero);
+      if (zero || line.size() > kAdbTextMax) ++stats_.not_fitting;
+      return;
+  }
+}
+
+void read_dir_file(std::string_view bytes, DirReader* reader) {
+  const size_t eof = bytes.find('\x1a');
+  if (eof != std::string_view::npos) {
+    reader->add_after_eof(bytes.size() - eof - 1);
+    bytes = bytes.substr(0, eof);
+  }
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t lf = bytes.find('\n', at);
+    if (lf == std::string_view::npos) lf = bytes.size();
+    reader->add_line(bytes.substr(at, lf - at), at);
+    at = lf + 1;
+  }
+}
+
+}  // namespace yorl

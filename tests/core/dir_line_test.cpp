@@ -1,0 +1,291 @@
+// Tests of the DIR file line reader: the entries and exact database lines
+// made from each kind of DIR file line, the counts of reformatted and
+// overlong lines, and the round trip of the real Tool Shop DIR files through
+// the standard layout.
+#include "core/dir_line.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/adb_line.h"
+#include "core/dates.h"
+
+namespace yorl {
+namespace {
+
+uint16_t date_of(const char* text) { return code_listing_date(text); }
+
+// One entry in a compact form: "F NAME EXT SIZE MM-DD-YY|desc" for files
+// (description lines joined by "\n"), "P text" for percent lines, "T text"
+// for text lines.
+std::string show(const AdbEntry& e) {
+  if (e.type == kAdbPercent) return "P " + e.text;
+  if (e.type == kAdbText) return "T " + e.text;
+  char date[16];
+  std::snprintf(date, sizeof date, "%02d-%02d-%02d", (e.date >> 5) & 15, e.date & 31,
+                ((e.date >> 9) + 80) % 100);
+  return "F " + e.name + " " + e.ext + " " + std::to_string(e.size) + " " + date + "|" + e.text;
+}
+
+std::vector<std::string> read_all(std::string_view bytes, DirReadStats* stats = nullptr) {
+  DirReader r;
+  read_dir_file(bytes, &r);
+  std::vector<std::string> out;
+  for (const DirItem& item : r.items()) out.push_back(show(item.entry));
+  if (stats != nullptr) *stats = r.stats();
+  return out;
+}
+
+std::string bar(std::string_view text) { return std::string(31, ' ') + "| " + std::string(text); }
+
+struct Case {
+  const char* what;
+  std::string dir;
+  std::vector<std::string> entries;
+  int reformatted = 0;
+  int not_fitting = 0;
+};
+
+TEST(DirLineReader, EachKindOfLine) {
+  const std::string entry = "TOOLSHOP.EXE  1056425  12-24-95  Complete listing of all Tool Shop";
+  const std::string desc45(45, 'x');
+  const std::vector<Case> cases = {
+      {"entry line with continuations",
+       entry + "\r\n" + bar("Download Count: 1194") + "\r\n" + std::string(31, ' ') + "|\r\n",
+       {"F TOOLSHOP EXE 1056425 12-24-95|Complete listing of all Tool Shop\nDownload Count: "
+        "1194\n"}},
+      {"no extension, written with its dot",
+       "README.          1234  03-03-91  Read me\n",
+       {"F README  1234 03-03-91|Read me"}},
+      {"no extension, no dot (reformatted)",
+       "README           1234  03-03-91  Read me\n",
+       {"F README  1234 03-03-91|Read me"},
+       1},
+      {"year 00-79 is 2000-2079",
+       "NEW.ZIP            10  01-02-03  x\n",
+       {"F NEW ZIP 10 01-02-03|x"}},
+      {"nine-digit size runs to column 22",
+       "BIG.ISO      123456789 07-04-99  Big\n",
+       {"F BIG ISO 123456789 07-04-99|Big"}},
+      {"entry line without a description",
+       "EMPTY.TXT           0  05-05-95\n",
+       {"F EMPTY TXT 0 05-05-95|"}},
+      {"description keeps leading blanks",
+       "A.B                 1  01-01-90     indented\n",
+       {"F A B 1 01-01-90|   indented"}},
+      {"percent line", "%C:\\PCB\\GEN\\HEADER\n", {"P %C:\\PCB\\GEN\\HEADER"}},
+      {"header, blank and separator lines are text",
+       "\n                The Tool Shop\n============  =======  ========  ====\n",
+       {"T ", "T                 The Tool Shop", "T ============  =======  ========  ===="}},
+      {"DELETED marker and its continuations stay text",
+       "14400BPS.ZIP        0  DELETED   FuNKy FiNGaZ\n" + bar("14400BPS.  ") + "\n",
+       {"T 14400BPS.ZIP        0  DELETED   FuNKy FiNGaZ", "T " + bar("14400BPS.  ")}},
+      {"damaged date is a text line",
+       "INANSI.ZIP      96162  0128-93 \n",
+       {"T INANSI.ZIP      96162  0128-93 "}},
+      {"month 13 is a text line",
+       "BAD.ZIP          100  13-01-95  x\n",
+       {"T BAD.ZIP          100  13-01-95  x"}},
+      {"31 blanks after an entry are a text line",
+       "A.ZIP               1  01-01-95  a\n" + std::string(31, ' ') + "\n",
+       {"F A ZIP 1 01-01-95|a", "T " + std::string(31, ' ')}},
+      {"bar in column 2 (AGENT1) joins the entry, reformatted",
+       "HSUSER.ZIP      83117  08-10-92  Current list\n | Database of all users\n",
+       {"F HSUSER ZIP 83117 08-10-92|Current list\nDatabase of all users"},
+       1},
+      {"continuation without bar at column 34, reformatted",
+       "A.ZIP               1  01-01-95  a\n" + std::string(33, ' ') + "more\n",
+       {"F A ZIP 1 01-01-95|a\nmore"},
+       1},
+      {"indented line that is no continuation is text",
+       "A.ZIP               1  01-01-95  a\n     Sub heading\n",
+       {"F A ZIP 1 01-01-95|a", "T      Sub heading"}},
+      {"continuation before any entry is text", bar("orphan") + "\n", {"T " + bar("orphan")}},
+      {"continuation after a text line is text",
+       "A.ZIP               1  01-01-95  a\nheader\n" + bar("x") + "\n",
+       {"F A ZIP 1 01-01-95|a", "T header", "T " + bar("x")}},
+      {"tabs are read as columns of 8 (reformatted)",
+       "T.ZIP\t\t    5  02-02-92\tTabbed\n",
+       {"F T ZIP 5 02-02-92|Tabbed"},
+       1},
+      {"description over 45 goes on in the next line",
+       "L.ZIP               1  01-01-95  " + desc45 + "yz\n",
+       {"F L ZIP 1 01-01-95|" + desc45 + "\nyz"},
+       0,
+       1},
+      {"text line over 78 goes on in the next text line",
+       std::string(80, 't') + "\n",
+       {"T " + std::string(78, 't'), "T tt"},
+       0,
+       1},
+      {"percent line over 48 is a text line with the same bytes",
+       "%" + std::string(60, 'p') + "\n",
+       {"T %" + std::string(60, 'p')}},
+      {"zero byte becomes a blank", std::string("A\0B\n", 4), {"T A B"}, 0, 1},
+      {"missing CR, last line without line end, trailing Ctrl-Z",
+       "A.ZIP               1  01-01-95  a\r\n" + bar("b") + "\x1a",
+       {"F A ZIP 1 01-01-95|a\nb"}},
+  };
+  for (const Case& c : cases) {
+    DirReadStats st;
+    EXPECT_EQ(read_all(c.dir, &st), c.entries) << c.what;
+    EXPECT_EQ(st.reformatted, c.reformatted) << c.what;
+    EXPECT_EQ(st.not_fitting, c.not_fitting) << c.what;
+  }
+}
+
+TEST(DirLineReader, MoreThan49DescriptionLinesGoOnAsTextLines) {
+  std::string dir = "MANY.TXT            1  01-01-95  line 0\n";
+  for (int i = 1; i < 52; ++i) dir += bar("line " + std::to_string(i)) + "\n";
+  dir += "NEXT.TXT            1  01-01-95  next\n";
+  DirReader r;
+  read_dir_file(dir, &r);
+  ASSERT_EQ(r.items().size(), 5u);
+  const AdbEntry& many = r.items()[0].entry;
+  EXPECT_EQ(std::count(many.text.begin(), many.text.end(), '\n'), kAdbDescLinesMax - 1);
+  EXPECT_TRUE(r.items()[0].not_fitting);
+  // Lines 49, 50 and 51 stand after it as text lines that write the same bytes.
+  EXPECT_EQ(r.items()[1].entry.text, bar("line 49"));
+  EXPECT_EQ(r.items()[3].entry.text, bar("line 51"));
+  EXPECT_EQ(r.items()[3].line, 52);
+  EXPECT_EQ(r.items()[4].entry.name, "NEXT");
+  EXPECT_EQ(r.stats().not_fitting, 3);
+}
+
+TEST(DirLineReader, ItemsKnowTheirLineAndOffset) {
+  const std::string dir = "head\r\nA.ZIP               1  01-01-95  a\r\n" + bar("b") + "\r\nB.ZIP";
+  DirReader r;
+  read_dir_file(dir, &r);
+  ASSERT_EQ(r.items().size(), 3u);
+  EXPECT_EQ(r.items()[1].line, 2);
+  EXPECT_EQ(r.items()[1].offset, 6u);
+  EXPECT_EQ(r.items()[2].line, 4);
+  EXPECT_EQ(r.items()[2].entry.text, "B.ZIP");
+}
+
+// Exact database lines of an entry line, its continuations and a text
+// line, as the reader's entries encode.
+TEST(DirLineReader, ExactDatabaseLines) {
+  DirReader r;
+  read_dir_file("PKZ41.ZIP           0  12-31-99  Pkzip\n" + bar("20%") + "\nDELETED\n", &r);
+  ASSERT_EQ(r.items().size(), 2u);
+  std::vector<unsigned char> got(kAdbGroupBytes);
+  AdbEncoded e = adb_encode(r.items()[0].entry, 7, got.data());
+  ASSERT_EQ(e.count, 3);
+  std::vector<unsigned char> want(3 * kAdbLineSize, 0);
+  want[0] = 0, want[1] = 7;
+  std::memcpy(&want[3], "PKZ41", 5);
+  std::memcpy(&want[12], "ZIP", 3);
+  const uint16_t date = date_of("12-31-99");
+  want[20] = date & 0xFF, want[21] = date >> 8;
+  want[50] = 1, want[51] = 7, want[53] = 0;
+  std::memcpy(&want[54], "Pkzip", 5);
+  want[100] = 1, want[101] = 7, want[103] = 1;
+  std::memcpy(&want[104], "20%", 3);
+  EXPECT_EQ(std::vector<unsigned char>(got.begin(), got.begin() + 150), want);
+  e = adb_encode(r.items()[1].entry, 8, got.data());
+  ASSERT_EQ(e.count, 2);
+  EXPECT_EQ(got[0], 3);
+  EXPECT_EQ(got[3], 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(&got[4])), "DELETED");
+  EXPECT_EQ(got[53], 1);
+  EXPECT_EQ(got[54], 0);
+}
+
+// ---- The real Tool Shop files ------------------------------------------------
+
+std::string fixture(const char* name) {
+  std::ifstream in(std::string(YORL_FIXTURES_DIR) + "/tsbbs/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The DIR file that the standard layout writes from the entries.
+std::string write_back(const std::vector<DirItem>& items) {
+  std::string out;
+  for (const DirItem& item : items) {
+    const AdbEntry& e = item.entry;
+    if (e.type == kAdbHeader) {
+      size_t lf = e.text.find('\n');
+      append_dir_entry_line(out, e.name, e.ext, e.size, e.date, e.text.substr(0, lf));
+      while (lf != std::string::npos) {
+        size_t next = e.text.find('\n', lf + 1);
+        out += '\n';
+        append_dir_desc_line(out, e.text.substr(lf + 1, next - lf - 1), true);
+        lf = next;
+      }
+    } else {
+      out += e.text;
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::vector<std::string> lines_trimmed(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream ss(text);
+  std::string line;
+  while (std::getline(ss, line)) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+TEST(DirLineReader, RealDirFilesComeBackLineForLine) {
+  struct Real {
+    const char* name;
+    int entries;
+    int reformatted;
+    int not_fitting;
+  };
+  // AGENT1's continuations stand in column 2 and run past 45 characters.
+  for (const Real& f :
+       {Real{"DLDIR1", 74, 0, 0}, Real{"DLDIR12", -1, 0, 0}, Real{"DLDIR78", 0, 0, 0},
+        Real{"PRIVATE", -1, 0, 0}, Real{"AGENT1", 5, 15, 11}}) {
+    const std::string bytes = fixture(f.name);
+    ASSERT_FALSE(bytes.empty()) << f.name;
+    DirReader r;
+    read_dir_file(bytes, &r);
+    if (f.entries >= 0) {
+      EXPECT_EQ(r.stats().entries, f.entries) << f.name;
+    }
+    EXPECT_EQ(r.stats().reformatted, f.reformatted) << f.name;
+    EXPECT_EQ(r.stats().not_fitting, f.not_fitting) << f.name;
+    if (f.reformatted == 0) {
+      EXPECT_EQ(lines_trimmed(write_back(r.items())), lines_trimmed(bytes)) << f.name;
+    }
+  }
+}
+
+TEST(DirLineReader, RealDamagedAndDeletedLines) {
+  DirReader r12;
+  read_dir_file(fixture("DLDIR12"), &r12);
+  const auto& items = r12.items();
+  ASSERT_GE(items.size(), 3u);
+  EXPECT_EQ(show(items[items.size() - 3].entry), "T " + std::string(31, ' '));
+  EXPECT_EQ(show(items.back().entry), "T INANSI.ZIP      96162  0128-93 ");
+
+  DirReader r78;
+  read_dir_file(fixture("DLDIR78"), &r78);
+  std::vector<std::string> deleted;
+  for (const DirItem& item : r78.items()) {
+    if (item.entry.text.find("DELETED") != std::string::npos) deleted.push_back(show(item.entry));
+  }
+  EXPECT_EQ(deleted, (std::vector<std::string>{
+                         "T 14400BPS.ZIP        0  DELETED   FuNKy FiNGaZ PRoDUCTiON PRoUdLY "
+                         "PReSENts :",
+                         "T PKZ41.ZIP           0  DELETED   Pkzip Version v4.1"}));
+  EXPECT_EQ(r78.stats().entries, 0);
+}
+
+}  // namespace
+}  // namespace yorl
