@@ -14,7 +14,7 @@
 #          valgrind, clang, man for the installed man pages)
 set -e
 
-set_build="cmake ninja-build g++ pkg-config libncurses-dev"
+set_build="cmake ninja-build g++ pkg-config libncurses-dev nettle-dev"
 set_run="unzip"
 set_test="libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind clang man-db"
 

@@ -99,9 +99,14 @@ int16_t readarealist() {
     if (key != 'Y' && key != 'y') return kAreaListDeclined;
     list.push_back(create_first_area());
     // A new list is a list of new areas: PCBoard's DIR.LST and DLPATH.LST
-    // must name them at the next save, as after any other added area.
-    if (Conference >= 0 && Conference < Number_Confs && Conf[Conference] != nullptr)
-      Conf[Conference]->lists_changed = 1;
+    // must name them at the next save, as after any other added area -
+    // unless the conference's DIR.LST already names areas, which this one
+    // area must not replace (primer takes such a board over; an edit of the
+    // area still writes the lists, with the safety net's question).
+    conflist* c = Conference >= 0 && Conference < Number_Confs ? Conf[Conference] : nullptr;
+    con::FindData found;
+    if (c != nullptr && (con::dos_stat(c->dir_lst, &found) != 0 || found.size == 0))
+      c->lists_changed = 1;
   } else {
     std::vector<uint8_t> image;
     if (!read_image(name, &image)) {

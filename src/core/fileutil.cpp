@@ -121,4 +121,21 @@ int16_t f_noeof(const char* name) {
   return f.close() == 0 ? 1 : -1;
 }
 
+int read_whole_file(std::string_view dos_path, std::string* out) {
+  platform::DosFile f;
+  const int r = f.open(dos_path, platform::kOpenRead, false, platform::kDenyNone);
+  if (r != platform::kFileOk) return r;
+  out->clear();
+  const long size = f.size();
+  if (size > 0) out->reserve(static_cast<size_t>(size));
+  char buf[65536];
+  for (;;) {
+    const long n = f.read(buf, sizeof buf);
+    if (n < 0) return -5;
+    if (n == 0) break;
+    out->append(buf, static_cast<size_t>(n));
+  }
+  return f.error() ? -5 : 0;
+}
+
 }  // namespace yorl

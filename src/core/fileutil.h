@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/dos_file.h"
 
@@ -47,5 +49,10 @@ int16_t readlines(platform::DosFile& file, char* buf, int count);
 // the file did not end with one (nothing changed), -1 when the file cannot
 // be opened for update or the new bytes cannot be written.
 int16_t f_noeof(const char* name);
+
+// Reads a whole file as raw bytes (opened read only, shared). Returns 0, the
+// platform's FileResult (< 0) when it cannot be opened, or -5 when reading
+// failed.
+int read_whole_file(std::string_view dos_path, std::string* out);
 
 }  // namespace yorl

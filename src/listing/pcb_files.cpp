@@ -9,14 +9,19 @@
 #include "config/conf_config.h"
 #include "config/conferences.h"
 #include "core/adb_line.h"
+#include "core/dir_lst.h"
 #include "core/fileutil.h"
+#include "core/text.h"
+#include "core/written_list.h"
+#include "db/area_db.h"
 #include "db/state.h"
 #include "listing/dir_format.h"
 #include "listing/dir_lines.h"
+#include "platform/backup.h"
 #include "platform/console.h"
+#include "platform/host_log.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
-#include "db/area_db.h"
 
 namespace yorl {
 
@@ -77,7 +82,118 @@ bool open_retrying(platform::SafeWriter* w, const std::string& path, bool text, 
   }
 }
 
-void write_text(platform::DosFile& f, const std::string& s) { f.write(s.data(), s.size()); }
+// ---- The safety net ---------------------------------------------------------
+
+// The record of what was written, loaded by the outermost writer of a run
+// (GenPCB_Files, gendir or UpdateDIRFiles) and saved when it ends.
+WrittenList& written() {
+  static WrittenList list;
+  return list;
+}
+int written_depth = 0;
+std::vector<std::string>& left_alone() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+
+struct WrittenScope {
+  WrittenScope() {
+    if (written_depth++ == 0) written().load(YORL_Dir);
+  }
+  ~WrittenScope() {
+    if (--written_depth == 0) written().save();
+  }
+  WrittenScope(const WrittenScope&) = delete;
+  WrittenScope& operator=(const WrittenScope&) = delete;
+};
+
+bool headless() {
+  const platform::ConsoleBackend* be = platform::console_backend();
+  return be == nullptr || be->is_headless();
+}
+
+// Tells that a file was left as it was: a popup (and so the popup log) and,
+// in a run without a terminal, a line on standard error.
+void say_left_alone(const std::string& path, const char* why, const char* why2) {
+  left_alone().push_back(path);
+  char text[400];
+  std::snprintf(text, sizeof text, "PCBoard File Left Alone,,,%s,%s,%s,", no_commas(path).c_str(),
+                why, why2);
+  error(text, 3000);
+  if (headless()) {
+    std::string line = "yorl: " + path + " " + why;
+    if (*why2 != 0) line += std::string(" ") + why2;
+    platform::print_error_line(line);
+  }
+}
+
+// Decides whether `path` may be replaced by `bytes`, asking the sysop when
+// the file changed outside YORL (a run without a terminal leaves it), and
+// keeps a copy of a file YORL did not write before it goes. False: leave it.
+bool may_replace(const std::string& path, PcbFileKind kind, std::string_view bytes) {
+  std::string current;
+  const int r = read_whole_file(path, &current);
+  const bool exists = r != platform::kFileNotFound && r != platform::kFileInvalidDrive &&
+                      r != platform::kFileBadPath;
+  if (exists && r != 0) {
+    say_left_alone(path, "could not be read,", "so YORL did not replace it.");
+    return false;
+  }
+  const PcbCheck check = pcb_check(written().find(path), exists, current, bytes, kind);
+  const std::string backups = backup_folder(YORL_Dir);
+  bool backup = check.verdict == PcbVerdict::kWriteBackup;
+  switch (check.verdict) {
+    case PcbVerdict::kWrite:
+    case PcbVerdict::kWriteBackup:
+      break;
+    case PcbVerdict::kHeld:
+      say_left_alone(path, "holds more entries than an area database can.",
+                     "Split the area: until then YORL keeps this DIR file as it is.");
+      return false;
+    case PcbVerdict::kChanged:
+    case PcbVerdict::kUnknownMore: {
+      const char* what = check.verdict == PcbVerdict::kChanged
+                             ? "was changed outside YORL since YORL last wrote it."
+                             : "was changed outside YORL: it names entries,that YORL's database "
+                               "does not hold.";
+      if (headless()) {
+        say_left_alone(path, "was changed outside YORL and was left unchanged.", "");
+        return false;
+      }
+      char text[500];
+      std::snprintf(text, sizeof text,
+                    "PCBoard File Changed,Select Y/N,,%s,%s,,Replace it? (a copy is kept in,%s),",
+                    no_commas(path).c_str(), what, no_commas(backups).c_str());
+      int32_t result = 0;
+      const int16_t key = message(col_errormsg, col_errormsg, text, &result, 2, 0);
+      if (key != 'Y' && key != 'y') {
+        left_alone().push_back(path);
+        return false;
+      }
+      backup = true;
+      break;
+    }
+  }
+  if (backup) {
+    std::string shown;
+    if (platform::backup_copy(path, backups, &shown) != 0) {
+      say_left_alone(path, "was left unchanged: YORL could not keep a copy", "of it in BACKUP.");
+      return false;
+    }
+  }
+  return true;
+}
+
+// The text with every LF as CR LF, as the DOS text output writes it.
+std::string dos_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16 + 2);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
 
 // Copies a file named by a percent line into the plain listing: raw bytes,
 // every CR a blank, up to the end, a Ctrl-Z or a zero byte.
@@ -137,59 +253,54 @@ std::string dlpath_text(const conflist& conf) {
   return out;
 }
 
-uint8_t dirlst_sort_byte(int key, int order) {
-  static constexpr uint8_t kTable[12] = {0, 1, 3, 0, 0, 2, 4, 0, 0, 0, 0, 0};
-  if (key < 0 || key > 5 || order < 0 || order > 1) return 0;
-  return kTable[key * 2 + order];
-}
-
-std::array<uint8_t, 96> dirlst_record(const arealist& rec) {
-  std::array<uint8_t, 96> r{};
-  // Each field as a zero-terminated string at its offset, cut to its room.
-  auto put = [&r](int offset, const std::string& s, size_t room) {
-    const size_t n = std::min(s.size(), room);
-    std::memcpy(r.data() + offset, s.data(), n);
-  };
-  put(0, rec.dirfile(), 30);
-  put(30, rec.path(1) + "\\", 30);
-  put(60, rec.name(), 35);
-  r[95] = dirlst_sort_byte(rec.sort_key1(), rec.sort_order1());
-  for (auto& b : r)
-    if (b == 0) b = ' ';
-  return r;
-}
-
 int16_t GenPCB_Files() {
   conflist* c = current_conf();
   if (c == nullptr) return 0;
+  WrittenScope scope;
   if (c->lists_changed == 1) {
-    bool written = true;
+    bool written_all = true;
     if (Exclude_DLPATH != 1) {
-      platform::SafeWriter w;
-      if (!open_retrying(&w, c->dlpath_lst, true,
-                         "Error Opening File,,YORL could not open the DLPATH.LST file,for this "
-                         "conference.  Check the conference setup,using the PCB tools.,",
-                         2000, 3000, 5))
-        return -1;
-      write_text(w.file(), dlpath_text(*c));
-      if (w.commit() != 0) written = false;
+      const std::string bytes = dos_text(dlpath_text(*c));
+      if (may_replace(c->dlpath_lst, PcbFileKind::kDlPathList, bytes)) {
+        platform::SafeWriter w;
+        if (!open_retrying(&w, c->dlpath_lst, false,
+                           "Error Opening File,,YORL could not open the DLPATH.LST file,for this "
+                           "conference.  Check the conference setup,using the PCB tools.,",
+                           2000, 3000, 5))
+          return -1;
+        w.file().write(bytes.data(), bytes.size());
+        if (w.commit() == 0)
+          written().set(c->dlpath_lst, bytes);
+        else
+          written_all = false;
+      } else {
+        written_all = false;
+      }
+    }
+    std::string bytes;
+    for (int a = 0; a < Number_Areas - 2; ++a) {
+      if (area[a] == nullptr) continue;
+      const auto rec = dirlst_record(*area[a]);
+      bytes.append(reinterpret_cast<const char*>(rec.data()), rec.size());
     }
     platform::SafeWriter w;
-    if (open_retrying(&w, c->dir_lst, false,
-                      "Error Opening File,,,YORL could not open the DIR.LST file,for this "
-                      "conference.  This is most likely because of file-sharing with,another "
-                      "node on the network.,,YORL will retry...,",
-                      4000, 1000, 0)) {
-      for (int a = 0; a < Number_Areas - 2; ++a) {
-        if (area[a] == nullptr) continue;
-        const auto rec = dirlst_record(*area[a]);
-        w.file().write(rec.data(), rec.size());
-      }
-      if (w.commit() != 0) written = false;
+    if (!may_replace(c->dir_lst, PcbFileKind::kDirList, bytes)) {
+      written_all = false;
+    } else if (open_retrying(
+                   &w, c->dir_lst, false,
+                   "Error Opening File,,,YORL could not open the DIR.LST file,for this "
+                   "conference.  This is most likely because of file-sharing with,another "
+                   "node on the network.,,YORL will retry...,",
+                   4000, 1000, 0)) {
+      w.file().write(bytes.data(), bytes.size());
+      if (w.commit() == 0)
+        written().set(c->dir_lst, bytes);
+      else
+        written_all = false;
     } else {
-      written = false;
+      written_all = false;
     }
-    if (written) c->lists_changed = 0;
+    if (written_all) c->lists_changed = 0;
   }
   gendir();
   UpdateDIRFiles();
@@ -199,53 +310,42 @@ int16_t GenPCB_Files() {
 int16_t gendir() {
   conflist* c = current_conf();
   if (c == nullptr) return 0;
+  WrittenScope scope;
   char popup[300];
   std::snprintf(popup, sizeof popup,
                 "Error Opening File,,,YORL could not open %s for update.  This is most likely "
                 "because of file-sharing with,another node on the network.,,YORL will retry...,",
                 c->conf_dir_file.c_str());
-  platform::SafeWriter w;
-  const bool open = open_retrying(&w, c->conf_dir_file, true, popup, 4000, 1000, 0);
-  platform::DosFile& f = w.file();
 
+  // The whole menu first, so it can be compared with what stands there.
+  std::string text;
   const bool header_exists = ConfDirHeader[0] != 0 && fexist(ConfDirHeader) != 0;
-  if (open) {
-    if (ConfDirHeader[0] == 0) {
-      f.write("\n", 1);
-    } else if (header_exists) {
-      // Streamed in blocks: the header ends at its first Ctrl-Z, and every
-      // CR becomes a blank (the text output adds its own CR to each LF).
-      platform::DosFile in;
-      if (in.open(ConfDirHeader, platform::kOpenRead, false) == platform::kFileOk) {
-        char buf[8192];
-        bool stop = false;
-        while (!stop) {
-          const long n = in.read(buf, sizeof buf);
-          if (n <= 0) break;
-          long keep = 0;
-          for (; keep < n; ++keep) {
-            if (buf[keep] == 26) {
-              stop = true;
-              break;
-            }
-            if (buf[keep] == '\r') buf[keep] = ' ';
-          }
-          f.write(buf, keep);
-        }
-      }
-    }
+  if (ConfDirHeader[0] == 0) {
+    text = "\n";
+  } else if (header_exists) {
+    // The header ends at its first Ctrl-Z, and every CR becomes a blank (the
+    // text output adds its own CR to each LF).
+    std::string header;
+    read_whole_file(ConfDirHeader, &header);
+    const size_t eof = header.find('\x1a');
+    if (eof != std::string::npos) header.resize(eof);
+    for (char& ch : header)
+      if (ch == '\r') ch = ' ';
+    text = std::move(header);
   }
   const int w_sum = dir_width_sum();
-  if (open) {
-    std::string line;
-    for (int i = 0; i <= Number_Areas - 2; ++i) {
-      if (area[i] == nullptr) continue;
-      line.clear();
-      for (int r = 0; r < kDirInfoRecords; ++r) line += dir_field(r, *area[i], i);
-      if (w_sum > 0) line += '\n';
-      f.write(line.data(), line.size());
+  for (int i = 0; i <= Number_Areas - 2; ++i) {
+    if (area[i] == nullptr) continue;
+    for (int r = 0; r < kDirInfoRecords; ++r) text += dir_field(r, *area[i], i);
+    if (w_sum > 0) text += '\n';
+  }
+  const std::string bytes = dos_text(text);
+  if (may_replace(c->conf_dir_file, PcbFileKind::kDirMenu, bytes)) {
+    platform::SafeWriter w;
+    if (open_retrying(&w, c->conf_dir_file, false, popup, 4000, 1000, 0)) {
+      w.file().write(bytes.data(), bytes.size());
+      if (w.commit() == 0) written().set(c->conf_dir_file, bytes);
     }
-    w.commit();
   }
   if (w_sum == 0 && !header_exists)
     error(
@@ -278,27 +378,40 @@ int16_t UpdateDIRFiles() {
     error(text, 4000);
   };
   // One attempt at area a's DIR file: true when it was written whole.
-  auto write_dir = [](int a, int attempt, bool* opened) {
+  // *opened is false when the file could not be opened (it goes on the
+  // retry list); a file the safety net keeps is neither.
+  auto write_dir = [](int a, int attempt, const std::string& bytes, bool* opened) {
     platform::SafeWriter w;
     const std::string path = area[a]->dirfile();
-    // Binary, with the DOS line ends put in by the line writer.
     *opened = w.open(path, false, platform::kDenyWrite) == platform::kFileOk;
     if (!*opened) {
       listing_retry_notify(path, attempt);
       return false;
     }
-    MakeFilePtr = &w.file();
-    MakeFileCrLf = 1;
-    makedir(Conference, static_cast<int16_t>(a), 1);
-    MakeFilePtr = nullptr;
-    MakeFileCrLf = 0;
-    return w.commit() == 0;
+    w.file().write(bytes.data(), bytes.size());
+    if (w.commit() != 0) return false;
+    written().set(path, bytes);
+    return true;
+  };
+  // The DIR file as makedir writes it, with DOS line ends.
+  auto dir_bytes = [](int a, std::string* out) {
+    out->clear();
+    return makedir_to(Conference, static_cast<int16_t>(a), 1, true,
+                      [out](std::string& chunk) { out->append(chunk); });
   };
 
+  WrittenScope scope;
+  std::string bytes;
   for (int a = 0; a < Number_Areas; ++a) {
     if (area[a] == nullptr || area[a]->update_flag() != kAreaNeedsDirFile) continue;
+    if (dir_bytes(a, &bytes) != 0) {
+      // No database: its DIR file stays as it is.
+      area[a]->set_update_flag(kAreaUpToDate);
+      continue;
+    }
+    if (!may_replace(area[a]->dirfile(), PcbFileKind::kDirFile, bytes)) continue;
     bool opened = false;
-    const bool ok = write_dir(a, 1, &opened);
+    const bool ok = write_dir(a, 1, bytes, &opened);
     if (opened) {
       // A file that could not be written whole keeps its old contents and
       // its flag, so the next save writes it again.
@@ -312,7 +425,8 @@ int16_t UpdateDIRFiles() {
   for (int k = 0; k < retries; ++k) {
     const int a = retry[k];
     bool opened = false;
-    write_dir(a, 2, &opened);
+    if (dir_bytes(a, &bytes) != 0) continue;
+    write_dir(a, 2, bytes, &opened);
     if (opened) continue;  // the flag stays -1: written again at the next update
     if (retries < kRetryMax)
       retry[retries++] = a;
@@ -325,6 +439,13 @@ int16_t UpdateDIRFiles() {
 }
 
 int16_t makedir(int16_t conference, int16_t area_no, int16_t pcbmode) {
+  return makedir_to(conference, area_no, pcbmode, MakeFileCrLf != 0, [](std::string& out) {
+    if (MakeFilePtr != nullptr && !out.empty()) MakeFilePtr->write(out.data(), out.size());
+  });
+}
+
+int16_t makedir_to(int16_t conference, int16_t area_no, int16_t pcbmode, bool crlf,
+                   const std::function<void(std::string&)>& sink) {
   platform::DosFile db;
   if (db.open(area_database_path(conference, area_no), platform::kOpenRead, false) !=
       platform::kFileOk) {
@@ -334,10 +455,7 @@ int16_t makedir(int16_t conference, int16_t area_no, int16_t pcbmode) {
         5000);
     return -1;
   }
-  auto flush = [](std::string& out) {
-    if (MakeFilePtr != nullptr && !out.empty()) MakeFilePtr->write(out.data(), out.size());
-  };
-  DirLineConverter conv(pcbmode, flush, copy_named_file, MakeFileCrLf != 0);
+  DirLineConverter conv(pcbmode, sink, copy_named_file, crlf);
   // One streaming pass over the lines, a block at a time; a line that needs
   // the one after it waits at the front of the buffer for the next block.
   constexpr size_t kBlockLines = 1310;
@@ -358,5 +476,8 @@ int16_t makedir(int16_t conference, int16_t area_no, int16_t pcbmode) {
   conv.finish();
   return 0;
 }
+
+const std::vector<std::string>& pcb_files_left_alone() { return left_alone(); }
+void clear_pcb_files_left_alone() { left_alone().clear(); }
 
 }  // namespace yorl

@@ -16,8 +16,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/area_record.h"
+#include "core/dir_lst.h"
 #include "db/state.h"
 #include "platform/dos_file.h"
 
@@ -55,19 +57,31 @@ int16_t UpdateDIRFiles();
 // percent lines copied in). Returns 0, or -1 when the database cannot be
 // opened (after its popup).
 int16_t makedir(int16_t conference, int16_t area, int16_t pcbmode);
+// The same conversion handing its output, in blocks, to `sink` (with CR LF
+// line ends when crlf) instead of MakeFilePtr.
+int16_t makedir_to(int16_t conference, int16_t area, int16_t pcbmode, bool crlf,
+                   const std::function<void(std::string&)>& sink);
+
+// The safety net (core/written_list.h): before replacing DLPATH.LST, DIR.LST,
+// the conference DIR file or an area DIR file, the writers above compare it
+// with what YORL last wrote there (WRITTEN.LST). A file changed outside YORL,
+// or one YORL never wrote that names more than the new contents, is replaced
+// only when the sysop says so (a run without a terminal leaves it, with a
+// popup that the popup log records and a line on standard error); the
+// first replacement of a file YORL did not write keeps a copy in BACKUP
+// below YORL_Dir. A list or DIR file left alone keeps its flag (the
+// lists-changed flag, the area's update flag), so a later save tries again.
+// The files left alone since the last clear (for an unattended run's exit
+// code and report).
+const std::vector<std::string>& pcb_files_left_alone();
+void clear_pcb_files_left_alone();
 
 // ---- Pieces, exposed for the tests ------------------------------------------
 
 // The text of DLPATH.LST (LF line ends) for the loaded areas, the additional
 // paths in `dlpathlist` and the conference's indexing settings.
 std::string dlpath_text(const conflist& conf);
-// The DIR.LST record of one area: DIR file path at 0, the first download
-// path and "\" at 30 (a 30-character path loses the "\"), the name at 60,
-// the sort byte at 95; every zero byte then a blank.
-std::array<uint8_t, 96> dirlst_record(const arealist& rec);
-// The sort byte of DIR.LST for a primary sort key and order (0 outside the
-// table).
-uint8_t dirlst_sort_byte(int key, int order);
+// The DIR.LST record of one area and the sort byte: core/dir_lst.h.
 
 // Test seam: called after every failed attempt to open one of the files
 // (with the DOS path and the attempt number from 1) before the popup.

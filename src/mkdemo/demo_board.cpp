@@ -12,7 +12,9 @@
 #include "core/area_record.h"
 #include "core/areainfo.h"
 #include "core/confinfo.h"
+#include "core/dir_lst.h"
 #include "core/pcboard_dat.h"
+#include "core/written_list.h"
 #include "core/yorl_cfg.h"
 #include "mkdemo/demo_formats.h"
 #include "platform/dos_file.h"
@@ -548,6 +550,15 @@ class Writer {
     }
   }
 
+  // Writes one of PCBoard's files and records it in WRITTEN.LST as what
+  // YORL wrote: the demo board stands as YORL left it.
+  void write_pcb(std::string_view dos_path, std::string_view bytes) {
+    write(dos_path, bytes);
+    written_.set(dos_path, bytes);
+  }
+  int save_written() { return written_.save(); }
+  void load_written(std::string_view root) { written_.load(root); }
+
   template <typename Bytes>
   void write_bytes(std::string_view dos_path, const Bytes& b) {
     write(dos_path, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
@@ -555,6 +566,7 @@ class Writer {
 
  private:
   std::string err_;
+  WrittenList written_;
 };
 
 // The full host name of a file of an area: its download path, "\", name.
@@ -701,19 +713,10 @@ std::string menu_file(const std::string& header, const std::vector<arealist>& li
 
 // PCBoard's DIR.LST: a 96-byte record per area but the upload areas.
 std::string dir_lst(const std::vector<arealist>& list) {
-  static const char kSortByte[12] = {0, 1, 3, 0, 0, 2, 4, 0, 0, 0, 0, 0};
   std::string out;
   for (size_t i = 0; i + 2 < list.size(); ++i) {
-    const arealist& a = list[i];
-    std::string rec(96, ' ');
-    std::string dl = a.path(1) + "\\";
-    rec.replace(0, std::min<size_t>(30, a.dirfile().size()), a.dirfile().substr(0, 30));
-    rec.replace(30, std::min<size_t>(30, dl.size()), dl.substr(0, 30));
-    rec.replace(60, std::min<size_t>(35, a.name().size()), a.name().substr(0, 35));
-    const int idx = a.sort_key1() * 2 + a.sort_order1();
-    const char sb = idx < 12 ? kSortByte[idx] : 0;
-    rec[95] = sb == 0 ? ' ' : sb;
-    out += rec;
+    const auto rec = dirlst_record(list[i]);
+    out.append(reinterpret_cast<const char*>(rec.data()), rec.size());
   }
   return out;
 }
@@ -871,7 +874,7 @@ void write_conference(Writer* w, const Conference& c, int number, const SortDefa
     char adb[64];
     std::snprintf(adb, sizeof adb, "%s\\DIR%04d.ADB", db.c_str(), static_cast<int>(i));
     w->write(adb, adb_image(a.entries, 0));
-    w->write(a.dirfile, dir_listing(a.entries));
+    w->write_pcb(a.dirfile, dir_listing(a.entries));
     list.push_back(area_record(a));
   }
 
@@ -908,8 +911,8 @@ void write_conference(Writer* w, const Conference& c, int number, const SortDefa
   w->write(adb, adb_image(priv_area.entries, 0));
   std::vector<Entry> pub_log = pub_area.entries;
   pub_log.insert(pub_log.end(), c.pending.begin(), c.pending.end());
-  w->write(pub.dirfile(), dir_listing(pub_log));
-  w->write(priv.dirfile(), dir_listing(priv_area.entries));
+  w->write_pcb(pub.dirfile(), dir_listing(pub_log));
+  w->write_pcb(priv.dirfile(), dir_listing(priv_area.entries));
   if (!c.pending.empty()) {
     // The upload processor numbers each appended entry with the file's length
     // before the append.
@@ -936,9 +939,9 @@ void write_conference(Writer* w, const Conference& c, int number, const SortDefa
   w->write(info.ConfDirHeader, header);
   w->write(info.ConfHeaderName,
            dos_text({"", "  " + board_name + " -- all files of " + c.conf.name, ""}));
-  w->write(c.conf.conf_dir_file, menu_file(header, list));
-  w->write(c.conf.dir_lst, dir_lst(list));
-  w->write(c.conf.dlpath_lst, dlpath_lst(list) + "C:\\PCB\\DL\\CDROM\\\r\n");
+  w->write_pcb(c.conf.conf_dir_file, menu_file(header, list));
+  w->write_pcb(c.conf.dir_lst, dir_lst(list));
+  w->write_pcb(c.conf.dlpath_lst, dlpath_lst(list) + "C:\\PCB\\DL\\CDROM\\\r\n");
   for (const char* f : {"\\DOORS", "\\BLT", "\\NEWS", "\\INTRO"}) {
     w->write(c.gen + f, dos_text({"", "  " + c.conf.name + std::string(": nothing here yet"), ""}));
   }
@@ -1016,6 +1019,7 @@ int make_demo_board(const DemoOptions& opt, std::string* err) {
 
   Writer w;
   w.mkdirs(kDemoYorlDir);
+  w.load_written(kDemoYorlDir);
   std::string cnames;
   for (size_t i = 0; i < confs.size(); ++i) {
     write_conference(&w, confs[i], static_cast<int>(i), defaults, board);
@@ -1033,6 +1037,10 @@ int make_demo_board(const DemoOptions& opt, std::string* err) {
                                                                           "0.92\xE1"
                                                                           "a"));
   w.write(cfg.Desc_File, description_file());
+  if (w.ok() && w.save_written() != 0) {
+    *err = "cannot write WRITTEN.LST";
+    return kDemoWriteFailed;
+  }
   if (!w.ok()) {
     *err = w.error();
     return kDemoWriteFailed;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -21,6 +22,32 @@ void host_log_line(const char* env_name, std::string_view line) {
   ssize_t n = ::write(fd, out.data(), out.size());
   (void)n;
   ::close(fd);
+}
+
+void print_error_line(std::string_view line) {
+  std::string out(line);
+  out.push_back('\n');
+  std::fwrite(out.data(), 1, out.size(), stderr);
+  std::fflush(stderr);
+}
+
+namespace {
+bool progress_shown = false;
+}
+
+void print_progress(std::string_view line) {
+  if (::isatty(STDERR_FILENO) != 1) return;
+  std::string out = "\r" + std::string(line.substr(0, 79)) + "\x1b[K";
+  std::fwrite(out.data(), 1, out.size(), stderr);
+  std::fflush(stderr);
+  progress_shown = true;
+}
+
+void end_progress() {
+  if (!progress_shown) return;
+  std::fputs("\r\x1b[K", stderr);
+  std::fflush(stderr);
+  progress_shown = false;
 }
 
 }  // namespace yorl::platform

@@ -1,5 +1,6 @@
 // Plain log files named by an environment variable (a host path), appended
-// one line at a time: the popup log of scripted runs.
+// one line at a time: the popup log of scripted runs; and lines on standard
+// error.
 #pragma once
 
 #include <string_view>
@@ -12,5 +13,14 @@ namespace yorl::platform {
 // stop the program). Each line goes out in one write, so lines of several
 // processes sharing one log never interleave.
 void host_log_line(const char* env_name, std::string_view line);
+
+// Writes one line and a line feed to standard error (the messages of runs
+// without a terminal that a script reads besides the popup log).
+void print_error_line(std::string_view line);
+
+// A progress line on standard error, rewritten in place, only when standard
+// error is a terminal; end_progress clears it.
+void print_progress(std::string_view line);
+void end_progress();
 
 }  // namespace yorl::platform

@@ -5,6 +5,7 @@
 // program or the conference after an edit.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -100,14 +101,14 @@ TEST_F(ListingOnDemo, CommandLineListingWithoutDirFormat) {
 
 // Editing an area and leaving the program writes DLPATH.LST, DIR.LST, the
 // conference DIR file and the DIR file of the area marked for it; the
-// demo's files are what the program writes, so damaged copies come back.
+// demo's files are what the program writes, so removed ones come back.
 TEST_F(ListingOnDemo, LeavingAfterAnEditWritesPcboardsFiles) {
   const char* const files[] = {"PCB/GEN/DLPATH.LST", "PCB/GEN/DIR.LST", "PCB/GEN/DIR",
                                "PCB/GEN/DIR2"};
   std::vector<std::string> want;
   for (const char* f : files) {
     want.push_back(board.read(f));
-    ASSERT_TRUE(board.write(f, "damaged"));
+    ASSERT_TRUE(std::filesystem::remove(board.host(f))) << f;
   }
   mark_area("MAIN", 1, -1);
   RunResult r = yorl("F2 SNAP F10 SNAP ESC");
@@ -115,13 +116,47 @@ TEST_F(ListingOnDemo, LeavingAfterAnEditWritesPcboardsFiles) {
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(board.read(files[i]), want[i]) << files[i];
   const std::string list = board.read("YORL/MAIN/AREAS.LST");
   EXPECT_EQ(list[kAreaRecordSize + kAreaUpdateFlagOff], 0);
+  EXPECT_FALSE(board.exists("YORL/BACKUP")) << "the files were YORL's own";
+}
+
+// PCBoard's files changed by hand since YORL wrote them: a run without a
+// terminal leaves each of them as it is and says so in the popup log and on
+// standard error; the flags stay, so the next save tries again.
+TEST_F(ListingOnDemo, FilesChangedOutsideYorlAreLeftAloneHeadless) {
+  const char* const files[] = {"PCB/GEN/DLPATH.LST", "PCB/GEN/DIR.LST", "PCB/GEN/DIR",
+                               "PCB/GEN/DIR2"};
+  for (const char* f : files) ASSERT_TRUE(board.write(f, "changed by hand\r\n"));
+  mark_area("MAIN", 1, -1);
+  RunOptions o;
+  o.keys = "F2 SNAP F10 SNAP ESC";
+  o.cwd = board.host("YORL");
+  o.env["YORL_DIR"] = "C:\\YORL";
+  o.env["PCBDAT"] = "C:\\PCB\\PCBOARD.DAT";
+  o.env["YORL_POPUP_LOG"] = board.host("popups.log");
+  RunResult r = test::run_program(board, "yorl", o);
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string log = board.read("popups.log");
+  for (const char* f : files) {
+    EXPECT_EQ(board.read(f), "changed by hand\r\n") << f;
+    std::string dos = std::string("C:\\") + f;
+    for (char& ch : dos)
+      if (ch == '/') ch = '\\';
+    EXPECT_NE(log.find("PCBoard File Left Alone | " + dos +
+                       " | was changed outside YORL and was left unchanged."),
+              std::string::npos)
+        << log;
+    EXPECT_NE(r.err.find("yorl: " + dos + " was changed outside YORL"), std::string::npos) << r.err;
+  }
+  const std::string list = board.read("YORL/MAIN/AREAS.LST");
+  EXPECT_EQ(list[kAreaRecordSize + kAreaUpdateFlagOff], -1);
+  EXPECT_FALSE(board.exists("YORL/BACKUP"));
 }
 
 // Without an edit the lists stay as they are; switching conference writes
 // the conference DIR file of the one left.
 TEST_F(ListingOnDemo, SwitchingConferenceWritesTheDirFileOfTheOneLeft) {
   const std::string menu = board.read("PCB/GEN/DIR");
-  ASSERT_TRUE(board.write("PCB/GEN/DIR", "damaged"));
+  ASSERT_TRUE(std::filesystem::remove(board.host("PCB/GEN/DIR")));
   ASSERT_TRUE(board.write("PCB/GEN/DIR.LST", "untouched"));
   RunResult r = yorl("F8 DOWN ENTER SNAP ESC");
   EXPECT_EQ(r.status, 1) << r.err;

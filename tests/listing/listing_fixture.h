@@ -16,13 +16,14 @@
 #include "config/conferences.h"
 #include "core/adb_line.h"
 #include "core/area_record.h"
+#include "core/written_list.h"
 #include "db/state.h"
 #include "listing/pcb_files.h"
 #include "platform/dos_path.h"
+#include "support/dos_text.h"
 #include "support/e2e.h"
 #include "support/screen_test.h"
 #include "ui/help.h"
-#include "support/dos_text.h"
 
 namespace yorl::listtest {
 
@@ -134,6 +135,19 @@ class ListingTest : public test::ScreenTest {
     Number_Confs = 0;
   }
   conflist& conf() { return *Conf[0]; }
+
+  // Writes a PCBoard file and records it as YORL's own (WRITTEN.LST), as
+  // after an earlier run, so the safety net lets the writers replace it.
+  bool write_as_yorl(const std::string& rel, const std::string& bytes) {
+    if (!board_.write(rel, bytes)) return false;
+    std::string dos = "C:\\" + rel;
+    for (char& ch : dos)
+      if (ch == '/') ch = '\\';
+    WrittenList w;
+    w.load(YORL_Dir);
+    w.set(dos, bytes);
+    return w.save() == 0;
+  }
 
   // Appends an area to the loaded list; returns its position.
   int add_area(const arealist& rec) {

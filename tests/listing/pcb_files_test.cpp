@@ -83,27 +83,40 @@ TEST_F(PcbFilesTest, DirLstRecords) {
   const std::string lst = board_.read("PCB/DIR.LST");
   auto field = [](const std::string& s, size_t w) { return s + std::string(w - s.size(), ' '); };
   const std::string want = field("C:\\PCB\\DIR1", 30) + field("C:\\GAMES\\", 30) +
-                           field("Games", 35) + " " + field("C:\\PCB\\DIR2", 30) + path30 +
-                           field("Long path", 35) + "\x02";
+                           field("Games", 35) + "\x01" + field("C:\\PCB\\DIR2", 30) + path30 +
+                           field("Long path", 35) + "\x04";
   EXPECT_EQ(lst, want);  // the upload areas have no records
 }
 
 TEST_F(PcbFilesTest, SortByteTable) {
-  const int want[6][2] = {{0, 1}, {3, 0}, {0, 2}, {4, 0}, {0, 0}, {0, 0}};
+  // PCBoard's sort types: 1 name ascending, 2 date ascending, 3 name
+  // descending, 4 date descending, 0 no sort; and back.
+  const int want[6][2] = {{1, 3}, {0, 0}, {2, 4}, {0, 0}, {0, 0}, {0, 0}};
   for (int key = 0; key < 6; ++key)
     for (int order = 0; order < 2; ++order)
       EXPECT_EQ(dirlst_sort_byte(key, order), want[key][order]) << key << "," << order;
   EXPECT_EQ(dirlst_sort_byte(9, 0), 0);
   arealist a = make_area("Ext", "", "C:\\X", "C:\\D");
   a.set_sort(kSortExtension, kSortAscending, 0, 0);
-  EXPECT_EQ(dirlst_record(a)[95], 3);
+  EXPECT_EQ(dirlst_record(a)[95], 0);  // binary, not a blank
   a.set_sort(kSortFilename, kSortAscending, 0, 0);
-  EXPECT_EQ(dirlst_record(a)[95], ' ');
+  EXPECT_EQ(dirlst_record(a)[95], 1);
+  const int back[6][2] = {{kSortNone, 0},     {kSortFilename, 0}, {kSortDate, 0},
+                          {kSortFilename, 1}, {kSortDate, 1},     {kSortNone, 0}};
+  for (int b : {0, 1, 2, 3, 4, 5, 32}) {
+    int key = -1, order = -1;
+    dirlst_sort_settings(static_cast<uint8_t>(b), &key, &order);
+    const int i = b < 5 ? b : 5;
+    EXPECT_EQ(key, back[i][0]) << b;
+    EXPECT_EQ(order, back[i][1]) << b;
+    if (b > 0 && b < 5) {
+      EXPECT_EQ(dirlst_sort_byte(key, order), b);
+    }
+  }
 }
 
-// The real DIR.LST of a PCBoard board, rebuilt from its own fields: every
-// record comes out byte for byte, except that a sort byte of 0 is written
-// as a blank.
+// The real DIR.LST of a PCBoard board, read back and rebuilt: every record
+// comes out byte for byte, its binary sort byte included.
 TEST_F(PcbFilesTest, RealDirLstRebuilt) {
   const std::string real = fixture("tsbbs/DIR.LST");
   ASSERT_EQ(real.size() % 96, 0u);
@@ -114,15 +127,14 @@ TEST_F(PcbFilesTest, RealDirLstRebuilt) {
   };
   for (size_t off = 0; off < real.size(); off += 96) {
     const std::string rec = real.substr(off, 96);
-    std::string path = trim(rec.substr(30, 30));
-    if (!path.empty() && path.back() == '\\') path.pop_back();
-    arealist a = make_area(trim(rec.substr(60, 35)), "", path, trim(rec.substr(0, 30)));
-    const int sort = static_cast<unsigned char>(rec[95]);
-    a.set_sort(sort == 2 ? kSortDate : kSortFilename, sort == 0 ? 0 : 1, 0, 0);
+    const DirLstEntry e = parse_dirlst_record(rec);
+    EXPECT_EQ(e.path + "\\", trim(rec.substr(30, 30)));
+    arealist a = make_area(e.name, "", e.path, e.dir_file);
+    int key = 0, order = 0;
+    dirlst_sort_settings(e.sort, &key, &order);
+    a.set_sort(key, order, kSortNone, 0);
     const auto got = dirlst_record(a);
-    std::string want = rec;
-    if (want[95] == 0) want[95] = ' ';
-    EXPECT_EQ(std::string(got.begin(), got.end()), want) << "record " << off / 96;
+    EXPECT_EQ(std::string(got.begin(), got.end()), rec) << "record " << off / 96;
   }
 }
 
@@ -148,9 +160,9 @@ TEST_F(PcbFilesTest, RealDlpathRebuilt) {
 
 TEST_F(PcbFilesTest, UnchangedListsAreLeftAlone) {
   set_areas({make_area("Games", "", "C:\\GAMES", "C:\\PCB\\DIR1")});
-  ASSERT_TRUE(board_.write("PCB/DLPATH.LST", "old dlpath"));
-  ASSERT_TRUE(board_.write("PCB/DIR.LST", "old dir.lst"));
-  ASSERT_TRUE(board_.write("PCB/DIR", "old menu"));
+  ASSERT_TRUE(write_as_yorl("PCB/DLPATH.LST", "old dlpath"));
+  ASSERT_TRUE(write_as_yorl("PCB/DIR.LST", "old dir.lst"));
+  ASSERT_TRUE(write_as_yorl("PCB/DIR", "old menu"));
   set_record(0, -10, kDirAreaName);
   conf().lists_changed = 0;
   EXPECT_EQ(GenPCB_Files(), 0);
@@ -365,9 +377,9 @@ TEST_F(PcbFilesTest, UpdateDirFilesWritesMarkedAreas) {
   EXPECT_EQ(UpdateDIRFiles(), 0);
   EXPECT_EQ(board_.read("PCB/DIR1"), "README.          1234  03-03-91  Hello\r\n");
   EXPECT_FALSE(board_.exists("PCB/DIR2"));
-  // The database could not be opened: the DIR file is empty, the flag 0.
-  EXPECT_EQ(board_.read("PCB/DIR3"), "");
-  EXPECT_TRUE(board_.exists("PCB/DIR3"));
+  // The database could not be opened: the DIR file stays as it was (it is
+  // not emptied), the flag 0.
+  EXPECT_EQ(board_.read("PCB/DIR3"), "old contents");
   EXPECT_EQ(board_.read("PCB/UPLOAD"), "NEW.ZIP            99  03-03-91  Upload\r\n");
   EXPECT_EQ(area[0]->update_flag(), 0);
   EXPECT_EQ(area[2]->update_flag(), 0);
@@ -413,7 +425,7 @@ TEST_F(PcbFilesTest, LockedDirFileGoesOnTheRetryList) {
   // The next update writes it once more at its first attempt and clears the
   // flag; the one after leaves it alone.
   set_listing_retry_hook(nullptr);
-  ASSERT_TRUE(board_.write("PCB/DIR1", "stale"));
+  ASSERT_TRUE(write_as_yorl("PCB/DIR1", "stale"));
   EXPECT_EQ(UpdateDIRFiles(), 0);
   EXPECT_EQ(board_.read("PCB/DIR1"), "F.                  1  01-01-91  d\r\n");
   EXPECT_EQ(area[1]->update_flag(), 0);
@@ -425,7 +437,7 @@ TEST_F(PcbFilesTest, LockedDirFileGoesOnTheRetryList) {
 TEST_F(PcbFilesTest, DlpathOpenFailsFiveTimes) {
   set_areas({make_area("Games", "", "C:\\GAMES", "C:\\PCB\\DIR1")});
   area[0]->set_update_flag(kAreaNeedsDirFile);
-  ASSERT_TRUE(board_.write("PCB/DLPATH.LST", "old"));
+  ASSERT_TRUE(write_as_yorl("PCB/DLPATH.LST", "old"));
   Lock lock("C:\\PCB\\DLPATH.LST");
   int attempts = 0;
   set_listing_retry_hook([&](const std::string&, int) { ++attempts; });

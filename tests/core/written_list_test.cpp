@@ -1,0 +1,159 @@
+// Tests of the safety net under PCBoard's files: the WRITTEN.LST text both
+// ways, the rules that decide whether a file may be replaced, and the
+// backup copies beside the record on a temporary drive.
+#include "core/written_list.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/fileutil.h"
+#include "platform/backup.h"
+#include "platform/dos_path.h"
+
+namespace yorl {
+namespace {
+
+TEST(WrittenList, TextBothWays) {
+  std::map<std::string, WrittenRecord> recs;
+  recs["C:\\PCB\\GEN\\DIR.LST"] = WrittenRecord{7584, content_hash("x"), kWrittenByYorl};
+  recs["U:\\PCB\\GEN\\DLDIR12"] = WrittenRecord{0, content_hash(""), kWrittenHeld};
+  const std::string text = WrittenList::format(recs);
+  EXPECT_NE(text.find("7584 2d711642b726b04401627ca9fbac32f5c8530fb1903cc4db02258717921a4881 - "
+                      "C:\\PCB\\GEN\\DIR.LST\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(WrittenList::parse(text), recs);
+  // CR LF, comments, damaged lines and lower-case paths.
+  const std::string hash(64, 'a');
+  const auto got =
+      WrittenList::parse("; note\r\n12 " + hash + " P c:\\pcb\\dir\r\nbroken line\r\n" + "x1 " +
+                         hash + " - C:\\A\r\n5 short - C:\\B\r\n");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got.at("C:\\PCB\\DIR"), (WrittenRecord{12, hash, kWrittenImported}));
+}
+
+struct CheckCase {
+  const char* what;
+  PcbFileKind kind;
+  bool recorded;
+  char mark;
+  bool exists;
+  std::string current, recorded_bytes, next;
+  PcbVerdict want;
+};
+
+TEST(WrittenList, WhatMayBeReplaced) {
+  const std::string dir_a = "A.ZIP               1  01-01-95  a\r\n";
+  const std::string dir_ab = dir_a + "B.ZIP               2  01-01-95  b\r\n";
+  const std::string rec1 = std::string(30, ' ').replace(0, 5, "C:\\D1") + std::string(66, ' ');
+  const std::string rec2 = std::string(30, ' ').replace(0, 5, "C:\\D2") + std::string(66, ' ');
+  const std::vector<CheckCase> cases = {
+      {"missing file", PcbFileKind::kDirFile, false, '-', false, "", "", dir_a, PcbVerdict::kWrite},
+      {"as YORL wrote it", PcbFileKind::kDirFile, true, '-', true, dir_a, dir_a, dir_ab,
+       PcbVerdict::kWrite},
+      {"changed since", PcbFileKind::kDirFile, true, '-', true, dir_ab, dir_a, dir_ab,
+       PcbVerdict::kChanged},
+      {"imported, unchanged: copy first", PcbFileKind::kDirFile, true, 'P', true, dir_a, dir_a, "",
+       PcbVerdict::kWriteBackup},
+      {"held, unchanged", PcbFileKind::kDirFile, true, 'H', true, dir_a, dir_a, dir_ab,
+       PcbVerdict::kHeld},
+      {"held, changed by the sysop", PcbFileKind::kDirFile, true, 'H', true, dir_ab, dir_a, dir_ab,
+       PcbVerdict::kChanged},
+      {"no record, new names all", PcbFileKind::kDirFile, false, '-', true, dir_a, "", dir_ab,
+       PcbVerdict::kWriteBackup},
+      {"no record, an entry would go", PcbFileKind::kDirFile, false, '-', true, dir_ab, "", dir_a,
+       PcbVerdict::kUnknownMore},
+      {"no record, only the header differs", PcbFileKind::kDirFile, false, '-', true,
+       "Old header\r\n" + dir_a, "", "New header\r\n" + dir_a, PcbVerdict::kWriteBackup},
+      {"DIR.LST: a record would go", PcbFileKind::kDirList, false, '-', true, rec1 + rec2, "", rec1,
+       PcbVerdict::kUnknownMore},
+      {"DIR.LST: same areas", PcbFileKind::kDirList, false, '-', true, rec1, "", rec1,
+       PcbVerdict::kWriteBackup},
+      {"DLPATH.LST: a path would go", PcbFileKind::kDlPathList, false, '-', true,
+       "C:\\DL1\\\r\nC:\\DL2\\\r\n", "", "c:\\dl1\\\r\n", PcbVerdict::kUnknownMore},
+      {"DLPATH.LST: case and order differ", PcbFileKind::kDlPathList, false, '-', true,
+       "C:\\DL2\\\r\nC:\\DL1\\\r\n", "", "c:\\dl1\\\r\nc:\\dl2\\\r\n", PcbVerdict::kWriteBackup},
+      {"menu: a line would go", PcbFileKind::kDirMenu, false, '-', true, "1-Games\r\n2-Utils\r\n",
+       "", "1-Games \r\n", PcbVerdict::kUnknownMore},
+      {"menu: blank lines and trailing blanks", PcbFileKind::kDirMenu, false, '-', true,
+       "1-Games\r\n\r\n", "", "1-Games \r\n", PcbVerdict::kWriteBackup},
+  };
+  for (const CheckCase& c : cases) {
+    WrittenRecord rec{c.recorded_bytes.size(), content_hash(c.recorded_bytes), c.mark};
+    const PcbCheck got =
+        pcb_check(c.recorded ? &rec : nullptr, c.exists, c.current, c.next, c.kind);
+    EXPECT_EQ(got.verdict, c.want) << c.what;
+  }
+}
+
+class WrittenFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() /
+            ("yorl_written_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(root_ / "YORL");
+    std::filesystem::create_directories(root_ / "PCB" / "GEN");
+    platform::set_drive_map({{'C', root_.string()}});
+  }
+  void TearDown() override {
+    platform::set_drive_map({{'C', "/"}});
+    std::filesystem::remove_all(root_);
+  }
+  void write(const std::string& rel, const std::string& bytes) {
+    std::ofstream(root_ / rel, std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& rel) {
+    std::ifstream in(root_ / rel, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::filesystem::path root_;
+};
+
+// Saving merges with what another program saved meanwhile.
+TEST_F(WrittenFiles, SaveKeepsOtherProgramsRecords) {
+  WrittenList a, b;
+  ASSERT_EQ(a.load("C:\\YORL"), 0);
+  ASSERT_EQ(b.load("C:\\YORL\\"), 0);
+  a.set("c:\\pcb\\gen\\dir.lst", "one");
+  b.set("C:\\PCB\\GEN\\DLPATH.LST", "two", kWrittenImported);
+  ASSERT_EQ(a.save(), 0);
+  ASSERT_EQ(b.save(), 0);
+  WrittenList c;
+  ASSERT_EQ(c.load("C:\\YORL"), 0);
+  ASSERT_NE(c.find("C:\\PCB\\GEN\\DIR.LST"), nullptr);
+  EXPECT_EQ(c.find("C:\\PCB\\GEN\\DIR.LST")->hash, content_hash("one"));
+  ASSERT_NE(c.find("c:\\pcb\\gen\\dlpath.lst"), nullptr);
+  EXPECT_EQ(c.find("c:\\pcb\\gen\\dlpath.lst")->mark, kWrittenImported);
+  EXPECT_NE(read("YORL/WRITTEN.LST").find("\r\n"), std::string::npos);
+}
+
+// The first copy under the drive letter and path, later ones numbered.
+TEST_F(WrittenFiles, BackupCopiesAreNumbered) {
+  write("PCB/GEN/DIR.LST", "first");
+  std::string shown;
+  ASSERT_EQ(platform::backup_copy("C:\\PCB\\GEN\\DIR.LST", backup_folder("C:\\YORL"), &shown), 0);
+  EXPECT_EQ(shown, "C:\\YORL\\BACKUP\\C\\PCB\\GEN\\DIR.LST");
+  write("PCB/GEN/DIR.LST", "second");
+  ASSERT_EQ(platform::backup_copy("C:\\PCB\\GEN\\DIR.LST", "C:\\YORL\\BACKUP", &shown), 0);
+  EXPECT_EQ(shown, "C:\\YORL\\BACKUP\\C\\PCB\\GEN\\DIR.LST.001");
+  EXPECT_EQ(read("YORL/BACKUP/C/PCB/GEN/DIR.LST"), "first");
+  EXPECT_EQ(read("YORL/BACKUP/C/PCB/GEN/DIR.LST.001"), "second");
+  EXPECT_EQ(platform::backup_copy("C:\\PCB\\GEN\\MISSING", "C:\\YORL\\BACKUP", &shown), -1);
+  // A folder moves as a whole.
+  std::filesystem::create_directories(root_ / "YORL" / "MAIN");
+  write("YORL/MAIN/AREAS.LST", "areas");
+  ASSERT_EQ(platform::backup_move("C:\\YORL\\MAIN", "C:\\YORL\\BACKUP", &shown), 0);
+  EXPECT_EQ(shown, "C:\\YORL\\BACKUP\\C\\YORL\\MAIN");
+  EXPECT_EQ(read("YORL/BACKUP/C/YORL/MAIN/AREAS.LST"), "areas");
+  EXPECT_FALSE(std::filesystem::exists(root_ / "YORL" / "MAIN"));
+}
+
+}  // namespace
+}  // namespace yorl
