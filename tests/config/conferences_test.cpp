@@ -14,14 +14,15 @@
 
 #include "config_test_util.h"
 #include "core/confinfo.h"
-#include "ui/keys.h"
 #include "support/dos_text.h"
+#include "support/real_fixtures.h"
+#include "ui/keys.h"
 
 namespace yorl {
 namespace {
 
 std::string fixture_pcboard_dat() {
-  std::ifstream in(std::string(YORL_FIXTURES_DIR) + "/pcb15/PCBOARD.DAT", std::ios::binary);
+  std::ifstream in(test::real_fixtures_dir() + "/pcb15/PCBOARD.DAT", std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
@@ -83,6 +84,7 @@ class ConferencesTest : public cfgtest::ConfigTest {
 };
 
 TEST_F(ConferencesTest, ReadsTheRealPcboardDatAndCnames) {
+  YORL_SKIP_WITHOUT_REAL_FIXTURES();
   struct Case {
     const char* name;
     bool crlf;
@@ -123,6 +125,7 @@ TEST_F(ConferencesTest, ReadsTheRealPcboardDatAndCnames) {
 }
 
 TEST_F(ConferencesTest, ConfinfoShorterThanTheListAndTheFlagWrittenBackAsOne) {
+  YORL_SKIP_WITHOUT_REAL_FIXTURES();
   write_pcb(fixture_pcboard_dat(), three_blocks());
   std::vector<conflist> two(2);
   two[0].index_name = "C:\\IDX\\MAIN";
@@ -153,6 +156,7 @@ TEST_F(ConferencesTest, ConfinfoShorterThanTheListAndTheFlagWrittenBackAsOne) {
 }
 
 TEST_F(ConferencesTest, WithoutConfinfoEveryConferenceHasNoIndexAndTheFileIsCreated) {
+  YORL_SKIP_WITHOUT_REAL_FIXTURES();
   write_pcb(fixture_pcboard_dat(), three_blocks());
   ASSERT_EQ(readconf(), 0);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Conf[i]->index_name, "");
@@ -163,6 +167,7 @@ TEST_F(ConferencesTest, WithoutConfinfoEveryConferenceHasNoIndexAndTheFileIsCrea
 }
 
 TEST_F(ConferencesTest, MissingOrUnusableFiles) {
+  YORL_SKIP_WITHOUT_REAL_FIXTURES();
   struct Case {
     const char* name;
     const char* pcbdat;  // nullptr: unset
@@ -211,6 +216,7 @@ TEST_F(ConferencesTest, MissingOrUnusableFiles) {
 }
 
 TEST_F(ConferencesTest, DamagedCnamesNeverFails) {
+  YORL_SKIP_WITHOUT_REAL_FIXTURES();
   struct Case {
     const char* name;
     std::string cnames;
@@ -242,6 +248,7 @@ TEST_F(ConferencesTest, DamagedCnamesNeverFails) {
 }
 
 TEST_F(ConferencesTest, DamagedConfinfoNeverFails) {
+  YORL_SKIP_WITHOUT_REAL_FIXTURES();
   struct Case {
     const char* name;
     std::string image;
@@ -268,6 +275,7 @@ TEST_F(ConferencesTest, DamagedConfinfoNeverFails) {
 }
 
 TEST_F(ConferencesTest, TheChooserListsTheConferencesWithTheirNamesCut) {
+  YORL_SKIP_WITHOUT_REAL_FIXTURES();
   write_pcb(fixture_pcboard_dat(), three_blocks());
   ASSERT_EQ(readconf(), 0);
   Conference = 1;

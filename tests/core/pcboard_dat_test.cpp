@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos_path.h"
+#include "support/real_fixtures.h"
 
 namespace yorl {
 namespace {
@@ -27,7 +28,7 @@ Bytes read_host(const fs::path& p) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-fs::path fixture_dir() { return fs::canonical(fs::path(YORL_FIXTURES_DIR) / "pcb15"); }
+fs::path fixture_dir() { return fs::canonical(fs::path(test::real_fixtures_dir()) / "pcb15"); }
 
 Bytes with_crlf(const Bytes& lf) {
   Bytes out;
@@ -39,6 +40,7 @@ Bytes with_crlf(const Bytes& lf) {
 }
 
 TEST(PcboardDat, RealFile) {
+  YORL_SKIP_WITHOUT_REAL_FIXTURES();
   Bytes raw = read_host(fixture_dir() / "PCBOARD.DAT");
   ASSERT_EQ(raw.size(), 1784u);
   // As stored (LF only) and as PCBoard wrote it (CR LF, 2133 bytes, which a
@@ -61,6 +63,7 @@ TEST(PcboardDat, RealFile) {
 }
 
 TEST(PcboardDat, ThinReaderThroughTheDriveMap) {
+  YORL_SKIP_WITHOUT_REAL_FIXTURES();
   platform::set_drive_map({{'F', fixture_dir().string()}});
   PcbDat d;
   EXPECT_EQ(read_pcboard_dat("F:\\PCBOARD.DAT", &d), 0);

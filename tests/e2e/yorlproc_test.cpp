@@ -29,6 +29,7 @@
 #include "platform/dos_path.h"
 #include "platform/heap.h"
 #include "support/e2e.h"
+#include "support/real_fixtures.h"
 #include "support/screen_test.h"
 
 namespace yorl::test {
@@ -725,10 +726,11 @@ TEST_F(ProcTest, LongEntriesStayOneGroup) {
 // ---- Real PCBoard DIR files ----------------------------------------------------
 
 std::string real_fixture(const std::string& name) {
-  return crlf(slurp(std::string(YORL_FIXTURES_DIR) + "/tsbbs/" + name));
+  return crlf(slurp(test::real_fixtures_dir() + "/tsbbs/" + name));
 }
 
 TEST_F(ProcTest, EntriesOfRealDirFiles) {
+  YORL_SKIP_WITHOUT_REAL_FIXTURES();
   struct Case {
     const char* file;
     const char* name;
@@ -785,9 +787,10 @@ TEST_F(ProcTest, EntriesOfRealDirFiles) {
 // Every entry line of a real DIR file is found and becomes one group whose
 // header names that file.
 TEST_F(ProcTest, EveryEntryOfARealDirFile) {
+  YORL_SKIP_WITHOUT_REAL_FIXTURES();
   std::string bytes = real_fixture("DLDIR1");
   board_.write(host_rel(confs_[0].pub_dir), bytes);
-  std::istringstream in(slurp(std::string(YORL_FIXTURES_DIR) + "/tsbbs/DLDIR1"));
+  std::istringstream in(slurp(test::real_fixtures_dir() + "/tsbbs/DLDIR1"));
   std::string line;
   int checked = 0;
   while (std::getline(in, line)) {

@@ -12,6 +12,7 @@
 #include "core/dates.h"
 #include "listing/dir_lines.h"
 #include "listing_fixture.h"
+#include "support/real_fixtures.h"
 
 namespace yorl::listtest {
 namespace {
@@ -182,7 +183,8 @@ TEST_F(MakedirTest, PercentLinesCopyTheNamedFileInPlainMode) {
 // and written again: each line comes out as PCBoard wrote it (an empty
 // continuation line gets the blank of column 33).
 TEST_F(MakedirTest, RealDirFileEntriesRoundTrip) {
-  std::ifstream in(std::string(YORL_FIXTURES_DIR) + "/tsbbs/DLDIR1", std::ios::binary);
+  YORL_SKIP_WITHOUT_REAL_FIXTURES();
+  std::ifstream in(test::real_fixtures_dir() + "/tsbbs/DLDIR1", std::ios::binary);
   ASSERT_TRUE(in.good());
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);

@@ -13,12 +13,13 @@
 
 #include "listing/dir_format.h"
 #include "listing_fixture.h"
+#include "support/real_fixtures.h"
 
 namespace yorl::listtest {
 namespace {
 
 std::string fixture(const std::string& rel) {
-  std::ifstream in(std::string(YORL_FIXTURES_DIR) + "/" + rel, std::ios::binary);
+  std::ifstream in(test::real_fixtures_dir() + "/" + rel, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
@@ -118,6 +119,7 @@ TEST_F(PcbFilesTest, SortByteTable) {
 // The real DIR.LST of a PCBoard board, read back and rebuilt: every record
 // comes out byte for byte, its binary sort byte included.
 TEST_F(PcbFilesTest, RealDirLstRebuilt) {
+  YORL_SKIP_WITHOUT_REAL_FIXTURES();
   const std::string real = fixture("tsbbs/DIR.LST");
   ASSERT_EQ(real.size() % 96, 0u);
   ASSERT_GT(real.size(), 0u);
@@ -140,6 +142,7 @@ TEST_F(PcbFilesTest, RealDirLstRebuilt) {
 
 // The real DLPATH.LST of a board, rebuilt from area paths (three an area).
 TEST_F(PcbFilesTest, RealDlpathRebuilt) {
+  YORL_SKIP_WITHOUT_REAL_FIXTURES();
   const std::string real = fixture("tsbbs/DLPATH.LST");
   std::vector<std::string> paths;
   std::istringstream in(real);
@@ -240,6 +243,7 @@ TEST_F(PcbFilesTest, AreaFiveGamesExamples) {
 // records byte for byte, for areas with the same numbers, names and counts.
 // (Its other rows are filled with dots, which no DIR format makes.)
 TEST_F(PcbFilesTest, RealConferenceDirFileLines) {
+  YORL_SKIP_WITHOUT_REAL_FIXTURES();
   const std::string real = fixture("tsbbs/DIR");
   std::vector<std::string> lines;
   std::istringstream in(real);

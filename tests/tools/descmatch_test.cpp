@@ -108,8 +108,10 @@ class AddDescTest : public tooltest::ToolsTest {
             uint8_t type = kEntryFile) {
     filelist* f = new_filelist();
     f->type = type;
-    std::strncpy(f->name, name, 8);
-    std::strncpy(f->ext, ext, 3);
+    // The fields start zeroed: at most 8 and 3 characters go in, and the
+    // terminating zero stays.
+    std::memcpy(f->name, name, strnlen(name, 8));
+    std::memcpy(f->ext, ext, strnlen(ext, 3));
     f->listed = listed;
     const int i = Number_Files;
     file[Number_Files++] = f;

@@ -217,8 +217,8 @@ class AddResTest : public tooltest::ToolsTest {
   // Appends an entry; desc nullptr leaves it without text.
   int entry(const char* name, const char* ext, const char* desc, uint16_t listed = 1) {
     filelist* f = new_filelist();
-    std::strncpy(f->name, name, 8);
-    std::strncpy(f->ext, ext, 3);
+    std::memcpy(f->name, name, strnlen(name, 8));
+    std::memcpy(f->ext, ext, strnlen(ext, 3));
     f->listed = listed;
     const int i = Number_Files;
     file[Number_Files++] = f;
