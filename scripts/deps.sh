@@ -10,13 +10,14 @@
 #   run    what the programs run at run time (de-archivers for the DIZ
 #          import and the viewer)
 #   test   the test suite, the benchmarks and the extra builds of the test
-#          script (GoogleTest, Google Benchmark, tmux for the terminal tests,
-#          valgrind, clang, man for the installed man pages)
+#          script: GoogleTest, Google Benchmark, tmux (terminal tests),
+#          valgrind, clang (the clang build), man-db and dpkg-dev (the
+#          install and package tests)
 set -e
 
 set_build="cmake ninja-build g++ pkg-config libncurses-dev nettle-dev"
 set_run="unzip"
-set_test="libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind clang man-db"
+set_test="libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind clang man-db dpkg-dev"
 
 if [ $# -eq 0 ]; then
   echo "usage: sh scripts/deps.sh SET... (sets: build run test)" >&2

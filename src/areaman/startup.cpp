@@ -91,8 +91,8 @@ void set_database_root() {
   std::string dir, err;
   if (con::yorl_dir(&dir, &err) != 0) {
     con::console_close();
-    std::fprintf(stderr, "%s\n", err.c_str());
-    con::program_exit(2);
+    std::fprintf(stderr, "yorl: %s\n", err.c_str());
+    con::program_exit(kExitSetupMissing);
   }
   while (!dir.empty() && dir.back() == '\\') dir.pop_back();
   std::snprintf(YORL_Dir, sizeof YORL_Dir, "%s", dir.c_str());
@@ -209,7 +209,7 @@ int16_t CheckForPrimer() {
   quit();
 }
 
-[[noreturn]] void yorl_main(int argc, char** argv) {
+void start_program() {
   LastVideoMode = -1;
   set_database_root();
   // The modules that carry out commands of the Area Manager take their
@@ -227,6 +227,10 @@ int16_t CheckForPrimer() {
   set_resort_hook([](int16_t row) {
     if (am_hooks().resort) am_hooks().resort(row);
   });
+}
+
+[[noreturn]] void yorl_main(int argc, char** argv) {
+  start_program();
   const int start_mode = con::console_is_open() ? con::con_getmode() : con::kModeColor80;
   if (am_hooks().ems_init) am_hooks().ems_init();
   setcolors();
@@ -237,11 +241,10 @@ int16_t CheckForPrimer() {
   con::con_clrscr();
 
   readconfig();
-  const int16_t confs = readconf();
-  if (confs == -1) end_program(0, false);
-  // The conference data could not be read: its message is on screen, and
-  // nothing may be written from the empty table.
-  if (confs < 0) end_program(1, false);
+  // PCBoard's conference data missing or unreadable is a set-up the program
+  // cannot work without: its message is on screen, nothing may be written
+  // from the empty table, and the status says it failed.
+  if (readconf() < 0) end_program(kExitSetupMissing, false);
   conferences_loaded = true;
   if (Number_Confs < 1) {
     error("Error,,,PCBoard's conference file (CNAMES),holds no conference.,", 4000);

@@ -9,10 +9,22 @@
 
 namespace yorl {
 
+// Status of a run that could not start for want of its set-up: the database
+// root (YORL_DIR), PCBoard's conference data (PCBOARD.DAT, CNAMES), a
+// YORL.CFG of another layout.
+inline constexpr int kExitSetupMissing = 2;
+
 // The program (the console must be open). Never returns: it ends through
-// `quit` (exit code 1), with exit code 0 when PCBoard's data cannot be
-// found, or with exit code 2 from the configuration loader.
+// `quit` (exit code 1), or with kExitSetupMissing when the database root or
+// PCBoard's conference data cannot be found or read, or YORL.CFG has another
+// layout.
 [[noreturn]] void yorl_main(int argc, char** argv);
+
+// The first steps of every run of the program: the database root YORL_Dir
+// (a root that cannot be had ends the program with kExitSetupMissing and one
+// line on standard error) and the modules that carry out the Area Manager's
+// commands installed in their slots.
+void start_program();
 
 // Applies one command-line argument ('/' or '\' in front optional; the
 // option letter in either case): 2, 4 or 5, mono (video mode), V:BIOS or

@@ -2,8 +2,10 @@
 // the conference DIR file and the area DIR files.
 #include "listing/pcb_files.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "config/conf_config.h"
@@ -27,6 +29,7 @@ namespace yorl {
 
 platform::DosFile* MakeFilePtr = nullptr;
 int16_t MakeFileCrLf = 0;
+int16_t Shared_Retry_Limit = 0;
 
 void make_write(const char* text, size_t n) {
   if (MakeFilePtr == nullptr || n == 0) return;
@@ -62,6 +65,8 @@ conflist* current_conf() {
 // so a misconfigured path never holds the program in an endless loop; a
 // sharing violation is retried for as long as the popups say.
 constexpr int kHopelessAttempts = 5;
+// The pause between attempts of an unattended run (Shared_Retry_Limit).
+constexpr int kUnattendedPauseMs = 250;
 
 // Opens `path` through the safe replacement with deny-write sharing, retrying
 // after `popup` (shown for popup_ms, then a wait of wait_ms) for as long as
@@ -79,6 +84,13 @@ bool open_retrying(platform::SafeWriter* w, const std::string& path, bool text, 
     if (r != platform::kFileShared) ++hopeless;
     if (max_attempts > 0 && attempt >= max_attempts) return false;
     if (hopeless >= kHopelessAttempts) return false;
+    if (Shared_Retry_Limit > 0) {
+      // Unattended: the popup's wait takes no time, so the holder gets a
+      // real moment to finish before the next attempt, a limited number of
+      // times.
+      if (attempt >= Shared_Retry_Limit) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(kUnattendedPauseMs));
+    }
   }
 }
 

@@ -38,6 +38,13 @@ extern int16_t MakeFileCrLf;
 // Writes text to MakeFilePtr as the DOS text output does: every LF as CR LF.
 void make_write(const char* text, size_t n);
 
+// Attempts at a list file that another node holds (a sharing violation)
+// before the open gives up, with a short real pause between them: the
+// unattended listing run sets it, so that no lock can hold it for ever.
+// 0 (the default, interactive) retries for as long as the file is held, as
+// the retry popups say.
+extern int16_t Shared_Retry_Limit;
+
 // Writes the PCBoard files of conference `Conference`: when its
 // lists-changed flag is 1, DLPATH.LST (unless Exclude_DLPATH) and DIR.LST,
 // then clears the flag; then the conference DIR file and the area DIR files.

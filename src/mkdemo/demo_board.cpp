@@ -14,6 +14,7 @@
 #include "core/confinfo.h"
 #include "core/dir_lst.h"
 #include "core/pcboard_dat.h"
+#include "core/version.h"
 #include "core/written_list.h"
 #include "core/yorl_cfg.h"
 #include "mkdemo/demo_formats.h"
@@ -1033,9 +1034,7 @@ int make_demo_board(const DemoOptions& opt, std::string* err) {
   std::vector<conflist> records;
   for (const Conference& c : confs) records.push_back(c.conf);
   w.write_bytes(std::string(kDemoYorlDir) + "\\CONFINFO.DAT", encode_confinfo(records));
-  w.write_bytes(std::string(kDemoYorlDir) + "\\YORL.CFG", encode_yorl_cfg(cfg,
-                                                                          "0.92\xE1"
-                                                                          "a"));
+  w.write_bytes(std::string(kDemoYorlDir) + "\\YORL.CFG", encode_yorl_cfg(cfg, kVersionText));
   w.write(cfg.Desc_File, description_file());
   if (w.ok() && w.save_written() != 0) {
     *err = "cannot write WRITTEN.LST";

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -207,5 +208,10 @@ class SafeWriter {
 // Test hook: makes the next `n` writes of every SafeWriter succeed and the
 // following one fail as if the disk were full (-1 = no injected failure).
 void safe_writer_fail_after(long n);
+
+// Called after every commit with the target's host path and whether it was
+// replaced (the unattended listing run reports each file it wrote and each
+// it could not). An empty function removes it.
+void set_safe_write_observer(std::function<void(const std::string& host_path, bool ok)> fn);
 
 }  // namespace yorl::platform

@@ -531,6 +531,14 @@ int yorl_dir(std::string* out, std::string* err) {
       }
       return -1;
     }
+  } else if (!installed_data_dir().empty()) {
+    if (err != nullptr) {
+      *err =
+          "YORL_DIR is not set: an installed program keeps no database beside itself; set "
+          "YORL_DIR to the board's YORL folder, a DOS path such as C:\\YORL or a host directory "
+          "inside a mapped drive";
+    }
+    return -1;
   } else {
     std::string exe = program_path();
     size_t slash = exe.rfind('/');

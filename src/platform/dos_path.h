@@ -83,7 +83,9 @@ int set_current_dir(std::string_view dos_path);
 // set (a DOS path, or a host path turned into one through the drive map),
 // else the directory of the running program file. Always ends with '\'.
 // Returns 0, or -1 with *err set when YORL_DIR is a host path outside every
-// mount.
+// mount or not a valid DOS path, or when it is not set and the program runs
+// from an installed tree (installed_data_dir), whose bin folder is no place
+// for a database.
 int yorl_dir(std::string* out, std::string* err);
 
 }  // namespace yorl::platform

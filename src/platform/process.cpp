@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -262,6 +263,16 @@ std::string program_path() {
     }
     buf.resize(buf.size() * 2);
   }
+}
+
+std::string installed_data_dir() {
+  const std::string exe = program_path();
+  const size_t slash = exe.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  const std::string dir = exe.substr(0, slash) + "/../share/yorl/";
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::string();
+  return dir;
 }
 
 }  // namespace yorl::platform

@@ -61,4 +61,12 @@ void run_exit_handlers();
 // Absolute host path of the running program file.
 std::string program_path();
 
+// The data folder of an installed program, "<program folder>/../share/yorl"
+// (host path, "/" at the end), when that folder exists: the program then runs
+// from an installed tree (cmake --install, the Debian package) and keeps
+// YORL.HLP there. Empty for a program in a build tree or copied into a
+// board's YORL folder. No compiled-in path is used, so an installed tree can
+// be moved.
+std::string installed_data_dir();
+
 }  // namespace yorl::platform

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/dos_file.h"
@@ -20,6 +22,15 @@ namespace yorl::platform {
 namespace {
 
 long g_fail_after = -1;
+
+std::function<void(const std::string&, bool)>& commit_observer() {
+  static std::function<void(const std::string&, bool)> fn;
+  return fn;
+}
+
+void notify_commit(const std::string& target, bool ok) {
+  if (commit_observer()) commit_observer()(target, ok);
+}
 
 // A temporary file is ".~" + the target's host name + "." + six random
 // characters, so the leftovers of one target can be told from another's.
@@ -81,6 +92,10 @@ bool safe_write_should_fail() {
 }  // namespace detail
 
 void safe_writer_fail_after(long n) { g_fail_after = n < 0 ? -1 : n; }
+
+void set_safe_write_observer(std::function<void(const std::string&, bool)> fn) {
+  commit_observer() = std::move(fn);
+}
 
 SafeWriter::~SafeWriter() {
   if (!committed_) abort();
@@ -156,7 +171,9 @@ int SafeWriter::commit() {
   ok = ok && ::rename(tmp_host_.c_str(), target_host_.c_str()) == 0;
   tmp_.close();
   if (!ok) {
+    const std::string target = target_host_;
     abort();
+    notify_commit(target, false);
     return -1;
   }
   // Make the rename itself durable; a failure here leaves a complete file
@@ -171,6 +188,7 @@ int SafeWriter::commit() {
   lock_.close();
   committed_ = true;
   tmp_host_.clear();
+  notify_commit(target_host_, true);
   target_host_.clear();
   return 0;
 }

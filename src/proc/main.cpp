@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/adb_line.h"
+#include "core/cli.h"
 #include "core/conf_paths.h"
 #include "core/text.h"
 #include "core/upload_lock.h"
@@ -40,6 +41,34 @@ const char* const kUsage[] = {
     "When you run PRIMER, it should add the above line\n",
     "to your PCBTEST.BAT file\n\n",
 };
+
+const char kHelp[] =
+    "Usage: yorlproc FILENAME UPLOAD\n"
+    "YORL's upload processor: finds the entry of the uploaded file FILENAME in\n"
+    "the public and private upload DIR files of PCBoard's conferences and appends\n"
+    "it to the conference's upload file (PUBDIR.ADB or PRIVDIR.ADB in its\n"
+    "database folder), which yorl merges when the upload area is next opened.\n"
+    "PCBoard's PCBTEST.BAT runs it for every upload: YORLPROC %1 %2\n"
+    "\n"
+    "  FILENAME     the uploaded file; its name after the last \\, / or : is looked for\n"
+    "  UPLOAD       the word PCBoard passes (any case)\n"
+    "  --help       show this text and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "Environment:\n"
+    "  YORL_DRIVES    drive map, L=/host/dir pairs separated by ';' (default C=/)\n"
+    "  YORL_DIR       the database folder (DOS path or host path in a mount);\n"
+    "                 required when the program is installed\n"
+    "  PCBDAT         PCBoard's PCBOARD.DAT\n"
+    "  YORL_RETRY_MS  milliseconds between attempts to open PCBOARD.DAT or CNAMES\n"
+    "                 (default 3000)\n"
+    "\n"
+    "Exit status: 0 the entry was appended; 1 no argument (the usage was printed);\n"
+    "2 the second argument is not UPLOAD, the name is in no upload DIR file, bad\n"
+    "usage, or YORL_DIR missing or unusable; 3 an upload DIR file could not be\n"
+    "opened; 11 the upload file could not be opened or written.\n";
+
+const ProgramText kProgram = {"yorlproc", kHelp};
 
 [[noreturn]] void finish(int code) {
   std::fflush(stdout);
@@ -104,8 +133,9 @@ int run(int argc, char** argv) {
 
   std::string yorl_dir, err;
   if (platform::yorl_dir(&yorl_dir, &err) != 0) {
-    std::printf("YORLPROC:  %s\n", err.c_str());
-    return kExitUploadOpen;
+    // A set-up the program cannot work without, like a bad YORL_DRIVES.
+    std::fprintf(stderr, "yorlproc: %s\n", err.c_str());
+    return kExitBadUsage;
   }
   const std::string name = upload_search_name(argv[1]);
 
@@ -141,6 +171,9 @@ int run(int argc, char** argv) {
 }  // namespace yorl
 
 int main(int argc, char** argv) {
+  // PCBoard passes a DOS path, which never starts with "--".
+  const int settled = yorl::standard_long_options(argc, argv, yorl::kProgram);
+  if (settled >= 0) return settled;
   yorl::platform::platform_startup(argv[0]);
   yorl::finish(yorl::run(argc, argv));
 }

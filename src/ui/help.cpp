@@ -40,7 +40,7 @@ const char kTopicFile[] = "YORLHELP.TMP";
 
 // Opens YORL.HLP: the current directory first, then YORL_Dir, then the
 // directory of the program file (YORL_Dir is that directory unless YORL_DIR
-// points elsewhere).
+// points elsewhere), then the data folder of an installed program.
 bool open_help_file(platform::DosFile* f) {
   if (f->open(kHelpFile, platform::kOpenRead, false) == platform::kFileOk) return true;
   std::string dir, err;
@@ -50,9 +50,13 @@ bool open_help_file(platform::DosFile* f) {
   }
   std::string exe = platform::program_path();
   size_t slash = exe.find_last_of('/');
-  if (slash == std::string::npos) return false;
-  return f->open_host(exe.substr(0, slash + 1) + kHelpFile, platform::kOpenRead, false) ==
-         platform::kFileOk;
+  if (slash != std::string::npos && f->open_host(exe.substr(0, slash + 1) + kHelpFile,
+                                                 platform::kOpenRead, false) == platform::kFileOk) {
+    return true;
+  }
+  const std::string share = platform::installed_data_dir();
+  return !share.empty() &&
+         f->open_host(share + kHelpFile, platform::kOpenRead, false) == platform::kFileOk;
 }
 
 uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }

@@ -32,7 +32,8 @@ enum : int16_t {
 };
 // Writes the topic (name in any case) to YORLHELP.TMP in the current
 // directory, in DOS text mode. YORL.HLP is looked for in the current
-// directory, then in YORL_Dir, then beside the program file.
+// directory, then in YORL_Dir, then beside the program file, then in the
+// installed data folder ("<program folder>/../share/yorl").
 int16_t extr_help(const char* name);
 
 // The help file's byte transform (each byte negated, modulo 256); both are

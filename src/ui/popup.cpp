@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/version.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/heap.h"
@@ -24,10 +25,7 @@ namespace yorl {
 
 namespace con = platform;
 
-// "0.92" and the CP437 character 225 (a Greek beta), then "a".
-const char* Version =
-    "0.92\xE1"
-    "a";
+const char* Version = kVersionText;
 
 namespace {
 
@@ -106,10 +104,16 @@ void playback_error(const char* text) {
   in_playback_dialogue = false;
 }
 
+std::function<void(uint8_t, const std::string&)>& popup_observer() {
+  static std::function<void(uint8_t, const std::string&)> fn;
+  return fn;
+}
+
 // The popup log of scripted runs (YORL_POPUP_LOG): the title and the text
 // lines that hold something, joined by " | ", as UTF-8. The blank lines that
-// space a popup out carry nothing a reader of the log needs.
-void log_popup(const char* title, const std::vector<const char*>& lines) {
+// space a popup out carry nothing a reader of the log needs. The observer
+// gets the same text.
+void log_popup(uint8_t border, const char* title, const std::vector<const char*>& lines) {
   std::string entry = con::cp437_to_utf8(title);
   for (const char* l : lines) {
     std::string_view v(l);
@@ -118,9 +122,14 @@ void log_popup(const char* title, const std::vector<const char*>& lines) {
     entry += con::cp437_to_utf8(v);
   }
   con::host_log_line("YORL_POPUP_LOG", entry);
+  if (popup_observer()) popup_observer()(border, entry);
 }
 
 }  // namespace
+
+void set_popup_observer(std::function<void(uint8_t, const std::string&)> fn) {
+  popup_observer() = std::move(fn);
+}
 
 int16_t message(uint8_t bordercolour, uint8_t textcolour, const char* text, int32_t* result,
                 int16_t type, int32_t delay) {
@@ -146,7 +155,7 @@ int16_t message(uint8_t bordercolour, uint8_t textcolour, const char* text, int3
   const char* prompt = fields.size() > 1 ? fields[1] : "";
   std::vector<const char*> lines;
   for (size_t i = 2; i < fields.size(); ++i) lines.push_back(fields[i]);
-  log_popup(title, lines);
+  log_popup(bordercolour, title, lines);
 
   int w = static_cast<int>(std::max(std::strlen(title), std::strlen(prompt)));
   for (const char* l : lines) w = std::max(w, static_cast<int>(std::strlen(l)));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace yorl {
 
@@ -19,6 +20,12 @@ int16_t c_break();
 // Polls the console's Control-Break flag and runs c_break when it is raised;
 // ends the program (without saving) when the answer is yes.
 void check_break();
+
+// Called with every popup as it is shown: its border colour and its text as
+// the popup log (YORL_POPUP_LOG) has it, the title and the lines that hold
+// something joined by " | ", in UTF-8. The unattended listing run reports
+// the error popups through it. An empty function removes it.
+void set_popup_observer(std::function<void(uint8_t border, const std::string& text)> fn);
 
 // The program's version text shown in banners.
 extern const char* Version;

@@ -148,19 +148,19 @@ TEST(YorlRun, UnreadableConferenceDataWritesNothing) {
   fs::remove(b.host("PCB/CNAMES"));
   const auto before = test::snapshot(b);
   test::RunResult r = test::run_program(b, "yorl", options(""));
-  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.status, 2) << r.err;  // a missing set-up, not a normal end
   const auto after = test::snapshot(b);
   EXPECT_TRUE(before == after) << test::changed_files(before, after).size() << " files changed";
 }
 
-TEST(YorlRun, NoPcboardDataEndsWithZero) {
+TEST(YorlRun, NoPcboardDataEndsWithTwo) {
   test::TempBoard b;
   make_board(b, 4);
   test::RunOptions o = options("");
   o.env["PCBDAT"] = "C:\\NOWHERE\\PCBOARD.DAT";
   const auto before = test::snapshot(b);
   test::RunResult r = test::run_program(b, "yorl", o);
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_TRUE(before == test::snapshot(b));
 }
 

@@ -183,8 +183,9 @@ TEST_F(YorlOnDemo, ConferenceInUseAtExitIsShownAtTheNextStart) {
   expect_area_rows(frames[0], areas("CONF0001"));
 }
 
-// Without PCBoard's set-up the program ends with 0 and writes nothing.
-TEST_F(YorlOnDemo, MissingPcboardDatEndsWithZeroAndWritesNothing) {
+// Without PCBoard's set-up the program ends with 2 (a failure, not the
+// status of a normal end) and writes nothing.
+TEST_F(YorlOnDemo, MissingPcboardDatEndsWithTwoAndWritesNothing) {
   const std::vector<std::string> missing = {"C:\\PCB\\NOWHERE.DAT", "C:\\NODIR\\PCBOARD.DAT", ""};
   for (const std::string& pcbdat : missing) {
     SCOPED_TRACE("PCBDAT=" + pcbdat);
@@ -196,7 +197,7 @@ TEST_F(YorlOnDemo, MissingPcboardDatEndsWithZeroAndWritesNothing) {
       o.env["PCBDAT"] = pcbdat;
     }
     RunResult r = test::run_program(board, "yorl", o);
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 2) << r.err;
     const auto changed = test::changed_files(before, test::snapshot(board));
     EXPECT_TRUE(changed.empty()) << changed.front();
   }

@@ -1,0 +1,188 @@
+// The unattended listing run (yorl --generate): the set-up checks that
+// would otherwise end in a question, the conferences one after the other
+// through the same routines the Area Manager uses, and the report on
+// standard output and standard error.
+#include "areaman/generate.h"
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "areaman/area_list.h"
+#include "areaman/hooks.h"
+#include "areaman/startup.h"
+#include "config/conferences.h"
+#include "config/yorl_config.h"
+#include "core/fileutil.h"
+#include "core/yorl_cfg.h"
+#include "db/state.h"
+#include "listing/file_list.h"
+#include "listing/pcb_files.h"
+#include "platform/console.h"
+#include "platform/dos_file.h"
+#include "platform/headless_backend.h"
+#include "platform/process.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+
+namespace yorl {
+
+namespace con = platform;
+
+namespace {
+
+// Attempts at a listing file that another node holds before the run reports
+// it and goes on (an interactive run retries for as long as it is held).
+constexpr int kSharedAttempts = 20;
+
+struct Report {
+  std::set<std::string> written;
+  int failures = 0;
+  std::string last_popup;
+};
+
+Report& report() {
+  static Report r;
+  return r;
+}
+
+void print_error(const std::string& text) {
+  std::fprintf(stderr, "yorl: %s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+void fail(const std::string& text) {
+  print_error(text);
+  ++report().failures;
+}
+
+[[noreturn]] void finish(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  con::console_close();
+  con::program_exit(status);
+}
+
+[[noreturn]] void no_setup(const std::string& text) {
+  print_error(text);
+  finish(kGenerateNoSetup);
+}
+
+// Every error popup is a failure on standard error, except the warnings,
+// which say that something was written as the settings ask but may not be
+// what the sysop wants (a conference DIR file of no length).
+void watch_the_run() {
+  set_popup_observer([](uint8_t border, const std::string& text) {
+    report().last_popup = text;
+    if (border != col_errormsg) return;
+    if (text.rfind("Warning", 0) == 0) {
+      print_error("warning: " + text);
+      return;
+    }
+    fail(text);
+  });
+  con::set_safe_write_observer([](const std::string& host_path, bool ok) {
+    if (!ok) {
+      fail("could not write " + host_path);
+      return;
+    }
+    if (report().written.insert(host_path).second) {
+      std::printf("%s\n", host_path.c_str());
+      std::fflush(stdout);
+    }
+  });
+  con::set_console_exhausted_handler([] {
+    const std::string& last = report().last_popup;
+    print_error("the run stopped where it would wait for a key" +
+                (last.empty() ? std::string() : " (last message: " + last + ")"));
+    finish(kGenerateFailed);
+  });
+}
+
+void check_database() {
+  char probe[128];
+  std::snprintf(probe, sizeof probe, "%s\\MAIN\\DIR0000.ADB", YORL_Dir);
+  if (chkpath(probe) == 1) return;
+  no_setup(std::string("no YORL database in ") + YORL_Dir +
+           " (its folder MAIN is missing): set YORL_DIR to the board's YORL folder, or set the "
+           "database up with yorl-primer or yorl");
+}
+
+// YORL.CFG must be there and of this layout: otherwise the program would
+// run the first-time configuration form or show the old-version text.
+void check_config() {
+  con::DosFile f;
+  if (f.open("YORL.CFG", con::kOpenRead, false) != con::kFileOk)
+    no_setup(
+        "no YORL.CFG in the current directory (which must lie inside a drive of YORL_DRIVES): "
+        "run yorl --generate in the folder that holds it, the board's YORL folder");
+  std::vector<uint8_t> image(kYorlCfgSize);
+  const long n = f.read(image.data(), image.size());
+  image.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  if (yorl_cfg_layout(image) != kCfgLayoutOk)
+    no_setup(
+        "YORL.CFG in the current directory is of another layout: convert it with yorl-update, "
+        "or erase it and set YORL up again with yorl");
+}
+
+// The conferences to write: the one asked for (which must have an area
+// list), or every one that has an area list.
+std::vector<int> chosen_conferences(int conference) {
+  std::vector<int> out;
+  if (conference != kGenerateAll) {
+    if (conference >= Number_Confs)
+      no_setup("conference " + std::to_string(conference) + " does not exist: PCBoard has " +
+               (Number_Confs == 1 ? std::string("only conference 0")
+                                  : "conferences 0 to " + std::to_string(Number_Confs - 1)));
+    const std::string list = area_list_file(static_cast<int16_t>(conference));
+    if (fexist(list.c_str()) == 0)
+      no_setup("conference " + std::to_string(conference) + " has no area list (" + list + ")");
+    out.push_back(conference);
+    return out;
+  }
+  for (int c = 0; c < Number_Confs; ++c)
+    if (fexist(area_list_file(static_cast<int16_t>(c)).c_str()) != 0) out.push_back(c);
+  if (out.empty()) no_setup("no conference has an area list in " + std::string(YORL_Dir));
+  return out;
+}
+
+// One conference: the plain file list (as F7), then the area list saved
+// with PCBoard's files (as leaving the conference). A failure already
+// reported by a popup is not reported again.
+void generate_conference(int c) {
+  const int before = report().failures;
+  Conference = static_cast<int16_t>(c);
+  if (readarealist() < 0) {
+    if (report().failures == before)
+      fail("the area list of conference " + std::to_string(c) + " could not be loaded (" +
+           area_list_file(static_cast<int16_t>(c)) + ")");
+    Conference = -1;
+    return;
+  }
+  if (makelist(static_cast<int16_t>(c)) != 0 && report().failures == before)
+    fail("the file list of conference " + std::to_string(c) + " was not written");
+  savearealist();
+}
+
+}  // namespace
+
+[[noreturn]] void generate_listings(int conference) {
+  con::console_open_with(con::headless_backend({}));
+  watch_the_run();
+  start_program();
+  if (am_hooks().ems_init) am_hooks().ems_init();
+  setcolors();
+  check_database();
+  check_config();
+  readconfig();
+  Shared_Retry_Limit = kSharedAttempts;
+  if (readconf() < 0) finish(kGenerateNoSetup);  // its popup is on standard error
+  if (Number_Confs < 1) no_setup("PCBoard's conference file (CNAMES) holds no conference");
+  // The first output applies the configured video mode, as at start-up.
+  text(1, 1, " ");
+  for (int c : chosen_conferences(conference)) generate_conference(c);
+  finish(report().failures == 0 ? kGenerateOk : kGenerateFailed);
+}
+
+}  // namespace yorl

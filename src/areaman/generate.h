@@ -1,0 +1,37 @@
+// The unattended listing run, `yorl --generate`, for cron and systemd
+// timers: what the command line /C /X does for the start-up conference, done
+// for every conference (or one) without a screen and without a key. For each
+// conference that has an area list, the plain file list is generated and the
+// area list saved, which writes PCBoard's files as leaving the program does:
+// the conference DIR file and the DIR file of every area marked for one
+// (whose entries or sort settings changed since it was last written).
+// DIR.LST and DLPATH.LST follow edits of the areas, which a run without keys
+// never makes, so it leaves them as they are.
+//
+// Output: standard output gets one line per file written, its host path,
+// in the order first written; standard error gets "yorl: " and the text of
+// every error popup (title and lines joined by " | ") and of every file that
+// could not be written. Nothing waits for a key: a question that would (none
+// is expected once the set-up checks pass) ends the run with status 1.
+#pragma once
+
+namespace yorl {
+
+// Every conference that has an area list (those without one are not
+// YORL's and are passed over).
+inline constexpr int kGenerateAll = -1;
+
+// Exit statuses.
+inline constexpr int kGenerateOk = 0;       // every file was written
+inline constexpr int kGenerateFailed = 1;   // something could not be written
+inline constexpr int kGenerateNoSetup = 2;  // no database, YORL.CFG, PCBoard data
+                                            // or area list of the conference asked for
+
+// Runs the listing run for `conference` (its number, 0 = main board, or
+// kGenerateAll) on a headless console of its own; the host layer must be
+// started (platform_startup). YORL.CFG is read from the current directory;
+// neither it nor CONFINFO.DAT is written (the run changes no setting).
+// Never returns.
+[[noreturn]] void generate_listings(int conference);
+
+}  // namespace yorl

@@ -1,0 +1,46 @@
+// The command-line conventions shared by the programs.
+#include "core/cli.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/version.h"
+#include "platform/cp437.h"
+
+namespace yorl {
+
+bool is_long_option(const char* arg) { return arg != nullptr && arg[0] == '-' && arg[1] == '-'; }
+
+int print_usage(const ProgramText& program) {
+  std::fputs(program.usage, stdout);
+  std::fflush(stdout);
+  return 0;
+}
+
+int print_version(const ProgramText& program) {
+  const std::string version = platform::cp437_to_utf8(kVersionText);
+  std::printf("%s %s\n", program.name, version.c_str());
+  std::fflush(stdout);
+  return 0;
+}
+
+int usage_error(const ProgramText& program, std::string_view problem) {
+  std::fprintf(stderr, "%s: %.*s\n", program.name, static_cast<int>(problem.size()),
+               problem.data());
+  std::fputs(program.usage, stderr);
+  std::fflush(stderr);
+  return kExitBadUsage;
+}
+
+int standard_long_options(int argc, char** argv, const ProgramText& program) {
+  for (int i = 1; i < argc; ++i) {
+    if (!is_long_option(argv[i])) continue;
+    if (std::strcmp(argv[i], "--help") == 0) return print_usage(program);
+    if (std::strcmp(argv[i], "--version") == 0) return print_version(program);
+    return usage_error(program, std::string("unknown option ") + argv[i]);
+  }
+  return -1;
+}
+
+}  // namespace yorl

@@ -1,0 +1,316 @@
+// The command lines of the real programs: --help, --version and unknown
+// long options on every program, the README naming every option and
+// variable, the unattended listing run `yorl --generate` with its exit
+// statuses, and the test suite's own skip of the tests that need the real
+// PCBoard files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/e2e.h"
+
+namespace yorl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The version text "0.92", a beta, "a" as UTF-8.
+const char kVersion[] =
+    "0.92\xC3\x9F"
+    "a";
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string slurp_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct Program {
+  const char* file;  // in the build's bin folder
+  const char* name;  // installed name, used in the texts
+};
+const Program kPrograms[] = {{"yorl", "yorl"}, {"yorlproc", "yorlproc"}, {"update", "yorl-update"}};
+
+// --help and --version answer on standard output and start nothing (not
+// even with a malformed drive map, which every real run refuses); an
+// unknown long option gives the usage on standard error and status 2.
+TEST(CommandLine, HelpVersionAndUnknownOptionsOnEveryProgram) {
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.file);
+    TempBoard board;
+    const auto before = snapshot(board);
+    RunOptions o;
+    o.env["YORL_DRIVES"] = "not a drive map";
+
+    o.args = {"--help"};
+    RunResult help = run_program(board, p.file, o);
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_EQ(help.out.rfind(std::string("Usage: ") + p.name, 0), 0u) << help.out;
+    EXPECT_TRUE(has(help.out, "--version")) << help.out;
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.dump, "");  // no screen was opened
+
+    o.args = {"--version"};
+    RunResult version = run_program(board, p.file, o);
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out, std::string(p.name) + " " + kVersion + "\n");
+    EXPECT_EQ(version.err, "");
+
+    o.args = {"--bogus"};
+    RunResult bad = run_program(board, p.file, o);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_EQ(bad.err.rfind(std::string(p.name) + ": unknown option --bogus\nUsage: " + p.name, 0),
+              0u)
+        << bad.err;
+
+    const auto after = snapshot(board);
+    EXPECT_TRUE(before == after) << changed_files(before, after).front();
+  }
+}
+
+// The usage of yorl and the README name every option of the command line
+// and every variable of the environment.
+TEST(CommandLine, UsageAndReadmeNameEveryOptionAndVariable) {
+  TempBoard board;
+  RunOptions o;
+  o.args = {"--help"};
+  const std::string usage = run_program(board, "yorl", o).out;
+  const std::string readme = slurp_file(std::string(YORL_SOURCE_DIR) + "/README.md");
+  ASSERT_FALSE(readme.empty());
+  const char* options[] = {"/2",  "/4",      "/5", "/mono", "/V:BIOS",    "/C",
+                           "/Dn", "/F:name", "/I", "/X",    "--generate", "--conference N"};
+  const char* variables[] = {"YORL_DRIVES",    "YORL_DIR",     "PCBDAT",       "COMSPEC",
+                             "YORL_PRINTER",   "YORL_CONSOLE", "YORL_KEYS",    "YORL_SCREEN_DUMP",
+                             "YORL_POPUP_LOG", "YORL_CLOCK",   "YORL_HEAP_KB", "YORL_EMS_PAGES"};
+  for (const char* opt : options) {
+    EXPECT_TRUE(has(usage, std::string(" ") + opt)) << opt;
+    EXPECT_TRUE(has(readme, std::string("`") + opt)) << opt;
+  }
+  for (const char* var : variables) {
+    EXPECT_TRUE(has(usage, var)) << var;
+    EXPECT_TRUE(has(readme, std::string("`") + var)) << var;
+  }
+}
+
+// ---- yorl --generate ---------------------------------------------------------
+
+struct GenerateCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::function<void(const TempBoard&, RunOptions*)> prepare;
+  int status;
+  std::vector<std::string> written;      // board-relative files on standard output
+  std::vector<std::string> not_written;  // files that must not be there
+  std::string error;                     // a part of standard error ("" = empty)
+};
+
+// The exit statuses a cron job reads, each on a fresh demo board. The run
+// needs no key script and no terminal: YORL_CONSOLE is unset and standard
+// input is /dev/null.
+TEST(Generate, ExitStatusesForCron) {
+  const std::string gen = "PCB/GEN/ALLFILES.TXT", prog = "PCB/PROG/ALLFILES.TXT",
+                    art = "PCB/ART/ALLFILES.TXT";
+  auto nothing = [](const TempBoard&, RunOptions*) {};
+  const GenerateCase cases[] = {
+      {"every conference",
+       {"--generate"},
+       nothing,
+       0,
+       {gen, prog, art, "PCB/GEN/DIR", "YORL/MAIN/AREAS.LST"},
+       {},
+       ""},
+      {"one conference",
+       {"--generate", "--conference", "1"},
+       nothing,
+       0,
+       {prog, "PCB/PROG/DIR"},
+       {gen, art},
+       ""},
+      {"a listing that cannot be written",
+       {"--generate"},
+       [](const TempBoard& b, RunOptions*) {
+         fs::create_directories(b.host("PCB/GEN/ALLFILES.TXT"));
+       },
+       1,
+       {prog, art},
+       {},
+       "yorl: Listing File Error | Could not open listing file."},
+      {"an area database that cannot be read",
+       {"--generate", "--conference", "0"},
+       [](const TempBoard& b, RunOptions*) { fs::remove(b.host("YORL/MAIN/DIR0002.ADB")); },
+       1,
+       {gen},
+       {},
+       "YORL Couldn't open an area database."},
+      {"a conference without an area list is passed over",
+       {"--generate"},
+       [](const TempBoard& b, RunOptions*) { fs::remove(b.host("YORL/CONF0002/AREAS.LST")); },
+       0,
+       {gen, prog},
+       {art},
+       ""},
+      {"missing PCBOARD.DAT",
+       {"--generate"},
+       [](const TempBoard&, RunOptions* o) { o->env["PCBDAT"] = "C:\\PCB\\NOWHERE.DAT"; },
+       2,
+       {},
+       {gen},
+       "YORL couldn't find the PCBOARD.DAT file."},
+      {"missing CNAMES",
+       {"--generate"},
+       [](const TempBoard& b, RunOptions*) { fs::remove(b.host("PCB/CNAMES")); },
+       2,
+       {},
+       {gen},
+       "CNAMES"},
+      {"no YORL.CFG in the current directory",
+       {"--generate"},
+       [](const TempBoard& b, RunOptions* o) { o->cwd = b.host("PCB"); },
+       2,
+       {},
+       {gen},
+       "no YORL.CFG in the current directory"},
+      {"no database",
+       {"--generate"},
+       [](const TempBoard&, RunOptions* o) { o->env["YORL_DIR"] = "C:\\PCB"; },
+       2,
+       {},
+       {gen},
+       "no YORL database in C:\\PCB"},
+      {"a conference that does not exist",
+       {"--generate", "--conference", "7"},
+       nothing,
+       2,
+       {},
+       {gen},
+       "conference 7 does not exist: PCBoard has conferences 0 to 2"},
+      {"a conference without an area list",
+       {"--generate", "--conference", "2"},
+       [](const TempBoard& b, RunOptions*) { fs::remove(b.host("YORL/CONF0002/AREAS.LST")); },
+       2,
+       {},
+       {art},
+       "conference 2 has no area list"},
+      {"no conference number",
+       {"--generate", "--conference"},
+       nothing,
+       2,
+       {},
+       {gen},
+       "--conference needs a conference number"},
+      {"a conference number that is none",
+       {"--generate", "--conference=one"},
+       nothing,
+       2,
+       {},
+       {gen},
+       "--conference needs a conference number"},
+      {"an option the run does not take",
+       {"--generate", "/C"},
+       nothing,
+       2,
+       {},
+       {gen},
+       "--generate takes no option"},
+      {"--conference alone",
+       {"--conference", "1"},
+       nothing,
+       2,
+       {},
+       {prog},
+       "--conference goes with --generate"},
+  };
+  for (const GenerateCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempBoard board;
+    ASSERT_EQ(make_demo(board).status, 0);
+    for (const std::string& f : c.not_written) fs::remove(board.host(f));
+    RunOptions o;
+    o.args = c.args;
+    o.cwd = board.host("YORL");
+    o.env = {{"YORL_DIR", "C:\\YORL"}, {"PCBDAT", "C:\\PCB\\PCBOARD.DAT"}, {"YORL_CONSOLE", ""}};
+    c.prepare(board, &o);
+    const auto before = snapshot(board);
+    RunResult r = run_program(board, "yorl", o);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.error.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_TRUE(has(r.err, c.error)) << r.err;
+      EXPECT_EQ(r.err.rfind("yorl: ", 0), 0u) << r.err;
+    }
+    for (const std::string& f : c.written) {
+      EXPECT_TRUE(has(r.out, board.host(f) + "\n")) << f << " not in\n" << r.out;
+      EXPECT_TRUE(board.exists(f)) << f;
+    }
+    for (const std::string& f : c.not_written) {
+      EXPECT_FALSE(has(r.out, board.host(f))) << f;
+      EXPECT_FALSE(board.exists(f)) << f;
+    }
+    // Standard output holds host paths, each once.
+    std::istringstream lines(r.out);
+    std::vector<std::string> seen;
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_EQ(line.rfind(board.root() + "/", 0), 0u) << line;
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), line), 0) << line;
+      seen.push_back(line);
+    }
+    if (c.status == 2) {
+      const auto after = snapshot(board);
+      EXPECT_TRUE(before == after) << changed_files(before, after).front();
+    }
+  }
+}
+
+// The listing run writes what /C /X writes, and nothing of the settings:
+// YORL.CFG and CONFINFO.DAT stay as they were.
+TEST(Generate, WritesTheListingsOfYorlCXAndNoSettings) {
+  TempBoard board;
+  ASSERT_EQ(make_demo(board).status, 0);
+  RunOptions o;
+  o.cwd = board.host("YORL");
+  o.env = {{"YORL_DIR", "C:\\YORL"}, {"PCBDAT", "C:\\PCB\\PCBOARD.DAT"}};
+  const std::string cfg = board.read("YORL/YORL.CFG");
+  const std::string confinfo = board.read("YORL/CONFINFO.DAT");
+  o.args = {"--generate", "--conference", "0"};
+  RunResult gen = run_program(board, "yorl", o);
+  ASSERT_EQ(gen.status, 0) << gen.err;
+  const std::string by_generate = board.read("PCB/GEN/ALLFILES.TXT");
+  EXPECT_EQ(board.read("YORL/YORL.CFG"), cfg);
+  EXPECT_EQ(board.read("YORL/CONFINFO.DAT"), confinfo);
+
+  fs::remove(board.host("PCB/GEN/ALLFILES.TXT"));
+  o.args = {"/C", "/X"};
+  RunResult cx = run_program(board, "yorl", o);
+  ASSERT_EQ(cx.status, 1) << cx.err;
+  EXPECT_EQ(board.read("PCB/GEN/ALLFILES.TXT"), by_generate);
+}
+
+// ---- The real PCBoard files ------------------------------------------------------
+
+// A clone without the real files beside it: the tests that read them are
+// skipped, saying where the files are expected, and the binary passes.
+TEST(RealFixtures, MissingFilesSkipTheTestsThatNeedThem) {
+  TempBoard board;
+  RunOptions o;
+  o.env["YORL_FIXTURES_DIR"] = board.host("nowhere");
+  RunResult r = run_file(board, FIXTURE_TEST_BINARY, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "[  SKIPPED ]")) << r.out;
+  EXPECT_TRUE(has(r.out, "the real PCBoard files are expected in " + board.host("nowhere")))
+      << r.out;
+}
+
+}  // namespace
+}  // namespace yorl::test

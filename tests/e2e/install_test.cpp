@@ -1,0 +1,169 @@
+// The installed programs: `cmake --install` of this build into a temporary
+// prefix, the installed programs run from there (--version, --help, F1 help
+// found in share/yorl, YORL_DIR required), every man page through `man -l`,
+// and the Debian package `cpack -G DEB` makes, listed with `dpkg-deb`.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/e2e.h"
+
+namespace yorl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+const char* const kInstalledFiles[] = {
+    "bin/yorl",
+    "bin/yorlproc",
+    "bin/yorl-update",
+    "share/yorl/YORL.HLP",
+    "share/man/man1/yorl.1.gz",
+    "share/man/man1/yorlproc.1.gz",
+    "share/man/man1/yorl-update.1.gz",
+    "share/doc/yorl/README.md",
+    "share/doc/yorl/LICENSE",
+    "share/doc/yorl/yorl-generate.cron",
+    "share/doc/yorl/yorl-generate.service",
+    "share/doc/yorl/yorl-generate.timer",
+};
+
+// One installation for the whole test program, beside a demo board that the
+// installed yorl runs on.
+class Installed : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    board_ = new TempBoard;
+    RunOptions o;
+    o.args = {"--install", YORL_BUILD_ROOT, "--prefix", board_->host("prefix")};
+    install_ = new RunResult(run_file(*board_, CMAKE_COMMAND, o));
+    demo_ = new RunResult(make_demo(*board_));
+  }
+  static void TearDownTestSuite() {
+    delete install_;
+    delete demo_;
+    delete board_;
+  }
+  void SetUp() override {
+    ASSERT_EQ(install_->status, 0) << install_->out << install_->err;
+    ASSERT_EQ(demo_->status, 0) << demo_->err;
+  }
+  static std::string prefix(const std::string& rel) { return board_->host("prefix/" + rel); }
+  // The installed program, run in the demo board's YORL folder.
+  static RunResult run(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& keys = "", bool with_yorl_dir = true) {
+    RunOptions o;
+    o.args = args;
+    o.keys = keys;
+    o.cwd = board_->host("YORL");
+    o.env["PCBDAT"] = "C:\\PCB\\PCBOARD.DAT";
+    if (with_yorl_dir) o.env["YORL_DIR"] = "C:\\YORL";
+    return run_file(*board_, prefix("bin/" + program), o);
+  }
+  static TempBoard* board_;
+  static RunResult* install_;
+  static RunResult* demo_;
+};
+
+TempBoard* Installed::board_ = nullptr;
+RunResult* Installed::install_ = nullptr;
+RunResult* Installed::demo_ = nullptr;
+
+TEST_F(Installed, EveryFileIsInItsPlace) {
+  for (const char* f : kInstalledFiles) EXPECT_TRUE(fs::is_regular_file(prefix(f))) << f;
+  // The build's own name of the updater is not installed.
+  EXPECT_FALSE(fs::exists(prefix("bin/update")));
+}
+
+TEST_F(Installed, ProgramsAnswerVersionAndHelp) {
+  for (const char* program : {"yorl", "yorlproc", "yorl-update"}) {
+    SCOPED_TRACE(program);
+    RunResult v = run(program, {"--version"}, "", false);
+    EXPECT_EQ(v.status, 0) << v.err;
+    EXPECT_EQ(v.out, std::string(program) +
+                         " 0.92\xC3\x9F"
+                         "a\n");
+    RunResult h = run(program, {"--help"}, "", false);
+    EXPECT_EQ(h.status, 0) << h.err;
+    EXPECT_EQ(h.out.rfind(std::string("Usage: ") + program, 0), 0u) << h.out;
+  }
+}
+
+// Without YORL_DIR an installed program has no database folder: the folder
+// of the program file is bin/.
+TEST_F(Installed, YorlDirIsRequired) {
+  for (const auto& [program, args] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"yorl", {}}, {"yorl", {"--generate"}}, {"yorlproc", {"FOO.ZIP", "UPLOAD"}}}) {
+    SCOPED_TRACE(program + (args.empty() ? "" : " " + args[0]));
+    const auto before = snapshot(*board_);
+    RunResult r = run(program, args, "ESC", false);
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_EQ(r.err.rfind(program + ": YORL_DIR is not set", 0), 0u) << r.err;
+    const auto after = snapshot(*board_);
+    EXPECT_TRUE(before == after) << changed_files(before, after).front();
+  }
+}
+
+// F1 finds YORL.HLP in share/yorl: neither the current directory, nor the
+// YORL folder, nor the bin folder holds one.
+TEST_F(Installed, HelpIsFoundInShareYorl) {
+  ASSERT_FALSE(board_->exists("YORL/YORL.HLP"));
+  RunResult r = run("yorl", {}, "F1 SNAP ESC ESC");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(has(r.dump, "Help -- The Area Manager")) << r.dump;
+  EXPECT_FALSE(has(r.dump, "missing or damaged")) << r.dump;
+}
+
+TEST_F(Installed, ManPagesFormatWithoutWarnings) {
+  if (!fs::exists("/usr/bin/man")) GTEST_SKIP() << "man (Debian's man-db) is not installed";
+  for (const char* page : {"yorl.1.gz", "yorlproc.1.gz", "yorl-update.1.gz"}) {
+    SCOPED_TRACE(page);
+    RunOptions o;
+    o.args = {"--warnings", "-l", "-P", "cat", prefix(std::string("share/man/man1/") + page)};
+    o.env = {{"MANWIDTH", "80"}, {"LC_ALL", "C.UTF-8"}};
+    RunResult r = run_file(*board_, "/usr/bin/man", o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(has(r.out, "NAME")) << r.out;
+    EXPECT_TRUE(has(r.out, "EXIT STATUS")) << r.out;
+  }
+}
+
+// The Debian package holds the installed files under /usr, depends on the
+// libraries the programs use and recommends unzip.
+TEST_F(Installed, DebianPackage) {
+  if (!fs::exists("/usr/bin/dpkg-deb")) GTEST_SKIP() << "dpkg-deb is not installed";
+  const std::string out = board_->host("package");
+  RunOptions o;
+  o.args = {"-G", "DEB", "--config", std::string(YORL_BUILD_ROOT) + "/CPackConfig.cmake",
+            "-B", out};
+  RunResult pack = run_file(*board_, CPACK_COMMAND, o);
+  ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
+  const std::string deb = out + "/yorl_0.92b_amd64.deb";
+  ASSERT_TRUE(fs::exists(deb)) << pack.out;
+
+  o.args = {"-c", deb};
+  RunResult list = run_file(*board_, "/usr/bin/dpkg-deb", o);
+  ASSERT_EQ(list.status, 0) << list.err;
+  for (const char* f : kInstalledFiles) EXPECT_TRUE(has(list.out, std::string("./usr/") + f)) << f;
+
+  auto field = [&](const char* name) {
+    RunOptions f;
+    f.args = {"-f", deb, name};
+    return run_file(*board_, "/usr/bin/dpkg-deb", f).out;
+  };
+  EXPECT_EQ(field("Version"), "0.92b\n");
+  EXPECT_EQ(field("Recommends"), "unzip\n");
+  const std::string depends = field("Depends");
+  for (const char* lib : {"libc6", "libstdc++6", "libtinfo6"})
+    EXPECT_TRUE(has(depends, lib)) << depends;
+}
+
+}  // namespace
+}  // namespace yorl::test
