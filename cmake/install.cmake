@@ -77,11 +77,13 @@ database. For boards run under DOSBox or dosemu2 on a Linux host.")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS unzip)
 # The shared libraries the programs link come from dpkg-shlibdeps where
 # Debian's packaging tools are there; the list below is what they give for
-# this build on Debian 12.
+# this build on Debian 12 (a library the programs come to link goes into it
+# too).
 find_program(YORL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(YORL_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 11), libtinfo6 (>= 6)")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libnettle8, libstdc++6 (>= 11), libtinfo6 (>= 6)")
 endif()
 include(CPack)

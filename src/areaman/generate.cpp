@@ -22,6 +22,7 @@
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/headless_backend.h"
+#include "platform/host_log.h"
 #include "platform/process.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
@@ -40,6 +41,7 @@ struct Report {
   std::set<std::string> written;
   int failures = 0;
   std::string last_popup;
+  size_t left_alone = 0;  // files of the safety net's list already counted
 };
 
 Report& report() {
@@ -47,10 +49,7 @@ Report& report() {
   return r;
 }
 
-void print_error(const std::string& text) {
-  std::fprintf(stderr, "yorl: %s\n", text.c_str());
-  std::fflush(stderr);
-}
+void print_error(const std::string& text) { con::print_error_line("yorl: " + text); }
 
 void fail(const std::string& text) {
   print_error(text);
@@ -71,10 +70,18 @@ void fail(const std::string& text) {
 
 // Every error popup is a failure on standard error, except the warnings,
 // which say that something was written as the settings ask but may not be
-// what the sysop wants (a conference DIR file of no length).
+// what the sysop wants (a conference DIR file of no length). A PCBoard file
+// that the safety net left alone (changed outside YORL) is a failure too;
+// the safety net names it on standard error itself, just before its popup.
 void watch_the_run() {
+  clear_pcb_files_left_alone();
   set_popup_observer([](uint8_t border, const std::string& text) {
     report().last_popup = text;
+    if (pcb_files_left_alone().size() > report().left_alone) {
+      report().left_alone = pcb_files_left_alone().size();
+      ++report().failures;
+      return;
+    }
     if (border != col_errormsg) return;
     if (text.rfind("Warning", 0) == 0) {
       print_error("warning: " + text);

@@ -10,9 +10,11 @@
 //
 // Output: standard output gets one line per file written, its host path,
 // in the order first written; standard error gets "yorl: " and the text of
-// every error popup (title and lines joined by " | ") and of every file that
-// could not be written. Nothing waits for a key: a question that would (none
-// is expected once the set-up checks pass) ends the run with status 1.
+// every error popup (title and lines joined by " | "), of every file that
+// could not be written, and of every PCBoard file the safety net left alone
+// because it changed outside YORL (pcb_files.h). Each of these fails the
+// run. Nothing waits for a key: a question that would (none is expected
+// once the set-up checks pass) ends the run with status 1.
 #pragma once
 
 namespace yorl {

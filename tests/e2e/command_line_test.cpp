@@ -273,6 +273,25 @@ TEST(Generate, ExitStatusesForCron) {
   }
 }
 
+// A PCBoard file changed outside YORL since YORL wrote it is left as it is,
+// named on standard error, and the run fails; the rest is written.
+TEST(Generate, AFileChangedOutsideYorlIsLeftAloneAndFailsTheRun) {
+  TempBoard board;
+  ASSERT_EQ(make_demo(board).status, 0);
+  const std::string menu = board.read("PCB/GEN/DIR") + "A line the sysop added\r\n";
+  ASSERT_TRUE(board.write("PCB/GEN/DIR", menu));
+  RunOptions o;
+  o.cwd = board.host("YORL");
+  o.env = {{"YORL_DIR", "C:\\YORL"}, {"PCBDAT", "C:\\PCB\\PCBOARD.DAT"}};
+  o.args = {"--generate", "--conference", "0"};
+  RunResult r = run_program(board, "yorl", o);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(has(r.err, "yorl: C:\\PCB\\GEN\\DIR was changed outside YORL")) << r.err;
+  EXPECT_EQ(board.read("PCB/GEN/DIR"), menu);
+  EXPECT_FALSE(has(r.out, board.host("PCB/GEN/DIR") + "\n")) << r.out;
+  EXPECT_TRUE(has(r.out, board.host("PCB/GEN/ALLFILES.TXT") + "\n")) << r.out;
+}
+
 // The listing run writes what /C /X writes, and nothing of the settings:
 // YORL.CFG and CONFINFO.DAT stay as they were.
 TEST(Generate, WritesTheListingsOfYorlCXAndNoSettings) {
