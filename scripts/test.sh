@@ -1,15 +1,20 @@
 #!/bin/sh
-# Builds everything and runs every test twice: once in a normal build and
-# once under AddressSanitizer and UndefinedBehaviorSanitizer. Then builds the
-# programs alone in release mode with g++ and with clang, so that a user's
-# plain release build stays clean with both compilers (the tests are left
-# out there to keep the time down). Every build here treats warnings as
-# errors (YORL_WERROR). YORL_JOBS=n limits the parallel jobs (default: the
-# number of processors).
+# Builds the programs alone in release mode with g++ and with clang, so that
+# a user's plain release build stays clean with both compilers (the tests are
+# left out there to keep the time down). Then builds everything and runs
+# every test twice: once in a normal build and once under AddressSanitizer
+# and UndefinedBehaviorSanitizer. Every build here treats warnings as errors
+# (YORL_WERROR). YORL_JOBS=n limits the parallel jobs (default: the number of
+# processors).
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh build run test
 JOBS=${YORL_JOBS:-$(nproc)}
+for compiler in g++ clang++; do
+  cmake -S . -B "build-release-$compiler" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_COMPILER="$compiler" -DYORL_TESTS=OFF -DYORL_BENCH=OFF -DYORL_WERROR=ON
+  cmake --build "build-release-$compiler" -j "$JOBS"
+done
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYORL_TESTS=ON -DYORL_BENCH=ON \
   -DYORL_WERROR=ON
 cmake --build build -j "$JOBS"
@@ -19,8 +24,3 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYORL_SANITIZE=ON -D
 cmake --build build-asan -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$JOBS" --output-on-failure
-for compiler in g++ clang++; do
-  cmake -S . -B "build-release-$compiler" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_COMPILER="$compiler" -DYORL_TESTS=OFF -DYORL_BENCH=OFF -DYORL_WERROR=ON
-  cmake --build "build-release-$compiler" -j "$JOBS"
-done

@@ -184,7 +184,10 @@ void generate_conference(int c) {
   check_config();
   readconfig();
   Shared_Retry_Limit = kSharedAttempts;
-  if (readconf() < 0) finish(kGenerateNoSetup);  // its popup is on standard error
+  // The popups of readconf are on standard error already.
+  const int16_t confs = readconf();
+  if (confs == kConfNoMemory) finish(kGenerateFailed);
+  if (confs < 0) finish(kGenerateNoSetup);
   if (Number_Confs < 1) no_setup("PCBoard's conference file (CNAMES) holds no conference");
   // The first output applies the configured video mode, as at start-up.
   text(1, 1, " ");

@@ -149,15 +149,18 @@ void getarg(const char* arg) {
 
 std::string primer_command() {
   // On this host the set-up program is "primer" beside the program file
-  // when there is one; otherwise the command interpreter looks for
-  // PRIMER.EXE as it always has.
+  // (its name in the build) or "yorl-primer" (its installed name) when there
+  // is one; otherwise the command interpreter looks for PRIMER.EXE as it
+  // always has.
   std::string self = con::program_path();
   size_t slash = self.rfind('/');
   if (slash != std::string::npos) {
-    std::string beside = self.substr(0, slash + 1) + "primer";
-    con::DosFile probe;
-    if (probe.open_host(beside, con::kOpenRead, false) == con::kFileOk)
-      return con::shell_quote(beside);
+    for (const char* name : {"primer", "yorl-primer"}) {
+      std::string beside = self.substr(0, slash + 1) + name;
+      con::DosFile probe;
+      if (probe.open_host(beside, con::kOpenRead, false) == con::kFileOk)
+        return con::shell_quote(beside);
+    }
   }
   return "PRIMER.EXE";
 }
@@ -243,8 +246,11 @@ void start_program() {
   readconfig();
   // PCBoard's conference data missing or unreadable is a set-up the program
   // cannot work without: its message is on screen, nothing may be written
-  // from the empty table, and the status says it failed.
-  if (readconf() < 0) end_program(kExitSetupMissing, false);
+  // from the empty table, and the status says it failed. Memory that ran out
+  // for the records ends it as every other lack of memory does.
+  const int16_t confs = readconf();
+  if (confs == kConfNoMemory) end_program(1, false);
+  if (confs < 0) end_program(kExitSetupMissing, false);
   conferences_loaded = true;
   if (Number_Confs < 1) {
     error("Error,,,PCBoard's conference file (CNAMES),holds no conference.,", 4000);

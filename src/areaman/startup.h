@@ -13,6 +13,9 @@ namespace yorl {
 // root (YORL_DIR), PCBoard's conference data (PCBOARD.DAT, CNAMES), a
 // YORL.CFG of another layout.
 inline constexpr int kExitSetupMissing = 2;
+// readconf's result when memory ran out for the conference records (not a
+// set-up fault).
+inline constexpr int16_t kConfNoMemory = -10;
 
 // The program (the console must be open). Never returns: it ends through
 // `quit` (exit code 1), or with kExitSetupMissing when the database root or
@@ -34,8 +37,9 @@ void start_program();
 void getarg(const char* arg);
 
 // The first-run check: when the database folder MAIN does not exist, asks
-// whether to run the set-up program PRIMER ("primer" beside the program
-// file, else "PRIMER.EXE" through the command interpreter); N goes on, Y
+// whether to run the set-up program PRIMER ("primer" or the installed
+// "yorl-primer" beside the program file, else "PRIMER.EXE" through the
+// command interpreter); N goes on, Y
 // runs it, any other answer ends the program through `quit`. Returns 1.
 int16_t CheckForPrimer();
 

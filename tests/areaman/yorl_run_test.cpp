@@ -291,7 +291,7 @@ TEST(YorlRun, CnamesThatCannotBeOpenedEndsAndWritesNothing) {
   b.write("PCB/PCBOARD.DAT", dat);
   const auto before = test::snapshot(b);
   test::RunResult r = test::run_program(b, "yorl", options("SNAP ESC"));
-  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.status, 2) << r.err;  // a set-up that cannot be used
   EXPECT_FALSE(any_frame_has(r.dump, "Area Manager"));
   EXPECT_TRUE(before == test::snapshot(b));
 }
