@@ -234,4 +234,11 @@ std::vector<AdbGroup> adb_split_groups(const unsigned char* data, size_t size) {
   return groups;
 }
 
+std::string adb_group_key(const unsigned char* lines, int count) {
+  std::string key(reinterpret_cast<const char*>(lines),
+                  static_cast<size_t>(count < 0 ? 0 : count) * kAdbLineSize);
+  for (size_t at = 0; at < key.size(); at += kAdbLineSize) key[at + 1] = key[at + 2] = 0;
+  return key;
+}
+
 }  // namespace yorl

@@ -148,4 +148,9 @@ struct AdbGroup {
 // piece shorter than kAdbLineSize is ignored.
 std::vector<AdbGroup> adb_split_groups(const unsigned char* data, size_t size);
 
+// The bytes of one group of `count` lines with the sequence-number bytes (1
+// and 2) of every line set to zero: two groups with equal keys are the same
+// entry whatever number each was given when it was written.
+std::string adb_group_key(const unsigned char* lines, int count);
+
 }  // namespace yorl

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "core/adb_line.h"
+
 namespace yorl {
 
 namespace {
@@ -44,6 +46,29 @@ int open_upload_for_append(std::string_view dos_path, platform::DosFile* out) {
     ++vanished;
   }
   return platform::kFileNotFound;
+}
+
+long trim_upload_file(platform::DosFile* file) {
+  const long length = file->size();
+  if (length < 0) return -1;
+  const long cut = length % kAdbLineSize;
+  if (cut == 0) return 0;
+  return file->truncate(length - cut) == 0 ? cut : -1;
+}
+
+int append_upload_lines(platform::DosFile* file, long length, const void* lines, size_t bytes) {
+  bool ok = bytes == 0 || file->write(lines, bytes) == static_cast<long>(bytes);
+  ok = file->flush() == 0 && ok;
+  if (!ok) {
+    // The cause of the write is what the caller reports; cutting back is
+    // only the repair.
+    const platform::FileFailure failure = platform::last_file_failure();
+    file->truncate(length);
+    file->close();
+    platform::restore_file_failure(failure);
+    return -1;
+  }
+  return file->close() == 0 ? 0 : -1;
 }
 
 int open_upload_for_merge(std::string_view dos_path, platform::DosFile* out) {

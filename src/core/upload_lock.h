@@ -22,6 +22,21 @@ namespace yorl {
 // through every retry, or another FileResult when the file cannot be opened.
 int open_upload_for_append(std::string_view dos_path, platform::DosFile* out);
 
+// Puts an upload file opened by open_upload_for_append back on the line
+// grid: when its length is not a multiple of the 50-byte line (an earlier
+// append was cut short by a kill), the incomplete last line is cut off.
+// Returns the bytes cut off (0 when none), or -1 when the file could not be
+// cut (the cause is the host layer's last failure).
+long trim_upload_file(platform::DosFile* file);
+
+// Appends `bytes` bytes of lines to an upload file opened by
+// open_upload_for_append, in one write, and flushes them. When the write
+// fails or is cut short (a full disk), the file is cut back to `length`, its
+// length before, while the lock is still held, so no part of the entry stays
+// behind. 0, or -1 (the cause is the host layer's failure of the write; the
+// file is closed either way).
+int append_upload_lines(platform::DosFile* file, long length, const void* lines, size_t bytes);
+
 // Opens an existing upload file for the merge, read and write, under the
 // lock (an exclusive one, so two merging programs also exclude each other).
 // Returns kFileOk; kFileNotFound when there is no upload file (or another

@@ -2,12 +2,15 @@
 // reconcile with the download paths.
 #include "db/area_db.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/adb_line.h"
+#include "core/conf_paths.h"
 #include "core/fields.h"
 #include "core/fileutil.h"
 #include "core/upload_lock.h"
@@ -19,7 +22,7 @@
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
-#include "core/conf_paths.h"
+#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -70,52 +73,102 @@ int fail_load(int code) {
   return code;
 }
 
-// Appends the upload file to the area database: both are copied, in blocks,
+// Reads the whole of an open file; false on a read error.
+bool read_all(platform::DosFile& f, std::string* bytes) {
+  bytes->clear();
+  char block[kCopyBlock];
+  long n;
+  while ((n = f.read(block, sizeof block)) > 0) bytes->append(block, static_cast<size_t>(n));
+  return n == 0 && !f.error();
+}
+
+void report_cut_tail(const std::string& path, size_t bytes) {
+  char text[240];
+  std::snprintf(text, sizeof text,
+                "Upload Merge,,,%s,ended in an incomplete line of %zu bytes,(a write cut short),"
+                "which was dropped.,",
+                path.c_str(), bytes);
+  error(text, 3000);
+}
+
+// Appends the upload file's entries to the area database, leaving out every
+// entry (line group) the database already holds, compared without the
+// sequence-number bytes, so a merge repeated after any interruption gives
+// the same database. The old database and the new entries go, in blocks,
 // into a safe replacement of the database, which takes the place of the old
-// one only when complete; the upload file is deleted after that, under its
-// lock, so an upload appended meanwhile waits and lands in a new upload file.
-// An incomplete last piece of the database (which every reader ignores) is
-// dropped, so the appended lines stand on line boundaries.
+// one only when complete; only then is the upload file deleted, still under
+// its lock, so an upload appended meanwhile waits and lands in a new upload
+// file. In this order nothing is lost: a stop before the replacement leaves
+// the old database and the upload file; a stop between the replacement and
+// the delete leaves both, and the next merge finds every entry there already.
+// An incomplete last piece of either file (a write cut short) is dropped and
+// reported, so the appended lines stand on line boundaries.
 void merge_upload_file(const std::string& upload_path) {
   platform::DosFile up;
   if (open_upload_for_merge(upload_path, &up) != platform::kFileOk) return;
-  platform::SafeWriter out;
-  if (out.open(dirbbspath, false) != platform::kFileOk) return;
-  char block[kCopyBlock];
-  bool ok = true;
-  platform::DosFile db;
-  if (db.open(dirbbspath, platform::kOpenRead, false) == platform::kFileOk) {
-    long whole = db.size();
-    whole = whole < 0 ? 0 : whole - whole % kAdbLineSize;
-    long done = 0;
-    while (ok && done < whole) {
-      size_t want = static_cast<size_t>(whole - done) < kCopyBlock
-                        ? static_cast<size_t>(whole - done)
-                        : kCopyBlock;
-      long n = db.read(block, want);
-      if (n <= 0) {
-        ok = false;
-        break;
-      }
-      ok = out.file().write(block, static_cast<size_t>(n)) == n;
-      done += n;
-    }
-    if (db.error()) ok = false;
-    db.close();
+  platform::clear_file_failure();
+  // Every popup waits until the lock is given back: an interactive one waits
+  // for a key, and uploads must not wait for the sysop.
+  auto fail = [&](const char* what, const std::string& path, const char* outcome) {
+    up.close();
+    write_failure("Upload Merge Error", what, path, outcome);
+  };
+  static const char kUploadsWait[] = "The uploads wait in the upload file for the next load.";
+  std::string uploads, db;
+  if (!read_all(up, &uploads))
+    return fail("Couldn't read the upload file", upload_path, kUploadsWait);
+  bool have_db = false;
+  platform::DosFile in;
+  if (in.open(dirbbspath, platform::kOpenRead, false) == platform::kFileOk) {
+    if (!read_all(in, &db))
+      return fail("Couldn't read the area database", dirbbspath, kUploadsWait);
+    in.close();
+    have_db = true;
   } else if (fexist(dirbbspath)) {
-    ok = false;  // there is a database but it cannot be read: leave both alone
+    // There is a database but it cannot be read: leave both alone.
+    return fail("Couldn't read the area database", dirbbspath, kUploadsWait);
   }
-  while (ok) {
-    long n = up.read(block, kCopyBlock);
-    if (n < 0 || up.error()) ok = false;
-    if (n <= 0) break;
-    ok = out.file().write(block, static_cast<size_t>(n)) == n;
+  const size_t db_cut = db.size() % kAdbLineSize;
+  const size_t up_cut = uploads.size() % kAdbLineSize;
+  db.resize(db.size() - db_cut);
+  uploads.resize(uploads.size() - up_cut);
+
+  // The upload groups the database holds already.
+  const auto* ub = reinterpret_cast<const unsigned char*>(uploads.data());
+  const auto* dbb = reinterpret_cast<const unsigned char*>(db.data());
+  const std::vector<AdbGroup> groups = adb_split_groups(ub, uploads.size());
+  std::unordered_map<std::string, bool> held;
+  for (const AdbGroup& g : groups)
+    held.emplace(adb_group_key(ub + g.first * kAdbLineSize, g.count), false);
+  for (const AdbGroup& g : adb_split_groups(dbb, db.size())) {
+    auto it = held.find(adb_group_key(dbb + g.first * kAdbLineSize, g.count));
+    if (it != held.end()) it->second = true;
   }
-  if (!ok || out.commit() != 0) {
-    out.abort();
-    return;  // the upload file stays for the next load
+  std::string add;
+  for (const AdbGroup& g : groups) {
+    const size_t at = g.first * kAdbLineSize, n = static_cast<size_t>(g.count) * kAdbLineSize;
+    if (!held[adb_group_key(ub + at, g.count)]) add.append(uploads, at, n);
   }
-  finish_upload_merge(upload_path, &up);
+
+  if (!add.empty() || db_cut != 0 || !have_db) {
+    platform::SafeWriter out;
+    bool ok = out.open(dirbbspath, false) == platform::kFileOk;
+    for (const std::string* part : {&db, &add}) {
+      for (size_t at = 0; ok && at < part->size(); at += kCopyBlock) {
+        const size_t n = std::min(kCopyBlock, part->size() - at);
+        ok = out.file().write(part->data() + at, n) == static_cast<long>(n);
+      }
+    }
+    if (!ok || out.commit() != 0) {
+      out.abort();
+      return fail("Couldn't add the new uploads to", dirbbspath, kUploadsWait);
+    }
+  }
+  if (finish_upload_merge(upload_path, &up) != 0)
+    write_failure("Upload Merge Error", "Couldn't remove the merged upload file", upload_path,
+                  "Its entries are in the area and are not added again.");
+  if (db_cut != 0) report_cut_tail(dirbbspath, db_cut);
+  if (up_cut != 0) report_cut_tail(upload_path, up_cut);
 }
 
 // Reads the database group by group into the table. Returns the entry count
@@ -418,27 +471,37 @@ int savefilelist(int a) {
   arealist* rec = a >= 0 && a < kMaxAreas + 1 ? area[a] : nullptr;
   for (int k = 0; k < Number_Files; ++k) file[k]->order = static_cast<uint16_t>(k);
   sortfile(a);
-  platform::SafeWriter out;
-  bool ok = !g_keep_database && out.open(dirbbspath, false) == platform::kFileOk;
   unsigned char group[kAdbGroupBytes];
   std::string bytes;
-  uint16_t seq = 0;
-  for (int k = 0; k < Number_Files; ++k) {
-    filelist* f = file[k];
-    if (f->listed == 1) {
-      save_lines(k, seq, group, &bytes);
-      if (ok && !bytes.empty() &&
-          out.file().write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()))
-        ok = false;
-      ++seq;
-      if (rec != nullptr) raise_newest(rec, f->date);
+  // One attempt at the whole database; the entries stay in memory, so a
+  // failed one can be made again.
+  auto write_database = [&]() {
+    platform::clear_file_failure();
+    platform::SafeWriter out;
+    bool ok = out.open(dirbbspath, false) == platform::kFileOk;
+    uint16_t seq = 0;
+    for (int k = 0; k < Number_Files; ++k) {
+      if (file[k]->listed == 1) {
+        save_lines(k, seq, group, &bytes);
+        if (ok && !bytes.empty() &&
+            out.file().write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()))
+          ok = false;
+        ++seq;
+      }
+      memfree();
     }
-    memfree();
-  }
-  bool wrote = ok && out.commit() == 0;
-  if (!wrote) {
-    std::fputs("Couldn't open output DIR file\n", stdout);
-    std::fflush(stdout);
+    return ok && out.commit() == 0;
+  };
+  for (int k = 0; k < Number_Files; ++k)
+    if (file[k]->listed == 1 && rec != nullptr) raise_newest(rec, file[k]->date);
+  bool wrote = false;
+  if (!g_keep_database) {
+    // The old database stays whole on every failure; the sysop may make
+    // room and try again before the changes are let go.
+    while (!(wrote = write_database()) &&
+           write_failure_retry("Save Error", "Couldn't open output DIR file", dirbbspath,
+                               "The changes to this area were not saved.")) {
+    }
   }
   // The entries go only now: until the new database is complete they are
   // all still here.

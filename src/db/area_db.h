@@ -50,8 +50,9 @@ int readfilelist(int a, int mode);
 // replacement (the old database stays whole until the new one is complete),
 // raises the area's newest file date over the listed entries, and releases
 // every entry and its text (Number_Files 0, Current_Area -1). Returns 0; -1
-// when the database could not be written ("Couldn't open output DIR file" on
-// the console; the file on disk is unchanged), also when it was left alone
+// when the database could not be written (the file on disk is unchanged):
+// the popup "Couldn't open output DIR file" names the file and the cause and,
+// in an interactive run, offers to try again; also -1 when it was left alone
 // because it could not be read at the load.
 int savefilelist(int a);
 

@@ -137,6 +137,7 @@ int DirSearch::first(std::string_view dos_pattern, uint8_t attrs) {
   entries_.clear();
   pos_ = 0;
   skipped_ = 0;
+  unnamed_.clear();
   data_ = FindData();
   dir_host_.clear();
   std::string pat;
@@ -162,10 +163,14 @@ int DirSearch::first(std::string_view dos_pattern, uint8_t attrs) {
     std::string_view dos = n[0] == '.' ? n.substr(1) : n;
     if (!valid_83(dos)) {
       ++skipped_;
+      struct stat st;
+      if (n[0] != '.' && ::fstatat(dfd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
+        unnamed_.emplace_back(n);
       continue;
     }
     names.push_back(Name{detail::upper(n), std::string(n)});
   }
+  std::sort(unnamed_.begin(), unnamed_.end());
   // DOS gives directory order; sorting makes the order the same on every
   // host and file system.
   std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) {
@@ -241,7 +246,10 @@ int dos_rename(std::string_view from, std::string_view to) {
     if (dst == src) return 0;
   }
   if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (errno != EINVAL && errno != ENOSYS) {
+    detail::note_failure(errno, true);
+    return -1;
+  }
   // A file system without RENAME_NOREPLACE.
   if (::lstat(dst.c_str(), &b) == 0 &&
       (a.st_dev != b.st_dev || a.st_ino != b.st_ino || src == dst)) {
@@ -258,8 +266,13 @@ int dos_unlink(std::string_view path) {
   if (parts.comps.empty()) return -1;
   struct stat st;
   if (::lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
-  if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return -1;  // read-only, as on DOS
-  return ::unlink(host.c_str()) == 0 ? 0 : -1;
+  if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {  // read-only, as on DOS
+    detail::note_cause(kCauseReadOnlyFile);
+    return -1;
+  }
+  if (::unlink(host.c_str()) == 0) return 0;
+  detail::note_failure(errno, true);
+  return -1;
 }
 
 int dos_mkdir(std::string_view path) {
@@ -268,7 +281,9 @@ int dos_mkdir(std::string_view path) {
   int r = resolve_one(path, &host, &parts);
   if (r != 0) return r;
   if (parts.comps.empty()) return -1;
-  return ::mkdir(host.c_str(), 0777) == 0 ? 0 : -1;
+  if (::mkdir(host.c_str(), 0777) == 0) return 0;
+  detail::note_failure(errno, true);
+  return -1;
 }
 
 int dos_rmdir(std::string_view path) {

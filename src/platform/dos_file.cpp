@@ -57,7 +57,10 @@ int DosFile::open(std::string_view dos_path, OpenMode mode, bool text, ShareMode
   if (parts.wild || parts.comps.empty()) return kFileBadPath;
   std::string host;
   r = detail::resolve_parts(parts, &host);
-  if (r != kPathOk) return detail::path_to_file_result(r);
+  if (r != kPathOk) {
+    detail::note_cause(kCauseMissing);
+    return detail::path_to_file_result(r);
+  }
   return open_host(host, mode, text, share);
 }
 
@@ -91,9 +94,17 @@ int DosFile::open_host(const std::string& host_path, OpenMode mode, bool text, S
   do {
     fd = ::open(host_path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return kFileNotFound;
+  if (fd < 0) {
+    const int err = errno;
+    // A file that is not there yet was to be made: a denied permission is
+    // then the folder's.
+    struct stat st;
+    detail::note_failure(err, (flags & O_CREAT) != 0 && ::stat(host_path.c_str(), &st) != 0);
+    return kFileNotFound;
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    detail::note_failure(S_ISDIR(st.st_mode) ? EISDIR : errno);
     ::close(fd);
     return kFileNotFound;
   }
@@ -108,6 +119,7 @@ int DosFile::open_host(const std::string& host_path, OpenMode mode, bool text, S
     lk.l_whence = SEEK_SET;
     if (::fcntl(fd, F_OFD_SETLK, &lk) != 0 && (errno == EAGAIN || errno == EACCES)) {
       ::close(fd);
+      detail::note_cause(kCauseShared);
       return kFileShared;
     }
     // Other failures (a file system without locks) leave the file unlocked.
@@ -115,6 +127,7 @@ int DosFile::open_host(const std::string& host_path, OpenMode mode, bool text, S
   // Truncation only after the lock, so a refused open never destroys the
   // contents another node holds.
   if (truncate_after && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+    detail::note_failure(errno);
     ::close(fd);
     return kFileNotFound;
   }
@@ -134,7 +147,10 @@ int DosFile::close() {
   if (fd_ < 0) return 0;
   int r = flush_write();
   if (error_) r = -1;
-  if (::close(fd_) != 0) r = -1;
+  if (::close(fd_) != 0) {
+    detail::note_failure(errno);
+    r = -1;
+  }
   fd_ = -1;
   host_.clear();
   rbuf_.clear();
@@ -155,13 +171,18 @@ int DosFile::flush_write() {
   if (fd_ < 0) return -1;
   size_t done = 0;
   while (done < wbuf_.size()) {
-    ssize_t n = ::write(fd_, wbuf_.data() + done, wbuf_.size() - done);
+    // The disk-full seam may leave room for only part of the bytes: they
+    // are written, and the next round fails as a full disk does.
+    const size_t room = detail::disk_room(wbuf_.size() - done, append_);
+    ssize_t n = room == 0 ? 0 : ::write(fd_, wbuf_.data() + done, room);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      detail::note_failure(n < 0 ? errno : ENOSPC);
       error_ = true;
       wbuf_.clear();
       return -1;
     }
+    detail::disk_used(static_cast<size_t>(n), append_);
     done += static_cast<size_t>(n);
   }
   wbuf_.clear();
@@ -192,6 +213,7 @@ int DosFile::fill() {
   } while (n < 0 && errno == EINTR);
   rbuf_.resize(old + (n > 0 ? static_cast<size_t>(n) : 0));
   if (n < 0) {
+    detail::note_failure(errno);
     error_ = true;
     return -1;
   }
@@ -285,7 +307,7 @@ long DosFile::write(const void* buf, size_t n) {
   if (fd_ < 0) return -1;
   if (safe_ && detail::safe_write_should_fail()) {
     error_ = true;
-    errno = ENOSPC;
+    detail::note_failure(ENOSPC);
     return -1;
   }
   const char* p = static_cast<const char*>(buf);
@@ -394,7 +416,9 @@ int DosFile::truncate(long length) {
     if (::lseek(fd_, pos, SEEK_SET) < 0) return -1;
   }
   saw_ctrlz_ = false;
-  return ::ftruncate(fd_, length) == 0 ? 0 : -1;
+  if (::ftruncate(fd_, length) == 0) return 0;
+  detail::note_failure(errno);
+  return -1;
 }
 
 }  // namespace yorl::platform

@@ -139,6 +139,10 @@ class DirSearch {
   int next();  // 0 and the next hit, or -1 at the end
   const FindData& data() const { return data_; }
   int skipped() const { return skipped_; }
+  // Host names of the plain files of the folder that were passed over
+  // because they have no DOS name ("a long name.zip"), sorted; hidden host
+  // files (a leading ".") are not among them.
+  const std::vector<std::string>& unnamed_files() const { return unnamed_; }
   // Host path of the current hit.
   std::string host_path() const;
 
@@ -151,6 +155,7 @@ class DirSearch {
   std::vector<Hit> entries_;
   size_t pos_ = 0;
   int skipped_ = 0;
+  std::vector<std::string> unnamed_;
   FindData data_;
 };
 
@@ -213,5 +218,49 @@ void safe_writer_fail_after(long n);
 // replaced (the unattended listing run reports each file it wrote and each
 // it could not). An empty function removes it.
 void set_safe_write_observer(std::function<void(const std::string& host_path, bool ok)> fn);
+
+// Test hook: appends (files opened with kOpenAppend) may put `bytes` more
+// bytes on disk; a write that would pass that is cut short there and fails
+// as on a full disk, as a real one does part-way (-1 = no limit).
+void append_fail_after(long bytes);
+// The same for every write of the program (files, safe replacements,
+// appends). The environment variable YORL_DISK_FULL_AFTER sets it at the
+// first write, so the real programs can be run against a disk that fills up
+// after that many bytes (-1 = no limit).
+void disk_full_after(long long bytes);
+
+// ---- Why a file operation failed --------------------------------------------
+// Every failing call of this layer that touches the host (opening, reading,
+// writing, flushing, closing, truncating; SafeWriter open and commit; rename,
+// delete, make directory) records its cause here; calls that succeed leave it
+// as it is. Callers read it right after the failure to tell the sysop why.
+
+enum FileCause {
+  kCauseNone = 0,
+  kCauseDiskFull,           // no space left (or a quota or size limit)
+  kCauseNoPermission,       // the file may not be written (or read)
+  kCauseReadOnlyDisk,       // the file system is mounted read-only
+  kCauseReadOnlyFile,       // the file carries the read-only attribute
+  kCauseFolderNotWritable,  // no file can be made, renamed or removed in the folder
+  kCauseMissing,            // the file or a folder of its path does not exist
+  kCauseShared,             // another program holds the file's lock
+  kCauseOther,              // anything else (the host's own text is given)
+};
+
+struct FileFailure {
+  int cause = kCauseNone;
+  int code = 0;  // the host's error number behind it (0 when none)
+};
+
+FileFailure last_file_failure();
+int last_file_cause();
+void clear_file_failure();
+// Puts back a failure kept across calls that may record their own (a
+// repair after a failed write).
+void restore_file_failure(FileFailure failure);
+// A sentence for a message ("The disk is full."); "" for kCauseNone; for
+// kCauseOther the host's own description of the error.
+std::string file_failure_text(FileFailure failure);
+std::string last_file_failure_text();
 
 }  // namespace yorl::platform

@@ -53,4 +53,15 @@ void fill_find_data(const struct stat& st, std::string_view host_name, FindData*
 // counts the write otherwise).
 bool safe_write_should_fail();
 
+// Records the cause of a failure from the host's error number; in_folder:
+// the call was making, renaming or removing a name in a folder, so a denied
+// permission is the folder's.
+void note_failure(int err, bool in_folder = false);
+void note_cause(int cause);
+
+// The disk-full seam: how many of `want` bytes a write may still put on
+// disk, and the bytes it did put there.
+size_t disk_room(size_t want, bool append);
+void disk_used(size_t n, bool append);
+
 }  // namespace yorl::platform::detail

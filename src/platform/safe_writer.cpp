@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -110,7 +111,10 @@ int SafeWriter::open(std::string_view dos_path, bool text, ShareMode share) {
   if (parts.wild || parts.comps.empty()) return kFileBadPath;
   std::string target;
   r = detail::resolve_parts(parts, &target);
-  if (r != kPathOk) return detail::path_to_file_result(r);
+  if (r != kPathOk) {
+    detail::note_cause(kCauseMissing);
+    return detail::path_to_file_result(r);
+  }
   struct stat st;
   if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     // Replace the file the link points to, not the link.
@@ -119,8 +123,14 @@ int SafeWriter::open(std::string_view dos_path, bool text, ShareMode share) {
   }
   bool existed = ::stat(target.c_str(), &st) == 0;
   if (existed) {
-    if (!S_ISREG(st.st_mode)) return kFileNotFound;
-    if ((st.st_mode & S_IWUSR) == 0) return kFileNotFound;  // read-only: DOS refuses too
+    if (!S_ISREG(st.st_mode)) {
+      detail::note_failure(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+      return kFileNotFound;
+    }
+    if ((st.st_mode & S_IWUSR) == 0) {  // read-only: DOS refuses too
+      detail::note_cause(kCauseReadOnlyFile);
+      return kFileNotFound;
+    }
   }
   if (share == kDenyWrite && existed) {
     int lr = lock_.open_host(target, kOpenUpdate, false, kDenyWrite);
@@ -134,6 +144,8 @@ int SafeWriter::open(std::string_view dos_path, bool text, ShareMode share) {
   std::string tmpl = target.substr(0, slash + 1) + temp_prefix(name) + "XXXXXX";
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) {
+    // The temporary file is a new name in the target's folder.
+    detail::note_failure(errno, true);
     lock_.close();
     return kFileNotFound;
   }
@@ -164,11 +176,17 @@ int SafeWriter::open(std::string_view dos_path, bool text, ShareMode share) {
 int SafeWriter::commit() {
   if (!tmp_.is_open() || tmp_host_.empty()) return -1;
   bool ok = !tmp_.error_ && tmp_.flush_write() == 0 && !tmp_.error_;
-  ok = ok && ::fsync(tmp_.fd_) == 0;
+  if (ok && ::fsync(tmp_.fd_) != 0) {
+    detail::note_failure(errno);
+    ok = false;
+  }
   // Renamed while still open and locked, so no writer of the same target
   // can take it for a leftover; its contents are on disk already, so a
   // failing close afterwards loses nothing.
-  ok = ok && ::rename(tmp_host_.c_str(), target_host_.c_str()) == 0;
+  if (ok && ::rename(tmp_host_.c_str(), target_host_.c_str()) != 0) {
+    detail::note_failure(errno, true);
+    ok = false;
+  }
   tmp_.close();
   if (!ok) {
     const std::string target = target_host_;

@@ -151,18 +151,31 @@ int run(int argc, char** argv) {
   platform::DosFile out;
   if (open_upload_for_append(path, &out) != platform::kFileOk) {
     std::printf("Couldn't open %s\n", path.c_str());
+    std::printf("YORLPROC:  %s\n", platform::last_file_failure_text().c_str());
     return kExitUploadOpen;
   }
+  // An append that a kill cut short left an incomplete line at the end;
+  // the new entry must start on a line of its own.
+  const long cut = trim_upload_file(&out);
+  if (cut > 0)
+    std::printf("YORLPROC:  %s ended in an incomplete line of %ld bytes, which was cut off\n",
+                path.c_str(), cut);
   // The sequence number is the file's length under the lock, so no other
   // writer can have given its entry the same one.
   long length = out.size();
-  uint16_t seq = static_cast<uint16_t>(length > 0 ? length & 0xFFFF : 0);
+  if (cut < 0 || length < 0) {
+    std::printf("Couldn't write %s\n", path.c_str());
+    std::printf("YORLPROC:  %s\n", platform::last_file_failure_text().c_str());
+    return kExitUploadOpen;
+  }
+  uint16_t seq = static_cast<uint16_t>(length & 0xFFFF);
   std::vector<unsigned char> lines(static_cast<size_t>(kUploadMaxLines) * kAdbLineSize);
   int count = convert_upload_entry(found.text, found.last_line_whole, seq, lines.data());
   size_t bytes = static_cast<size_t>(count) * kAdbLineSize;
-  if ((bytes > 0 && out.write(lines.data(), bytes) != static_cast<long>(bytes)) ||
-      out.close() != 0) {
-    std::printf("Couldn't open %s\n", path.c_str());
+  if (append_upload_lines(&out, length, lines.data(), bytes) != 0) {
+    std::printf("Couldn't write %s\n", path.c_str());
+    std::printf("YORLPROC:  %s The entry was not added.\n",
+                platform::last_file_failure_text().c_str());
     return kExitUploadOpen;
   }
   return kExitOk;

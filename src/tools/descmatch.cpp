@@ -19,6 +19,7 @@
 #include "tools/tool_screen.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -33,19 +34,18 @@ std::string_view without_line_feed(std::string_view line) {
   return line;
 }
 
-// Reads the next line (with its line feed when it has one). With keep set,
-// at most keep characters are kept and the rest of a longer line is read
-// over, so it never passes for a line of its own. false at the end of the
-// file (nothing read).
+// Reads the next line (with its line feed when it has one) in text mode: a
+// CR LF is a line feed, a lone CR is a character, a Ctrl-Z ends the text.
+// Every byte counts, a NUL too. With keep set, at most keep characters are
+// kept and the rest of a longer line is read over, so it never passes for a
+// line of its own. false at the end of the file (nothing read).
 bool read_line(con::DosFile& f, std::string* line, size_t keep = std::string::npos) {
   line->clear();
-  char buf[256];
   bool any = false;
-  while (f.gets(buf, sizeof buf) != nullptr) {
+  for (int c; (c = f.getc()) >= 0;) {
     any = true;
-    const size_t n = std::strlen(buf);
-    if (line->size() < keep) line->append(buf, std::min(n, keep - line->size()));
-    if (n > 0 && buf[n - 1] == '\n') break;
+    if (line->size() < keep) *line += static_cast<char>(c);
+    if (c == '\n') break;
   }
   return any;
 }
@@ -81,23 +81,44 @@ struct Buffer {
 };
 
 // Rewrites the description file without its used lines (marked, or at a
-// position in `used`), empty lines and lines that begin with a blank. The
-// old file stays when the new one cannot be written.
-void rewrite(con::DosFile& in, const std::set<long>& used) {
-  con::SafeWriter out;
-  if (out.open(Settings.Desc_File, true) != con::kFileOk) return;
-  if (in.seek(0, SEEK_SET) != 0) return;
-  std::string line;
-  for (;;) {
-    const long at = in.tell();
-    if (!read_line(in, &line)) break;
-    if (line.compare(0, 10, kDescUsedMark) == 0) continue;
-    if (line.empty() || line[0] == '\n' || line[0] == ' ') continue;
-    if (used.count(at) != 0) continue;
-    if (out.file().puts(line) != 0) return;
-  }
+// position in `used`), empty lines and lines that begin with a blank. Read
+// as raw bytes, so every other line keeps every byte it has (a NUL, a lone
+// CR, its own line end); a Ctrl-Z ends the text the matcher reads, and it
+// and everything after it are kept as they stand. The old file stays when
+// the new one cannot be written (after the popup that says why).
+void rewrite(const std::set<long>& used) {
+  con::clear_file_failure();
+  con::DosFile in;
+  std::string raw;
+  bool ok = in.open(Settings.Desc_File, con::kOpenRead, false) == con::kFileOk;
+  char block[8192];
+  for (long n; ok && (n = in.read(block, sizeof block)) > 0;)
+    raw.append(block, static_cast<size_t>(n));
+  ok = ok && !in.error();
   in.close();
-  out.commit();
+  con::SafeWriter out;
+  ok = ok && out.open(Settings.Desc_File, false) == con::kFileOk;
+  const size_t text_end = std::min(raw.find('\x1A'), raw.size());
+  std::string kept;
+  for (size_t pos = 0; ok && pos < text_end;) {
+    const size_t lf = raw.find('\n', pos);
+    const size_t end = lf < text_end ? lf + 1 : text_end;
+    std::string_view line(raw.data() + pos, end - pos);
+    std::string_view text = without_line_feed(line);
+    if (text.size() < line.size() && !text.empty() && text.back() == '\r') text.remove_suffix(1);
+    const bool drop = text.substr(0, 10) == kDescUsedMark || text.empty() || text[0] == ' ' ||
+                      used.count(static_cast<long>(pos)) != 0;
+    if (!drop) kept.append(line);
+    pos = end;
+  }
+  kept.append(raw, text_end, std::string::npos);
+  ok = ok && out.file().write(kept.data(), kept.size()) == static_cast<long>(kept.size()) &&
+       out.commit() == 0;
+  if (!ok) {
+    out.abort();
+    write_failure("Description Matcher", "Couldn't rewrite the description file",
+                  Settings.Desc_File, "Its used lines stay marked with asterisks.");
+  }
 }
 
 }  // namespace
@@ -227,11 +248,8 @@ int16_t add_desc() {
   text(27, 12, "Re-writing Description File");
   std::snprintf(shown, sizeof shown, "%i", count);
   text(49, 13, shown);
-  if (count != 0) {
-    desc.flush();
-    rewrite(desc, used);
-  }
   desc.close();
+  if (count != 0) rewrite(used);
   keep.restore();
   return count;
 }

@@ -10,6 +10,7 @@
 #include "core/adb_line.h"
 #include "core/upload_lock.h"
 #include "db/db_fixture.h"
+#include "support/popup_log.h"
 #include "db/sortfile.h"
 
 namespace yorl::test {
@@ -523,30 +524,49 @@ TEST_F(AreaDbTest, OutOfMemoryLoadReleasesEverything) {
   }
 }
 
-TEST_F(AreaDbTest, FailedSaveKeepsTheOldDatabase) {
+TEST_F(AreaDbTest, FailedSaveKeepsTheOldDatabaseAndSaysWhy) {
   int ar = add_area("Files");
   const std::string old = file_entry(0, "OLD", "ZIP", 1, kD1, "old");
+  PopupLog log;
+  const std::string full =
+      "Save Error | Couldn't open output DIR file | C:\\YORL\\MAIN\\DIR0000.ADB | The disk is "
+      "full. | The changes to this area were not saved.";
   for (long fail_after : {0L, 1L, 3L}) {
     SCOPED_TRACE(fail_after);
+    log.clear();
     ASSERT_TRUE(board_.write(db_rel(0), old));
     ASSERT_EQ(readfilelist(ar, 0), 1);
     for (int k = 0; k < 200; ++k) add_entry(0, "N" + std::to_string(k), "ZIP", 5, kD2, "new");
     platform::safe_writer_fail_after(fail_after);
-    ::testing::internal::CaptureStdout();
     EXPECT_EQ(savefilelist(ar), -1);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Couldn't open output DIR file\n");
     platform::safe_writer_fail_after(-1);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{full});
     EXPECT_EQ(board_.read(db_rel(0)), old);
     EXPECT_EQ(Number_Files, 0);
     EXPECT_EQ(list("YORL/MAIN").size(), 1u) << "no temporary file left";
   }
+  // A disk that fills up part-way through the writes.
+  for (long long room : {0LL, 100LL, 5000LL}) {
+    SCOPED_TRACE(room);
+    log.clear();
+    ASSERT_EQ(readfilelist(ar, 0), 1);
+    for (int k = 0; k < 200; ++k) add_entry(0, "N" + std::to_string(k), "ZIP", 5, kD2, "new");
+    platform::disk_full_after(room);
+    EXPECT_EQ(savefilelist(ar), -1);
+    platform::disk_full_after(-1);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{full});
+    EXPECT_EQ(board_.read(db_rel(0)), old);
+  }
   // A database folder that does not exist.
+  log.clear();
   Conference = 7;
   std::snprintf(dirbbspath, sizeof dirbbspath, "C:\\YORL\\CONF0007\\DIR0000.ADB");
   add_entry(0, "X", "ZIP", 1, kD1, "x");
-  ::testing::internal::CaptureStdout();
   EXPECT_EQ(savefilelist(ar), -1);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Couldn't open output DIR file\n");
+  EXPECT_EQ(log.lines(), std::vector<std::string>{
+                             "Save Error | Couldn't open output DIR file | "
+                             "C:\\YORL\\CONF0007\\DIR0000.ADB | The file or its folder does not "
+                             "exist. | The changes to this area were not saved."});
   EXPECT_EQ(Number_Files, 0);
 }
 

@@ -394,12 +394,14 @@ TEST_F(ProcTest, UnwritableUploadFileExits11) {
   board_.mkdirs(upload_rel(1, false));
   RunResult r = proc({"FOO.ZIP", "UPLOAD"});
   EXPECT_EQ(r.status, 11);
-  EXPECT_EQ(r.out, "Couldn't open C:\\YORL\\CONF0001\\PUBDIR.ADB\n");
+  EXPECT_EQ(r.out, "Couldn't open C:\\YORL\\CONF0001\\PUBDIR.ADB\nYORLPROC:  Is a directory.\n");
   // A conference whose database folder does not exist.
   std::filesystem::remove_all(board_.host("YORL/CONF0002"));
   r = proc({"BAR.ZIP", "UPLOAD"});
   EXPECT_EQ(r.status, 11);
-  EXPECT_EQ(r.out, "Couldn't open C:\\YORL\\CONF0002\\PRIVDIR.ADB\n");
+  EXPECT_EQ(r.out,
+            "Couldn't open C:\\YORL\\CONF0002\\PRIVDIR.ADB\n"
+            "YORLPROC:  The file or its folder does not exist.\n");
   EXPECT_FALSE(board_.exists("YORL/CONF0002"));
 }
 
@@ -563,7 +565,7 @@ TEST_F(ProcTest, SequenceNumberIsTheUploadFileLength) {
       {"no file", static_cast<size_t>(-1), 0},
       {"empty file", 0, 0},
       {"two entries of three lines", 300, 300},
-      {"past 65535", 65536 + 150, 150},
+      {"past 65535", 65600, 64},
   };
   for (const Case& c : cases) {
     std::string rel = upload_rel(0, false);
@@ -1003,7 +1005,8 @@ TEST_F(ProcMergeTest, ConcurrentRunsAndLoadsOfTheUploadAreaLoseNothing) {
 // The road of an upload on the demo board: PCBoard passes the uploaded file's
 // full path, yorlproc appends the entry behind the one already waiting in
 // MAIN\PUBDIR.ADB, and loading the public upload area (second to last) puts
-// both into its database DIR0005.ADB and removes the upload file.
+// what its database DIR0005.ADB does not hold yet into it and removes the
+// upload file.
 TEST_F(ProcMergeTest, DemoBoardUploadReachesTheUploadAreaDatabase) {
   TempBoard demo;
   ASSERT_EQ(make_demo(demo).status, 0);
@@ -1029,11 +1032,14 @@ TEST_F(ProcMergeTest, DemoBoardUploadReachesTheUploadAreaDatabase) {
   Number_Areas = static_cast<int16_t>(areas.size());
   use_board(demo);
 
+  // PIERFISH.TXT stands in the area already, with the same lines: the
+  // merge adds only what the database does not hold.
   const std::string db_before = demo.read("YORL/MAIN/DIR0005.ADB");
+  ASSERT_NE(db_before.find(pierfish.substr(3, 20)), std::string::npos);
   int n = readfilelist(Number_Areas - 2, 1);
   ASSERT_GT(n, 0);
   EXPECT_FALSE(demo.exists("YORL/MAIN/PUBDIR.ADB"));
-  EXPECT_EQ(demo.read("YORL/MAIN/DIR0005.ADB"), db_before + pending + pierfish);
+  EXPECT_EQ(demo.read("YORL/MAIN/DIR0005.ADB"), db_before + pending);
   std::map<std::string, std::string> texts;
   for (int i = 0; i < Number_Files; ++i) texts[label(i)] = text(i);
   EXPECT_EQ(texts["PIERFISH.TXT"], "Notes on fishing off the north pier\nUploaded by: Tom Reyes");

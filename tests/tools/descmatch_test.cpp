@@ -207,7 +207,8 @@ TEST_F(AddDescTest, FileWithLineFeedsOnly) {
   const int i = entry("FOO", "ZIP", "");
   EXPECT_EQ(add_desc(), 1);
   EXPECT_EQ(text_of(i), "Unix made");
-  EXPECT_EQ(desc_file(), crlf(line("BAR.ZIP", "Left")));
+  // The lines kept keep their own line ends.
+  EXPECT_EQ(desc_file(), line("BAR.ZIP", "Left"));
 }
 
 TEST_F(AddDescTest, OverlongLineIsOneLine) {
