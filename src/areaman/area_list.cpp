@@ -19,6 +19,7 @@
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -156,25 +157,26 @@ int16_t savearealist() {
   if (chkpath(name.c_str()) != 1) makepath(name.c_str());
   save_conf_config();
 
-  static const char kWriteError[] = "File Creation Error,,,Error writing AREAS.LST file,";
-  con::SafeWriter out;
-  bool ok = out.open(name, false) == con::kFileOk;
-  if (!ok) error(kWriteError, 4000);
-  bool written = ok;
+  // One attempt at the whole list. A write that fails half-way leaves the
+  // old file whole: the new one replaces it only when every byte is on disk.
+  auto write_list = [&name]() {
+    con::clear_file_failure();
+    con::SafeWriter out;
+    bool ok = out.open(name, false) == con::kFileOk;
+    for (int i = 0; ok && i < Number_Areas && i < kMaxAreas; ++i)
+      ok = out.file().write(area[i]->bytes.data(), kAreaRecordSize) == kAreaRecordSize;
+    return ok && out.commit() == 0;
+  };
+  // The records stay until the list is written or the sysop lets it go.
+  while (!write_list() && write_failure_retry("File Creation Error", "Error writing AREAS.LST file",
+                                              name, "The area list on disk stays as it was.")) {
+  }
   for (int i = 0; i < Number_Areas && i < kMaxAreas; ++i) {
-    if (written && out.file().write(area[i]->bytes.data(), kAreaRecordSize) != kAreaRecordSize)
-      written = false;
     free_record(area[i]);
     area[i] = nullptr;
     memfree();
   }
   Number_Areas = 0;
-  // A write that failed half-way leaves the old file whole: the new one
-  // replaces it only when every byte is on disk.
-  if (ok && (!written || out.commit() != 0)) {
-    out.abort();
-    error(kWriteError, 4000);
-  }
   return 0;
 }
 

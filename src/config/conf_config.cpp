@@ -21,6 +21,7 @@
 #include "ui/popup.h"
 #include "ui/screen.h"
 #include "core/conf_paths.h"
+#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -36,8 +37,6 @@ char DizPath[61] = "";
 
 namespace {
 
-const char kSaveFailed[] =
-    "File Open Error,,YORL could not save the configuration,information for this conference.,";
 const char kReadFailed[] =
     "File Open Error,,YORL could not read the configuration,information for this conference.,";
 
@@ -163,12 +162,14 @@ int16_t save_conf_config() {
   normalise_dirinfo(&info);
   const auto image = encode_areainfo(info, upload_desc(2), upload_desc(1));
 
+  platform::clear_file_failure();
   platform::SafeWriter w;
   if (w.open(areainfo_path(Conference), false) != 0 ||
       w.file().write(image.data(), image.size()) != static_cast<long>(image.size()) ||
       w.commit() != 0) {
     w.abort();
-    error(kSaveFailed, 3000);
+    write_failure("File Open Error", "YORL could not save the configuration",
+                  areainfo_path(Conference), "information for this conference.");
     return -1;
   }
   // The settings in memory follow what was written (the date, the cleared

@@ -20,6 +20,7 @@
 #include "ui/chooser.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
+#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -141,12 +142,14 @@ int16_t freeconf() {
       confs.push_back(*Conf[i]);
     }
     const std::vector<uint8_t> image = encode_confinfo(confs);
+    platform::clear_file_failure();
     platform::SafeWriter w;
-    if (w.open(confinfo_path(), false) == 0) {
-      if (w.file().write(image.data(), image.size()) == static_cast<long>(image.size()))
-        w.commit();
-      else
-        w.abort();
+    if (w.open(confinfo_path(), false) != 0 ||
+        w.file().write(image.data(), image.size()) != static_cast<long>(image.size()) ||
+        w.commit() != 0) {
+      w.abort();
+      write_failure("File Creation Error", "YORL could not save the conference index settings",
+                    confinfo_path(), "The file keeps the settings it had.");
     }
   }
   for (conflist*& c : Conf) {

@@ -19,6 +19,7 @@
 #include "ui/popup.h"
 #include "ui/screen.h"
 #include "ui/viewer.h"
+#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -149,11 +150,14 @@ int16_t readconfig() {
 int16_t saveconfig() {
   toolkit_to_settings();
   const auto image = encode_yorl_cfg(Settings, Version ? Version : "");
+  platform::clear_file_failure();
   platform::SafeWriter w;
-  if (w.open(kCfgName, false) != 0) return 0;
-  if (w.file().write(image.data(), image.size()) != static_cast<long>(image.size()) ||
+  if (w.open(kCfgName, false) != 0 ||
+      w.file().write(image.data(), image.size()) != static_cast<long>(image.size()) ||
       w.commit() != 0) {
     w.abort();
+    write_failure("Configuration Error", "YORL could not save its settings", kCfgName,
+                  "The file keeps the settings it had.");
     return 0;
   }
   return 1;

@@ -12,6 +12,7 @@
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -80,14 +81,24 @@ DosExtendedError last_copy_error() { return last_error; }
 
 void set_copy_buffer_size(long bytes) { buffer_override = bytes; }
 
-int16_t copyerror(const char* text) {
-  char msg[300];
+int16_t copyerror(const char* text, const char* file) {
+  char msg[400];
   std::snprintf(msg, sizeof msg,
                 "%s,Press a Key After Recording Information,,DOS Extended Error Information:,,AX:  "
                 "%2x  BH:  %2x,BL:  %2x  CH:  %2x,",
                 text, last_error.code, last_error.error_class, last_error.action, last_error.locus);
+  std::string full = msg;
+  // Which file and why, in the host's words, below the DOS registers.
+  if (file != nullptr) {
+    const std::string cause = con::last_file_failure_text();
+    full += ",";
+    for (const char* p = file; *p != 0; ++p) full += *p == ',' ? ' ' : *p;
+    full += "," + cause + ",";
+  }
   int32_t result = 0;
-  message(col_errormsg, col_errormsg, msg, &result, 1, 2000);
+  // Only a person at a terminal is asked for a key; a scripted run logs the
+  // popup and goes on.
+  message(col_errormsg, col_errormsg, full.c_str(), &result, interactive_run() ? 1 : 0, 2000);
   return last_error.code;
 }
 
@@ -110,11 +121,12 @@ int16_t fcopy(const char* source, const char* destination) {
   }
   memfree();
 
+  con::clear_file_failure();
   con::DosFile in;
   int r = in.open(source, con::kOpenRead, false);
   if (r != con::kFileOk) {
     note_open_failure(r);
-    copyerror("Error Opening Source File");
+    copyerror("Error Opening Source File", source);
     return kCopyNoSource;
   }
   // The bytes go to a temporary file beside the destination that takes the
@@ -123,7 +135,7 @@ int16_t fcopy(const char* source, const char* destination) {
   r = out.open(destination, false);
   if (r != con::kFileOk) {
     note_open_failure(r);
-    copyerror("Error Creating File");
+    copyerror("Error Creating File", destination);
     in.close();
     return kCopyCantCreate;
   }
@@ -132,7 +144,7 @@ int16_t fcopy(const char* source, const char* destination) {
     const long got = in.read(buf.p, static_cast<size_t>(size));
     if (got < 0 || in.error()) {
       last_error = {kErrReadFault, kClassMedia, kActionAbort, kLocusBlock};
-      copyerror("Error Reading Source File");
+      copyerror("Error Reading Source File", source);
       result = kCopyReadFail;
       break;
     }
@@ -140,7 +152,7 @@ int16_t fcopy(const char* source, const char* destination) {
       const long put = out.file().write(buf.p, static_cast<size_t>(got));
       if (put < 0) {
         last_error = {kErrWriteFault, kClassMedia, kActionAbort, kLocusBlock};
-        copyerror("Error Writing to Dest File");
+        copyerror("Error Writing to Dest File", destination);
         result = kCopyWriteFail;
         break;
       }
@@ -154,7 +166,7 @@ int16_t fcopy(const char* source, const char* destination) {
   }
   if (in.close() != 0) {
     last_error = {kErrInvalidHandle, kClassApplication, kActionAbort, kLocusUnknown};
-    copyerror("Error Closing Source File");
+    copyerror("Error Closing Source File", source);
     return kCopyCloseSource;
   }
   if (result != kCopyDone) {
@@ -163,7 +175,7 @@ int16_t fcopy(const char* source, const char* destination) {
   }
   if (out.commit() != 0) {
     last_error = {kErrWriteFault, kClassMedia, kActionAbort, kLocusBlock};
-    copyerror("Error Closing Dest File");
+    copyerror("Error Closing Dest File", destination);
     return kCopyCloseDest;
   }
   return kCopyDone;

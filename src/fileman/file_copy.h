@@ -47,8 +47,10 @@ struct DosExtendedError {
 DosExtendedError last_copy_error();
 
 // Shows the extended error information of the last failure with text as the
-// popup's title (waits for a key, at most 2000 ms). Returns the error code.
-int16_t copyerror(const char* text);
+// popup's title, and, given the file, its DOS path and the host layer's cause
+// of the failure. An interactive run waits for a key after 2000 ms; a
+// scripted one logs the popup and goes on. Returns the error code.
+int16_t copyerror(const char* text, const char* file = nullptr);
 
 // Test seam: the buffer size fcopy uses instead of the one worked out from
 // the free heap (0 = worked out as usual).

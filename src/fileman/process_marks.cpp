@@ -27,6 +27,7 @@
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -159,6 +160,7 @@ int16_t copyfile(const char* source, int16_t i) {
   // An area without a download path has no place for the file.
   if (dest_dir.empty()) return kCopyBadDrive;
   const std::string db = area_database_path(f->dest_conf, f->dest_area);
+  con::clear_file_failure();
 
   memfree();
   // The check takes the directory before the last backslash of a name with
@@ -282,7 +284,8 @@ int16_t copyfile(const char* source, int16_t i) {
       out.file().write(content.data(), content.size()) == static_cast<long>(content.size()) &&
       out.commit() == 0;
   if (!written) {
-    error("File Copy Error,,,COPYFIL3: Error writing the destination database.,", 2000);
+    write_failure("File Copy Error", "COPYFIL3: Error writing the destination database.", db,
+                  "The file stays where it was.");
     // Take the file back, so it is never out of both listings.
     if (renamed)
       con::dos_rename(dest_file, src);
@@ -424,6 +427,9 @@ bool report_failure(int16_t r, const filelist& entry) {
                     "File Copy Error,%s,,YORL couldn't open the destination database file.,Please "
                     "check file %s\\CONF%04i\\DIR%04i.ADB.,",
                     mode_prompt(mode), YORL_Dir, entry.dest_conf, entry.dest_area);
+    // Why, when the host said so.
+    const std::string cause = con::last_file_failure_text();
+    if (!cause.empty()) std::snprintf(msg + std::strlen(msg), sizeof msg - std::strlen(msg), "%s,", cause.c_str());
     popup = msg;
   }
   if (popup == nullptr) {

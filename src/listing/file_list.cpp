@@ -20,6 +20,7 @@
 #include "ui/mouse.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "ui/write_failure.h"
 #include "core/conf_paths.h"
 
 namespace yorl {
@@ -101,6 +102,7 @@ int16_t makelist(int16_t conference) {
   platform::SafeWriter w;
   bool open = false;
   for (int attempt = 1; attempt <= kListingOpenAttempts && !open; ++attempt) {
+    platform::clear_file_failure();
     // Binary: the writers put in the DOS line ends themselves.
     open = w.open(info.ConfListingName, false, platform::kDenyWrite) == platform::kFileOk;
     if (!open) {
@@ -109,10 +111,8 @@ int16_t makelist(int16_t conference) {
     }
   }
   if (!open) {
-    error(
-        "Listing File Error,,,Could not open listing file.,Please check the filename and try "
-        "again.,",
-        5000);
+    write_failure("Listing File Error", "Could not open listing file.", info.ConfListingName,
+                  "Please check the filename and try again.");
     return -1;
   }
   platform::DosFile* const saved_ptr = MakeFilePtr;
@@ -182,10 +182,8 @@ int16_t makelist(int16_t conference) {
   if (saved) M_puttext(15, 10, 65, 16, save.data());
   if (!written) {
     // The old listing stays whole; say so rather than report success.
-    error(
-        "Listing File Error,,,Could not write the listing file.,Please check the disk and try "
-        "again.,",
-        5000);
+    write_failure("Listing File Error", "Could not write the listing file.", info.ConfListingName,
+                  "The old listing stays as it was.");
     return -1;
   }
   return 0;

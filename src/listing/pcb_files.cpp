@@ -24,6 +24,7 @@
 #include "platform/host_log.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -68,30 +69,46 @@ constexpr int kHopelessAttempts = 5;
 // The pause between attempts of an unattended run (Shared_Retry_Limit).
 constexpr int kUnattendedPauseMs = 250;
 
+constexpr char kOldFileKept[] = "PCBoard keeps the old file.";
+
+// Says that a listing file could not be written, and why.
+void listing_failure(const std::string& path) {
+  write_failure("Error Writing File", "YORL could not write", path, kOldFileKept);
+}
+
 // Opens `path` through the safe replacement with deny-write sharing, retrying
 // after `popup` (shown for popup_ms, then a wait of wait_ms) for as long as
 // another node holds the file, or max_attempts times (0: no limit for
-// sharing violations). Returns true when the file is open.
+// sharing violations). A cause that no wait can cure (a folder or disk that
+// cannot be written, a full disk, a read-only file) ends the retries at
+// once. Returns true when the file is open; false after the popup that
+// names the file and the cause.
 bool open_retrying(platform::SafeWriter* w, const std::string& path, bool text, const char* popup,
                    int popup_ms, int wait_ms, int max_attempts) {
   int hopeless = 0;
   for (int attempt = 1;; ++attempt) {
+    platform::clear_file_failure();
     const int r = w->open(path, text, platform::kDenyWrite);
     if (r == platform::kFileOk) return true;
     listing_retry_notify(path, attempt);
+    const int cause = platform::last_file_cause();
+    const bool curable = r == platform::kFileShared || cause == platform::kCauseMissing;
+    if (!curable) break;
     error(popup, popup_ms);
     if (wait_ms > 0) con::con_delay(wait_ms);
     if (r != platform::kFileShared) ++hopeless;
-    if (max_attempts > 0 && attempt >= max_attempts) return false;
-    if (hopeless >= kHopelessAttempts) return false;
+    if (max_attempts > 0 && attempt >= max_attempts) break;
+    if (hopeless >= kHopelessAttempts) break;
     if (Shared_Retry_Limit > 0) {
       // Unattended: the popup's wait takes no time, so the holder gets a
       // real moment to finish before the next attempt, a limited number of
       // times.
-      if (attempt >= Shared_Retry_Limit) return false;
+      if (attempt >= Shared_Retry_Limit) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(kUnattendedPauseMs));
     }
   }
+  listing_failure(path);
+  return false;
 }
 
 // ---- The safety net ---------------------------------------------------------
@@ -281,10 +298,12 @@ int16_t GenPCB_Files() {
                            2000, 3000, 5))
           return -1;
         w.file().write(bytes.data(), bytes.size());
-        if (w.commit() == 0)
+        if (w.commit() == 0) {
           written().set(c->dlpath_lst, bytes);
-        else
+        } else {
           written_all = false;
+          listing_failure(c->dlpath_lst);
+        }
       } else {
         written_all = false;
       }
@@ -305,10 +324,12 @@ int16_t GenPCB_Files() {
                    "node on the network.,,YORL will retry...,",
                    4000, 1000, 0)) {
       w.file().write(bytes.data(), bytes.size());
-      if (w.commit() == 0)
+      if (w.commit() == 0) {
         written().set(c->dir_lst, bytes);
-      else
+      } else {
         written_all = false;
+        listing_failure(c->dir_lst);
+      }
     } else {
       written_all = false;
     }
@@ -356,7 +377,10 @@ int16_t gendir() {
     platform::SafeWriter w;
     if (open_retrying(&w, c->conf_dir_file, false, popup, 4000, 1000, 0)) {
       w.file().write(bytes.data(), bytes.size());
-      if (w.commit() == 0) written().set(c->conf_dir_file, bytes);
+      if (w.commit() == 0)
+        written().set(c->conf_dir_file, bytes);
+      else
+        listing_failure(c->conf_dir_file);
     }
   }
   if (w_sum == 0 && !header_exists)
@@ -390,18 +414,27 @@ int16_t UpdateDIRFiles() {
     error(text, 4000);
   };
   // One attempt at area a's DIR file: true when it was written whole.
-  // *opened is false when the file could not be opened (it goes on the
-  // retry list); a file the safety net keeps is neither.
+  // *opened is false only when another node holds the file (it goes on the
+  // retry list); every other failure has been reported by then. A file the
+  // safety net keeps is neither.
   auto write_dir = [](int a, int attempt, const std::string& bytes, bool* opened) {
+    platform::clear_file_failure();
     platform::SafeWriter w;
     const std::string path = area[a]->dirfile();
-    *opened = w.open(path, false, platform::kDenyWrite) == platform::kFileOk;
+    const int r = w.open(path, false, platform::kDenyWrite);
+    *opened = r == platform::kFileOk;
     if (!*opened) {
       listing_retry_notify(path, attempt);
+      if (r == platform::kFileShared) return false;
+      *opened = true;
+      listing_failure(path);
       return false;
     }
     w.file().write(bytes.data(), bytes.size());
-    if (w.commit() != 0) return false;
+    if (w.commit() != 0) {
+      listing_failure(path);
+      return false;
+    }
     written().set(path, bytes);
     return true;
   };

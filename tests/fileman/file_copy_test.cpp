@@ -3,6 +3,7 @@
 // destination (missing directory, a write that fails midway, no buffer),
 // and the extended error information of a failure.
 #include "fileman/file_copy.h"
+#include "support/popup_log.h"
 
 #include <gtest/gtest.h>
 
@@ -134,14 +135,17 @@ TEST_F(FileCopyTest, NoBufferNoCopy) {
   EXPECT_EQ(dst_names(), std::vector<std::string>{});
 }
 
-TEST_F(FileCopyTest, CopyErrorShowsTheRegisters) {
-  test::open_headless("SNAP ENTER");
+TEST_F(FileCopyTest, CopyErrorShowsTheRegistersTheFileAndTheCause) {
+  // A scripted run is not held by the popup: no key is read.
+  test::open_headless("");
+  test::PopupLog log;
   ASSERT_TRUE(board_.write("SRC/A.ZIP", "abc"));
   EXPECT_EQ(fcopy("C:\\SRC\\A.ZIP", "C:\\NODIR\\A.ZIP"), kCopyCantCreate);
-  const std::string s = test::script_snap(1);
-  EXPECT_NE(s.find("Error Creating File"), std::string::npos) << s;
-  EXPECT_NE(s.find("AX:   2  BH:   8"), std::string::npos) << s;
-  EXPECT_NE(s.find("BL:   3  CH:   2"), std::string::npos) << s;
+  EXPECT_EQ(log.lines(),
+            std::vector<std::string>{"Error Creating File | DOS Extended Error Information: | AX:  "
+                                     " 2  BH:   8 | BL:   3  CH:   2 | C:\\NODIR\\A.ZIP | The "
+                                     "file or its folder does not exist."});
+  EXPECT_EQ(test::exhausted_count(), 0);
 }
 
 }  // namespace
