@@ -31,6 +31,9 @@ int16_t DIZ_Import = 0;
 
 namespace {
 
+// Files of the download paths without a DOS name, from the last mode-1 load.
+std::vector<std::string> g_unnamed;
+
 // The loaded table came from a database that could not be read: saving it
 // would replace the real contents with what little is in memory.
 bool g_keep_database = false;
@@ -271,6 +274,7 @@ int reconcile(arealist* rec, int* n, int32_t* total) {
       }
       *total = static_cast<int32_t>(static_cast<uint32_t>(*total) + d.size);
     }
+    g_unnamed.insert(g_unnamed.end(), ds.unnamed_files().begin(), ds.unnamed_files().end());
   }
   if (left_out > 0) {
     char text[120];
@@ -299,7 +303,10 @@ int fnmatch(int i, const char* name) {
   return entry_key(file[i]) == disk_key(name) ? 1 : 0;
 }
 
+const std::vector<std::string>& unnamed_disk_files() { return g_unnamed; }
+
 int readfilelist(int a, int mode) {
+  g_unnamed.clear();
   if (Number_Files > 0) freefilelist();
   Current_Area = -1;
   g_keep_database = false;

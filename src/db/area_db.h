@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "db/file_table.h"
 
@@ -45,6 +46,12 @@ std::string upload_file_path(int conference, bool is_private);
 // Result: the number of entries (Current_Area = a), or kReadMissing,
 // kReadNoMemory, kReadDeclined, kReadTooMany (Number_Files 0, Current_Area -1).
 int readfilelist(int a, int mode);
+
+// Host names of the files in the area's download paths that have no DOS
+// name ("a long name.zip"), so no DOS program sees them under it and they
+// cannot be listed; gathered by the last mode-1 load (sorted within each
+// path, paths in order), empty after any other load.
+const std::vector<std::string>& unnamed_disk_files();
 
 // Sorts the table, writes every listed entry to dirbbspath through a safe
 // replacement (the old database stays whole until the new one is complete),

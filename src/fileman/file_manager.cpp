@@ -27,6 +27,7 @@
 #include "ui/mouse.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "ui/write_failure.h"
 #include "ui/viewer.h"
 
 namespace yorl {
@@ -731,6 +732,40 @@ void fm_draw_frame(int16_t a) {
   fm_draw_infoline();
 }
 
+namespace {
+
+// Tells the sysop about files of the area's folders that have no DOS name:
+// they are counted by the directory search but can be neither shown nor
+// listed, and DOS programs (PCBoard under DOSBox) see them under made-up
+// short names. Once per load; the first few names are given.
+void tell_unnamed_files() {
+  const std::vector<std::string>& names = unnamed_disk_files();
+  if (names.empty()) return;
+  constexpr size_t kShown = 5, kNameMax = 60;
+  std::string text = "File Manager,";
+  const bool ask = interactive_run();
+  text += ask ? "Press any key" : "";
+  text += ",," + std::to_string(names.size()) +
+          (names.size() == 1 ? " file in this area's folders has" : " files in this area's folders have") +
+          " no DOS name:,";
+  for (size_t k = 0; k < names.size() && k < kShown; ++k) {
+    std::string shown;
+    for (char c : names[k].substr(0, kNameMax)) {
+      const auto u = static_cast<unsigned char>(c);
+      shown += (u < 32 || u > 126 || c == ',') ? '?' : c;
+    }
+    text += shown + ",";
+  }
+  if (names.size() > kShown) text += "and " + std::to_string(names.size() - kShown) + " more,";
+  text +=
+      ",They cannot be listed here and DOS programs,see them under other names. Give them,"
+      "DOS names (8.3 letters) to list them.,";
+  int32_t result = 0;
+  message(col_errormsg, col_errormsg, text.c_str(), &result, ask ? 1 : 0, ask ? 0 : 3000);
+}
+
+}  // namespace
+
 int16_t fileman(int16_t a) {
   FileResetCtrl(a);
   Areanumber = a;
@@ -753,6 +788,7 @@ int16_t fileman(int16_t a) {
     return -1;
   }
   FileCountLines();
+  tell_unnamed_files();
   // A view kept from an earlier visit that no longer fits the listing (fewer
   // entries now, or a smaller screen) starts at the top.
   if (File_top_rec > Number_Files || File_cursor_line >= file_list_rows() ||
