@@ -98,9 +98,11 @@ int finish_upload_merge(std::string_view dos_path, platform::DosFile* file) {
   int r = platform::dos_unlink(dos_path) == 0 ? 0 : -1;
   // A file that cannot be deleted (read-only, say) is emptied instead, still
   // under the lock: left whole, its entries would be merged again at every
-  // later load.
+  // later load. Why the delete failed is what a message tells.
+  const platform::FileFailure why = platform::last_file_failure();
   if (r != 0 && file->truncate(0) == 0 && file->flush() == 0) r = 0;
   file->close();
+  if (r != 0) platform::restore_file_failure(why);
   return r;
 }
 

@@ -47,7 +47,8 @@ int open_upload_for_merge(std::string_view dos_path, platform::DosFile* out);
 // Ends a merge whose lines are safely in the area database: deletes the
 // upload file while its lock is still held (or, when it cannot be deleted,
 // empties it, so its entries are never merged twice), then closes it. 0, or
-// -1 when it could be neither deleted nor emptied (it is closed either way).
+// -1 when it could be neither deleted nor emptied (it is closed either way;
+// the host layer's last failure is then the delete's).
 int finish_upload_merge(std::string_view dos_path, platform::DosFile* file);
 
 // Retry policy: attempts while kFileShared and the pause between them.

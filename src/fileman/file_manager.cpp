@@ -27,8 +27,8 @@
 #include "ui/mouse.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
-#include "ui/write_failure.h"
 #include "ui/viewer.h"
+#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -746,7 +746,8 @@ void tell_unnamed_files() {
   const bool ask = interactive_run();
   text += ask ? "Press any key" : "";
   text += ",," + std::to_string(names.size()) +
-          (names.size() == 1 ? " file in this area's folders has" : " files in this area's folders have") +
+          (names.size() == 1 ? " file in this area's folders has"
+                             : " files in this area's folders have") +
           " no DOS name:,";
   for (size_t k = 0; k < names.size() && k < kShown; ++k) {
     std::string shown;

@@ -429,7 +429,8 @@ bool report_failure(int16_t r, const filelist& entry) {
                     mode_prompt(mode), YORL_Dir, entry.dest_conf, entry.dest_area);
     // Why, when the host said so.
     const std::string cause = con::last_file_failure_text();
-    if (!cause.empty()) std::snprintf(msg + std::strlen(msg), sizeof msg - std::strlen(msg), "%s,", cause.c_str());
+    if (!cause.empty())
+      std::snprintf(msg + std::strlen(msg), sizeof msg - std::strlen(msg), "%s,", cause.c_str());
     popup = msg;
   }
   if (popup == nullptr) {

@@ -10,8 +10,8 @@
 #include "core/adb_line.h"
 #include "core/upload_lock.h"
 #include "db/db_fixture.h"
-#include "support/popup_log.h"
 #include "db/sortfile.h"
+#include "support/popup_log.h"
 
 namespace yorl::test {
 namespace {

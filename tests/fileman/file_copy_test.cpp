@@ -3,7 +3,6 @@
 // destination (missing directory, a write that fails midway, no buffer),
 // and the extended error information of a failure.
 #include "fileman/file_copy.h"
-#include "support/popup_log.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 #include "db/db_fixture.h"
 #include "platform/dos_file.h"
 #include "platform/heap.h"
+#include "support/popup_log.h"
 
 namespace yorl {
 namespace {
