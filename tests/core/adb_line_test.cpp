@@ -402,5 +402,19 @@ TEST(AdbGroup, UploadLinesAppendedAfterTheDatabase) {
   EXPECT_EQ(show(groups_of(image)), show({{0, 4, false, false}, {4, 2, false, false}}));
 }
 
+TEST(AdbGroupKey, IgnoresOnlyTheSequenceNumbers) {
+  unsigned char a[2 * kAdbLineSize], b[2 * kAdbLineSize];
+  adb_put_header(a, 7, "FOO", "ZIP", 10, 0x206F);
+  adb_put_description(a + kAdbLineSize, 7, 0, "text");
+  adb_put_header(b, 300, "FOO", "ZIP", 10, 0x206F);
+  adb_put_description(b + kAdbLineSize, 300, 0, "text");
+  EXPECT_EQ(adb_group_key(a, 2), adb_group_key(b, 2));
+  EXPECT_EQ(adb_group_key(a, 2).size(), 100u);
+  EXPECT_EQ(adb_group_key(a, 2)[1], 0);
+  adb_put_description(b + kAdbLineSize, 300, 0, "texT");
+  EXPECT_NE(adb_group_key(a, 2), adb_group_key(b, 2));
+  EXPECT_NE(adb_group_key(a, 1), adb_group_key(a, 2));
+}
+
 }  // namespace
 }  // namespace yorl

@@ -149,5 +149,26 @@ TEST_F(UploadLockTest, AMergedFileThatCannotBeDeletedIsEmptied) {
   EXPECT_EQ(read_file("PUBDIR.ADB"), "");
 }
 
+// An upload file off the line grid is cut back to its last whole line; an
+// append cut short by a full disk is cut back to where it began, under the
+// lock, and the cause of the write is what stays recorded.
+TEST_F(UploadLockTest, TornAppendsAreCutBack) {
+  write_file("PUBDIR.ADB", std::string(100, 'a') + "torn");
+  DosFile f;
+  ASSERT_EQ(open_upload_for_append(kPath, &f), platform::kFileOk);
+  EXPECT_EQ(trim_upload_file(&f), 4);
+  EXPECT_EQ(trim_upload_file(&f), 0);
+  const std::string entry(150, 'e');
+  platform::append_fail_after(96);
+  EXPECT_EQ(append_upload_lines(&f, 100, entry.data(), entry.size()), -1);
+  platform::append_fail_after(-1);
+  EXPECT_EQ(platform::last_file_cause(), platform::kCauseDiskFull);
+  EXPECT_FALSE(f.is_open());
+  EXPECT_EQ(read_file("PUBDIR.ADB"), std::string(100, 'a'));
+  ASSERT_EQ(open_upload_for_append(kPath, &f), platform::kFileOk);
+  EXPECT_EQ(append_upload_lines(&f, 100, entry.data(), entry.size()), 0);
+  EXPECT_EQ(read_file("PUBDIR.ADB"), std::string(100, 'a') + entry);
+}
+
 }  // namespace
 }  // namespace yorl

@@ -6,6 +6,7 @@
 #include "listing/pcb_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include "listing/dir_format.h"
 #include "listing_fixture.h"
+#include "support/popup_log.h"
 #include "support/real_fixtures.h"
 
 namespace yorl::listtest {
@@ -482,6 +484,27 @@ TEST_F(PcbFilesTest, PathThatCanNeverOpenDoesNotHang) {
   EXPECT_EQ(GenPCB_Files(), 0);
   EXPECT_EQ(attempts, 10);             // five for each file
   EXPECT_EQ(conf().lists_changed, 1);  // DIR.LST still to be written
+}
+
+// A cause no wait can cure ends the retries at once, with a popup that
+// names the file and the cause.
+TEST_F(PcbFilesTest, DlpathThatIsReadOnlyIsNotRetried) {
+  set_areas({make_area("Games", "", "C:\\GAMES", "C:\\PCB\\DIR1")});
+  ASSERT_TRUE(board_.write("PCB/DLPATH.LST", "old"));
+  test::PopupLog log;
+  int attempts = 0;
+  set_listing_retry_hook([&](const std::string&, int) { ++attempts; });
+  conf().lists_changed = 1;
+  ASSERT_TRUE(board_.write("PCB/DLPATH.LST", "old"));
+  ::chmod(board_.host("PCB/DLPATH.LST").c_str(), 0444);
+  EXPECT_EQ(GenPCB_Files(), -1);
+  ::chmod(board_.host("PCB/DLPATH.LST").c_str(), 0644);
+  set_listing_retry_hook(nullptr);
+  EXPECT_EQ(attempts, 1);
+  EXPECT_EQ(board_.read("PCB/DLPATH.LST"), "old");
+  EXPECT_EQ(log.lines(), std::vector<std::string>{
+                             "Error Writing File | YORL could not write | C:\\PCB\\DLPATH.LST | "
+                             "The file is read-only. | PCBoard keeps the old file."});
 }
 
 TEST_F(PcbFilesTest, FullDiskKeepsTheOldFileAndTheFlag) {

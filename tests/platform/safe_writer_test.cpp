@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,9 @@ class SafeWriterTest : public testing::FsTest {
   }
   void TearDown() override {
     safe_writer_fail_after(-1);
+    disk_full_after(-1);
+    append_fail_after(-1);
+    clear_file_failure();
     FsTest::TearDown();
   }
 };
@@ -233,6 +238,69 @@ TEST_F(SafeWriterTest, OpenResults) {
   }
   EXPECT_EQ(read_file("c/db/RO.DAT"), "ro");
   EXPECT_EQ(list("c/db"), (std::vector<std::string>{"RO.DAT", "SUB"}));
+}
+
+// Every failure leaves its cause for the message that follows it.
+TEST_F(SafeWriterTest, FailuresRecordTheirCause) {
+  write_file("c/db/RO.DAT", "old");
+  ::chmod(host("c/db/RO.DAT").c_str(), 0444);
+  struct Case {
+    const char* what;
+    std::function<bool()> fails;
+    int cause;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"read-only target",
+       [] {
+         SafeWriter w;
+         return w.open("C:\\DB\\RO.DAT", false) != kFileOk;
+       },
+       kCauseReadOnlyFile, "The file is read-only."},
+      {"missing folder",
+       [] {
+         SafeWriter w;
+         return w.open("C:\\NODIR\\X.DAT", false) != kFileOk;
+       },
+       kCauseMissing, "The file or its folder does not exist."},
+      {"disk full part-way",
+       [] {
+         disk_full_after(10);
+         SafeWriter w;
+         if (w.open("C:\\DB\\NEW.DAT", false) != kFileOk) return false;
+         w.file().write("0123456789abcdef", 16);
+         const bool failed = w.commit() != 0;
+         disk_full_after(-1);
+         return failed;
+       },
+       kCauseDiskFull, "The disk is full."},
+      {"append cut short",
+       [] {
+         append_fail_after(3);
+         DosFile f;
+         if (f.open("C:\\DB\\UP.ADB", kOpenAppend, false) != kFileOk) return false;
+         f.write("abcdef", 6);
+         const bool failed = f.flush() != 0;
+         append_fail_after(-1);
+         return failed;
+       },
+       kCauseDiskFull, "The disk is full."},
+      {"delete of a read-only file", [] { return dos_unlink("C:\\DB\\RO.DAT") != 0; },
+       kCauseReadOnlyFile, "The file is read-only."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_file_failure();
+    ASSERT_TRUE(c.fails());
+    EXPECT_EQ(last_file_cause(), c.cause);
+    EXPECT_EQ(last_file_failure_text(), c.text);
+  }
+  // The append wrote what fitted: a real full disk does the same.
+  EXPECT_EQ(read_file("c/db/UP.ADB"), "abc");
+  EXPECT_EQ(list("c/db"), (std::vector<std::string>{"RO.DAT", "UP.ADB"}));
+  // A cause that has no sentence of its own gives the host's words.
+  EXPECT_EQ(file_failure_text(FileFailure{kCauseOther, EIO}), "Input/output error.");
+  EXPECT_EQ(file_failure_text(FileFailure{}), "");
 }
 
 }  // namespace

@@ -211,6 +211,21 @@ TEST_F(AddDescTest, FileWithLineFeedsOnly) {
   EXPECT_EQ(desc_file(), line("BAR.ZIP", "Left"));
 }
 
+// A NUL is a character of its line: it neither ends the line nor joins it
+// to the next, and a Ctrl-Z ends what is matched while the rest is kept.
+TEST_F(AddDescTest, NulAndCtrlZ) {
+  static const char kNul[] = "ZERO.ZIP      a \0 in it\r\n";
+  const std::string nul(kNul, sizeof kNul - 1);
+  const std::string rest = "\x1A" + crlf(line("LATE.ZIP", "Behind the end"));
+  put_desc_file(nul + crlf(line("BAR.ZIP", "Found")) + rest);
+  const int bar = entry("BAR", "ZIP", "");
+  const int late = entry("LATE", "ZIP", "");
+  EXPECT_EQ(add_desc(), 1);
+  EXPECT_EQ(text_of(bar), "Found");
+  EXPECT_EQ(text_of(late), "");
+  EXPECT_EQ(desc_file(), nul + rest);
+}
+
 TEST_F(AddDescTest, OverlongLineIsOneLine) {
   // The characters after the 199th of a line are not a line of their own.
   std::string longline = line("LONG.ZIP", std::string(183, 'x'));
