@@ -490,12 +490,11 @@ TEST_F(PcbFilesTest, PathThatCanNeverOpenDoesNotHang) {
 // names the file and the cause.
 TEST_F(PcbFilesTest, DlpathThatIsReadOnlyIsNotRetried) {
   set_areas({make_area("Games", "", "C:\\GAMES", "C:\\PCB\\DIR1")});
-  ASSERT_TRUE(board_.write("PCB/DLPATH.LST", "old"));
   test::PopupLog log;
   int attempts = 0;
   set_listing_retry_hook([&](const std::string&, int) { ++attempts; });
   conf().lists_changed = 1;
-  ASSERT_TRUE(board_.write("PCB/DLPATH.LST", "old"));
+  ASSERT_TRUE(write_as_yorl("PCB/DLPATH.LST", "old"));
   ::chmod(board_.host("PCB/DLPATH.LST").c_str(), 0444);
   EXPECT_EQ(GenPCB_Files(), -1);
   ::chmod(board_.host("PCB/DLPATH.LST").c_str(), 0644);
