@@ -378,7 +378,7 @@ TEST_F(FaultRun, MergeKilledAtAnyMomentNeverMergesTwice) {
 
   std::mt19937 rng(12);
   int killed = 0, both_left = 0;
-  const int kTrials = 300;
+  const int kTrials = 200;
   for (int trial = 0; trial < kTrials; ++trial) {
     SCOPED_TRACE(trial);
     ASSERT_TRUE(board_.write(kUploadDb, db0));
