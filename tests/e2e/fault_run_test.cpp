@@ -378,7 +378,11 @@ TEST_F(FaultRun, MergeKilledAtAnyMomentNeverMergesTwice) {
 
   std::mt19937 rng(12);
   int killed = 0, both_left = 0;
+#ifdef __SANITIZE_ADDRESS__
+  const int kTrials = 100;  // each run of a sanitized yorl costs several times more
+#else
   const int kTrials = 200;
+#endif
   for (int trial = 0; trial < kTrials; ++trial) {
     SCOPED_TRACE(trial);
     ASSERT_TRUE(board_.write(kUploadDb, db0));
