@@ -15,6 +15,7 @@
 
 #include "core/adb_line.h"
 #include "core/dates.h"
+#include "support/real_fixtures.h"
 
 namespace yorl {
 namespace {
@@ -201,7 +202,7 @@ TEST(DirLineReader, ExactDatabaseLines) {
 // ---- The real Tool Shop files ------------------------------------------------
 
 std::string fixture(const char* name) {
-  std::ifstream in(std::string(YORL_FIXTURES_DIR) + "/tsbbs/" + name, std::ios::binary);
+  std::ifstream in(test::real_fixtures_dir() + "/tsbbs/" + name, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
@@ -241,6 +242,7 @@ std::vector<std::string> lines_trimmed(const std::string& text) {
 }
 
 TEST(DirLineReader, RealDirFilesComeBackLineForLine) {
+  YORL_SKIP_WITHOUT_REAL_FIXTURES();
   struct Real {
     const char* name;
     int entries;
@@ -267,6 +269,7 @@ TEST(DirLineReader, RealDirFilesComeBackLineForLine) {
 }
 
 TEST(DirLineReader, RealDamagedAndDeletedLines) {
+  YORL_SKIP_WITHOUT_REAL_FIXTURES();
   DirReader r12;
   read_dir_file(fixture("DLDIR12"), &r12);
   const auto& items = r12.items();

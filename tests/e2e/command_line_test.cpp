@@ -331,5 +331,20 @@ TEST(RealFixtures, MissingFilesSkipTheTestsThatNeedThem) {
       << r.out;
 }
 
+// Every test finds the real files through real_fixtures_dir(), which the
+// skip above looks at: no test source names the compiled-in folder itself.
+TEST(RealFixtures, TestsFindThemThroughOneHelper) {
+  for (const auto& entry :
+       fs::recursive_directory_iterator(std::string(YORL_SOURCE_DIR) + "/tests")) {
+    const std::string path = entry.path().string();
+    if (!entry.is_regular_file() || path.find("real_fixtures.h") != std::string::npos) continue;
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".cpp" && ext != ".h") continue;
+    // The name of the compile definition, used as an expression.
+    const std::string use = std::string("YORL_FIXTURES") + "_DIR)";
+    EXPECT_FALSE(has(slurp_file(path), use)) << path;
+  }
+}
+
 }  // namespace
 }  // namespace yorl::test
