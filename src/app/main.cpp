@@ -56,6 +56,7 @@ const char kUsage[] =
     "  YORL_POPUP_LOG  file every popup is appended to\n"
     "  YORL_CLOCK    pinned clock, \"2026-12-19 10:30:00\"\n"
     "  YORL_HEAP_KB  memory budget in KB;  YORL_EMS_PAGES  expanded memory pages\n"
+    "  YORL_DISK_FULL_AFTER  bytes written before the disk counts as full (tests)\n"
     "YORL.CFG is read from and written to the current directory.\n"
     "\n"
     "Exit status: 1 after a normal end; 2 when the set-up is missing (YORL_DIR,\n"

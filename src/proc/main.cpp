@@ -63,6 +63,7 @@ const char kHelp[] =
     "  PCBDAT         PCBoard's PCBOARD.DAT\n"
     "  YORL_RETRY_MS  milliseconds between attempts to open PCBOARD.DAT or CNAMES\n"
     "                 (default 3000)\n"
+    "  YORL_DISK_FULL_AFTER  bytes written before the disk counts as full (tests)\n"
     "\n"
     "Exit status: 0 the entry was appended; 1 no argument (the usage was printed);\n"
     "2 the second argument is not UPLOAD, the name is in no upload DIR file, bad\n"

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,27 +81,43 @@ TEST(CommandLine, HelpVersionAndUnknownOptionsOnEveryProgram) {
   }
 }
 
-// The usage of yorl and the README name every option of the command line
-// and every variable of the environment.
+// The variables the programs read: every "YORL_..." name in the sources,
+// and PCBoard's and DOS's own.
+std::set<std::string> environment_variables() {
+  std::set<std::string> names = {"PCBDAT", "COMSPEC"};
+  const std::regex name("\"(YORL_[A-Z_]+)\"");
+  for (const auto& entry :
+       fs::recursive_directory_iterator(std::string(YORL_SOURCE_DIR) + "/src")) {
+    if (!entry.is_regular_file()) continue;
+    const std::string text = slurp_file(entry.path().string());
+    for (std::sregex_iterator m(text.begin(), text.end(), name), end; m != end; ++m)
+      names.insert((*m)[1]);
+  }
+  return names;
+}
+
+// The usages (of yorl, and of yorlproc for its own variable) and the README
+// name every option of yorl's command line and every variable the programs
+// read.
 TEST(CommandLine, UsageAndReadmeNameEveryOptionAndVariable) {
   TempBoard board;
   RunOptions o;
   o.args = {"--help"};
   const std::string usage = run_program(board, "yorl", o).out;
+  const std::string usages = usage + run_program(board, "yorlproc", o).out;
   const std::string readme = slurp_file(std::string(YORL_SOURCE_DIR) + "/README.md");
   ASSERT_FALSE(readme.empty());
   const char* options[] = {"/2",  "/4",      "/5", "/mono", "/V:BIOS",    "/C",
                            "/Dn", "/F:name", "/I", "/X",    "--generate", "--conference N"};
-  const char* variables[] = {"YORL_DRIVES",    "YORL_DIR",     "PCBDAT",       "COMSPEC",
-                             "YORL_PRINTER",   "YORL_CONSOLE", "YORL_KEYS",    "YORL_SCREEN_DUMP",
-                             "YORL_POPUP_LOG", "YORL_CLOCK",   "YORL_HEAP_KB", "YORL_EMS_PAGES"};
   for (const char* opt : options) {
     EXPECT_TRUE(has(usage, std::string(" ") + opt)) << opt;
     EXPECT_TRUE(has(readme, std::string("`") + opt)) << opt;
   }
-  for (const char* var : variables) {
-    EXPECT_TRUE(has(usage, var)) << var;
-    EXPECT_TRUE(has(readme, std::string("`") + var)) << var;
+  const std::set<std::string> variables = environment_variables();
+  EXPECT_GT(variables.size(), 10u);
+  for (const std::string& var : variables) {
+    EXPECT_TRUE(has(usages, var)) << var;
+    EXPECT_TRUE(has(readme, "`" + var)) << var;
   }
 }
 
