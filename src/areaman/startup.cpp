@@ -184,15 +184,33 @@ int16_t CheckForPrimer() {
   con::con_cputs("Running PRIMER....\r\n\n");
   con::con_refresh();
   const bool terminal = !headless();
+  const std::string command = primer_command();
   con::con_suspend();
   if (terminal) {
     std::fputs("Running PRIMER....\n\n", stdout);
     std::fflush(stdout);
   }
-  con::run_command(primer_command());
+  const int status = con::run_command(command);
+  // The shell's "not found" (127) and "cannot run" (126).
+  const bool not_started = status < 0 || status == 126 || status == 127;
+  if (terminal && !not_started) {
+    // primer's report stays on the terminal until the sysop has read it.
+    con::run_command("printf '\\n\\nPress ENTER to return to YORL\\n'; read -r answer");
+  }
   con::con_resume();
-  con::con_cputs("\r\n\nPress a key to return to YORL\r\n");
-  getkey();
+  if (not_started) {
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "PRIMER Not Started,,,YORL could not start the set-up program:,%s,,Build or "
+                  "install primer beside yorl,or run it by hand (see the README).,",
+                  no_commas(command).c_str());
+    error(text, 5000);
+    return 1;
+  }
+  if (!terminal) {
+    con::con_cputs("\r\n\nPress a key to return to YORL\r\n");
+    getkey();
+  }
   return 1;
 }
 

@@ -140,6 +140,16 @@ int backup_move(std::string_view dos_path, std::string_view backup_dos, std::str
   return 0;
 }
 
+int sync_files(std::string_view dos_path) {
+  std::string host;
+  if (dos_to_host(dos_path, &host) != kPathOk) return -1;
+  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int r = ::syncfs(fd);
+  ::close(fd);
+  return r == 0 ? 0 : -1;
+}
+
 int remove_tree(std::string_view dos_path) {
   std::string host;
   if (dos_to_host(dos_path, &host) != kPathOk) return -1;

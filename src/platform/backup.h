@@ -24,6 +24,11 @@ int backup_copy(std::string_view dos_path, std::string_view backup_dos, std::str
 // Returns 0 and *shown, or -1.
 int backup_move(std::string_view dos_path, std::string_view backup_dos, std::string* shown);
 
+// Flushes everything written to the file system that holds dos_path to
+// disk (the host's syncfs), for a program that wrote many files and makes
+// them visible with one rename afterwards. Returns 0, or -1.
+int sync_files(std::string_view dos_path);
+
 // Removes a folder with everything in it (a program's own staging folder).
 // Returns 0, or -1 when something could not be removed.
 int remove_tree(std::string_view dos_path);

@@ -103,15 +103,17 @@ TEST_F(CommandLine, VideoAndSwitches) {
 
 class RecordingRunner : public platform::ProcessRunner {
  public:
-  explicit RecordingRunner(std::vector<std::string>* log) : log_(log) {}
+  explicit RecordingRunner(std::vector<std::string>* log, int status = 0)
+      : log_(log), status_(status) {}
   int run(const std::string& command, const std::string&) override {
     log_->push_back(command);
-    return 0;
+    return status_;
   }
   int shell() override { return 0; }
 
  private:
   std::vector<std::string>* log_;
+  int status_;
 };
 
 class Primer : public BoardTest {
@@ -149,6 +151,24 @@ TEST_F(Primer, QuestionAnsweredYes) {
   EXPECT_NE(snap(1).find("Running PRIMER...."), std::string::npos);
   EXPECT_NE(snap(1).find("Press a key to return to YORL"), std::string::npos);
   EXPECT_EQ(exhausted_, 0);
+}
+
+// A set-up program the shell cannot find: a popup names what was tried.
+TEST_F(Primer, ProgramThatCannotStartIsNamed) {
+  std::vector<std::string> ran;
+  platform::set_process_runner(std::make_unique<RecordingRunner>(&ran, 127));
+  std::filesystem::remove_all(board_.host("YORL/MAIN"));
+  // The timed popup passes unseen in a scripted run: the popup log has it.
+  const std::string log = board_.host("popups.log");
+  ::setenv("YORL_POPUP_LOG", log.c_str(), 1);
+  open("\"Y\" SNAP");
+  EXPECT_EQ(CheckForPrimer(), 1);
+  ::unsetenv("YORL_POPUP_LOG");
+  ASSERT_EQ(ran.size(), 1u);
+  const std::string shown = board_.read("popups.log");
+  EXPECT_NE(shown.find("PRIMER Not Started"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("YORL could not start the set-up program:"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(primer_command()), std::string::npos) << shown;
 }
 
 TEST_F(Primer, CommandName) {

@@ -1,0 +1,432 @@
+// primer: builds a first YORL database from a PCBoard board's own files, so
+// a sysop who takes over an existing board keeps every area, file entry,
+// description and comment line. yorl's first-run question runs it; it also
+// runs on its own with yorl's environment (YORL_DRIVES, YORL_DIR, PCBDAT).
+//
+// Nothing is written until everything has been read: the new database is
+// built in a staging folder of the database root and moved into place at the
+// end, so a failed run leaves no partly written database.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/area_record.h"
+#include "core/areainfo.h"
+#include "core/conf_paths.h"
+#include "core/confinfo.h"
+#include "core/dates.h"
+#include "core/fileutil.h"
+#include "core/pcboard_dat.h"
+#include "core/written_list.h"
+#include "core/yorl_cfg.h"
+#include "platform/backup.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "platform/host_log.h"
+#include "platform/process.h"
+#include "platform/startup.h"
+#include "primer/importer.h"
+#include "primer/pcbtest.h"
+
+namespace yorl::primer {
+namespace {
+
+namespace pf = platform;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+const char kUsage[] =
+    "Usage: primer [--dry-run] [--conference N] [--force]\n"
+    "       primer --pcbtest[=dosemu|dosbox] [--apply]\n"
+    "\n"
+    "Builds YORL's database from a PCBoard board's own files: for every\n"
+    "conference of CNAMES, DIR.LST (the areas), DLPATH.LST (the download\n"
+    "paths), every area's DIR file, the upload DIR files and the conference\n"
+    "DIR menu. PCBoard's files are only read.\n"
+    "\n"
+    "  --dry-run        read everything and report, write nothing\n"
+    "  --conference N   only conference N (0 is the main board)\n"
+    "  --force          replace an existing YORL database (it is moved into\n"
+    "                   BACKUP in the YORL folder first)\n"
+    "  --pcbtest        show the line PCBTEST.BAT needs to run the upload\n"
+    "                   processor: =dosemu (dosemu2's unix command) or\n"
+    "                   =dosbox (a line for the upload queue)\n"
+    "  --apply          with --pcbtest=...: add that line to PCBTEST.BAT (in\n"
+    "                   PCBOARD.DAT's folder) once, keeping a copy in BACKUP\n"
+    "  --help           this text\n"
+    "\n"
+    "Environment: YORL_DRIVES (drive map), YORL_DIR (the YORL folder),\n"
+    "PCBDAT (PCBoard's PCBOARD.DAT).\n"
+    "Exit status: 0 done, 1 failed (one line on standard error says why),\n"
+    "2 bad usage or no PCBoard set-up.\n";
+
+struct Options {
+  bool dry_run = false;
+  bool force = false;
+  int conference = -1;
+  bool pcbtest = false;
+  std::string emulator;  // "", "dosemu", "dosbox"
+  bool apply = false;
+};
+
+[[noreturn]] void fail(int code, const std::string& why) {
+  pf::end_progress();
+  pf::print_error_line("primer: " + why);
+  std::fflush(stdout);
+  pf::program_exit(code);
+}
+
+bool parse_args(int argc, char** argv, Options* o, std::string* err) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--dry-run") {
+      o->dry_run = true;
+    } else if (a == "--force") {
+      o->force = true;
+    } else if (a == "--apply") {
+      o->apply = true;
+    } else if (a == "--pcbtest" || a.substr(0, 10) == "--pcbtest=") {
+      o->pcbtest = true;
+      if (a.size() > 9) o->emulator = std::string(a.substr(10));
+      if (!o->emulator.empty() && o->emulator != "dosemu" && o->emulator != "dosbox") {
+        *err = "--pcbtest takes dosemu or dosbox, not \"" + o->emulator + "\"";
+        return false;
+      }
+    } else if (a == "--conference" || a.substr(0, 13) == "--conference=") {
+      std::string n;
+      if (a.size() > 12) {
+        n = std::string(a.substr(13));
+      } else if (i + 1 < argc) {
+        n = argv[++i];
+      }
+      if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos || n.size() > 3) {
+        *err = "--conference needs a conference number";
+        return false;
+      }
+      o->conference = std::stoi(n);
+    } else {
+      *err = "unknown option \"" + std::string(a) + "\"";
+      return false;
+    }
+  }
+  if (o->apply && (!o->pcbtest || o->emulator.empty())) {
+    *err = "--apply goes with --pcbtest=dosemu or --pcbtest=dosbox";
+    return false;
+  }
+  return true;
+}
+
+// The sort defaults of YORL.CFG (current folder, else the YORL folder).
+SortDefaults sort_defaults_of(const std::string& root) {
+  SortDefaults d{kSortFilename, kSortAscending, kSortNone, kSortAscending};
+  for (const std::string& path : {std::string("YORL.CFG"), root + "\\YORL.CFG"}) {
+    std::string bytes;
+    if (read_whole_file(path, &bytes) != 0) continue;
+    YorlConfig cfg;
+    if (decode_yorl_cfg(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                        &cfg) == kCfgLayoutOk)
+      d = SortDefaults{cfg.Def_Op1, cfg.Def_Or1, cfg.Def_Op2, cfg.Def_Or2};
+    break;
+  }
+  return d;
+}
+
+// A conference folder that already holds a database (AREAS.LST or any area
+// database).
+bool database_exists(const std::string& folder) {
+  pf::DirSearch s;
+  return s.first(folder + "\\AREAS.LST", 0) == 0 || s.first(folder + "\\*.ADB", 0) == 0;
+}
+
+bool folder_exists(const std::string& folder) {
+  pf::FindData d;
+  return pf::dos_stat(folder, &d) == 0 && (d.attrib & pf::kAttrDirectory) != 0;
+}
+
+bool write_file(const std::string& path, std::string_view bytes) {
+  pf::DosFile f;
+  if (f.open(path, pf::kOpenWrite, false) != pf::kFileOk) return false;
+  if (!bytes.empty() && f.write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()))
+    return false;
+  return f.close() == 0;
+}
+
+bool write_safely(const std::string& path, std::string_view bytes) {
+  pf::SafeWriter w;
+  if (w.open(path, false) != pf::kFileOk) return false;
+  if (!bytes.empty() &&
+      w.file().write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()))
+    return false;
+  return w.commit() == 0;
+}
+
+std::string bytes_of(std::span<const uint8_t> b) {
+  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+// "12, 40, 41 and 3 more".
+std::string line_list(const std::vector<int>& lines) {
+  std::string out;
+  const size_t shown = std::min<size_t>(lines.size(), 10);
+  for (size_t i = 0; i < shown; ++i) out += (i ? ", " : "") + std::to_string(lines[i]);
+  if (lines.size() > shown) out += " and " + std::to_string(lines.size() - shown) + " more";
+  return out;
+}
+
+struct Totals {
+  int conferences = 0, areas = 0, entries = 0, comments = 0, missing = 0, unlisted = 0;
+  int not_fitting = 0, reformatted = 0, moved = 0;
+};
+
+void report_conference(const ConferenceImport& ci, Totals* t) {
+  const int regular = static_cast<int>(ci.areas.size()) - 2;
+  std::printf("\nConference %d (%s): %d areas and the two upload areas\n", ci.number,
+              ci.name.c_str(), regular);
+  if (ci.dirlst_missing) std::printf("  DIR.LST was not found: the conference has no areas\n");
+  if (ci.areas_dropped > 0)
+    std::printf("  DIR.LST names %d areas more than an area list holds (498): left out\n",
+                ci.areas_dropped);
+  if (ci.dlpath_missing) std::printf("  DLPATH.LST was not found\n");
+  for (const std::string& p : ci.extra_paths)
+    std::printf("  additional download path (in no area): %s\n", p.c_str());
+  for (const std::string& p : ci.extra_paths_dropped)
+    std::printf("  download path not kept (more than 10 additional paths, or too long): %s\n",
+                p.c_str());
+  if (!ci.index_name.empty()) std::printf("  indexing on, index file %s\n", ci.index_name.c_str());
+  for (const std::string& m : ci.messages) std::printf("  %s\n", m.c_str());
+  if (ci.menu_missing) {
+    std::printf(
+        "  the conference DIR menu was not found: a DIR format of area numbers and\n"
+        "  names is set instead\n");
+  } else if (ci.menu_not_kept) {
+    std::printf(
+        "  the conference DIR menu cannot be kept as a header file (no path fits the\n"
+        "  30 characters of the setting): a DIR format of area numbers and names is\n"
+        "  set instead\n");
+  } else {
+    std::printf(
+        "  the conference DIR menu is kept as the header file %s with an empty DIR\n"
+        "  format: YORL writes the same menu (each line with one blank added)\n",
+        ci.header_path.c_str());
+  }
+  for (size_t i = 0; i < ci.areas.size(); ++i) {
+    const AreaNotes& n = ci.notes[i];
+    const std::string name = ci.areas[i].name();
+    const int number = static_cast<int>(i) + 1;
+    t->entries += n.entries;
+    t->comments += n.comments;
+    t->missing += n.missing_on_disk;
+    t->unlisted += n.unlisted_on_disk;
+    t->not_fitting += n.not_fitting;
+    t->reformatted += n.reformatted;
+    t->moved += static_cast<int>(n.moved_by_sort.size());
+    std::vector<std::string> notes;
+    if (n.dir_missing) notes.push_back("DIR file " + n.dir_file + " not found: the area is empty");
+    if (n.held)
+      notes.push_back(
+          "more entries than an area database holds: " + std::to_string(n.items_dropped) +
+          " left out, and YORL will not rewrite this DIR file until the area is split");
+    if (n.missing_on_disk > 0)
+      notes.push_back(std::to_string(n.missing_on_disk) + " entries whose file is missing on disk");
+    if (n.unlisted_on_disk > 0)
+      notes.push_back(std::to_string(n.unlisted_on_disk) + " files on disk that no listing names");
+    if (n.not_fitting > 0)
+      notes.push_back(std::to_string(n.not_fitting) + " lines did not fit and were split (lines " +
+                      line_list(n.not_fitting_lines) + ")");
+    if (n.reformatted > 0)
+      notes.push_back(std::to_string(n.reformatted) +
+                      " lines stand in another layout and will be written in the standard one");
+    if (!n.moved_by_sort.empty())
+      notes.push_back("the area is sorted, so these comment lines after the first entry will " +
+                      std::string("move before the entries: lines ") + line_list(n.moved_by_sort));
+    if (n.bytes_after_eof > 0)
+      notes.push_back(std::to_string(n.bytes_after_eof) +
+                      " bytes after an end-of-file mark were not read");
+    std::printf("  area %3d %-35s %5d entries %5d comment lines\n", number, name.c_str(), n.entries,
+                n.comments);
+    for (const std::string& note : notes) std::printf("           %s\n", note.c_str());
+  }
+  t->areas += static_cast<int>(ci.areas.size());
+  ++t->conferences;
+}
+
+// Writes the conference's database into its staging folder.
+bool write_staged(const ConferenceImport& ci, const std::string& folder, std::string* err) {
+  if (makepath((folder + "\\AREAS.LST").c_str()) != 1) {
+    *err = "cannot create the folder " + folder;
+    return false;
+  }
+  const std::string list = bytes_of(encode_area_list(ci.areas));
+  const auto info = encode_areainfo(ci.info, "", "");
+  if (!write_file(folder + "\\AREAS.LST", list) ||
+      !write_file(folder + "\\AREAINFO.DAT", bytes_of(info))) {
+    *err = "cannot write the area list in " + folder;
+    return false;
+  }
+  char name[32];
+  for (size_t a = 0; a < ci.databases.size(); ++a) {
+    std::snprintf(name, sizeof name, "\\DIR%04d.ADB", static_cast<int>(a));
+    pf::print_progress("Writing conference " + std::to_string(ci.number) + ", area " +
+                       std::to_string(a + 1) + " of " + std::to_string(ci.databases.size()));
+    if (!write_file(folder + name, ci.databases[a])) {
+      *err = "cannot write " + folder + name;
+      return false;
+    }
+  }
+  if (!ci.header_path.empty() && !ci.header_beside_menu &&
+      !write_file(folder + "\\DIRHEAD", ci.header_bytes)) {
+    *err = "cannot write the header file in " + folder;
+    return false;
+  }
+  return true;
+}
+
+int run(int argc, char** argv) {
+  Options o;
+  std::string err;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return kExitOk;
+    }
+  }
+  if (!parse_args(argc, argv, &o, &err)) {
+    std::fputs(kUsage, stderr);
+    fail(kExitUsage, err);
+  }
+  std::string root;
+  if (pf::yorl_dir(&root, &err) != 0) fail(kExitUsage, err);
+  while (!root.empty() && root.back() == '\\') root.pop_back();
+
+  const char* pcbdat = pf::dos_getenv("PCBDAT");
+  if (pcbdat == nullptr || *pcbdat == 0)
+    fail(kExitUsage, "PCBDAT is not set: set it to PCBoard's PCBOARD.DAT (C:\\PCB\\PCBOARD.DAT)");
+  PcbDat dat;
+  if (read_pcboard_dat(pcbdat, &dat) != 0)
+    fail(kExitUsage, std::string("cannot read PCBOARD.DAT (") + pcbdat + ")");
+
+  if (o.pcbtest) return pcbtest(pcbdat, root, o.emulator, o.apply);
+
+  std::vector<conflist> confs;
+  if (dat.cnames_path.empty() || read_cnames(dat.cnames_path, &confs) < 0)
+    fail(kExitUsage, "cannot read the CNAMES file named in PCBOARD.DAT (" + dat.cnames_path + ")");
+  if (confs.empty()) fail(kExitUsage, "CNAMES (" + dat.cnames_path + ") holds no conference");
+  if (o.conference >= static_cast<int>(confs.size()))
+    fail(kExitUsage, "there is no conference " + std::to_string(o.conference) + " (CNAMES has " +
+                         std::to_string(confs.size()) + ")");
+  const int first = o.conference < 0 ? 0 : o.conference;
+  const int last = o.conference < 0 ? static_cast<int>(confs.size()) - 1 : o.conference;
+
+  // Refuse to replace a database unless asked to.
+  std::vector<int> existing;
+  for (int n = first; n <= last; ++n)
+    if (database_exists(conference_folder(root, n))) existing.push_back(n);
+  if (!existing.empty() && !o.force && !o.dry_run)
+    fail(kExitFailed, "a YORL database already exists in " + conference_folder(root, existing[0]) +
+                          " (--force replaces it and keeps the old one in " + backup_folder(root) +
+                          ")");
+
+  const SortDefaults defaults = sort_defaults_of(root);
+  const uint16_t today = datecode();
+  std::vector<ConferenceImport> imports;
+  for (int n = first; n <= last; ++n) {
+    pf::print_progress("Reading conference " + std::to_string(n) + " (" + confs[n].name + ")");
+    imports.push_back(import_conference(confs[n], n, root, defaults, today));
+  }
+  pf::end_progress();
+
+  std::printf("primer: PCBoard's set-up %s (%s), YORL folder %s%s\n", dat.bbs_name.c_str(), pcbdat,
+              root.c_str(), o.dry_run ? " -- dry run, nothing is written" : "");
+  Totals t;
+  for (const ConferenceImport& ci : imports) report_conference(ci, &t);
+  std::printf(
+      "\nTotal: %d conferences, %d areas, %d entries, %d comment lines; %d entries whose file is\n"
+      "missing on disk, %d files on disk that no listing names, %d lines that did not fit,\n"
+      "%d lines reformatted, %d comment lines a sort moves.\n",
+      t.conferences, t.areas, t.entries, t.comments, t.missing, t.unlisted, t.not_fitting,
+      t.reformatted, t.moved);
+  if (o.dry_run) {
+    std::printf("Dry run: nothing was written.\n");
+    return kExitOk;
+  }
+
+  // Build the new database beside the old one, then move it into place.
+  const std::string staging = root + "\\PRIMER.NEW";
+  pf::remove_tree(staging);
+  for (const ConferenceImport& ci : imports) {
+    if (!write_staged(ci, conference_folder(staging, ci.number), &err)) {
+      pf::remove_tree(staging);
+      fail(kExitFailed, err + "; nothing was changed");
+    }
+  }
+  if (pf::sync_files(staging) != 0) {
+    pf::remove_tree(staging);
+    fail(kExitFailed, "cannot flush the new database to disk; nothing was changed");
+  }
+  pf::end_progress();
+  std::vector<std::string> backups;
+  for (const ConferenceImport& ci : imports) {
+    const std::string target = conference_folder(root, ci.number);
+    std::string shown;
+    if (folder_exists(target)) {
+      if (pf::backup_move(target, backup_folder(root), &shown) != 0) {
+        pf::remove_tree(staging);
+        fail(kExitFailed, "cannot move the old database " + target + " into " +
+                              backup_folder(root) + "; nothing more was changed");
+      }
+      backups.push_back(shown);
+    }
+    if (pf::dos_rename(conference_folder(staging, ci.number), target) != 0) {
+      if (!shown.empty()) backups.push_back("(could not put back) " + shown);
+      pf::remove_tree(staging);
+      fail(kExitFailed, "cannot move the new database into " + target);
+    }
+  }
+  pf::remove_tree(staging);
+
+  // Header copies that stand beside the menus, CONFINFO.DAT and the record
+  // of the PCBoard files read (as YORL's own, so writing them back is not
+  // taken for an outside change).
+  for (const ConferenceImport& ci : imports) {
+    if (ci.header_beside_menu && !write_safely(ci.header_path, ci.header_bytes))
+      std::printf("primer: could not write the header file %s\n", ci.header_path.c_str());
+  }
+  std::string info;
+  read_whole_file(root + "\\CONFINFO.DAT", &info);
+  apply_confinfo(std::span(reinterpret_cast<const uint8_t*>(info.data()), info.size()), confs);
+  for (const ConferenceImport& ci : imports) {
+    confs[ci.number].index_name = ci.index_name;
+    confs[ci.number].use_indexing = ci.index_name.empty() ? 0 : 1;
+  }
+  if (!write_safely(root + "\\CONFINFO.DAT", bytes_of(encode_confinfo(confs))))
+    std::printf("primer: could not write %s\\CONFINFO.DAT\n", root.c_str());
+  WrittenList written;
+  written.load(root);
+  for (const ConferenceImport& ci : imports)
+    for (const ImportedFile& f : ci.files)
+      written.set(f.dos_path, f.bytes, f.held ? kWrittenHeld : kWrittenImported);
+  if (written.save() != 0)
+    std::printf("primer: could not write %s: yorl will ask before replacing PCBoard's files\n",
+                written_list_path(root).c_str());
+
+  for (const std::string& b : backups) std::printf("The old database was kept in %s\n", b.c_str());
+  std::printf(
+      "Done: the database is in %s. PCBoard's files were not changed; yorl keeps a copy\n"
+      "of each in %s before it first replaces it.\n",
+      root.c_str(), backup_folder(root).c_str());
+  return kExitOk;
+}
+
+}  // namespace
+}  // namespace yorl::primer
+
+int main(int argc, char** argv) {
+  yorl::platform::platform_startup(argv[0]);
+  const int code = yorl::primer::run(argc, argv);
+  std::fflush(stdout);
+  yorl::platform::program_exit(code);
+}
