@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "config/conf_config.h"
 #include "config/conferences.h"
 #include "core/adb_line.h"
@@ -46,16 +47,8 @@ constexpr int kEntries = 3000;
 constexpr int kRuns = 3;
 constexpr long kTmpfsMagic = 0x01021994;
 
-double now_s() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-double run_timed(const std::string& cmd) {
-  const double t0 = now_s();
-  if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", cmd.c_str());
-  return now_s() - t0;
-}
+using yorl::bench::now_s;
+using yorl::bench::run_timed;
 
 long file_size(const std::string& p) {
   struct stat st;

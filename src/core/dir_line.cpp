@@ -173,8 +173,10 @@ DirLine classify_dir_line(std::string_view line, bool in_entry, std::string* scr
   const std::string_view t = expand_tabs(line, scratch);
   const bool tabs = t.data() != line.data();
   // The line as the standard layout writes it, the description uncut (one
-  // over 45 characters is counted where it is split, not as a layout).
-  std::string standard;
+  // over 45 characters is counted where it is split, not as a layout). One
+  // buffer a thread, as this runs for every line of every DIR file.
+  thread_local std::string standard;
+  standard.clear();
   if (parse_entry(t, &r)) {
     append_dir_entry_line(standard, r.name, r.ext, r.size, r.date, kEmpty);
   } else if (in_entry && parse_continuation(t, &r)) {

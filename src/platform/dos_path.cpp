@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 #include "platform/dos_internal.h"
 #include "platform/process.h"
@@ -170,6 +171,8 @@ struct DirIndex {
   std::multimap<std::string, std::string> names;
 };
 std::map<std::string, DirIndex> g_index;
+// primer reads and writes the areas of a board in several threads at once.
+std::mutex g_index_lock;
 
 bool scan_dir(const std::string& dir, DirIndex* idx) {
   struct stat st;
@@ -240,6 +243,7 @@ bool find_entry(const std::string& dir, const std::string& name, std::string* ho
     *host_name = key;
     return true;
   }
+  std::lock_guard<std::mutex> hold(g_index_lock);
   auto it = g_index.find(dir);
   if (it != g_index.end()) {
     struct stat st;

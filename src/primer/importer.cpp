@@ -2,14 +2,17 @@
 #include "primer/importer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "core/adb_line.h"
 #include "core/conf_paths.h"
 #include "core/dir_line.h"
 #include "core/dir_lst.h"
 #include "core/fileutil.h"
+#include "core/written_list.h"
 #include "platform/dos_file.h"
 
 namespace yorl::primer {
@@ -60,7 +63,8 @@ void import_area(arealist* a, AreaNotes* n, std::string* db, std::vector<Importe
     n->held = true;
     items.resize(kMaxAreaItems);
   }
-  if (!n->dir_missing) files->push_back(ImportedFile{n->dir_file, std::move(bytes), n->held});
+  if (!n->dir_missing)
+    files->push_back(ImportedFile{n->dir_file, bytes.size(), content_hash(bytes), n->held});
   n->reformatted = reader.stats().reformatted;
   n->not_fitting = reader.stats().not_fitting;
   n->bytes_after_eof = reader.stats().bytes_after_eof;
@@ -84,9 +88,14 @@ void import_area(arealist* a, AreaNotes* n, std::string* db, std::vector<Importe
       ++n->entries;
       n->bytes += e.size;
       newest = std::max(newest, e.date);
-      const std::string name = upper(e.ext.empty() ? e.name : e.name + "." + e.ext);
-      listed.insert(name);
-      if (!a->path(1).empty() && on_disk.count(name) == 0) ++n->missing_on_disk;
+      if (!a->path(1).empty()) {
+        const std::string name = upper(e.ext.empty() ? e.name : e.name + "." + e.ext);
+        if (on_disk.count(name) == 0) {
+          ++n->missing_on_disk;
+        } else {
+          listed.insert(name);
+        }
+      }
     } else {
       ++n->comments;
       if (sorted && seen_entry) n->moved_by_sort.push_back(item.line);
@@ -129,9 +138,11 @@ void default_dir_format(AreaInfo* info) {
 
 }  // namespace
 
-ConferenceImport import_conference(const conflist& conf, int number, std::string_view root,
-                                   const SortDefaults& defaults, uint16_t today) {
-  ConferenceImport ci;
+bool import_conference(const conflist& conf, int number, std::string_view root,
+                       const SortDefaults& defaults, uint16_t today, const StoreDatabase& store,
+                       ConferenceImport* out) {
+  ConferenceImport& ci = *out;
+  ci = ConferenceImport{};
   ci.number = number;
   ci.name = conf.name;
 
@@ -141,7 +152,7 @@ ConferenceImport import_conference(const conflist& conf, int number, std::string
     ci.dirlst_missing = true;
     dirlst.clear();
   } else {
-    ci.files.push_back(ImportedFile{conf.dir_lst, dirlst, false});
+    ci.files.push_back(ImportedFile{conf.dir_lst, dirlst.size(), content_hash(dirlst), false});
   }
   size_t records = dirlst.size() / kDirLstRecordSize;
   if (dirlst.size() % kDirLstRecordSize != 0)
@@ -175,7 +186,7 @@ ConferenceImport import_conference(const conflist& conf, int number, std::string
     ci.dlpath_missing = true;
     dlpath.clear();
   } else {
-    ci.files.push_back(ImportedFile{conf.dlpath_lst, dlpath, false});
+    ci.files.push_back(ImportedFile{conf.dlpath_lst, dlpath.size(), content_hash(dlpath), false});
   }
   std::map<std::string, int> area_paths;
   for (const arealist& a : ci.areas)
@@ -202,10 +213,30 @@ ConferenceImport import_conference(const conflist& conf, int number, std::string
 
   // The upload areas last, as loading a list builds them.
   place_upload_areas(&ci.areas, conf, defaults);
-  ci.databases.resize(ci.areas.size());
-  ci.notes.resize(ci.areas.size());
-  for (size_t i = 0; i < ci.areas.size(); ++i)
-    import_area(&ci.areas[i], &ci.notes[i], &ci.databases[i], &ci.files);
+  // The areas are independent of each other: several are read, converted
+  // and stored at once, each by one worker, and their notes and files are
+  // put together in area order afterwards.
+  const size_t count = ci.areas.size();
+  ci.notes.resize(count);
+  std::vector<std::vector<ImportedFile>> area_files(count);
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stored{true};
+  auto worker = [&] {
+    std::string db;
+    for (size_t i = next++; i < count && stored; i = next++) {
+      import_area(&ci.areas[i], &ci.notes[i], &db, &area_files[i]);
+      if (!store(i, db)) stored = false;
+    }
+  };
+  const unsigned hw = std::thread::hardware_concurrency();
+  const size_t workers = std::min<size_t>(count, std::clamp(hw, 1u, 8u));
+  std::vector<std::thread> pool;
+  for (size_t w = 1; w < workers; ++w) pool.emplace_back(worker);
+  worker();
+  for (std::thread& t : pool) t.join();
+  if (!stored) return false;
+  for (auto& files : area_files)
+    for (auto& f : files) ci.files.push_back(std::move(f));
 
   // The conference configuration: the additional paths, an empty DIR format
   // and the sysop's menu as its header, so the next save writes that menu.
@@ -219,7 +250,7 @@ ConferenceImport import_conference(const conflist& conf, int number, std::string
     ci.menu_missing = true;
     default_dir_format(&ci.info);
   } else {
-    ci.files.push_back(ImportedFile{conf.conf_dir_file, menu, false});
+    ci.files.push_back(ImportedFile{conf.conf_dir_file, menu.size(), content_hash(menu), false});
     const size_t width = 30;  // the header setting's characters
     const std::string in_db = conference_folder(root, number) + "\\DIRHEAD";
     const size_t slash = conf.conf_dir_file.rfind('\\');
@@ -240,7 +271,7 @@ ConferenceImport import_conference(const conflist& conf, int number, std::string
       ci.info.ConfDirHeader = ci.header_path;
     }
   }
-  return ci;
+  return true;
 }
 
 }  // namespace yorl::primer

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,11 @@ struct AreaNotes {
   size_t bytes_after_eof = 0;
 };
 
-// One PCBoard file primer read, with its bytes' record for WRITTEN.LST.
+// One PCBoard file primer read, with its size and hash for WRITTEN.LST.
 struct ImportedFile {
   std::string dos_path;
-  std::string bytes;
+  uint64_t size = 0;
+  std::string hash;
   bool held = false;
 };
 
@@ -53,7 +55,6 @@ struct ConferenceImport {
   int number = 0;
   std::string name;
   std::vector<arealist> areas;                   // the upload areas last
-  std::vector<std::string> databases;            // one image per area
   std::vector<AreaNotes> notes;                  // one per area
   AreaInfo info;                                 // AREAINFO.DAT
   std::string header_bytes;                      // the copy of the DIR menu
@@ -71,11 +72,17 @@ struct ConferenceImport {
   std::vector<std::string> messages;  // further notes for the report
 };
 
+// Takes the database image of area `index` (0-based) as soon as it is made,
+// so a large board is never held in memory whole; false stops the import.
+// It is called from several threads at once (each with its own area).
+using StoreDatabase = std::function<bool(size_t index, const std::string& image)>;
+
 // Reads conference `number` (record `conf`) of a board whose database root
 // is `root`, with the sort defaults of YORL.CFG for the private upload area.
-// today: the packed date stored as the last scan date. Never fails: what
-// cannot be read is noted and imported as empty.
-ConferenceImport import_conference(const conflist& conf, int number, std::string_view root,
-                                   const SortDefaults& defaults, uint16_t today);
+// today: the packed date stored as the last scan date. What cannot be read
+// is noted and imported as empty. Returns false only when `store` failed.
+bool import_conference(const conflist& conf, int number, std::string_view root,
+                       const SortDefaults& defaults, uint16_t today, const StoreDatabase& store,
+                       ConferenceImport* out);
 
 }  // namespace yorl::primer

@@ -8,10 +8,12 @@
 // end, so a failed run leaves no partly written database.
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/adb_line.h"
 #include "core/area_record.h"
 #include "core/areainfo.h"
 #include "core/conf_paths.h"
@@ -254,28 +256,15 @@ void report_conference(const ConferenceImport& ci, Totals* t) {
   ++t->conferences;
 }
 
-// Writes the conference's database into its staging folder.
+// Writes the conference's list, configuration and header copy into its
+// staging folder (the area databases are written as they are made).
 bool write_staged(const ConferenceImport& ci, const std::string& folder, std::string* err) {
-  if (makepath((folder + "\\AREAS.LST").c_str()) != 1) {
-    *err = "cannot create the folder " + folder;
-    return false;
-  }
   const std::string list = bytes_of(encode_area_list(ci.areas));
   const auto info = encode_areainfo(ci.info, "", "");
   if (!write_file(folder + "\\AREAS.LST", list) ||
       !write_file(folder + "\\AREAINFO.DAT", bytes_of(info))) {
     *err = "cannot write the area list in " + folder;
     return false;
-  }
-  char name[32];
-  for (size_t a = 0; a < ci.databases.size(); ++a) {
-    std::snprintf(name, sizeof name, "\\DIR%04d.ADB", static_cast<int>(a));
-    pf::print_progress("Writing conference " + std::to_string(ci.number) + ", area " +
-                       std::to_string(a + 1) + " of " + std::to_string(ci.databases.size()));
-    if (!write_file(folder + name, ci.databases[a])) {
-      *err = "cannot write " + folder + name;
-      return false;
-    }
   }
   if (!ci.header_path.empty() && !ci.header_beside_menu &&
       !write_file(folder + "\\DIRHEAD", ci.header_bytes)) {
@@ -332,10 +321,37 @@ int run(int argc, char** argv) {
 
   const SortDefaults defaults = sort_defaults_of(root);
   const uint16_t today = datecode();
+  // The new database is built beside the old one and moved into place at
+  // the end; the area databases go there as they are made.
+  const std::string staging = root + "\\PRIMER.NEW";
+  if (!o.dry_run) pf::remove_tree(staging);
   std::vector<ConferenceImport> imports;
   for (int n = first; n <= last; ++n) {
-    pf::print_progress("Reading conference " + std::to_string(n) + " (" + confs[n].name + ")");
-    imports.push_back(import_conference(confs[n], n, root, defaults, today));
+    const std::string folder = conference_folder(staging, n);
+    if (!o.dry_run && makepath((folder + "\\AREAS.LST").c_str()) != 1) {
+      pf::remove_tree(staging);
+      fail(kExitFailed, "cannot create the folder " + folder + "; nothing was changed");
+    }
+    const std::string label = "Conference " + std::to_string(n) + " (" + confs[n].name + ")";
+    std::mutex lock;  // the progress line and the error are shared
+    size_t done = 0;
+    auto store = [&](size_t index, const std::string& image) {
+      char name[32];
+      std::snprintf(name, sizeof name, "\\DIR%04d.ADB", static_cast<int>(index));
+      const bool ok = o.dry_run || write_file(folder + name, image);
+      std::lock_guard<std::mutex> hold(lock);
+      pf::print_progress(label + ": " + std::to_string(++done) + " areas, area " +
+                         std::to_string(index + 1) + ": " +
+                         std::to_string(image.size() / kAdbLineSize) + " database lines");
+      if (!ok) err = "cannot write " + folder + name;
+      return ok;
+    };
+    imports.emplace_back();
+    if (!import_conference(confs[n], n, root, defaults, today, store, &imports.back()) ||
+        (!o.dry_run && !write_staged(imports.back(), folder, &err))) {
+      pf::remove_tree(staging);
+      fail(kExitFailed, err + "; nothing was changed");
+    }
   }
   pf::end_progress();
 
@@ -353,21 +369,10 @@ int run(int argc, char** argv) {
     std::printf("Dry run: nothing was written.\n");
     return kExitOk;
   }
-
-  // Build the new database beside the old one, then move it into place.
-  const std::string staging = root + "\\PRIMER.NEW";
-  pf::remove_tree(staging);
-  for (const ConferenceImport& ci : imports) {
-    if (!write_staged(ci, conference_folder(staging, ci.number), &err)) {
-      pf::remove_tree(staging);
-      fail(kExitFailed, err + "; nothing was changed");
-    }
-  }
   if (pf::sync_files(staging) != 0) {
     pf::remove_tree(staging);
     fail(kExitFailed, "cannot flush the new database to disk; nothing was changed");
   }
-  pf::end_progress();
   std::vector<std::string> backups;
   for (const ConferenceImport& ci : imports) {
     const std::string target = conference_folder(root, ci.number);
@@ -408,7 +413,8 @@ int run(int argc, char** argv) {
   written.load(root);
   for (const ConferenceImport& ci : imports)
     for (const ImportedFile& f : ci.files)
-      written.set(f.dos_path, f.bytes, f.held ? kWrittenHeld : kWrittenImported);
+      written.set(f.dos_path,
+                  WrittenRecord{f.size, f.hash, f.held ? kWrittenHeld : kWrittenImported});
   if (written.save() != 0)
     std::printf("primer: could not write %s: yorl will ask before replacing PCBoard's files\n",
                 written_list_path(root).c_str());

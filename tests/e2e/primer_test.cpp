@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -449,6 +450,61 @@ TEST_F(ToolShop, YorlWithoutDatabaseAsksOnATerminal) {
   EXPECT_NE(board.read("u/PCB/GEN/DIR"), crlf(fixture("DIR")));
   EXPECT_EQ(board.read("u/PCB/GEN/DIR.LST"), fixture("DIR.LST"));
   EXPECT_EQ(board.read("u/PCB/GEN/DLDIR1"), crlf(fixture("DLDIR1")));
+}
+
+// A generated board of 500 areas (498 and the upload areas) that YORL wrote:
+// its database removed, primer builds it again from PCBoard's files, and
+// yorl writes those files back the same.
+TEST(PrimerOnABigBoard, FiveHundredAreasComeBack) {
+  TempBoard board;
+  ASSERT_EQ(test::make_demo(board, {"--areas", "500"}).status, 0);
+  const char* const lists[] = {"PCB/GEN/DIR.LST", "PCB/GEN/DLPATH.LST", "PCB/GEN/DIR"};
+  std::map<std::string, std::string> before;
+  for (const char* f : lists) before[f] = board.read(f);
+  for (int i = 1; i <= 498; ++i) {
+    const std::string f = "PCB/GEN/DIR" + std::to_string(i);
+    before[f] = board.read(f);
+    ASSERT_FALSE(before[f].empty()) << f;
+  }
+  const std::string old_list = board.read("YORL/MAIN/AREAS.LST");
+  std::filesystem::remove_all(board.host("YORL/MAIN"));
+  std::filesystem::remove(board.host("YORL/WRITTEN.LST"));
+  RunOptions o;
+  o.cwd = board.host("YORL");
+  o.env["YORL_DIR"] = "C:\\YORL";
+  o.env["PCBDAT"] = "C:\\PCB\\PCBOARD.DAT";
+  RunResult p = test::run_program(board, "primer", o);
+  ASSERT_EQ(p.status, 0) << p.err << p.out;
+  EXPECT_NE(p.out.find("Conference 0 (Main Board): 498 areas and the two upload areas"),
+            std::string::npos)
+      << p.out;
+  // The areas as YORL had them: names, paths, DIR files, sort and counts.
+  const std::string list = board.read("YORL/MAIN/AREAS.LST");
+  ASSERT_EQ(list.size(), old_list.size());
+  for (int a = 0; a < 498; ++a) {
+    const size_t at = static_cast<size_t>(a) * kAreaRecordSize;
+    EXPECT_EQ(list.substr(at, 36), old_list.substr(at, 36)) << a;  // the name
+    EXPECT_EQ(list.substr(at + 106, 31), old_list.substr(at + 106, 31)) << a;
+    EXPECT_EQ(list.substr(at + 199, 31), old_list.substr(at + 199, 31)) << a;
+    EXPECT_EQ(list[at + kAreaSortKey1Off], old_list[at + kAreaSortKey1Off]) << a;
+    EXPECT_EQ(list.substr(at + kAreaNumFilesOff, 2), old_list.substr(at + kAreaNumFilesOff, 2));
+  }
+  // Every area marked, the lists saved (Configure Conference), and out.
+  std::string marked = list;
+  for (size_t at = 0; at + kAreaRecordSize <= marked.size(); at += kAreaRecordSize)
+    marked[at + kAreaUpdateFlagOff] = static_cast<char>(-1);
+  ASSERT_TRUE(board.write("YORL/MAIN/AREAS.LST", marked));
+  o.keys = kSaveListsAndLeave;
+  RunResult r = test::run_program(board, "yorl", o);
+  EXPECT_EQ(r.status, 1) << r.err;
+  for (const auto& [f, bytes] : before) {
+    if (f == "PCB/GEN/DLPATH.LST")
+      EXPECT_EQ(sorted_lines(board.read(f)), sorted_lines(bytes)) << f;
+    else if (f == "PCB/GEN/DIR.LST")
+      EXPECT_EQ(board.read(f), bytes) << f;
+    else
+      EXPECT_EQ(lines_of(board.read(f)), lines_of(bytes)) << f;
+  }
 }
 
 }  // namespace
