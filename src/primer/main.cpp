@@ -16,6 +16,7 @@
 #include "core/adb_line.h"
 #include "core/area_record.h"
 #include "core/areainfo.h"
+#include "core/cli.h"
 #include "core/conf_paths.h"
 #include "core/confinfo.h"
 #include "core/dates.h"
@@ -39,11 +40,11 @@ namespace pf = platform;
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitUsage = kExitBadUsage;
 
 const char kUsage[] =
-    "Usage: primer [--dry-run] [--conference N] [--force]\n"
-    "       primer --pcbtest[=dosemu|dosbox] [--apply]\n"
+    "Usage: yorl-primer [--dry-run] [--conference N] [--force]\n"
+    "       yorl-primer --pcbtest[=dosemu|dosbox] [--apply]\n"
     "\n"
     "Builds YORL's database from a PCBoard board's own files: for every\n"
     "conference of CNAMES, DIR.LST (the areas), DLPATH.LST (the download\n"
@@ -60,6 +61,7 @@ const char kUsage[] =
     "  --apply          with --pcbtest=...: add that line to PCBTEST.BAT (in\n"
     "                   PCBOARD.DAT's folder) once, keeping a copy in BACKUP\n"
     "  --help           this text\n"
+    "  --version        show the version and exit\n"
     "\n"
     "Environment: YORL_DRIVES (drive map), YORL_DIR (the YORL folder),\n"
     "PCBDAT (PCBoard's PCBOARD.DAT).\n"
@@ -75,9 +77,11 @@ struct Options {
   bool apply = false;
 };
 
+const ProgramText kProgram = {"yorl-primer", kUsage};
+
 [[noreturn]] void fail(int code, const std::string& why) {
   pf::end_progress();
-  pf::print_error_line("primer: " + why);
+  pf::print_error_line(std::string(kProgram.name) + ": " + why);
   std::fflush(stdout);
   pf::program_exit(code);
 }
@@ -278,15 +282,10 @@ int run(int argc, char** argv) {
   Options o;
   std::string err;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return kExitOk;
-    }
+    if (std::strcmp(argv[i], "--help") == 0) return print_usage(kProgram);
+    if (std::strcmp(argv[i], "--version") == 0) return print_version(kProgram);
   }
-  if (!parse_args(argc, argv, &o, &err)) {
-    std::fputs(kUsage, stderr);
-    fail(kExitUsage, err);
-  }
+  if (!parse_args(argc, argv, &o, &err)) return usage_error(kProgram, err);
   std::string root;
   if (pf::yorl_dir(&root, &err) != 0) fail(kExitUsage, err);
   while (!root.empty() && root.back() == '\\') root.pop_back();
@@ -398,7 +397,7 @@ int run(int argc, char** argv) {
   // taken for an outside change).
   for (const ConferenceImport& ci : imports) {
     if (ci.header_beside_menu && !write_safely(ci.header_path, ci.header_bytes))
-      std::printf("primer: could not write the header file %s\n", ci.header_path.c_str());
+      std::printf("yorl-primer: could not write the header file %s\n", ci.header_path.c_str());
   }
   std::string info;
   read_whole_file(root + "\\CONFINFO.DAT", &info);
@@ -408,7 +407,7 @@ int run(int argc, char** argv) {
     confs[ci.number].use_indexing = ci.index_name.empty() ? 0 : 1;
   }
   if (!write_safely(root + "\\CONFINFO.DAT", bytes_of(encode_confinfo(confs))))
-    std::printf("primer: could not write %s\\CONFINFO.DAT\n", root.c_str());
+    std::printf("yorl-primer: could not write %s\\CONFINFO.DAT\n", root.c_str());
   WrittenList written;
   written.load(root);
   for (const ConferenceImport& ci : imports)
@@ -416,7 +415,7 @@ int run(int argc, char** argv) {
       written.set(f.dos_path,
                   WrittenRecord{f.size, f.hash, f.held ? kWrittenHeld : kWrittenImported});
   if (written.save() != 0)
-    std::printf("primer: could not write %s: yorl will ask before replacing PCBoard's files\n",
+    std::printf("yorl-primer: could not write %s: yorl will ask before replacing PCBoard's files\n",
                 written_list_path(root).c_str());
 
   for (const std::string& b : backups) std::printf("The old database was kept in %s\n", b.c_str());

@@ -59,7 +59,7 @@ int pcbtest(std::string_view pcbdat, std::string_view root, std::string_view emu
     return 0;
   }
   if (!exists) {
-    platform::print_error_line("primer: " + bat + " was not found; nothing was changed");
+    platform::print_error_line("yorl-primer: " + bat + " was not found; nothing was changed");
     return 1;
   }
   if (present) {
@@ -68,7 +68,7 @@ int pcbtest(std::string_view pcbdat, std::string_view root, std::string_view emu
   }
   std::string shown;
   if (platform::backup_copy(bat, backup_folder(root), &shown) != 0) {
-    platform::print_error_line("primer: cannot keep a copy of " + bat + " in " +
+    platform::print_error_line("yorl-primer: cannot keep a copy of " + bat + " in " +
                                backup_folder(root) + "; nothing was changed");
     return 1;
   }
@@ -80,7 +80,7 @@ int pcbtest(std::string_view pcbdat, std::string_view root, std::string_view emu
   if (w.open(bat, false) != platform::kFileOk ||
       w.file().write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()) ||
       w.commit() != 0) {
-    platform::print_error_line("primer: cannot write " + bat + "; it was left as it was");
+    platform::print_error_line("yorl-primer: cannot write " + bat + "; it was left as it was");
     return 1;
   }
   std::printf("Added to %s:\n    %s\nThe old file is kept in %s\n", bat.c_str(), line.c_str(),

@@ -272,7 +272,10 @@ TEST_F(ToolShop, OneConferenceAndBadUsage) {
   }
   RunResult help = primer({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Usage: primer"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage: yorl-primer"), std::string::npos);
+  RunResult version = primer({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("yorl-primer ", 0), 0u) << version.out;
 }
 
 // Import, then yorl writes every area's DIR file and the lists: the files
