@@ -188,36 +188,55 @@ struct Totals {
   int not_fitting = 0, reformatted = 0, moved = 0;
 };
 
+// Prints text as lines of at most 79 columns, broken at blanks, each
+// indented by `indent` blanks (the lines after the first by two more).
+void say(int indent, const std::string& text) {
+  constexpr size_t kWidth = 79;
+  std::string pad(static_cast<size_t>(indent), ' ');
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t room = kWidth > pad.size() ? kWidth - pad.size() : 20;
+    size_t end = at + room;
+    if (end >= text.size()) {
+      end = text.size();
+    } else {
+      const size_t blank = text.rfind(' ', end);
+      if (blank != std::string::npos && blank > at) end = blank;
+    }
+    std::printf("%s%s\n", pad.c_str(), text.substr(at, end - at).c_str());
+    at = end;
+    while (at < text.size() && text[at] == ' ') ++at;
+    if (pad.size() == static_cast<size_t>(indent)) pad += "  ";
+  }
+}
+
 void report_conference(const ConferenceImport& ci, Totals* t) {
   const int regular = static_cast<int>(ci.areas.size()) - 2;
-  std::printf("\nConference %d (%s): %d areas and the two upload areas\n", ci.number,
-              ci.name.c_str(), regular);
-  if (ci.dirlst_missing) std::printf("  DIR.LST was not found: the conference has no areas\n");
+  std::printf("\n");
+  say(0, "Conference " + std::to_string(ci.number) + " (" + ci.name +
+             "): " + std::to_string(regular) + " areas and the two upload areas");
+  if (ci.dirlst_missing) say(2, "DIR.LST was not found: the conference has no areas");
   if (ci.areas_dropped > 0)
-    std::printf("  DIR.LST names %d areas more than an area list holds (498): left out\n",
-                ci.areas_dropped);
-  if (ci.dlpath_missing) std::printf("  DLPATH.LST was not found\n");
-  for (const std::string& p : ci.extra_paths)
-    std::printf("  additional download path (in no area): %s\n", p.c_str());
+    say(2, "DIR.LST names " + std::to_string(ci.areas_dropped) +
+               " areas more than an area list holds (498): they were left out");
+  if (ci.dlpath_missing) say(2, "DLPATH.LST was not found");
+  for (const std::string& p : ci.extra_paths) say(2, "additional download path (in no area): " + p);
   for (const std::string& p : ci.extra_paths_dropped)
-    std::printf("  download path not kept (more than 10 additional paths, or too long): %s\n",
-                p.c_str());
-  if (!ci.index_name.empty()) std::printf("  indexing on, index file %s\n", ci.index_name.c_str());
-  for (const std::string& m : ci.messages) std::printf("  %s\n", m.c_str());
+    say(2, "download path not kept (more than 10 additional paths, or too long): " + p);
+  if (!ci.index_name.empty()) say(2, "indexing on, index file " + ci.index_name);
+  for (const std::string& m : ci.messages) say(2, m);
   if (ci.menu_missing) {
-    std::printf(
-        "  the conference DIR menu was not found: a DIR format of area numbers and\n"
-        "  names is set instead\n");
+    say(2,
+        "the conference DIR menu was not found: a DIR format of area numbers and names is "
+        "set instead");
   } else if (ci.menu_not_kept) {
-    std::printf(
-        "  the conference DIR menu cannot be kept as a header file (no path fits the\n"
-        "  30 characters of the setting): a DIR format of area numbers and names is\n"
-        "  set instead\n");
+    say(2,
+        "the conference DIR menu cannot be kept as a header file (no path fits the 30 "
+        "characters of the setting): a DIR format of area numbers and names is set instead");
   } else {
-    std::printf(
-        "  the conference DIR menu is kept as the header file %s with an empty DIR\n"
-        "  format: YORL writes the same menu (each line with one blank added)\n",
-        ci.header_path.c_str());
+    say(2, "the conference DIR menu is kept as the header file " + ci.header_path +
+               " with an empty DIR format: YORL writes the same menu (each line with one blank "
+               "added)");
   }
   for (size_t i = 0; i < ci.areas.size(); ++i) {
     const AreaNotes& n = ci.notes[i];
@@ -252,9 +271,9 @@ void report_conference(const ConferenceImport& ci, Totals* t) {
     if (n.bytes_after_eof > 0)
       notes.push_back(std::to_string(n.bytes_after_eof) +
                       " bytes after an end-of-file mark were not read");
-    std::printf("  area %3d %-35s %5d entries %5d comment lines\n", number, name.c_str(), n.entries,
+    std::printf("  area %3d %-35.35s %5d entries %4d comments\n", number, name.c_str(), n.entries,
                 n.comments);
-    for (const std::string& note : notes) std::printf("           %s\n", note.c_str());
+    for (const std::string& note : notes) say(11, note);
   }
   t->areas += static_cast<int>(ci.areas.size());
   ++t->conferences;
@@ -354,16 +373,18 @@ int run(int argc, char** argv) {
   }
   pf::end_progress();
 
-  std::printf("primer: PCBoard's set-up %s (%s), YORL folder %s%s\n", dat.bbs_name.c_str(), pcbdat,
-              root.c_str(), o.dry_run ? " -- dry run, nothing is written" : "");
+  say(0, "yorl-primer: PCBoard's set-up " + dat.bbs_name + " (" + pcbdat + "), YORL folder " +
+             root + (o.dry_run ? " -- dry run, nothing is written" : ""));
   Totals t;
   for (const ConferenceImport& ci : imports) report_conference(ci, &t);
-  std::printf(
-      "\nTotal: %d conferences, %d areas, %d entries, %d comment lines; %d entries whose file is\n"
-      "missing on disk, %d files on disk that no listing names, %d lines that did not fit,\n"
-      "%d lines reformatted, %d comment lines a sort moves.\n",
-      t.conferences, t.areas, t.entries, t.comments, t.missing, t.unlisted, t.not_fitting,
-      t.reformatted, t.moved);
+  std::printf("\n");
+  say(0, "Total: " + std::to_string(t.conferences) + " conferences, " + std::to_string(t.areas) +
+             " areas, " + std::to_string(t.entries) + " entries, " + std::to_string(t.comments) +
+             " comment lines; " + std::to_string(t.missing) +
+             " entries whose file is missing on disk, " + std::to_string(t.unlisted) +
+             " files on disk that no listing names, " + std::to_string(t.not_fitting) +
+             " lines that did not fit, " + std::to_string(t.reformatted) + " lines reformatted, " +
+             std::to_string(t.moved) + " comment lines a sort moves.");
   if (o.dry_run) {
     std::printf("Dry run: nothing was written.\n");
     return kExitOk;
@@ -418,11 +439,10 @@ int run(int argc, char** argv) {
     std::printf("yorl-primer: could not write %s: yorl will ask before replacing PCBoard's files\n",
                 written_list_path(root).c_str());
 
-  for (const std::string& b : backups) std::printf("The old database was kept in %s\n", b.c_str());
-  std::printf(
-      "Done: the database is in %s. PCBoard's files were not changed; yorl keeps a copy\n"
-      "of each in %s before it first replaces it.\n",
-      root.c_str(), backup_folder(root).c_str());
+  for (const std::string& b : backups) say(0, "The old database was kept in " + b);
+  say(0, "Done: the database is in " + root +
+             ". PCBoard's files were not changed; yorl keeps a copy of each in " +
+             backup_folder(root) + " before it first replaces it.");
   return kExitOk;
 }
 

@@ -184,12 +184,12 @@ TEST_F(ToolShop, ImportReportsWhatItFound) {
            "additional download path (in no area): V:\\UPLOAD",
            "additional download path (in no area): U:\\SPECIAL",
            "the conference DIR menu is kept as the header file C:\\YORL\\MAIN\\DIRHEAD",
-           "area   1 S.H.Smith-HS/Link & Tool Shop Utils    74 entries     9 comment lines",
+           "area   1 S.H.Smith-HS/Link & Tool Shop Utils    74 entries    9 comments",
            "72 entries whose file is missing on disk",
            "1 files on disk that no listing names",
            "DIR file U:\\PCB\\GEN\\DLDIR2 not found: the area is empty",
            "lines 505, 506, 507\n",
-           "area  78 Blocked/hacked/unwanted files           0 entries    22 comment lines",
+           "area  78 Blocked/hacked/unwanted files           0 entries   22 comments",
            "Conference 1 (Agents): 1 areas",
            "11 lines did not fit and were split",
            "15 lines stand in another layout",
@@ -351,6 +351,35 @@ TEST_F(ToolShop, RoundTripAfterOpeningAndSortingTheAreas) {
   EXPECT_EQ(lines_of(board.read("u/PCB/GEN/DLDIR1")), lines_of(fixture("DLDIR1")));
   EXPECT_EQ(lines_of(board.read("u/PCB/GEN/DLDIR12")), l12);
   EXPECT_EQ(lines_of(board.read("u/PCB/GEN/DLDIR78")), lines_of(fixture("DLDIR78")));
+}
+
+// A DIR file of more entries than an area database holds: imported as far
+// as it fits, reported, and never rewritten by yorl while it stays as it is.
+TEST_F(ToolShop, AreaOverTheLimitIsHeld) {
+  std::string big;
+  for (int i = 0; i < 3002; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "F%07d.ZIP       100  01-02-95  File %d\r\n", i, i);
+    big += line;
+  }
+  ASSERT_TRUE(board.write("u/PCB/GEN/DLDIR79", big));
+  RunResult p = primer();
+  ASSERT_EQ(p.status, 0) << p.err;
+  EXPECT_NE(p.out.find("more entries than an area database holds: 2 left out"), std::string::npos)
+      << p.out;
+  EXPECT_NE(board.read("c/YORL/WRITTEN.LST").find(" H U:\\PCB\\GEN\\DLDIR79\r\n"),
+            std::string::npos);
+  EXPECT_EQ(board.read("c/YORL/MAIN/DIR0078.ADB").size(), 3000u * 2 * 50);
+  write_config();
+  mark_all("MAIN");
+  RunResult r = yorl("ESC", "popups.log");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(board.read("u/PCB/GEN/DLDIR79"), big);
+  EXPECT_NE(board.read("popups.log")
+                .find("PCBoard File Left Alone | U:\\PCB\\GEN\\DLDIR79 | holds more entries "
+                      "than an area database can."),
+            std::string::npos)
+      << board.read("popups.log");
 }
 
 TEST_F(ToolShop, PcbtestLine) {
