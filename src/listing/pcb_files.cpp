@@ -160,6 +160,11 @@ void say_left_alone(const std::string& path, const char* why, const char* why2) 
 // the file changed outside YORL (a run without a terminal leaves it), and
 // keeps a copy of a file YORL did not write before it goes. False: leave it.
 bool may_replace(const std::string& path, PcbFileKind kind, std::string_view bytes) {
+  // Once left alone (or declined) in a run, a file is not asked about or
+  // reported again in that run: the conference DIR file, for one, is
+  // written by more than one command.
+  for (const std::string& p : left_alone())
+    if (p == path) return false;
   std::string current;
   const int r = read_whole_file(path, &current);
   const bool exists = r != platform::kFileNotFound && r != platform::kFileInvalidDrive &&

@@ -77,7 +77,9 @@ int16_t makedir_to(int16_t conference, int16_t area, int16_t pcbmode, bool crlf,
 // popup that the popup log records and a line on standard error); the
 // first replacement of a file YORL did not write keeps a copy in BACKUP
 // below YORL_Dir. A list or DIR file left alone keeps its flag (the
-// lists-changed flag, the area's update flag), so a later save tries again.
+// lists-changed flag, the area's update flag), so a later run tries again;
+// within a run (until the list below is cleared) it is not asked about or
+// reported again.
 // The files left alone since the last clear (for an unattended run's exit
 // code and report).
 const std::vector<std::string>& pcb_files_left_alone();
