@@ -18,6 +18,7 @@
 #include "core/areainfo.h"
 #include "core/yorl_cfg.h"
 #include "support/e2e.h"
+#include "support/real_fixtures.h"
 #include "support/tmux_session.h"
 
 namespace yorl {
@@ -28,7 +29,7 @@ using test::RunResult;
 using test::TempBoard;
 
 std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(YORL_FIXTURES_DIR) + "/tsbbs/" + name, std::ios::binary);
+  std::ifstream in(test::real_fixtures_dir() + "/tsbbs/" + name, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
@@ -87,6 +88,7 @@ std::string cnames_block(const std::string& name, const std::string& gen, const 
 // Conference 1 ("Agents") has one area whose DIR file is AGENT1.
 struct ToolShop : ::testing::Test {
   void SetUp() override {
+    YORL_SKIP_WITHOUT_REAL_FIXTURES();
     for (const char* f : {"DLPATH.LST", "DIR", "DLDIR1", "DLDIR12", "DLDIR78", "PRIVATE"})
       ASSERT_TRUE(board.write("u/PCB/GEN/" + std::string(f), crlf(fixture(f)))) << f;
     ASSERT_TRUE(board.write("u/PCB/GEN/DIR.LST", fixture("DIR.LST")));
