@@ -12,12 +12,13 @@
 #   test   the test suite, the benchmarks and the extra builds of the test
 #          script: GoogleTest, Google Benchmark, tmux (terminal tests),
 #          valgrind, clang (the clang build), man-db and dpkg-dev (the
-#          install and package tests)
+#          install and package tests), locales (the terminal tests in an
+#          ISO-8859-1 locale)
 set -e
 
 set_build="cmake ninja-build g++ pkg-config libncurses-dev nettle-dev"
 set_run="unzip"
-set_test="libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind clang man-db dpkg-dev"
+set_test="libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind clang man-db dpkg-dev locales"
 
 if [ $# -eq 0 ]; then
   echo "usage: sh scripts/deps.sh SET... (sets: build run test)" >&2

@@ -481,7 +481,7 @@ int16_t area_manager() {
       state.oldcur = state.cur;
       state.rehighlight = false;
     }
-    int16_t key = getkey();
+    int16_t key = getkey_scroll();
     if (Move >= 0 && am_hooks().move_translate_key) key = am_hooks().move_translate_key(key);
     dispatch(key);
   }

@@ -79,12 +79,26 @@ bool headless() {
   con::program_exit(code);
 }
 
-// Switches the video mode at once, as the command-line options do.
+// Switches the video mode at once, as the command-line options do (a 43/50-
+// line mode only when the terminal has the rows; the setting is kept).
 void set_video_mode(int16_t mode) {
   LastVideoMode = mode;
   if (!con::console_is_open()) return;
-  if (con::con_getmode() != mode) con::con_setmode(mode);
+  apply_video_mode(mode);
   ScreenHeight = static_cast<int16_t>(con::con_rows());
+}
+
+// The 43/50-line mode did not fit the terminal: say why the screen has 25
+// lines and how to get more.
+void tell_video_mode_refused() {
+  if (VideoModeRefused != con::kModeColor43) return;
+  VideoModeRefused = 0;
+  int32_t result = 0;
+  message(col_errormsg, col_errormsg,
+          "Screen Size,Press a key,,The 80 x 43 (50) line mode needs a terminal,of at least 43 "
+          "rows; this one has fewer.,YORL runs in 25 lines and keeps the setting.,,Make the "
+          "terminal taller for 43 or 50 lines,and start YORL again; /2 sets 25 lines.,",
+          &result, 1, 0);
 }
 
 void set_database_root() {
@@ -244,6 +258,9 @@ void start_program() {
   install_reorg_hooks();
   install_reset_hooks();
   set_quit_handler([] { quit(); });
+  // ESC or Control-C on the notice that stands in for a screen the terminal
+  // is too small for: the program ends as after a Control-Break.
+  con::set_console_leave_handler([] { end_without_saving(); });
   set_refresh_screen_hook([] { refresh_screen(); });
   set_resort_hook([](int16_t row) {
     if (am_hooks().resort) am_hooks().resort(row);
@@ -286,6 +303,7 @@ void start_program() {
   pushhelp("yorlhelp.hlp");
 
   refresh_screen();
+  tell_video_mode_refused();
   int32_t result = 0;
   message(col_AMstartborder, col_AMstartlabel, "YORL Startup,,,Reading Area List File,", &result, 0,
           0);

@@ -1,6 +1,6 @@
-// Packed DOS dates and times and their texts. The packing is done in 16-bit
-// arithmetic on purpose: text years below 80 wrap into 2028-2107, which is how
-// three-digit years written since 2000 read back correctly.
+// Packed DOS dates and times and their texts. Years show with two digits
+// from 2000 on, as PCBoard writes them; three-digit years (from 1900), which
+// older texts hold, still read back to the same date.
 #include "core/dates.h"
 
 #include <cstdio>
@@ -30,20 +30,16 @@ uint16_t code_date(const char* text) {
   unsigned month = number_at(text, 0);
   unsigned day = number_at(text, 3);
   unsigned year = number_at(text, 6);
-  return static_cast<uint16_t>((month << 5) + day + ((year - 80u) << 9));
-}
-
-uint16_t code_listing_date(const char* text) {
-  unsigned month = number_at(text, 0);
-  unsigned day = number_at(text, 3);
-  unsigned year = number_at(text, 6);
   if (year < 80) year += 100;
   return static_cast<uint16_t>((month << 5) + day + ((year - 80u) << 9));
 }
 
+uint16_t code_listing_date(const char* text) { return code_date(text); }
+
 char* decode_date(char* out, uint16_t packed) {
-  std::snprintf(out, 10, "%02i/%02i/%02i", (packed >> 5) & 0x0F, packed & 0x1F,
-                ((packed >> 9) & 0x7F) + 80);
+  int year = ((packed >> 9) & 0x7F) + 80;  // from 1900
+  if (year < 180) year %= 100;
+  std::snprintf(out, 10, "%02i/%02i/%02i", (packed >> 5) & 0x0F, packed & 0x1F, year);
   return out;
 }
 

@@ -806,7 +806,7 @@ int16_t fileman(int16_t a) {
     } else if (st.redraw == kRedrawBar) {
       rehilite();
     }
-    const int16_t key = getkey();
+    const int16_t key = getkey_scroll();
     st.redraw = kRedrawNone;
     dispatch(key, a);
   }

@@ -326,7 +326,7 @@ void rehilite() {
 
 void showauxdirbbs() {
   const int y = ScreenHeight - 1;
-  // Column 38 too: dates from 2000 on take nine characters ("01/05/100").
+  // Column 38 too: dates from 2080 on take nine characters ("01/05/180").
   put(12, y, std::string(9, ' '), col_AMauxinfo);
   put(30, y, std::string(9, ' '), col_AMauxinfo);
   put(46, y, std::string(30, ' '), col_AMauxinfo);

@@ -105,9 +105,8 @@ std::string dir_field(int i, const arealist& rec, int index) {
     case kDirLastDate: {
       const uint16_t d = rec.newest_date();
       decode_date(buf, d);
-      // From 2000 on the date text has a three-digit year; cut to a field
-      // of 8 it would read as another year ("12/20/12" for 2026). Where it
-      // does not fit, the year is written with two digits instead.
+      // Years from 2080 on keep three digits; cut to a field of 8 they would
+      // read as another year. Where it does not fit, two digits instead.
       if (static_cast<int>(std::strlen(buf)) > std::abs(width))
         std::snprintf(buf, sizeof buf, "%02i/%02i/%02i", (d >> 5) & 15, d & 31,
                       ((d >> 9) + 80) % 100);

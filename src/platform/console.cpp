@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/charset.h"
 #include "platform/cp437.h"
 #include "platform/headless_backend.h"
 #include "platform/process.h"
@@ -48,6 +49,7 @@ struct State {
   CursorShape shape = kCursorNormal;
   std::deque<int> keys;
   std::function<void()> exhausted_handler;
+  std::function<void()> leave_handler;
   long empty_polls = 0;
   bool exit_handler_registered = false;
   std::chrono::steady_clock::time_point last_break_look;
@@ -115,6 +117,10 @@ bool pump(int timeout_ms) {
     case InputEvent::kBreak:
       g_break = 1;
       break;
+    case InputEvent::kLeave:
+      if (s.leave_handler) s.leave_handler();
+      console_close();
+      program_exit(1);
     case InputEvent::kResize:
     case InputEvent::kNone:
       break;
@@ -241,12 +247,15 @@ void console_close() {
 }
 
 void print_after_console(std::string_view cp437_text) {
+  TerminalCharset cs;
+  std::string ignored;
+  terminal_charset(&cs, &ignored);
   std::string out;
   for (char ch : cp437_text) {
     if (ch == '\r' || ch == '\n' || ch == '\a')
       out += ch;
     else
-      out += cp437_to_utf8(std::string_view(&ch, 1));
+      out += cs.plain(static_cast<uint8_t>(ch));
   }
   std::fputs(out.c_str(), stdout);
   std::fflush(stdout);
@@ -265,6 +274,8 @@ void con_setmode(int mode) {
 }
 
 int con_rows() { return S().rows; }
+
+bool con_mode_fits(int mode) { return !S().backend || S().backend->mode_fits(mode); }
 
 // ---- Window, attribute, cursor --------------------------------------------------
 
@@ -485,8 +496,16 @@ void set_console_exhausted_handler(std::function<void()> fn) {
   S().exhausted_handler = std::move(fn);
 }
 
+void set_console_leave_handler(std::function<void()> fn) { S().leave_handler = std::move(fn); }
+
 void con_suspend() {
   if (S().backend) S().backend->suspend();
+}
+
+void con_suspend_on_screen() {
+  if (!S().backend) return;
+  present();
+  S().backend->suspend_on_screen();
 }
 
 void con_resume() {

@@ -43,7 +43,9 @@ struct TextInfo {
 
 // One input event from a backend.
 struct InputEvent {
-  enum Kind { kNone, kKey, kMouse, kBreak, kResize } kind = kNone;
+  // kLeave: the sysop asked to leave from the notice that stands in for a
+  // screen the terminal is too small for (ESC or Control-C there).
+  enum Kind { kNone, kKey, kMouse, kBreak, kResize, kLeave } kind = kNone;
   int key = 0;           // kKey: plain code 1-255, or 256 + scan code
   int buttons = 0;       // kMouse: button state after the event (bit 0 left, 1 right, 2 middle)
   int col = 0, row = 0;  // kMouse: text cell, 1-based
@@ -62,6 +64,8 @@ class ConsoleBackend {
   // Rows a mode gets: 25 for modes 3 and 7; 50 for mode 64 when the terminal
   // has 50 rows, else 43.
   virtual int rows_for_mode(int mode) = 0;
+  // Whether the terminal has the rows and columns a mode needs now.
+  virtual bool mode_fits(int /*mode*/) { return true; }
   // Shows the buffer (only what changed, where the backend can tell).
   virtual void present(const Cell* cells, int rows, int mode, int cur_col, int cur_row,
                        CursorShape shape) = 0;
@@ -73,6 +77,11 @@ class ConsoleBackend {
   // Hands the terminal to a child program and takes it back.
   virtual void suspend() = 0;
   virtual void resume() = 0;
+  // Hands the terminal over with the last frame left on it (the terminal's
+  // own screen is not brought back), the cursor where the frame has it and
+  // the colours of the cell under it, for a child that writes below a
+  // banner. resume() takes it back as after suspend().
+  virtual void suspend_on_screen() { suspend(); }
   // Called when a key is wanted and nothing is waiting or can come any more
   // (headless: the script is used up). Returns false when input may still come.
   virtual bool exhausted() { return false; }
@@ -108,6 +117,9 @@ int con_getmode();
 // the window becomes the full screen and the cursor goes home.
 void con_setmode(int mode);
 int con_rows();  // ScreenHeight of the buffer
+// Whether the terminal has room for a mode now (a 25-row terminal has none
+// for mode 64); true without a console.
+bool con_mode_fits(int mode);
 
 // ---- Window, attribute, cursor ---------------------------------------------
 
@@ -182,9 +194,19 @@ void con_raise_break();
 // default behaviour; when it returns, con_getch returns 27).
 void set_console_exhausted_handler(std::function<void()> fn);
 
+// Runs when the sysop asks to leave from the notice shown in place of a
+// screen the terminal is too small for. The default closes the console
+// (restoring the terminal) and ends the program with status 1 without saving;
+// a program may install its own (it must not return).
+void set_console_leave_handler(std::function<void()> fn);
+
 // Hand the terminal to a child program (shell, interactive viewer) and back.
 void con_suspend();
 void con_resume();
+// As con_suspend, but the buffer is shown first and left on the terminal for
+// the child: the shell starts on the program's cleared screen below its
+// banner, in the colours of the cell under the cursor.
+void con_suspend_on_screen();
 
 // ---- Mouse driver ---------------------------------------------------------------
 // The mouse as a DOS mouse driver reports it. Positions are text cells, 1-based.

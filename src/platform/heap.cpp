@@ -1,16 +1,17 @@
 // The far heap: every block carries a small header with its size, so the
 // bytes in use are known exactly, far_free needs no size, and a budget can
-// refuse allocations the way a full DOS heap would.
+// refuse allocations the way a full DOS heap would. There is always a budget:
+// YORL_HEAP_KB, or a default taken from the machine's memory once, so the
+// free-memory indicator shows the program's own figures, not the host's.
 #include "platform/heap.h"
+
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-
-#include "platform/clock.h"
 
 namespace yorl::platform {
 
@@ -41,13 +42,19 @@ void init_budget() {
   });
 }
 
+// The budget in force: the one set, else the default.
+long long effective_budget() {
+  init_budget();
+  const long long budget = g_budget.load();
+  return budget > 0 ? budget : default_heap_budget();
+}
+
 // Takes n bytes from the budget; false when they do not fit.
 bool reserve(long long n) {
-  init_budget();
-  long long budget = g_budget.load();
+  const long long budget = effective_budget();
   long long cur = g_in_use.load();
   do {
-    if (budget > 0 && cur + n > budget) return false;
+    if (cur + n > budget) return false;
   } while (!g_in_use.compare_exchange_weak(cur, cur + n));
   return true;
 }
@@ -59,38 +66,6 @@ Header* header_of(void* p) {
 }
 
 void* block_of(Header* h) { return reinterpret_cast<unsigned char*>(h) + kHeaderSize; }
-
-// MemAvailable from /proc/meminfo in bytes, or -1 when unreadable.
-long long read_mem_available() {
-  FILE* f = std::fopen("/proc/meminfo", "r");
-  if (f == nullptr) return -1;
-  char line[128];
-  long long kb = -1;
-  while (std::fgets(line, sizeof line, f) != nullptr) {
-    if (std::sscanf(line, "MemAvailable: %lld kB", &kb) == 1) break;
-  }
-  std::fclose(f);
-  return kb < 0 ? -1 : kb * 1024;
-}
-
-// The free-memory indicator asks before every key; reading /proc each time
-// would be wasted work, so the value is kept for a short while.
-constexpr long long kHostCacheMs = 500;
-std::mutex g_host_mu;
-long long g_host_value = -1;
-long long g_host_when = 0;
-
-long long host_available() {
-  std::lock_guard<std::mutex> lock(g_host_mu);
-  long long now = monotonic_ms();
-  if (g_host_value < 0 || now - g_host_when >= kHostCacheMs) {
-    long long v = read_mem_available();
-    // Without /proc, report a large figure rather than none at all.
-    g_host_value = v >= 0 ? v : (1LL << 30);
-    g_host_when = now;
-  }
-  return g_host_value;
-}
 
 }  // namespace
 
@@ -137,13 +112,19 @@ void far_free(void* p) {
 }
 
 long long far_coreleft() {
-  init_budget();
-  long long budget = g_budget.load();
-  if (budget > 0) {
-    long long left = budget - g_in_use.load();
-    return left > 0 ? left : 0;
-  }
-  return host_available();
+  const long long left = effective_budget() - g_in_use.load();
+  return left > 0 ? left : 0;
+}
+
+long long default_heap_budget() {
+  static const long long budget = [] {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page = sysconf(_SC_PAGE_SIZE);
+    // Without the figure, 1 GB: more than any board's work needs at once.
+    if (pages <= 0 || page <= 0) return 1LL << 30;
+    return static_cast<long long>(pages) * page / 2;
+  }();
+  return budget;
 }
 
 unsigned near_coreleft() {

@@ -16,9 +16,10 @@ void* far_calloc(size_t count, size_t n);
 void* far_realloc(void* p, size_t n);
 void far_free(void* p);
 
-// Bytes still available to far_malloc: the budget minus what is in use when a
-// budget is set, else the host's available memory (MemAvailable, re-read at
-// most every half second since the indicator asks before every key).
+// Bytes still available to far_malloc: the budget minus what is in use. The
+// budget is YORL_HEAP_KB (or set_heap_budget) when set, else the program's
+// default budget (default_heap_budget): a figure that moves only when the
+// program's own memory use does.
 long long far_coreleft();
 // The near heap of the DOS program (its small data segment); here the same
 // figure as far_coreleft, capped at 65535 (64 KB - 1) so the indicator's
@@ -28,10 +29,14 @@ unsigned near_coreleft();
 // not counted, so a budget of n bytes admits blocks totalling n bytes).
 long long far_in_use();
 
-// Budget in bytes (0 = none). Read from YORL_HEAP_KB (KB, a positive decimal;
+// Budget in bytes set by YORL_HEAP_KB or set_heap_budget (0 = none set: the
+// default budget applies). Read from YORL_HEAP_KB (KB, a positive decimal;
 // anything else means none) at the first allocation or query; tests may set
-// it directly, which overrides the variable.
+// it directly, which overrides the variable (0 goes back to the default).
 void set_heap_budget(long long bytes);
 long long heap_budget();
+// The budget when none is set: half of the machine's physical memory, taken
+// once.
+long long default_heap_budget();
 
 }  // namespace yorl::platform

@@ -66,7 +66,8 @@ int tab_key(int mods) {
   return 9;
 }
 
-// Alt with a typed character: letters, digits, '-', '=', Backspace, Enter.
+// Alt with a typed character: letters, digits, '-', '=', Backspace, Enter,
+// Tab.
 int alt_char_key(unsigned char c, const KeyDecodeOptions& opt) {
   if (int k = alt_letter_key(static_cast<char>(c))) return k;
   if (c >= '1' && c <= '9') return 256 + 120 + (c - '1');
@@ -75,6 +76,7 @@ int alt_char_key(unsigned char c, const KeyDecodeOptions& opt) {
   if (c == '=') return 256 + 131;
   if (c == 0x7F || c == 0x08) return c == opt.backspace_byte ? 256 + 14 : 0;
   if (c == '\r') return 256 + 28;
+  if (c == '\t') return tab_key(kAlt);
   return 0;
 }
 
@@ -100,12 +102,13 @@ int char_with_mods(long cp, int mods, const KeyDecodeOptions& opt) {
   return 0;
 }
 
-DecodedInput key(int code, int used) {
+DecodedInput key(int code, int used, int repeat = 1) {
   DecodedInput d;
   d.used = used;
   if (code > 0) {
     d.kind = DecodedInput::kKey;
     d.key = code;
+    d.repeat = repeat;
   } else {
     d.kind = DecodedInput::kIgnored;
   }
@@ -114,8 +117,13 @@ DecodedInput key(int code, int used) {
 
 DecodedInput need_more() { return DecodedInput(); }
 
+// F1-F10 for the digits 1-9, 0 (after ESC, or ESC ESC with Alt).
+int digit_function_key(unsigned char c, int mods) {
+  return function_key(c == '0' ? 10 : c - '0', mods);
+}
+
 // The codes of "CSI n ~" (and rxvt's "CSI n ^", "CSI n $", "CSI n @").
-int tilde_key(int n, int mods) {
+int tilde_key(int n, int mods, const KeyDecodeOptions& opt) {
   switch (n) {
     case 1:
     case 7:
@@ -143,10 +151,12 @@ int tilde_key(int n, int mods) {
     case 20:
     case 21:
       return function_key(n - 11, mods);
+    // PuTTY's default function keys shift F1 and F2 into the codes F11 and
+    // F12 have elsewhere.
     case 23:
     case 24:
-      return function_key(n - 12, mods);
-    // Linux console and rxvt: Shift-F3 .. Shift-F10 are F13 .. F20.
+      return opt.putty ? function_key(n - 22, mods | kShift) : function_key(n - 12, mods);
+    // Linux console, rxvt and PuTTY: Shift-F3 .. Shift-F10 are F13 .. F20.
     case 25:
     case 26:
       return function_key(n - 22, mods | kShift);
@@ -191,18 +201,19 @@ int letter_key(char f, int mods) {
 // Modifier bits from an xterm modifier parameter (1 + bits); 0 when absent.
 int mods_of(long p) { return p >= 2 && p <= 16 ? static_cast<int>((p - 1) & 7) : 0; }
 
-DecodedInput decode_csi(std::string_view b, bool final, const KeyDecodeOptions& opt) {
-  // b starts with ESC '['.
-  if (b.size() < 3) return final ? key(27, 1) : need_more();
+// A CSI sequence (b starts with ESC '['), with `extra` modifiers (Alt when an
+// ESC came before it). kNeedMore while it is incomplete, whatever follows.
+DecodedInput decode_csi(std::string_view b, int extra, const KeyDecodeOptions& opt) {
+  if (b.size() < 3) return need_more();
   // Linux console F1-F5: ESC [ [ A .. E.
   if (b[2] == '[') {
-    if (b.size() < 4) return final ? key(27, 1) : need_more();
-    if (b[3] >= 'A' && b[3] <= 'E') return key(function_key(b[3] - 'A' + 1, 0), 4);
+    if (b.size() < 4) return need_more();
+    if (b[3] >= 'A' && b[3] <= 'E') return key(function_key(b[3] - 'A' + 1, extra), 4);
     return key(0, 4);
   }
   // X10 mouse report (not asked for, but skip it whole if it comes).
   if (b[2] == 'M') {
-    if (b.size() < 6) return final ? key(0, static_cast<int>(b.size())) : need_more();
+    if (b.size() < 6) return need_more();
     return key(0, 6);
   }
   char priv = 0;
@@ -212,10 +223,8 @@ DecodedInput decode_csi(std::string_view b, bool final, const KeyDecodeOptions& 
   long cur = -1;
   constexpr size_t kMaxLen = 40;
   for (;; ++i) {
-    if (i >= b.size() || i >= kMaxLen) {
-      if (i >= kMaxLen) return key(0, static_cast<int>(i));  // garbage: drop it
-      return final ? key(0, static_cast<int>(i)) : need_more();
-    }
+    if (i >= kMaxLen) return key(0, static_cast<int>(i));  // garbage: drop it
+    if (i >= b.size()) return need_more();
     const auto c = static_cast<unsigned char>(b[i]);
     if (c >= '0' && c <= '9') {
       cur = (cur < 0 ? 0 : cur) * 10 + (c - '0');
@@ -261,50 +270,82 @@ DecodedInput decode_csi(std::string_view b, bool final, const KeyDecodeOptions& 
   }
   if (priv != 0) return key(0, used);  // reports we did not ask for
 
-  const int mods = mods_of(param(1, 1));
+  const int mods = mods_of(param(1, 1)) | extra;
+  const int n = static_cast<int>(param(0, 0));
   switch (f) {
-    case '~': {
-      const long n = param(0, 0);
-      if (n == 27) return key(char_with_mods(param(2, 0), mods_of(param(1, 1)), opt), used);
-      return key(tilde_key(static_cast<int>(n), mods), used);
-    }
+    case '~':
+      if (n == 27) return key(char_with_mods(param(2, 0), mods, opt), used);
+      return key(tilde_key(n, mods, opt), used);
     case '^':
-      return key(tilde_key(static_cast<int>(param(0, 0)), mods | kCtrl), used);
+      return key(tilde_key(n, mods | kCtrl, opt), used);
     case '$':
-      return key(tilde_key(static_cast<int>(param(0, 0)), mods | kShift), used);
+      return key(tilde_key(n, mods | kShift, opt), used);
     case '@':
-      return key(tilde_key(static_cast<int>(param(0, 0)), mods | kCtrl | kShift), used);
+      return key(tilde_key(n, mods | kCtrl | kShift, opt), used);
     case 'Z':
-      return key(kKeyShiftTab, used);
+      return key(tab_key(mods | kShift), used);
     case 'u':
       return key(char_with_mods(param(0, 0), mods, opt), used);
     case 'a':
     case 'b':
     case 'c':
     case 'd':  // rxvt Shift-arrows
-      return key(letter_key(static_cast<char>(f - 'a' + 'A'), kShift), used);
+      return key(letter_key(static_cast<char>(f - 'a' + 'A'), mods | kShift), used);
     default:
       return key(letter_key(f, mods), used);
   }
 }
 
-DecodedInput decode_ss3(std::string_view b, bool final) {
-  // b starts with ESC 'O'.
+// An SS3 sequence (b starts with ESC 'O'), as decode_csi.
+DecodedInput decode_ss3(std::string_view b, int extra, const KeyDecodeOptions& opt) {
   size_t i = 2;
-  int mods = 0;
-  if (i < b.size() && b[i] >= '2' && b[i] <= '9') mods = mods_of(b[i++] - '0');
-  if (i >= b.size()) {
-    if (!final) return need_more();
-    return i == 2 ? key(alt_letter_key('O'), 2) : key(0, static_cast<int>(i));  // Alt-O
-  }
+  int mods = extra;
+  if (i < b.size() && b[i] >= '2' && b[i] <= '9') mods |= mods_of(b[i++] - '0');
+  if (i >= b.size()) return need_more();
   const char f = b[i];
   const int used = static_cast<int>(i + 1);
-  if (f >= 'a' && f <= 'd') return key(letter_key(static_cast<char>(f - 'a' + 'A'), kCtrl), used);
+  if (f >= 'a' && f <= 'd')
+    return key(letter_key(static_cast<char>(f - 'a' + 'A'), mods | kCtrl), used);
   if (f == 'M') return key(13, used);
+  // PuTTY sends the Ctrl-cursor keys in the other cursor mode, and F5-F10
+  // as ESC O T..Y in its VT100+ mode.
+  if (opt.putty && f >= 'A' && f <= 'D') return key(letter_key(f, mods | kCtrl), used);
+  if (opt.putty && f >= 'T' && f <= 'Y') return key(function_key(f - 'T' + 5, mods), used);
   // Keypad in application mode: ESC O j .. y are * + , - . / 0 .. 9.
   if (f >= 'j' && f <= 'y') return key("*+,-./0123456789"[f - 'j'], used);
   if (f == 'X') return key('=', used);
   return key(letter_key(f, mods), used);
+}
+
+// ESC [ or ESC O and what follows, with `extra` modifiers. With `final`, a
+// sequence cut short is dropped whole; ESC [ and ESC O alone are the ESC key
+// followed by that character and ALT-O.
+DecodedInput decode_sequence(std::string_view b, bool final, int extra,
+                             const KeyDecodeOptions& opt) {
+  DecodedInput d = b[1] == '[' ? decode_csi(b, extra, opt) : decode_ss3(b, extra, opt);
+  if (d.kind != DecodedInput::kNeedMore || !final) return d;
+  if (b.size() == 2) return b[1] == '[' ? key(27, 1) : key(alt_letter_key('O'), 2);
+  return key(0, static_cast<int>(b.size()));
+}
+
+// ESC ESC and what follows: Alt with the sequence or digit after it, else two
+// ESC presses.
+DecodedInput decode_esc_esc(std::string_view b, bool final, const KeyDecodeOptions& opt) {
+  if (b.size() == 2) return final ? key(27, 2, 2) : need_more();
+  const auto c2 = static_cast<unsigned char>(b[2]);
+  if (c2 >= '0' && c2 <= '9') return key(digit_function_key(c2, kAlt), 3);
+  if (c2 != '[' && c2 != 'O') return key(27, 2, 2);
+  const std::string_view rest = b.substr(1);
+  DecodedInput d = decode_sequence(rest, false, kAlt, opt);
+  if (d.kind == DecodedInput::kNeedMore) {
+    if (!final) return d;
+    // ESC ESC [ (or O) and nothing more: the first ESC on its own; the rest
+    // reads as ESC [ (or ESC O) does. A longer sequence cut short is dropped.
+    if (rest.size() == 2) return key(27, 1);
+    return key(0, static_cast<int>(b.size()));
+  }
+  d.used += 1;
+  return d;
 }
 
 struct NamedKey {
@@ -342,6 +383,8 @@ const std::vector<NamedKey>& name_table() {
         {"CTRL-END", 373},
         {"CTRL-PGUP", 388},
         {"CTRL-PGDN", 374},
+        {"WHEEL-UP", kKeyWheelUp},
+        {"WHEEL-DOWN", kKeyWheelDown},
     };
     static const char* const kFNames[] = {"F1", "F2", "F3", "F4", "F5",
                                           "F6", "F7", "F8", "F9", "F10"};
@@ -390,6 +433,12 @@ std::string key_name(int code) {
   return buf;
 }
 
+KeyDecodeOptions key_options_for_term(std::string_view term) {
+  KeyDecodeOptions opt;
+  opt.putty = term.substr(0, 5) == "putty";
+  return opt;
+}
+
 DecodedInput decode_key(std::string_view b, bool final, const KeyDecodeOptions& opt) {
   const auto c0 = static_cast<unsigned char>(b[0]);
   if (c0 != kEsc) {
@@ -402,6 +451,7 @@ DecodedInput decode_key(std::string_view b, bool final, const KeyDecodeOptions& 
     if (c0 == 0x7F || c0 == 0x08) return key(c0 == opt.backspace_byte ? 8 : kKeyCtrlBackspace, 1);
     if (c0 == 0) return key(0, 1);
     if (c0 < 0x80) return key(c0, 1);
+    if (!opt.utf8) return key(opt.high[c0 - 0x80], 1);
     char32_t cp = 0;
     const int n = decode_utf8(b, &cp);
     if (n == 0) return final ? key(0, static_cast<int>(b.size())) : need_more();
@@ -411,11 +461,11 @@ DecodedInput decode_key(std::string_view b, bool final, const KeyDecodeOptions& 
   }
   if (b.size() == 1) return final ? key(27, 1) : need_more();
   const auto c1 = static_cast<unsigned char>(b[1]);
-  if (c1 == '[') return decode_csi(b, final, opt);
-  if (c1 == 'O') return decode_ss3(b, final);
-  if (c1 == kEsc) return key(27, 1);  // ESC ESC: the first is ESC itself
+  if (c1 == '[' || c1 == 'O') return decode_sequence(b, final, 0, opt);
+  if (c1 == kEsc) return decode_esc_esc(b, final, opt);
+  if (c1 >= '0' && c1 <= '9') return key(digit_function_key(c1, 0), 2);
   if (int k = alt_char_key(c1, opt)) return key(k, 2);
-  return key(27, 1);  // ESC followed by something else: ESC, then that
+  return key(27, 1);  // ESC followed by a key with no Alt code: ESC, then that
 }
 
 }  // namespace yorl::platform

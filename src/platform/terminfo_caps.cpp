@@ -17,8 +17,15 @@ TermCaps terminfo_caps(const std::string& term, int fd) {
   }
   caps.known = true;
   caps.colors = tigetnum(const_cast<char*>("colors"));
-  char* kbs = tigetstr(const_cast<char*>("kbs"));
-  if (kbs && kbs != reinterpret_cast<char*>(-1)) caps.kbs = kbs;
+  auto str = [](const char* name) {
+    char* v = tigetstr(const_cast<char*>(name));
+    return v && v != reinterpret_cast<char*>(-1) ? std::string(v) : std::string();
+  };
+  caps.kbs = str("kbs");
+  caps.acsc = str("acsc");
+  caps.smacs = str("smacs");
+  caps.rmacs = str("rmacs");
+  caps.enacs = str("enacs");
   TERMINAL* mine = set_curterm(saved);
   del_curterm(mine);
   return caps;

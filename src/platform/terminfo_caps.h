@@ -1,5 +1,6 @@
 // The few terminal capabilities the terminal console backend asks terminfo
-// (through ncursesw) about: the number of colours and the Backspace byte.
+// (through ncursesw) about: the number of colours, the Backspace byte and the
+// line-drawing set (for terminals whose codeset has no box glyphs).
 #pragma once
 
 #include <string>
@@ -10,6 +11,9 @@ struct TermCaps {
   bool known = false;  // terminfo has an entry for the terminal
   int colors = -1;     // terminfo colors, -1 when absent
   std::string kbs;     // the Backspace key's sequence, empty when absent
+  // The line-drawing set: acsc pairs (VT100 character, the terminal's
+  // character), and the strings that switch it on and off and enable it.
+  std::string acsc, smacs, rmacs, enacs;
 };
 
 // Looks the terminal type up; never prints or fails (unknown: known false).

@@ -1,9 +1,11 @@
 // The terminal console backend. Output is written by hand with plain
 // ECMA-48 / xterm sequences (cursor position, SGR colours, DEC private modes)
 // so that exactly the changed cells are sent; terminfo is asked only for the
-// colour count and the Backspace byte. Input is read raw and decoded by
-// decode_key, so that every sequence of xterm, tmux/screen, rxvt and the Linux
-// console is handled the same way and a lone ESC is known after a short wait.
+// colour count, the Backspace byte and the line-drawing set. Glyphs go out in
+// the terminal's codeset (charset.h). Input is read raw and decoded by
+// decode_key, so that every sequence of xterm, tmux/screen, PuTTY, rxvt and the
+// Linux console is handled the same way and a lone ESC is known once the ESC
+// delay has passed without another byte.
 #include "platform/tty_backend.h"
 
 #include <fcntl.h>
@@ -19,7 +21,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string_view>
 
+#include "platform/charset.h"
 #include "platform/cp437.h"
 #include "platform/key_decode.h"
 #include "platform/terminfo_caps.h"
@@ -166,7 +170,18 @@ class TtyBackend : public ConsoleBackend {
     } else {
       colors_ = term.find("256color") != std::string::npos || xterm_ ? 16 : 8;
     }
+    kopt_ = key_options_for_term(term);
     if (caps.kbs == "\x08") kopt_.backspace_byte = 0x08;
+    std::string cs_err;
+    const bool cs_ok = opt_.charset.empty() ? terminal_charset(&charset_, &cs_err)
+                                            : charset_.open(opt_.charset, &cs_err);
+    if (!cs_ok) {
+      *err = cs_err;
+      return -1;
+    }
+    kopt_.utf8 = charset_.utf8_input();
+    kopt_.high = charset_.typed();
+    build_glyphs(caps);
     if (tcgetattr(in_, &saved_) != 0) {
       *err = std::string("The terminal settings cannot be read: ") + std::strerror(errno);
       return -1;
@@ -190,6 +205,11 @@ class TtyBackend : public ConsoleBackend {
     return 25;
   }
 
+  bool mode_fits(int mode) override {
+    query_size();
+    return cols_ >= kScreenCols && rows_ >= rows_for_mode(mode);
+  }
+
   void present(const Cell* cells, int rows, int mode, int cur_col, int cur_row,
                CursorShape shape) override {
     if (!active_) return;
@@ -210,6 +230,7 @@ class TtyBackend : public ConsoleBackend {
     too_small_shown_ = false;
     if (full_redraw_ || rows != shown_rows_ || mode != shown_mode_) {
       out_buf_ += "\x1b[0m\x1b[H\x1b[2J";
+      line_on_ = false;
       look_valid_ = false;
       look_ = Look();
       look_valid_ = true;
@@ -253,13 +274,23 @@ class TtyBackend : public ConsoleBackend {
         c = end;
       }
     }
+    // Nothing is left in the line-drawing set between frames: a child
+    // program or the restore sequence finds the normal one.
+    line_drawing(false);
     std::memcpy(shown_, cells, sizeof(Cell) * static_cast<size_t>(rows) * kScreenCols);
+    cur_col_ = cur_col;
+    cur_row_ = cur_row;
     show_cursor(cur_col, cur_row, shape);
     flush();
   }
 
   bool read_input(int timeout_ms, InputEvent* ev) override {
     if (!active_) return false;
+    if (!pending_.empty()) {
+      *ev = pending_.front();
+      pending_.pop_front();
+      return true;
+    }
     const long long deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
     for (;;) {
       if (check_signals()) {
@@ -274,8 +305,9 @@ class TtyBackend : public ConsoleBackend {
         wait = left > 0 ? static_cast<int>(left) : 0;
       }
       if (!inbuf_.empty()) {
-        // The start of a sequence: wait a little for its rest, then take it
-        // as far as it goes (a lone ESC is the ESC key).
+        // The start of a sequence: wait the ESC delay for its next byte (on a
+        // slow link the bytes of one key come apart), then take it as far as
+        // it goes (a lone ESC is the ESC key).
         if (!fill(opt_.esc_wait_ms)) {
           if (next_event(true, ev)) return true;
           continue;
@@ -305,6 +337,28 @@ class TtyBackend : public ConsoleBackend {
   void suspend() override {
     if (!active_) return;
     give_back_terminal();
+    suspended_ = true;
+  }
+
+  void suspend_on_screen() override {
+    if (!active_) return;
+    g_restore_armed = 0;
+    // The frame stays: no leaving the alternate screen, no clearing. The
+    // child's text comes in the look of the cell under the cursor.
+    std::string s = rmacs_;
+    if (!linux_) s += "\x1b[?1006l\x1b[?1002l\x1b[0 q";
+    if (xterm_) s += "\x1b[>4m";
+    if (linux_) s += "\x1b[?0c";
+    out_buf_.clear();
+    look_valid_ = false;
+    if (cur_row_ >= 1 && cur_row_ <= shown_rows_ && cur_col_ >= 1 && cur_col_ <= kScreenCols)
+      set_look(look_of(shown_[(cur_row_ - 1) * kScreenCols + cur_col_ - 1].attr, shown_mode_));
+    s += out_buf_;
+    out_buf_.clear();
+    s += "\x1b[?25h";
+    write_all(s);
+    tcsetattr(in_, TCSANOW, &saved_);
+    active_ = false;
     suspended_ = true;
   }
 
@@ -349,8 +403,16 @@ class TtyBackend : public ConsoleBackend {
       line = buf;
     }
     if (static_cast<int>(line.size()) > cols_) line.resize(static_cast<size_t>(cols_));
+    std::string how = "Make the terminal larger, or press ESC to leave YORL without saving.";
+    if (static_cast<int>(how.size()) > cols_) how = "ESC leaves";
+    if (static_cast<int>(how.size()) > cols_) how.clear();
+    line_drawing(false);
     out_buf_ += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
     out_buf_ += line;
+    if (rows_ >= 3 && !how.empty()) {
+      out_buf_ += "\x1b[3H";
+      out_buf_ += how;
+    }
     look_valid_ = false;
     tcol_ = trow_ = 0;
     cursor_visible_ = false;
@@ -362,7 +424,7 @@ class TtyBackend : public ConsoleBackend {
   }
 
   void build_restore_sequence() {
-    std::string s = "\x1b[0m";
+    std::string s = "\x1b[0m" + rmacs_;
     if (!linux_) s += "\x1b[?1006l\x1b[?1002l\x1b[0 q";
     if (xterm_) s += "\x1b[>4m";
     s += linux_ ? "\x1b[?0c" : "";
@@ -392,6 +454,8 @@ class TtyBackend : public ConsoleBackend {
     std::string s;
     if (!linux_) s += "\x1b[?1049h\x1b[?1002h\x1b[?1006h";
     if (xterm_) s += "\x1b[>4;1m";  // modifyOtherKeys: Ctrl-Tab and friends
+    s += enacs_;
+    line_on_ = false;
     s += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
     write_all(s);
     active_ = true;
@@ -452,10 +516,17 @@ class TtyBackend : public ConsoleBackend {
   // The next event to hand on. While the screen is hidden behind the size
   // message, keys and clicks are dropped: nothing may act on a screen the
   // sysop cannot see. Control-Break still comes through.
+  // ESC and Control-C there leave the program: a sysop whose terminal
+  // cannot grow must not be stuck.
   bool next_event(bool final, InputEvent* ev) {
     while (decode_one(final, ev)) {
-      if (too_small_shown_ && (ev->kind == InputEvent::kKey || ev->kind == InputEvent::kMouse)) {
-        continue;
+      if (too_small_shown_) {
+        if ((ev->kind == InputEvent::kKey && ev->key == 27) || ev->kind == InputEvent::kBreak) {
+          pending_.clear();
+          ev->kind = InputEvent::kLeave;
+          return true;
+        }
+        if (ev->kind == InputEvent::kKey || ev->kind == InputEvent::kMouse) continue;
       }
       return true;
     }
@@ -473,12 +544,18 @@ class TtyBackend : public ConsoleBackend {
         case DecodedInput::kKey:
           ev->kind = InputEvent::kKey;
           ev->key = d.key;
+          for (int i = 1; i < d.repeat; ++i) pending_.push_back(*ev);
           return true;
         case DecodedInput::kBreak:
           ev->kind = InputEvent::kBreak;
           return true;
         case DecodedInput::kMouse: {
-          if (d.button > 2) break;                   // wheel and plain motion
+          if ((d.button == 4 || d.button == 5) && d.pressed && !d.motion) {
+            ev->kind = InputEvent::kKey;  // one notch of the wheel
+            ev->key = d.button == 4 ? kKeyWheelUp : kKeyWheelDown;
+            return true;
+          }
+          if (d.button > 2) break;                   // plain motion
           static constexpr int kBit[3] = {1, 4, 2};  // left, middle, right
           if (!d.motion) {
             if (d.pressed) {
@@ -559,7 +636,33 @@ class TtyBackend : public ConsoleBackend {
     uint8_t ch = cell.ch;
     // Monochrome "invisible" attributes show blanks.
     if ((mode == kModeMono || colors_ == 0) && (cell.attr & 0x77) == 0) ch = ' ';
-    append_utf8(cp437_to_unicode(ch), &out_buf_);
+    const Glyph& g = glyphs_[ch];
+    line_drawing(g.line);
+    out_buf_ += g.bytes;
+  }
+
+  // Switches the terminal's line-drawing set on or off when it must change.
+  void line_drawing(bool on) {
+    if (on == line_on_) return;
+    out_buf_ += on ? smacs_ : rmacs_;
+    line_on_ = on;
+  }
+
+  // How each CP437 code is written (charset.h): the line-drawing set is
+  // terminfo's, or DEC special graphics where terminfo does not know the
+  // terminal; it is switched on only when some glyph needs it.
+  void build_glyphs(const TermCaps& caps) {
+    const LineSet lines = caps.known ? line_set(caps.acsc, caps.smacs, caps.rmacs) : dec_line_set();
+    bool any_line = false;
+    for (int c = 0; c < 256; ++c) {
+      const GlyphOut g = glyph_output(charset_, lines, static_cast<uint8_t>(c));
+      glyphs_[c].bytes = g.bytes;
+      glyphs_[c].line = g.line;
+      any_line = any_line || g.line;
+    }
+    smacs_ = any_line ? lines.on : "";
+    rmacs_ = any_line ? lines.off : "";
+    enacs_ = any_line && caps.known ? caps.enacs : "";
   }
 
   void move_to(int row, int col) {
@@ -621,7 +724,16 @@ class TtyBackend : public ConsoleBackend {
     bytes_written_ += s.size();
   }
 
+  struct Glyph {
+    std::string bytes;
+    bool line = false;  // drawn from the line-drawing set
+  };
+
   TtyOptions opt_;
+  TerminalCharset charset_;
+  Glyph glyphs_[256];
+  std::string smacs_, rmacs_, enacs_;
+  bool line_on_ = false;
   int in_ = -1, out_ = -1;
   struct termios saved_;
   bool active_ = false, suspended_ = false, eof_ = false;
@@ -640,27 +752,31 @@ class TtyBackend : public ConsoleBackend {
   int need_rows_ = 25;  // rows of the frame last presented
   Look look_;
   bool look_valid_ = false;
-  int tcol_ = 0, trow_ = 0;  // terminal cursor, 1-based; 0 unknown
+  int tcol_ = 0, trow_ = 0;        // terminal cursor, 1-based; 0 unknown
+  int cur_col_ = 0, cur_row_ = 0;  // the cursor of the frame last presented
   bool cursor_visible_ = false;
   CursorShape cursor_shape_ = kCursorNone;
   std::string out_buf_;
   size_t bytes_written_ = 0;
   // Input.
   std::string inbuf_;
+  std::deque<InputEvent> pending_;  // the second ESC of ESC ESC, and so on
   int mouse_buttons_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<ConsoleBackend> tty_backend(TtyOptions opt) {
-  if (opt.esc_wait_ms < 0) {
-    opt.esc_wait_ms = 25;
-    if (const char* d = std::getenv("ESCDELAY")) {
-      char* end = nullptr;
-      const long v = std::strtol(d, &end, 10);
-      if (end != d && *end == '\0' && v >= 0 && v <= 2000) opt.esc_wait_ms = static_cast<int>(v);
-    }
+int default_esc_delay_ms() {
+  if (const char* d = std::getenv("ESCDELAY")) {
+    char* end = nullptr;
+    const long v = std::strtol(d, &end, 10);
+    if (end != d && *end == '\0' && v >= 0 && v <= 60000) return static_cast<int>(v);
   }
+  return 300;
+}
+
+std::unique_ptr<ConsoleBackend> tty_backend(TtyOptions opt) {
+  if (opt.esc_wait_ms < 0) opt.esc_wait_ms = default_esc_delay_ms();
   return std::make_unique<TtyBackend>(std::move(opt));
 }
 

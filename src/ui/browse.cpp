@@ -593,7 +593,7 @@ int16_t browse(const char* file, int16_t height, uint8_t textcolour, uint8_t fra
   for (;;) {
     browse_display(&s);
     wait_for_input(&s);
-    key = getkey();
+    key = getkey_scroll();
     if (key == K_MOUSE) {
       int16_t k = findkey(MouseX, MouseY);
       if (k != 0) key = k;

@@ -146,7 +146,7 @@ int16_t choose(const char* title, const chooseritem* items, int16_t count, int16
     hcol = column;
     hrow = row;
 
-    const int16_t key = getkey();
+    const int16_t key = getkey_scroll();
     bool search_changed = false;
     bool done = false;
     switch (key) {

@@ -60,6 +60,9 @@ constexpr int kPrintScreenKey = 16;
 bool trap_installed = false;
 bool trap_ever_installed = false;
 
+// getkey_scroll is reading: the wheel's notches are wanted.
+bool wheel_wanted = false;
+
 // A keyboard key read by keyboard_or_mouse_waiting and not yet returned.
 int pending_key = -1;
 // keyboard_or_mouse_waiting saw a button down: getkey's own position query
@@ -115,6 +118,8 @@ int16_t poll_sources() {
     bool down = pos.buttons != 0 || mouse_seen_down;
     mouse_seen_down = false;
     int k = keyboard_waiting() ? poll_keyboard() : -2;
+    // A screen without a list to scroll takes no notice of the wheel.
+    if ((k == K_WHEEL_UP || k == K_WHEEL_DOWN) && !wheel_wanted) k = -1;
     if (k >= 0) {
       key = static_cast<int16_t>(k);
     } else if (k == -2 && down) {
@@ -201,6 +206,16 @@ int16_t getkey() {
     }
     if (!swallow) return key;
   }
+}
+
+int16_t getkey_scroll() {
+  const bool was = wheel_wanted;
+  wheel_wanted = true;
+  const int16_t key = getkey();
+  wheel_wanted = was;
+  if (key == K_WHEEL_UP) return K_UP;
+  if (key == K_WHEEL_DOWN) return K_DOWN;
+  return key;
 }
 
 int16_t keyboard_or_mouse_waiting() {
@@ -312,6 +327,7 @@ void reset_keys_state() {
   PRTSCR_count = 0;
   pending_key = -1;
   mouse_seen_down = false;
+  wheel_wanted = false;
   AutoHelp = 1;
   Help_Off = 0;
   no_memfree = 0;

@@ -19,6 +19,7 @@ enum : int16_t {
   K_ALT_D = 288, K_ALT_G = 290, K_ALT_I = 279, K_ALT_N = 305, K_ALT_S = 287,
   K_F11 = 389, K_F12 = 390, K_CTRL_DEL = 403, K_CTRL_TAB = 404,
   K_MOUSE = 512, K_MOUSE_MENU = 513,
+  K_WHEEL_UP = 514, K_WHEEL_DOWN = 515,  // wheel notches: getkey_scroll only
 };
 
 extern int16_t AutoHelp;  // 1: F1 is used up by help
@@ -58,7 +59,14 @@ int16_t keypad_current_set();
 // to their start values (tests).
 void reset_keys_state();
 
-// The free-memory indicator on row 3 of the main screens.
+// getkey for the screens with a scrolling list (the Area Manager, the File
+// Manager, the chooser, the browse window): a notch of the mouse wheel comes
+// back as UP or DOWN, one row per notch.
+int16_t getkey_scroll();
+
+// The free-memory indicator on row 3 of the main screens: drawn only where
+// row 3 holds a frame's top border (a horizontal line at column 78 and the
+// top-right corner at column 80).
 void memfree();
 // The description store installs the free expanded memory query: the free
 // expanded memory in KB while the store runs in expanded memory, -1

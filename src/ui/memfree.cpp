@@ -1,6 +1,7 @@
-// The free-memory indicator on row 3 of the main screens: the true free near
-// and far heap (and expanded memory when the description store uses it),
-// red when memory runs low.
+// The free-memory indicator on row 3 of the main screens: the free near and
+// far heap of the program's budget (and expanded memory when the description
+// store uses it), red when memory runs low. It is drawn only into a frame's
+// top border on row 3, never onto a screen without one.
 #include <cstdio>
 #include <cstring>
 
@@ -19,8 +20,22 @@ int32_t (*ems_free_kb)() = nullptr;
 
 void set_memfree_ems(int32_t (*free_kb)()) { ems_free_kb = free_kb; }
 
+namespace {
+bool horizontal_line(uint8_t ch) { return ch == 0xC4 || ch == 0xCD; }
+bool top_right_corner(uint8_t ch) { return ch == 0xBF || ch == 0xBB || ch == 0xB7 || ch == 0xB8; }
+
+bool memfree_has_frame() {
+  return horizontal_line(platform::con_readcell(78, 3).ch) &&
+         top_right_corner(platform::con_readcell(80, 3).ch);
+}
+}  // namespace
+
 void memfree() {
   if (no_memfree != 0 || !platform::console_is_open()) return;
+  // The Area Manager's frame (and the File Manager's, which leaves it in
+  // place) has its top border on row 3; the first-run question, the help
+  // window or a cleared screen have none there.
+  if (!memfree_has_frame()) return;
   unsigned near = platform::near_coreleft();
   long long far = platform::far_coreleft();
   int32_t ems = ems_free_kb != nullptr ? ems_free_kb() : -1;

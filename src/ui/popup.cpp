@@ -40,6 +40,32 @@ bool in_break = false;
 bool in_playback_dialogue = false;
 bool in_alloc_error = false;
 
+// The last notice shown without waiting (wait mode 0, no time-out): its
+// saved rectangle, what was under it and what it drew. The next popup puts
+// the screen under it back first, so two popups in a row never overlap; when
+// the caller has drawn over the notice meanwhile, it is left alone.
+struct Notice {
+  bool active = false;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  std::vector<uint8_t> under, drawn;
+};
+Notice notice;
+// Set while a popup is drawn that must leave the notice as it is: the
+// Control-Break question (the screen comes back as it was when it is
+// answered no) and the error text the keystroke-macro dialogue keeps on
+// screen below its question.
+bool keep_notice = false;
+
+void put_back_notice() {
+  if (!notice.active) return;
+  notice.active = false;
+  if (notice.bottom > con::con_rows()) return;
+  std::vector<uint8_t> now(notice.drawn.size());
+  if (M_gettext(notice.left, notice.top, notice.right, notice.bottom, now.data()) == 0) return;
+  if (now == notice.drawn)
+    M_puttext(notice.left, notice.top, notice.right, notice.bottom, notice.under.data());
+}
+
 // A wait of the popups: shows the screen, lets the time pass and answers a
 // Control-Break that came meanwhile.
 void wait_ms(int32_t ms) {
@@ -76,6 +102,8 @@ void playback_error(const char* text) {
   int32_t scratch = 0;
 
   con::con_window(2, 12, 80, 25);
+  const bool keep = keep_notice;
+  keep_notice = true;
   message(col_errormsg, col_errormsg, text, &scratch, 0, 0);
   con::con_window(1, 1, 80, 12);
   for (;;) {
@@ -100,6 +128,7 @@ void playback_error(const char* text) {
   con::con_gotoxy(ti.curx, ti.cury);
   M_puttext(1, 1, 80, 25, screen);
   con::far_free(screen);
+  keep_notice = keep;
   no_memfree = saved_memfree;
   in_playback_dialogue = false;
 }
@@ -189,6 +218,7 @@ int16_t message(uint8_t bordercolour, uint8_t textcolour, const char* text, int3
     }
     return -1;
   }
+  if (!keep_notice) put_back_notice();
   if (save_on_screen) M_gettext(sl, st, sr, sb, save);
 
   winbox(x, y, x + w, y + n + 1, title, prompt, bordercolour, bordercolour, textcolour);
@@ -212,6 +242,18 @@ int16_t message(uint8_t bordercolour, uint8_t textcolour, const char* text, int3
     restore = true;
   } else {
     restore = delay != 0;
+    if (!restore && save_on_screen && !keep_notice) {
+      const size_t bytes = rect_bytes(sl, st, sr, sb);
+      const auto* under = static_cast<const uint8_t*>(save);
+      notice.under.assign(under, under + bytes);
+      notice.drawn.resize(bytes);
+      M_gettext(sl, st, sr, sb, notice.drawn.data());
+      notice.left = sl;
+      notice.top = st;
+      notice.right = sr;
+      notice.bottom = sb;
+      notice.active = true;
+    }
   }
   if (restore && save_on_screen) M_puttext(sl, st, sr, sb, save);
   if (type == 2) MouseEnableYN = 0;
@@ -243,6 +285,9 @@ int16_t error(const char* text, int32_t delay) {
 
 int16_t tmessage(uint8_t bordercolour, uint8_t textcolour, const char* text) {
   if (status_active) return -1;
+  // A notice still on screen goes before the status popup saves what it
+  // covers, or removing the status popup would bring the notice back.
+  put_back_notice();
   int rows = 3, width = 0;
   const char* prev = text;
   if (*text != 0) {
@@ -273,7 +318,11 @@ int16_t tmessage(uint8_t bordercolour, uint8_t textcolour, const char* text) {
   status_save = save;
   status_active = true;
   int32_t scratch = 0;
+  // The status popup stays until tmessage_undo, whatever comes after it.
+  const bool keep = keep_notice;
+  keep_notice = true;
   message(bordercolour, textcolour, text, &scratch, 0, 0);
+  keep_notice = keep;
   if (!on_screen) status_right = status_left - 1;  // nothing to put back
   return 0;
 }
@@ -291,10 +340,13 @@ int16_t tmessage_undo() {
 int16_t c_break() {
   int32_t scratch = 0;
   in_break = true;
+  const bool keep = keep_notice;
+  keep_notice = true;
   int16_t key = message(col_errormsg, col_errormsg,
                         "Control-Break Detected,Select y/N,,Are you sure you wish to terminate "
                         "YORL?,,All data will be lost!,",
                         &scratch, 2, 0);
+  keep_notice = keep;
   in_break = false;
   if (key != 'y' && key != 'Y') return 1;
   con::con_window(1, 1, con::kScreenCols, con::con_rows());
@@ -316,19 +368,21 @@ void check_break() {
   // A second Control-Break while the question is open is already answered
   // by that question.
   if (in_break) return;
-  if (c_break() == 0) {
-    con::con_refresh();
-    // On a terminal the banner c_break wrote goes with the program's screen;
-    // it is printed again on the terminal's own screen so it stays in view.
-    const con::ConsoleBackend* be = con::console_backend();
-    if (be != nullptr && !be->is_headless()) {
-      char banner[64];
-      std::snprintf(banner, sizeof banner, "YORL -- Version %10s\r\n\n", Version);
-      con::console_close();
-      con::print_after_console(banner);
-    }
-    con::program_exit(1);
+  if (c_break() == 0) end_without_saving();
+}
+
+void end_without_saving() {
+  con::con_refresh();
+  // On a terminal the banner c_break wrote goes with the program's screen;
+  // it is printed again on the terminal's own screen so it stays in view.
+  const con::ConsoleBackend* be = con::console_backend();
+  if (be != nullptr && !be->is_headless()) {
+    char banner[64];
+    std::snprintf(banner, sizeof banner, "YORL -- Version %10s\r\n\n", Version);
+    con::console_close();
+    con::print_after_console(banner);
   }
+  con::program_exit(1);
 }
 
 void set_quit_handler(std::function<void()> fn) { quit_handler = std::move(fn); }
@@ -345,6 +399,8 @@ void reset_popup_state() {
   in_break = false;
   in_playback_dialogue = false;
   in_alloc_error = false;
+  notice = Notice();
+  keep_notice = false;
 }
 
 }  // namespace yorl

@@ -9,7 +9,11 @@
 namespace yorl {
 
 // Returns the key that closed the popup (0 in wait mode 0) or -1; writes the
-// 32-bit result (key << 16 | left column << 8 | top row).
+// 32-bit result (key << 16 | left column << 8 | top row). A popup left on
+// screen by wait mode 0 without a time-out (a notice) is taken away again by
+// the next popup before it is drawn, provided nothing has drawn over it
+// meanwhile; the Control-Break question leaves it in place, and so does the
+// status popup of tmessage, which stays until tmessage_undo.
 int16_t message(uint8_t bordercolour, uint8_t textcolour, const char* text, int32_t* result,
                 int16_t type, int32_t delay);
 int16_t error(const char* text, int32_t delay);
@@ -20,6 +24,9 @@ int16_t c_break();
 // Polls the console's Control-Break flag and runs c_break when it is raised;
 // ends the program (without saving) when the answer is yes.
 void check_break();
+// Ends the program at once without saving, as a Control-Break answered yes
+// does: the terminal restored, the version banner printed on it, status 1.
+[[noreturn]] void end_without_saving();
 
 // Called with every popup as it is shown: its border colour and its text as
 // the popup log (YORL_POPUP_LOG) has it, the title and the lines that hold

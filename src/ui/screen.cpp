@@ -19,6 +19,7 @@ int16_t OrgVideoMode = 3;
 int16_t DirectVideoWrites = -1;
 int16_t ScreenHeight = 25;
 int16_t mono_monitor = 0;
+int16_t VideoModeRefused = 0;
 CursorSet cursor_set = {0, 1};
 
 uint16_t col_mouse_and = 0x77FF;
@@ -135,15 +136,24 @@ void first_output() {
   OrgVideoMode = static_cast<int16_t>(mode);
   if (DirectVideoWrites == -1) DirectVideoWrites = 1;
   if (LastVideoMode == -1) LastVideoMode = static_cast<int16_t>(mode);
-  if (mode != LastVideoMode) {
-    con::con_setmode(LastVideoMode);
-    mode = con::con_getmode();
-  }
+  if (mode != LastVideoMode) mode = apply_video_mode(LastVideoMode);
   direct_usable = mode == con::kModeColor80 || mode == con::kModeColor43 || mode == con::kModeMono;
   ScreenHeight = static_cast<int16_t>(con::con_rows());
 }
 
+int16_t apply_video_mode(int16_t mode) {
+  int16_t now = static_cast<int16_t>(con::con_getmode());
+  if (mode != con::kModeColor80 && mode != con::kModeColor43 && mode != con::kModeMono) return now;
+  if (!con::con_mode_fits(mode)) {
+    VideoModeRefused = mode;
+    mode = now == con::kModeMono ? con::kModeMono : con::kModeColor80;
+  }
+  if (now != mode) con::con_setmode(mode);
+  return static_cast<int16_t>(con::con_getmode());
+}
+
 void reset_screen_state() {
+  VideoModeRefused = 0;
   initialised = false;
   direct_usable = false;
   LastVideoMode = -1;

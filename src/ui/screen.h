@@ -73,6 +73,15 @@ class SavedRect {
 // it where the first screen output happens).
 void first_output();
 
+// Switches the console to `mode` when the terminal has room for it. A 43/50-
+// line mode that does not fit runs in 25 lines instead (monochrome stays
+// monochrome); LastVideoMode, the saved setting, is left to the caller.
+// Returns the mode in force.
+int16_t apply_video_mode(int16_t mode);
+// The mode asked for that did not fit the terminal at its switch (0 when
+// every mode asked for fitted); the start-up tells the sysop once.
+extern int16_t VideoModeRefused;
+
 // Loads the default (colour) column of the colour table and clears
 // mono_monitor. The colours hold these values from program start.
 void load_default_colours();

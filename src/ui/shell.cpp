@@ -1,10 +1,10 @@
-// The sysop's shell (ALT-D anywhere): hands the terminal to the command
-// interpreter and puts the program's screen, cursor and current directory
-// back when the sysop leaves it.
+// The sysop's shell (ALT-D anywhere): clears the screen in 0x0A with the
+// banner at the top, hands the terminal to the command interpreter on that
+// screen, and puts the program's screen, cursor and current directory back
+// when the sysop leaves it.
 #include "ui/shell.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "platform/console.h"
@@ -20,7 +20,8 @@ namespace yorl {
 namespace {
 
 constexpr long long kShellMemory = 16960;
-const char kBanner[] = "Spawning to DOS...Type 'EXIT' to Return";
+const char kBanner[] = "Spawning a shell...Type 'exit' to Return";
+const char kNoMemory[] = "Insufficient Memory,,There is not enough, memory to start a shell,";
 
 }  // namespace
 
@@ -29,16 +30,14 @@ void dosshell() {
   long long free_mem = static_cast<long long>(platform::near_coreleft()) + platform::far_coreleft();
   if (free_mem < kShellMemory) {
     int32_t result = 0;
-    message(0x74, 0x74, "Insufficient Memory,,There is not enough, memory to shell to DOS,",
-            &result, 1, 3000);
+    message(0x74, 0x74, kNoMemory, &result, 1, 3000);
     return;
   }
   const int rows = ScreenHeight;
   void* screen = platform::far_malloc(static_cast<size_t>(rows) * 160 + 10);
   if (!screen) {
     int32_t result = 0;
-    message(0x74, 0x74, "Insufficient Memory,,There is not enough, memory to shell to DOS,",
-            &result, 1, 3000);
+    message(0x74, 0x74, kNoMemory, &result, 1, 3000);
     return;
   }
   platform::TextInfo ti{};
@@ -56,15 +55,9 @@ void dosshell() {
   platform::con_setcursortype(platform::kCursorNormal);
   HideMouse();
 
-  platform::con_suspend();
-  // The terminal now shows what it showed before the program started, so the
-  // banner is written there too: it is what the sysop sees above the prompt.
-  platform::ConsoleBackend* backend = platform::console_backend();
-  if (backend && !backend->is_headless()) {
-    std::fputs(kBanner, stdout);
-    std::fputs("\n\n\n", stdout);
-    std::fflush(stdout);
-  }
+  // The shell starts on this screen: the banner at the top, its prompt on
+  // row 4, its text in 0x0A.
+  platform::con_suspend_on_screen();
   int status = platform::run_shell();
   platform::con_resume();
 
@@ -79,8 +72,7 @@ void dosshell() {
   platform::con_textattr(ti.attribute);
   if (status == -1) {
     // Coming straight back without a word would look like a shell that ran.
-    error("DOS Shell,,,YORL could not start the command interpreter,named by COMSPEC or SHELL,",
-          2000);
+    error("Shell,,,YORL could not start the command interpreter,named by COMSPEC or SHELL,", 2000);
     platform::con_textattr(ti.attribute);
   }
 }

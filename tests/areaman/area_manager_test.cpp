@@ -149,6 +149,12 @@ TEST_F(AreaManager, HighlightFollowsTheCursor) {
   EXPECT_NE(test::screen_row(24).find("AFile  Path: C:\\FILES\\A"), std::string::npos);
 }
 
+// The wheel scrolls the list one row per notch, as UP and DOWN do.
+TEST_F(AreaManager, WheelMovesOneRowPerNotch) {
+  run(30, "WHEEL-DOWN WHEEL-DOWN WHEEL-DOWN WHEEL-UP");
+  EXPECT_EQ(highlighted(), 2);
+}
+
 TEST_F(AreaManager, StatusValues) {
   std::vector<arealist> list = numbered_list(2);
   list[1].set_sort(kSortDate, kSortDescending, kSortNone, 0);

@@ -20,53 +20,43 @@ TEST(CodeDate, ReadsTheThreeNumbers) {
     uint16_t want;
   } cases[] = {
       {"12/31/91", pack_date(11, 12, 31)},
-      {"01-05-00", pack_date(48, 1, 5)},  // 2028
+      {"01-05-00", pack_date(20, 1, 5)},    // 2000
+      {"12-19-26", pack_date(46, 12, 19)},  // 2026, as PCBoard writes it
+      {"12/31/79", pack_date(99, 12, 31)},  // 2079
+      {"01/01/80", pack_date(0, 1, 1)},
+      {"12/31/99", pack_date(19, 12, 31)},
+      // Three-digit years count from 1900, as texts written before read.
       {"01/01/100", pack_date(20, 1, 1)},
       {"01/05/100", pack_date(20, 1, 5)},
-      {"01/01/80", pack_date(0, 1, 1)},
       {"12/31/127", pack_date(47, 12, 31)},
-      {"12/31/79", pack_date(127, 12, 31)},  // 2107
-      {" 1/ 2/ 3", pack_date(51, 1, 2)},     // leading blanks skipped
-      {"1x/2y/95z", pack_date(15, 1, 2)},    // reading stops at a non-digit
-      {"06.15.26", pack_date(74, 6, 15)},
-      {"12/31", static_cast<uint16_t>((12 << 5) + 31 + ((0u - 80u) << 9))},  // no year: 0
-      {"", static_cast<uint16_t>((0u - 80u) << 9)},
+      {"03/04/181", pack_date(101, 3, 4)},  // 2081
+      {" 1/ 2/ 3", pack_date(23, 1, 2)},    // leading blanks skipped
+      {"1x/2y/95z", pack_date(15, 1, 2)},   // reading stops at a non-digit
+      {"06.15.26", pack_date(46, 6, 15)},
+      {"12/31", pack_date(20, 12, 31)},  // no year: 00
+      {"", pack_date(20, 0, 0)},
       // Nothing is validated: a day of 32 spills into the month.
       {"01/32/91", static_cast<uint16_t>((1 << 5) + 32 + (11 << 9))},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(code_date(c.text), c.want) << '"' << c.text << '"';
-  }
-}
-
-// Dates of PCBoard listing lines carry two-digit years: 00-79 are 2000-2079.
-TEST(CodeListingDate, TwoDigitYearsFromTwoThousandOn) {
-  struct Case {
-    const char* text;
-    uint16_t want;
-  } cases[] = {
-      {"12-19-26", pack_date(46, 12, 19)},  // 2026, not 2054
-      {"01-05-00", pack_date(20, 1, 5)},    // 2000
-      {"12-31-79", pack_date(99, 12, 31)},  // 2079
-      {"12-31-91", pack_date(11, 12, 31)},
-      {"01-01-80", pack_date(0, 1, 1)},
-      {"01/05/100", pack_date(20, 1, 5)},  // a three-digit year as code_date reads it
-  };
-  for (const Case& c : cases) {
     EXPECT_EQ(code_listing_date(c.text), c.want) << '"' << c.text << '"';
   }
 }
 
-TEST(DecodeDate, WritesMonthDayYearFrom1900) {
+TEST(DecodeDate, WritesMonthDayAndATwoDigitYear) {
   struct Case {
     uint16_t packed;
     const char* want;
   } cases[] = {
       {pack_date(11, 12, 31), "12/31/91"},
-      {pack_date(20, 1, 1), "01/01/100"},
-      {pack_date(20, 1, 5), "01/05/100"},
+      {pack_date(20, 1, 1), "01/01/00"},
+      {pack_date(20, 1, 5), "01/05/00"},
       {pack_date(0, 1, 1), "01/01/80"},
-      {pack_date(46, 12, 19), "12/19/126"},
+      {pack_date(46, 12, 19), "12/19/26"},
+      {pack_date(99, 12, 31), "12/31/79"},
+      // Two digits could not tell 2080-2107 from 1980-2007.
+      {pack_date(100, 1, 1), "01/01/180"},
       {0xFFFF, "15/31/207"},
       {0, "00/00/80"},
   };
@@ -133,7 +123,7 @@ TEST(Datecode, FollowsYorlClock) {
   platform::set_clock(nullptr);
   setenv("YORL_CLOCK", "2026-12-19 10:30:00", 1);
   char text[10];
-  EXPECT_STREQ(decode_date(text, datecode()), "12/19/126");
+  EXPECT_STREQ(decode_date(text, datecode()), "12/19/26");
   EXPECT_STREQ(decode_time(text, timecode()), "10:30:00");
   unsetenv("YORL_CLOCK");
 }

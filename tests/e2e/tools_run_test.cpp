@@ -70,7 +70,7 @@ TEST_F(ToolsOnDemo, F9FindsTheOtherVersionOfAFile) {
   EXPECT_TRUE(frame_holds(frames[1], "UNDEL31  ZIP      [  2,"));
   const std::string rep = report();
   EXPECT_EQ(rep.rfind("@ \\title=\"Duplicate File Finder Results\"\r\n\r\n"
-                      "Search performed on 12/19/126 at 10:30:00 using the Version Match "
+                      "Search performed on 12/19/26 at 10:30:00 using the Version Match "
                       "method.\r\n",
                       0),
             0u)

@@ -60,7 +60,7 @@ struct ListingOnDemo : ::testing::Test {
     const std::string listing = board.read("PCB/GEN/ALLFILES.TXT");
     const std::string head = std::string(32, ' ') + "File Listing for\r\n" + std::string(32, ' ') +
                              "Harbor Light BBS\r\n\r\n" + std::string(23, ' ') +
-                             "Generated on 12/19/126 at 10:30:00\r\n\r\n";
+                             "Generated on 12/19/26 at 10:30:00\r\n\r\n";
     EXPECT_EQ(listing.substr(0, head.size()), head);
     // Every file of every regular area is listed (the public upload DIR file
     // also names an upload that is not merged into the database yet).

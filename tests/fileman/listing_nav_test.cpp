@@ -219,7 +219,7 @@ TEST_F(ListingNavTest, DrawsEveryKindOfRow) {
   const std::string none(30, ' ');
   const Info infos[] = {
       {2, "  123,456", "03/14/95 ", path.c_str()}, {5, "    --   ", "01/02/94 ", none.c_str()},
-      {6, "       77", "12/19/126", path.c_str()}, {7, "        0", "06/30/101", path.c_str()},
+      {6, "       77", "12/19/26 ", path.c_str()}, {7, "        0", "06/30/01 ", path.c_str()},
       {0, "         ", "         ", none.c_str()},
   };
   for (const Info& in : infos) {

@@ -50,13 +50,13 @@ class FileListTest : public ListingTest {
 
 const std::string kHead = std::string(32, ' ') + "File Listing for\r\n" + std::string(30, ' ') +
                           "Twenty Character BBS\r\n\r\n" + std::string(23, ' ') +
-                          "Generated on 12/19/126 at 10:30:00\r\n\r\n";
+                          "Generated on 12/19/26 at 10:30:00\r\n\r\n";
 
 TEST(ListingHead, CentredLines) {
-  EXPECT_EQ(listing_head("Twenty Character BBS", "12/19/126", "10:30:00"),
+  EXPECT_EQ(listing_head("Twenty Character BBS", "12/19/26", "10:30:00"),
             std::string(32, ' ') + "File Listing for\n" + std::string(30, ' ') +
                 "Twenty Character BBS\n\n" + std::string(23, ' ') +
-                "Generated on 12/19/126 at 10:30:00\n\n");
+                "Generated on 12/19/26 at 10:30:00\n\n");
   // Trailing blanks of the name do not count; a date of 8 characters moves
   // the line by one.
   EXPECT_EQ(listing_head("Odd  ", "03/03/91", "01:02:04").substr(49),

@@ -315,20 +315,23 @@ TEST_F(PcbFilesTest, FieldTypes) {
   EXPECT_EQ(menu.substr(0, want.size()), want);
 }
 
-// From 2000 on the date text has a three-digit year: in a field that holds
-// it (9 or more) it stands as it is, in a field of 8 the year has two digits
-// instead of being cut to another year.
+// From 2000 on the year has two digits, as PCBoard writes it, in a field of
+// 9 and of 8 alike; a year from 2080 on keeps three where the field holds
+// them and two where it does not (never cut to another year).
 TEST_F(PcbFilesTest, LastDateFromTwoThousandOn) {
   arealist a = make_area("Games", "Arcade and board games");
+  arealist b = make_area("Later", "Dates two digits cannot tell");
   a.set_newest_date(dos_date(2026, 12, 20));
-  set_areas({a});
+  b.set_newest_date(dos_date(2081, 3, 4));
+  set_areas({a, b});
   set_record(0, 9, kDirLastDate);
   set_record(1, 1, kDirText, "|");
   set_record(2, 8, kDirLastDate);
   set_record(3, 1, kDirNewline);
   ASSERT_EQ(gendir(), 0);
   const std::string menu = board_.read("PCB/DIR");
-  EXPECT_EQ(menu.substr(0, 20), "\r\n12/20/126|12/20/26") << menu;
+  const std::string want = "\r\n 12/20/26|12/20/26\r\n\r\n03/04/181|03/04/81";
+  EXPECT_EQ(menu.substr(0, want.size()), want) << menu;
 }
 
 TEST_F(PcbFilesTest, HeaderFileWithCrLfAndCtrlZ) {

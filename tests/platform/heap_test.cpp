@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -103,10 +104,21 @@ TEST_F(HeapTest, CallocClearsAndRefusesOverflow) {
   EXPECT_EQ(far_malloc(SIZE_MAX - 4), nullptr);
 }
 
-TEST_F(HeapTest, WithoutBudgetHostMemoryIsReported) {
+// Without a budget set the default one applies: half of the machine's
+// memory, a figure that moves only with the program's own use.
+TEST_F(HeapTest, WithoutBudgetTheDefaultBudgetApplies) {
   EXPECT_EQ(heap_budget(), 0);
-  EXPECT_GT(far_coreleft(), 0);
-  EXPECT_EQ(near_coreleft(), 65535u);  // any host has more than 64 KB free
+  const long long phys = static_cast<long long>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGE_SIZE);
+  EXPECT_EQ(default_heap_budget(), phys / 2);
+  const long long left = far_coreleft();
+  EXPECT_EQ(left, default_heap_budget() - far_in_use());
+  EXPECT_EQ(far_coreleft(), left);
+  void* p = far_malloc(1000);
+  EXPECT_EQ(far_coreleft(), left - 1000);
+  far_free(p);
+  EXPECT_EQ(far_coreleft(), left);
+  EXPECT_EQ(near_coreleft(), 65535u);
+  EXPECT_EQ(far_malloc(static_cast<size_t>(left) + 1), nullptr);
 }
 
 // Runs in a fresh process started by BudgetComesFromYorlHeapKb, where

@@ -1,9 +1,14 @@
 // Decoding terminal input into key codes: the sequences of xterm, tmux/screen,
-// rxvt and the Linux console, Alt-letters, modifiers with the function keys,
-// UTF-8 text, Control-C, SGR mouse reports and incomplete sequences.
+// PuTTY, rxvt and the Linux console, Alt as an ESC prefix, ESC and a digit for
+// the function keys, modifiers with the function keys, UTF-8 and single-byte
+// text, Control-C, SGR mouse reports, incomplete sequences and keys whose
+// bytes come apart across reads.
 #include "platform/key_decode.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace yorl::platform {
 namespace {
@@ -21,7 +26,7 @@ TEST(DecodeKey, Sequences) {
       {"a", "a", 'a', 1},
       {"ENTER", "\r", 13, 1},
       {"TAB", "\t", 9, 1},
-      {"ESC then key", "\x1b\x1b[A", 27, 1},
+      {"ALT-UP as ESC then UP", "\x1b\x1b[A", 408, 4},
       {"CTRL-Y", "\x19", 25, 1},
       {"BACKSPACE (DEL byte)", "\x7f", 8, 1},
       {"CTRL-BACKSPACE (BS byte)", "\x08", 127, 1},
@@ -119,14 +124,15 @@ TEST(DecodeKey, Sequences) {
       {"ALT-Z", "\x1bz", 300, 2},
       {"ALT-Q shifted", "\x1bQ", 272, 2},
       {"ALT-M", "\x1bm", 306, 2},
-      {"ALT-1",
+      {"ESC 1 is F1",
        "\x1b"
        "1",
-       376, 2},
-      {"ALT-0",
+       315, 2},
+      {"ESC 0 is F10",
        "\x1b"
        "0",
-       385, 2},
+       324, 2},
+      {"ALT-1 CSI u", "\x1b[49;3u", 376, 7},
       {"ALT-BACKSPACE", "\x1b\x7f", 270, 2},
       // Keypad in application mode.
       {"keypad ENTER", "\x1bOM", 13, 3},
@@ -163,7 +169,10 @@ TEST(DecodeKey, IncompleteSequencesWaitThenResolve) {
       {"ESC [", "\x1b[", 27, 1},
       {"ESC O is ALT-O", "\x1bO", 280, 2},
       {"ESC [ 1 ; 5", "\x1b[1;5", 0, 5},
-      {"ESC [ [", "\x1b[[", 27, 1},
+      {"ESC [ [", "\x1b[[", 0, 3},
+      {"ESC ESC", "\x1b\x1b", 27, 2},
+      {"ESC ESC [", "\x1b\x1b[", 27, 1},
+      {"ESC ESC [ 1 2", "\x1b\x1b[12", 0, 5},
       {"half a UTF-8 character", "\xe2\x94", 0, 2},
       {"SGR mouse cut short", "\x1b[<0;12", 0, 7},
   };
@@ -193,6 +202,14 @@ TEST(DecodeKey, IgnoredInput) {
       {"stray continuation byte", "\x80", 1},
       {"NUL", std::string(1, '\0'), 1},
       {"bracketed paste start", "\x1b[200~", 6},
+      {"unknown SS3",
+       "\x1b"
+       "Oz",
+       3},
+      {"unknown CSI final", "\x1b[1;5X", 6},
+      {"unknown Linux console key", "\x1b[[Z", 4},
+      {"Alt with an unknown CSI", "\x1b\x1b[99~", 6},
+      {"Linux console keypad 5", "\x1b[G", 3},
   };
   for (const Case& c : cases) {
     const DecodedInput d = decode_key(c.bytes, false);
@@ -234,6 +251,196 @@ TEST(DecodeKey, SgrMouseReports) {
     EXPECT_EQ(d.row, c.row) << c.what;
     EXPECT_EQ(d.used, c.used) << c.what;
   }
+}
+
+// The keys of each terminal family as they send them. A row names the
+// terminal type (TERM), the key, its bytes and the key code it must give.
+TEST(DecodeKey, TerminalFamilies) {
+  struct Case {
+    const char* term;
+    const char* key;
+    std::string bytes;
+    int want;
+  } cases[] = {
+      {"xterm-256color", "F1", "\x1bOP", 315},
+      {"xterm-256color", "F11", "\x1b[23~", 389},
+      {"xterm-256color", "SHIFT-F1", "\x1b[1;2P", 340},
+      {"xterm-256color", "CTRL-F1", "\x1b[1;5P", 350},
+      {"xterm-256color", "ALT-F2", "\x1b[1;3Q", 361},
+      {"xterm-256color", "ALT-D (metaSendsEscape)",
+       "\x1b"
+       "d",
+       288},
+      {"xterm-256color", "CTRL-LEFT", "\x1b[1;5D", 371},
+      {"xterm-256color", "UP (application mode)", "\x1bOA", 328},
+      {"screen-256color", "HOME", "\x1b[1~", 327},
+      {"screen-256color", "END", "\x1b[4~", 335},
+      {"tmux-256color", "SHIFT-F1", "\x1b[1;2P", 340},
+      {"putty", "F1", "\x1b[11~", 315},
+      {"putty", "F4", "\x1b[14~", 318},
+      {"putty", "F10", "\x1b[21~", 324},
+      {"putty", "SHIFT-F1", "\x1b[23~", 340},
+      {"putty-256color", "SHIFT-F2", "\x1b[24~", 341},
+      {"putty", "SHIFT-F3", "\x1b[25~", 342},
+      {"putty", "SHIFT-F10", "\x1b[34~", 349},
+      {"putty", "ALT-F2", "\x1b\x1b[12~", 361},
+      {"putty", "ALT-F3", "\x1b\x1b[13~", 362},
+      {"putty", "ALT-F7", "\x1b\x1b[18~", 366},
+      {"putty", "ALT-F8", "\x1b\x1b[19~", 367},
+      {"putty", "ALT-F9", "\x1b\x1b[20~", 368},
+      {"putty", "ALT-UP", "\x1b\x1b[A", 408},
+      {"putty", "ALT-D",
+       "\x1b"
+       "d",
+       288},
+      {"putty", "CTRL-LEFT", "\x1bOD", 371},
+      {"putty", "CTRL-RIGHT", "\x1bOC", 372},
+      {"putty", "UP", "\x1b[A", 328},
+      {"putty", "F5 (VT100+)", "\x1bOT", 319},
+      {"putty", "F10 (VT100+)", "\x1bOY", 324},
+      {"putty", "SHIFT-F1 (Xterm 216+)", "\x1b[1;2P", 340},
+      {"putty", "CTRL-F1 (Xterm 216+)", "\x1b[1;5P", 350},
+      {"putty", "ALT-F2 (Xterm 216+)", "\x1b[1;3Q", 361},
+      {"xterm", "PuTTY's SHIFT-F1 under TERM=xterm is F11", "\x1b[23~", 389},
+      {"xterm", "PuTTY's ALT-F2 under TERM=xterm", "\x1b\x1b[12~", 361},
+      {"rxvt-unicode", "F1", "\x1b[11~", 315},
+      {"rxvt-unicode", "SHIFT-F3", "\x1b[25~", 342},
+      {"rxvt-unicode", "CTRL-F1", "\x1b[11^", 350},
+      {"rxvt-unicode", "ALT-F2", "\x1b\x1b[12~", 361},
+      {"rxvt-unicode", "SHIFT-UP", "\x1b[a", 328},
+      {"rxvt-unicode", "CTRL-UP", "\x1bOa", 397},
+      {"rxvt-unicode", "HOME", "\x1b[7~", 327},
+      {"rxvt-unicode", "SHIFT-HOME", "\x1b[7$", 327},
+      {"rxvt-unicode", "CTRL-HOME", "\x1b[7^", 375},
+      {"rxvt-unicode", "SHIFT-F11", "\x1b[23$", 391},
+      {"rxvt-unicode", "ALT-X", "\x1bx", 301},
+      {"linux", "F1", "\x1b[[A", 315},
+      {"linux", "F5", "\x1b[[E", 319},
+      {"linux", "F6", "\x1b[17~", 320},
+      {"linux", "SHIFT-F3", "\x1b[25~", 342},
+      {"linux", "INS", "\x1b[2~", 338},
+      {"linux", "ESC 2 is F2",
+       "\x1b"
+       "2",
+       316},
+      {"linux", "ESC 0 is F10",
+       "\x1b"
+       "0",
+       324},
+      {"linux", "ESC ESC 1 is ALT-F1",
+       "\x1b\x1b"
+       "1",
+       360},
+      {"linux", "ESC ESC 2 is ALT-F2",
+       "\x1b\x1b"
+       "2",
+       361},
+      {"linux", "ESC ESC 7 is ALT-F7",
+       "\x1b\x1b"
+       "7",
+       366},
+      {"linux", "ESC ESC 8 is ALT-F8",
+       "\x1b\x1b"
+       "8",
+       367},
+      {"linux", "ESC ESC 9 is ALT-F9",
+       "\x1b\x1b"
+       "9",
+       368},
+      {"linux", "ESC ESC 0 is ALT-F10",
+       "\x1b\x1b"
+       "0",
+       369},
+      {"vt100", "F4", "\x1bOS", 318},
+      {"vt100", "ESC 5 is F5",
+       "\x1b"
+       "5",
+       319},
+  };
+  for (const Case& c : cases) {
+    const DecodedInput d = decode_key(c.bytes, false, key_options_for_term(c.term));
+    EXPECT_EQ(d.kind, DecodedInput::kKey) << c.term << " " << c.key;
+    EXPECT_EQ(d.key, c.want) << c.term << " " << c.key;
+    EXPECT_EQ(d.used, static_cast<int>(c.bytes.size())) << c.term << " " << c.key;
+  }
+}
+
+// Terminal input as the backend meets it: chunks of bytes, and pauses in
+// which the ESC delay runs out. Returns the key codes, as names where they
+// have one.
+std::string keys_of(const std::vector<std::string>& chunks, const std::string& term = "xterm") {
+  const KeyDecodeOptions opt = key_options_for_term(term);
+  std::string buf, out;
+  auto take = [&](bool final) {
+    while (!buf.empty()) {
+      const DecodedInput d = decode_key(buf, final, opt);
+      if (d.kind == DecodedInput::kNeedMore) return;
+      buf.erase(0, static_cast<size_t>(d.used));
+      for (int i = 0; d.kind == DecodedInput::kKey && i < d.repeat; ++i) {
+        if (!out.empty()) out += ' ';
+        out += key_name(d.key);
+      }
+    }
+  };
+  for (const std::string& c : chunks) {
+    if (c == "(pause)") {
+      take(true);
+    } else {
+      buf += c;
+      take(false);
+    }
+  }
+  take(true);
+  return out;
+}
+
+TEST(DecodeKey, KeysSplitAcrossReadsAndTheEscDelay) {
+  struct Case {
+    std::vector<std::string> chunks;
+    const char* want;
+  } cases[] = {
+      {{"\x1b", "(pause)"}, "ESC"},
+      {{"\x1b", "[", "A"}, "UP"},  // a slow link: each byte in a read of its own
+      {{"\x1b[1", ";5", "D"}, "CTRL-LEFT"},
+      {{"\x1b", "d"}, "ALT-D"},
+      {{"\x1b", "(pause)", "d"}, "ESC #100"},
+      {{"\x1b\x1b", "(pause)"}, "ESC ESC"},
+      {{"\x1b", "\x1b", "[12~"}, "ALT-F2"},
+      {{"\x1b\x1bx"}, "ESC ESC #120"},
+      {{"\x1b\x1b[", "(pause)"}, "ESC ESC #91"},
+      {{"\x1b[", "(pause)"}, "ESC #91"},
+      {{"\x1bO", "(pause)"}, "ALT-O"},
+      {{"\x1b[1;5", "(pause)", "a"}, "#97"},  // cut short: dropped whole
+      {{"\x1b", "1"}, "F1"},
+      {{"\x1b\x1b", "0"}, "ALT-F10"},
+      {{"\x1b[A\x1b[B"}, "UP DOWN"},
+      {{"\x1b[99~q"}, "#113"},
+      {{"\x1b[<64;10;5M"}, ""},  // the wheel is a mouse report, no key
+  };
+  for (const Case& c : cases) {
+    std::string what;
+    for (const std::string& ch : c.chunks) what += (what.empty() ? "" : " | ") + ch;
+    EXPECT_EQ(keys_of(c.chunks), c.want) << what;
+  }
+}
+
+// A single-byte codeset: typed bytes 0x80-0xFF through its table.
+TEST(DecodeKey, SingleByteCodesetText) {
+  KeyDecodeOptions opt;
+  opt.utf8 = false;
+  opt.high[0xE9 - 0x80] = 0x82;  // Latin-1 e acute
+  DecodedInput d = decode_key("\xe9", false, opt);
+  EXPECT_EQ(d.kind, DecodedInput::kKey);
+  EXPECT_EQ(d.key, 0x82);
+  EXPECT_EQ(d.used, 1);
+  d = decode_key("\x80", false, opt);  // none in the table
+  EXPECT_EQ(d.kind, DecodedInput::kIgnored);
+  EXPECT_EQ(d.used, 1);
+}
+
+TEST(DecodeKey, WheelNames) {
+  EXPECT_EQ(key_from_name("WHEEL-UP"), kKeyWheelUp);
+  EXPECT_EQ(key_name(kKeyWheelDown), "WHEEL-DOWN");
 }
 
 TEST(DecodeKey, AltLetterTable) {

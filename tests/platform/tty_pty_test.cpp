@@ -1,7 +1,10 @@
 // The terminal backend on a pseudo-terminal: bytes of terminal output for a
 // full screen and for moving a list's cursor bar (only changed cells are
-// written), the refusal of a small terminal and the line shown when it
-// shrinks, and keys and clicks read back through the decoder.
+// written), the refusal of a small terminal and the lines shown when it
+// shrinks (ESC and Control-C there leave), glyphs in each codeset (box lines
+// through the line-drawing set where the codeset has none), keys, wheel
+// notches and clicks read back through the decoder with the ESC delay, and a
+// program on the terminal under the C, C.UTF-8 and an ISO-8859-1 locale.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,11 +15,15 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
+#include "platform/key_decode.h"
 #include "platform/tty_backend.h"
+#include "support/pty_program.h"
 
 namespace yorl::platform {
 namespace {
@@ -62,14 +69,23 @@ class Pty {
   bool ok_ = false;
 };
 
-std::unique_ptr<ConsoleBackend> backend_on(const Pty& pty, const char* term) {
+std::unique_ptr<ConsoleBackend> backend_on(const Pty& pty, const char* term,
+                                           const char* charset = "UTF-8") {
   TtyOptions opt;
   opt.in_fd = pty.slave();
   opt.out_fd = pty.slave();
   opt.term = term;
+  opt.charset = charset;
+  opt.esc_wait_ms = 300;
   opt.install_signals = false;
   return tty_backend(opt);
 }
+
+// The two lines in place of a screen that does not fit.
+std::string too_small(const std::string& line, const std::string& how) {
+  return "\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + line + (how.empty() ? "" : "\x1b[3H" + how);
+}
+const char kHow[] = "Make the terminal larger, or press ESC to leave YORL without saving.";
 
 // An Area Manager like screen: a framed list in colour with a cursor bar on
 // row `bar` and a status text.
@@ -297,8 +313,10 @@ TEST(TtyPty, TallScreenInAShortTerminalAsksForTheRows) {
   for (Cell& c : cells) c = {'y', 0x17};
   b->present(cells, 43, kModeColor43, 1, 1, kCursorNone);
   EXPECT_EQ(pty.drain(),
-            "\x1b[0m\x1b[?25l\x1b[H\x1b[2J"
-            "The terminal is 80 columns by 25 rows; the program needs at least 80 by 43.");
+            too_small("The terminal is 80 columns by 25 rows; the program needs at least 80 by 43.",
+                      kHow));
+  EXPECT_FALSE(b->mode_fits(kModeColor43));
+  EXPECT_TRUE(b->mode_fits(kModeColor80));
   struct winsize ws;
   std::memset(&ws, 0, sizeof ws);
   ws.ws_col = 80;
@@ -354,11 +372,14 @@ TEST(TtyPty, ShrinkingBelowTheScreenShowsOneLineUntilItGrowsAgain) {
   struct Case {
     int cols, rows;
     const char* line;
+    const char* how;
   } cases[] = {
-      {79, 30, "The terminal is 79 columns by 30 rows; the program needs at least 80 by 25."},
-      {100, 24, "The terminal is 100 columns by 24 rows; the program needs at least 80 by 25."},
-      {40, 10, "Terminal 40x10: needs 80x25"},
-      {20, 5, "Terminal 20x5: needs"},
+      {79, 30, "The terminal is 79 columns by 30 rows; the program needs at least 80 by 25.", kHow},
+      {100, 24, "The terminal is 100 columns by 24 rows; the program needs at least 80 by 25.",
+       kHow},
+      {40, 10, "Terminal 40x10: needs 80x25", "ESC leaves"},
+      {20, 5, "Terminal 20x5: needs", "ESC leaves"},
+      {20, 2, "Terminal 20x2: needs", ""},
   };
   for (const Case& c : cases) {
     Pty pty(80, 25);
@@ -388,13 +409,12 @@ TEST(TtyPty, ShrinkingBelowTheScreenShowsOneLineUntilItGrowsAgain) {
     resize(c.cols, c.rows);
     b->present(cells, 25, kModeColor80, 1, 1, kCursorNormal);
     std::string out = pty.drain();
-    EXPECT_EQ(out, std::string("\x1b[0m\x1b[?25l\x1b[H\x1b[2J") + c.line)
-        << c.cols << "x" << c.rows;
+    EXPECT_EQ(out, too_small(c.line, c.how)) << c.cols << "x" << c.rows;
     // Keys and clicks typed at the hidden screen are dropped.
     pty.type("a\x1b[<0;7;9M");
     InputEvent ev;
     EXPECT_FALSE(b->read_input(200, &ev)) << c.cols << "x" << c.rows;
-    pty.type("\x1b");  // a lone ESC, known only after the wait
+    pty.type("\x1b[A");  // a key: dropped too
     EXPECT_FALSE(b->read_input(200, &ev)) << c.cols << "x" << c.rows;
     b->present(cells, 25, kModeColor80, 1, 1, kCursorNormal);
     EXPECT_EQ(pty.drain(), "") << c.cols << "x" << c.rows;  // the line stays as it is
@@ -428,6 +448,206 @@ TEST(TtyPty, SigintRaisesControlBreak) {
   EXPECT_TRUE(con_break_pending());
   con_clear_break();
   b->stop();
+}
+
+// ESC and Control-C on the notice leave the program: a sysop whose terminal
+// cannot grow is not stuck behind it.
+TEST(TtyPty, EscOrControlCOnTheNoticeLeaves) {
+  for (const char* key : {"\x1b", "\x03"}) {
+    Pty pty(80, 25);
+    ASSERT_TRUE(pty.ok());
+    auto b = backend_on(pty, "xterm-256color");
+    std::string err;
+    ASSERT_EQ(b->start(&err), 0) << err;
+    static Cell cells[43 * 80];
+    for (Cell& c : cells) c = {'y', 0x17};
+    b->present(cells, 43, kModeColor43, 1, 1, kCursorNone);
+    pty.drain();
+    pty.type(key);
+    InputEvent ev;
+    ASSERT_TRUE(b->read_input(2000, &ev));
+    EXPECT_EQ(ev.kind, InputEvent::kLeave) << static_cast<int>(key[0]);
+    b->stop();
+  }
+}
+
+// Each codeset writes the box lines, an accented letter and a smiley its own
+// way: UTF-8 glyphs; the codeset's bytes; the terminal's line-drawing set
+// (terminfo's, or DEC special graphics for a terminal terminfo does not know)
+// where the codeset has no box lines; ASCII for the rest.
+TEST(TtyPty, GlyphsInEachCodeset) {
+  struct Case {
+    const char* charset;
+    const char* term;
+    std::string want;  // the bytes of the cells DA C4 C4 BF 82 01
+  } cases[] = {
+      {"UTF-8", "xterm-256color", "\u250C\u2500\u2500\u2510\u00E9\u263A"},
+      {"ISO-8859-1", "xterm-256color", "\x1b(0lqqk\x1b(B\xe9o"},
+      {"latin1", "linux", "\x0elqqk\x0f\xe9o"},
+      {"cp437", "xterm-256color", "\xda\xc4\xc4\xbf\x82o"},
+      {"KOI8-R", "xterm-256color",
+       "\x82\x80\x80\x83"
+       "eo"},
+      {"ascii", "no-such-terminal", "\x1b(0lqqk\x1b(Beo"},
+      {"ascii", "dumb", "+--+eo"},
+  };
+  for (const Case& c : cases) {
+    Pty pty(80, 25);
+    ASSERT_TRUE(pty.ok());
+    auto b = backend_on(pty, c.term, c.charset);
+    std::string err;
+    ASSERT_EQ(b->start(&err), 0) << err;
+    const std::string start = pty.drain();
+    if (std::string(c.term) == "linux") {
+      EXPECT_NE(start.find("\x1b)0"), std::string::npos) << "enacs";
+    }
+    static Cell cells[25 * 80];
+    for (Cell& cell : cells) cell = {' ', 7};
+    const uint8_t row[] = {0xDA, 0xC4, 0xC4, 0xBF, 0x82, 0x01};
+    for (int i = 0; i < 6; ++i) cells[i] = {row[i], 7};
+    b->present(cells, 25, kModeColor80, 1, 1, kCursorNone);
+    const std::string out = pty.drain();
+    EXPECT_NE(out.find(c.want), std::string::npos) << c.charset << " " << c.term << ": " << out;
+    b->stop();
+    const std::string restore = pty.drain();
+    if (c.want.find("\x1b(0") != std::string::npos) {
+      EXPECT_NE(restore.find("\x1b(B"), std::string::npos) << c.charset << " " << c.term;
+    }
+  }
+}
+
+// Typed 8-bit characters come in the terminal's codeset.
+TEST(TtyPty, TypedCharactersInEachCodeset) {
+  struct Case {
+    const char* charset;
+    std::string typed;
+    int key;
+  } cases[] = {
+      {"UTF-8", "\xc3\xa9", 0x82}, {"ISO-8859-1", "\xe9", 0x82},
+      {"cp437", "\x82", 0x82},     {"KOI8-R", "\x9c", 0xF8},  // the degree sign
+      {"ascii", "\xc3\xa9", 0x82},
+  };
+  for (const Case& c : cases) {
+    Pty pty(80, 25);
+    ASSERT_TRUE(pty.ok());
+    auto b = backend_on(pty, "xterm-256color", c.charset);
+    std::string err;
+    ASSERT_EQ(b->start(&err), 0) << err;
+    pty.type(c.typed);
+    InputEvent ev;
+    ASSERT_TRUE(b->read_input(2000, &ev)) << c.charset;
+    EXPECT_EQ(ev.kind, InputEvent::kKey) << c.charset;
+    EXPECT_EQ(ev.key, c.key) << c.charset;
+    b->stop();
+  }
+}
+
+TEST(TtyPty, UnknownCharsetIsRefused) {
+  Pty pty(80, 25);
+  ASSERT_TRUE(pty.ok());
+  auto b = backend_on(pty, "xterm-256color", "NO-SUCH-CODESET");
+  std::string err;
+  EXPECT_EQ(b->start(&err), -1);
+  EXPECT_NE(err.find("NO-SUCH-CODESET"), std::string::npos) << err;
+}
+
+// Wheel notches are keys; ESC ESC is two ESCs once the delay has passed; a
+// cursor key whose bytes come 100 ms apart (a slow link) is still one key.
+TEST(TtyPty, WheelDoubleEscAndASlowLink) {
+  Pty pty(80, 25);
+  ASSERT_TRUE(pty.ok());
+  auto b = backend_on(pty, "xterm-256color");
+  std::string err;
+  ASSERT_EQ(b->start(&err), 0) << err;
+  InputEvent ev;
+  pty.type("\x1b[<64;5;5M\x1b[<65;5;5M");
+  ASSERT_TRUE(b->read_input(2000, &ev));
+  EXPECT_EQ(ev.key, kKeyWheelUp);
+  ASSERT_TRUE(b->read_input(2000, &ev));
+  EXPECT_EQ(ev.key, kKeyWheelDown);
+  pty.type("\x1b\x1b");
+  ASSERT_TRUE(b->read_input(2000, &ev));
+  EXPECT_EQ(ev.key, 27);
+  ASSERT_TRUE(b->read_input(0, &ev));
+  EXPECT_EQ(ev.key, 27);
+  pty.type("\x1b");
+  usleep(100 * 1000);
+  pty.type("[");
+  usleep(100 * 1000);
+  pty.type("A");
+  ASSERT_TRUE(b->read_input(2000, &ev));
+  EXPECT_EQ(ev.key, 328);
+  EXPECT_FALSE(b->read_input(0, &ev));
+  b->stop();
+}
+
+TEST(TtyPty, EscDelayFollowsEscdelay) {
+  struct Case {
+    const char* value;
+    int want;
+  } cases[] = {{nullptr, 300}, {"50", 50}, {"0", 0}, {"1000", 1000}, {"abc", 300}, {"-5", 300}};
+  const char* old = std::getenv("ESCDELAY");
+  const std::string saved = old ? old : "";
+  for (const Case& c : cases) {
+    if (c.value) {
+      setenv("ESCDELAY", c.value, 1);
+    } else {
+      unsetenv("ESCDELAY");
+    }
+    EXPECT_EQ(default_esc_delay_ms(), c.want) << (c.value ? c.value : "(unset)");
+  }
+  if (old) {
+    setenv("ESCDELAY", saved.c_str(), 1);
+  } else {
+    unsetenv("ESCDELAY");
+  }
+}
+
+// ---- A program on the terminal under the user's locale --------------------
+
+// An ISO-8859-1 locale made with localedef into a temporary LOCPATH (this
+// machine need not have one). Empty on failure, with *why set.
+std::string make_latin1_locale(std::string* why) {
+  const std::string dir = ::testing::TempDir() + "/yorl_locale_" + std::to_string(getpid());
+  const std::string cmd = "mkdir -p '" + dir + "' && localedef -i en_US -f ISO-8859-1 '" + dir +
+                          "/en_US.ISO-8859-1' >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) {
+    *why =
+        "localedef could not make en_US.ISO-8859-1 (the Debian package locales, which "
+        "scripts/deps.sh test installs, provides it)";
+    return "";
+  }
+  return dir;
+}
+
+TEST(TtyLocale, OutputAndTypedTextFollowTheLocale) {
+  std::string why;
+  const std::string locpath = make_latin1_locale(&why);
+  ASSERT_FALSE(locpath.empty()) << why;
+  struct Case {
+    const char* lang;
+    std::string box;    // the demo's first box line
+    std::string typed;  // e acute as the terminal sends it
+  } cases[] = {
+      {"C", "\x1b(0lqqk\x1b(B", "\xc3\xa9"},
+      {"C.UTF-8", "\u250C\u2500\u2500\u2510", "\xc3\xa9"},
+      {"en_US.ISO-8859-1", "\x1b(0lqqk\x1b(B", "\xe9"},
+  };
+  for (const Case& c : cases) {
+    test::PtyProgram demo(CONSOLE_DEMO, {},
+                          {"TERM=xterm-256color", std::string("LANG=") + c.lang,
+                           "LOCPATH=" + locpath, "PATH=/usr/bin:/bin"},
+                          "", 80, 25);
+    ASSERT_TRUE(demo.ok());
+    ASSERT_TRUE(demo.wait_for("ready")) << c.lang << ": " << demo.out();
+    EXPECT_NE(demo.out().find(c.box), std::string::npos) << c.lang << ": " << demo.out();
+    demo.type(c.typed);
+    EXPECT_TRUE(demo.wait_for("key 130")) << c.lang << ": " << demo.out();
+    demo.type("q");
+    EXPECT_TRUE(demo.wait_for("demo ended")) << c.lang;
+    EXPECT_EQ(demo.wait_exit(), 0) << c.lang;
+  }
+  std::system(("rm -rf '" + locpath + "'").c_str());
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ bool TmuxSession::available() { return std::system("tmux -V >/dev/null 2>&1") ==
 
 TmuxSession::TmuxSession(const std::string& name) {
   socket_ = ::testing::TempDir() + "/yorl_" + name + "_tmux_" + std::to_string(getpid());
-  tmux_ = "tmux -S " + socket_ + " -f /dev/null ";
+  // -u: the panes hold UTF-8 whatever the locale of the test run.
+  tmux_ = "tmux -u -S " + socket_ + " -f /dev/null ";
 }
 
 TmuxSession::~TmuxSession() {
@@ -37,8 +38,9 @@ TmuxSession::~TmuxSession() {
 
 bool TmuxSession::start(const std::string& command, const std::string& term, int cols, int rows) {
   const std::string cmd = tmux_ + "new-session -d -x " + std::to_string(cols) + " -y " +
-                          std::to_string(rows) + " -e TERM=" + term + " '" + command +
-                          "; sleep 30'";
+                          std::to_string(rows) + " -e TERM=" + term +
+                          // The programs in the pane write UTF-8: a terminal as most sysops have.
+                          " -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 '" + command + "; sleep 30'";
   return std::system(cmd.c_str()) == 0;
 }
 

@@ -144,7 +144,7 @@ TEST_F(DuplTest, ReportFileExactText) {
   EXPECT_EQ(duplicate(2), 0);
   const std::string want = crlf(
       "@ \\title=\"Duplicate File Finder Results\"\n\n"
-      "Search performed on 12/19/126 at 10:30:00 using the Version Match method.\n\n"
+      "Search performed on 12/19/26 at 10:30:00 using the Version Match method.\n\n"
       "Format:  Filename [Area#,File#]\n"
       "MATCH #  MATCHED FILENAME             SOURCE FILENAME\n\n"
       "    1: UNDEL30  ZIP      [  1,  1]  ---  UNDEL31.ZIP  [  1,  3]\n"
@@ -173,7 +173,7 @@ TEST_F(DuplTest, NoAlikeNamesGivesTheHeadOnly) {
   // A method number outside 0-3 counts as Exact Match.
   EXPECT_EQ(duplicate(9), 0);
   EXPECT_EQ(report(), crlf("@ \\title=\"Duplicate File Finder Results\"\n\n"
-                           "Search performed on 12/19/126 at 10:30:00 using the Exact Match "
+                           "Search performed on 12/19/26 at 10:30:00 using the Exact Match "
                            "method.\n\n"
                            "Format:  Filename [Area#,File#]\n"
                            "MATCH #  MATCHED FILENAME             SOURCE FILENAME\n\n"));

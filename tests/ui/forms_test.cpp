@@ -127,7 +127,7 @@ TEST(Inputpop, F9WritesTodaysDateIntoTheDateField) {
     Set_Date_Time = 6;
     EXPECT_EQ(K_F10,
               inputpop(f.data(), 8, kLeft, kTop, kRight, kBottom, 6, kLabel, kValue, kHilite));
-    EXPECT_STREQ("12/19/126", f[6].value);
+    EXPECT_STREQ("12/19/26", f[6].value);
   }
   {
     // From another field: the date field is redrawn, the current one stays.
@@ -136,9 +136,9 @@ TEST(Inputpop, F9WritesTodaysDateIntoTheDateField) {
     Set_Date_Time = 6;
     EXPECT_EQ(K_F10,
               inputpop(f.data(), 8, kLeft, kTop, kRight, kBottom, 1, kLabel, kValue, kHilite));
-    EXPECT_STREQ("12/19/126", f[6].value);
+    EXPECT_STREQ("12/19/26", f[6].value);
     EXPECT_STREQ("Zlpha", f[1].value);
-    EXPECT_EQ("12/19/126 ", cells(kLeft + 2 + 6, kTop + 8, 10));
+    EXPECT_EQ("12/19/26  ", cells(kLeft + 2 + 6, kTop + 8, 10));
   }
   {
     formtest::Screen screen("F9 F10");

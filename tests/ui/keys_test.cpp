@@ -41,6 +41,15 @@ TEST_F(Keys, KeyboardCodes) {
   EXPECT_EQ(test::exhausted_count(), 0);
 }
 
+// The wheel reaches only the screens with a list to scroll: getkey drops
+// its notches, getkey_scroll gives UP and DOWN.
+TEST_F(Keys, WheelNotchesOnlyWhereAListScrolls) {
+  open("WHEEL-UP \"a\" WHEEL-DOWN WHEEL-UP");
+  EXPECT_EQ(getkey(), 'a');
+  EXPECT_EQ(getkey_scroll(), K_DOWN);
+  EXPECT_EQ(getkey_scroll(), K_UP);
+}
+
 TEST_F(Keys, BufferComesFirstAndPlaybackFollowsIt) {
   open("\"k\"");
   EXPECT_EQ(keybuffstatus(), 0);

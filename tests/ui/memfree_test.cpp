@@ -1,6 +1,6 @@
-// The free-memory indicator: its format and place on row 3, the true heap
-// figures under a budget, the warning colour when memory runs low, the
-// expanded-memory figure, and its switch.
+// The free-memory indicator: its format and place in the frame on row 3, the
+// true heap figures under a budget, the warning colour when memory runs low,
+// the expanded-memory figure, its switch, and screens without a frame.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,7 +27,20 @@ class MemFree : public test::ScreenTest {
   }
   // Leaves `bytes` free under the budget.
   static void leave_free(long long bytes) { con::set_heap_budget(con::far_in_use() + bytes); }
+  // The top border of the Area Manager's frame on row 3.
+  static void frame() {
+    const std::string top = "\xDA" + std::string(78, '\xC4') + "\xBF";
+    con::con_direct_write(1, 3, top.data(), 80, 0x1E);
+  }
 };
+
+// The row of a frame with the indicator in it, as UTF-8 text.
+std::string framed(const std::string& indicator) {
+  const int start = 78 - static_cast<int>(indicator.size());
+  std::string row = "\u250C";
+  for (int i = 2; i < start; ++i) row += "\u2500";
+  return row + indicator + "\u2500\u2500\u2510";
+}
 
 int32_t ems_2048() { return 2048; }
 int32_t ems_inactive() { return -1; }
@@ -54,12 +67,13 @@ TEST_F(MemFree, FormatPlaceAndColour) {
   for (const Case& c : cases) {
     con::con_textattr(7);
     con::con_clrscr();
+    frame();
     set_memfree_ems(c.ems);
     leave_free(c.free_bytes);
     memfree();
     const std::string want = c.want;
     const int start = 78 - static_cast<int>(want.size());
-    EXPECT_EQ(screen_row(3), std::string(start - 1, ' ') + want + "   ") << want;
+    EXPECT_EQ(screen_row(3), framed(want)) << want;
     EXPECT_EQ(cell_attr(start, 3), c.low ? col_errormsg : col_AMborder) << want;
     EXPECT_EQ(cell_attr(77, 3), c.low ? col_errormsg : col_AMborder) << want;
   }
@@ -84,11 +98,11 @@ TEST_F(MemFree, DrawnOnTheScreenWhateverTheWindow) {
   open("");
   no_memfree = 0;
   leave_free(100 * 1024);
+  frame();
   con::con_window(7, 9, 73, 20);
   con::con_gotoxy(4, 2);
   memfree();
-  const std::string row = screen_row(3);
-  EXPECT_EQ(row.substr(76, 1), "]") << row;
+  EXPECT_EQ(screen_row(3), framed("[ Memory:  Core: 63K  Farcore: 100K ]"));
   EXPECT_EQ(screen_row(11).substr(0, 20), std::string(20, ' '));
   con::TextInfo ti;
   con::con_gettextinfo(&ti);
@@ -107,10 +121,48 @@ TEST_F(MemFree, SwitchedOffDrawsNothing) {
   EXPECT_EQ(screen_row(3), std::string(80, ' '));
 }
 
+// The blank first-run screen, a help window or a popup over row 3 get no
+// indicator: it belongs in a frame's top border.
+TEST_F(MemFree, ScreensWithoutAFrameGetNone) {
+  open("");
+  no_memfree = 0;
+  leave_free(100 * 1024);
+  memfree();
+  EXPECT_EQ(screen_row(3), std::string(80, ' '));
+  // A line on row 3 that ends in no corner is not a frame either.
+  const std::string line(80, '\xC4');
+  con::con_direct_write(1, 3, line.data(), 80, 0x1E);
+  memfree();
+  EXPECT_EQ(screen_row(3).find("Memory"), std::string::npos);
+}
+
+// Without a budget set the figure is the program's own: the default budget
+// less what it uses, the same on every key until its memory changes.
+TEST_F(MemFree, DefaultBudgetGivesAStableFigure) {
+  open("");
+  no_memfree = 0;
+  con::set_heap_budget(0);
+  frame();
+  memfree();
+  const std::string first = screen_row(3);
+  memfree();
+  EXPECT_EQ(screen_row(3), first);
+  const long long left = con::default_heap_budget() - con::far_in_use();
+  EXPECT_NE(first.find("Farcore: " + std::to_string(left / 1024) + "K ]"), std::string::npos)
+      << first;
+  void* block = con::far_malloc(4 << 20);
+  memfree();
+  EXPECT_NE(screen_row(3).find("Farcore: " + std::to_string((left - (4 << 20)) / 1024) + "K ]"),
+            std::string::npos)
+      << screen_row(3);
+  con::far_free(block);
+}
+
 TEST_F(MemFree, GetkeyRefreshesIt) {
   open("\"a\"");
   no_memfree = 0;
   leave_free(100 * 1024);
+  frame();
   EXPECT_EQ(getkey(), 'a');
   EXPECT_NE(screen_row(3).find("[ Memory:  Core: 63K  Farcore: 100K ]"), std::string::npos)
       << screen_row(3);

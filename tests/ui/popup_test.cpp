@@ -230,6 +230,48 @@ TEST_F(Popup, StatusPopupOverAndUnderOthers) {
   EXPECT_EQ(tmessage_undo(), -1);
 }
 
+// A notice left on screen (wait mode 0, no time-out) goes before the next
+// popup is drawn: the File Manager's "Reading File Listing" and the question
+// whether to create the missing listing never overlap.
+TEST_F(Popup, NoticeIsTakenAwayBeforeTheNextPopup) {
+  open("SNAP \"y\"");
+  fill_background();
+  int32_t result = 0;
+  message(col_AMstartborder, col_AMstartlabel, "File Manager Startup,,,   Reading File Listing   ,",
+          &result, 0, 0);
+  EXPECT_FALSE(background_intact());
+  EXPECT_EQ(
+      message(col_errormsg, col_errormsg,
+              "Filemanager Startup,Select Y/N,,File List Not Found,Create One?,", &result, 2, 0),
+      'y');
+  EXPECT_TRUE(test::snap_matches_golden(1, "ui", "notice_then_question"));
+  EXPECT_TRUE(background_intact());  // neither popup is left
+}
+
+// A notice the caller has drawn over is left as the caller drew it; the
+// Control-Break question and the status popup leave a notice in place.
+TEST_F(Popup, NoticeDrawnOverOrKeptStays) {
+  open("\"n\"");
+  fill_background();
+  int32_t result = 0;
+  message(0x3E, 0x3F, "Note,,,Reading,", &result, 0, 0);
+  const auto with_notice = con::con_dump_text();
+  EXPECT_EQ(c_break(), 1);
+  EXPECT_EQ(con::con_dump_text(), with_notice);
+  EXPECT_EQ(tmessage(col_AMstartborder, col_AMstartlabel, "Status,,,Working,"), 0);
+  // tmessage takes the notice away first, so its removal does not bring
+  // the notice back.
+  EXPECT_EQ(tmessage_undo(), 0);
+  EXPECT_TRUE(background_intact());
+
+  message(0x3E, 0x3F, "Note,,,Reading,", &result, 0, 0);
+  con::con_textattr(0x1E);
+  text(38, 13, "redrawn");
+  const auto redrawn = con::con_dump_text();
+  message(0x4F, 0x4F, "Error,,,Gone.,", &result, 0, 1000);
+  EXPECT_EQ(con::con_dump_text(), redrawn);
+}
+
 TEST_F(Popup, StatusPopupGeometry) {
   open("");
   fill_background();

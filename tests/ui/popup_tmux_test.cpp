@@ -73,8 +73,9 @@ TEST_F(TmuxPopup, ShrunkTerminalShowsOneLineUntilItGrowsAgain) {
   EXPECT_TRUE(wait_for("demo ended 113")) << capture();
 }
 
-// ALT-D hands the terminal to the shell; leaving the shell brings the
-// program's screen back as it was.
+// ALT-D hands the terminal to the shell on a cleared screen with the banner
+// at the top and the prompt on row 4, in light green (0x0A); leaving the
+// shell brings the program's screen back as it was.
 TEST_F(TmuxPopup, ShellFromAltDAndBack) {
   ASSERT_TRUE(tmux_->start(std::string("env -u COMSPEC SHELL=/bin/sh PS1=shell: ") + POPUP_DEMO));
   ASSERT_TRUE(wait_for("[ Select (Y/N) ]")) << capture();
@@ -82,9 +83,15 @@ TEST_F(TmuxPopup, ShellFromAltDAndBack) {
   ASSERT_TRUE(wait_for("answer 121 at 28,11")) << capture();
   const std::string before = capture();
   keys("M-d");
-  ASSERT_TRUE(wait_for("Spawning to DOS...Type 'EXIT' to Return")) << capture();
+  ASSERT_TRUE(wait_for("Spawning a shell...Type 'exit' to Return")) << capture();
   ASSERT_TRUE(wait_for("shell:")) << capture();
-  EXPECT_EQ(capture().find("[ Popup Demo ]"), std::string::npos) << capture();
+  const std::string shell_screen = capture();
+  EXPECT_EQ(shell_screen.rfind("Spawning a shell...Type 'exit' to Return", 0), 0u) << shell_screen;
+  EXPECT_NE(shell_screen.find("\n\n\nshell:"), std::string::npos) << shell_screen;
+  EXPECT_EQ(shell_screen.find("[ Popup Demo ]"), std::string::npos) << shell_screen;
+  // The same look all the way down: tmux names it once, before the banner.
+  EXPECT_EQ(tmux_->capture(true).rfind("\x1b[92m\x1b[40mSpawning a shell", 0), 0u)
+      << tmux_->capture(true);
   keys("-l 'echo ran-$((6*7))'");
   keys("Enter");
   ASSERT_TRUE(wait_for("ran-42")) << capture();

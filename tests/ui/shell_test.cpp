@@ -13,6 +13,7 @@
 #include "platform/dos_path.h"
 #include "platform/heap.h"
 #include "platform/process.h"
+#include "support/screen_test.h"
 #include "ui/help_browse_util.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -32,12 +33,14 @@ class FakeShell : public platform::ProcessRunner {
     std::vector<std::string> screen;
     int cursor_row = 0;
     platform::CursorShape shape = platform::kCursorNone;
+    std::string snapshot;  // text and attributes, as a golden file holds them
   };
   FakeShell(Seen* seen, int result) : seen_(seen), result_(result) {}
   int run(const std::string&, const std::string&) override { return -1; }
   int shell() override {
     ++seen_->calls;
     seen_->screen = platform::con_dump_text();
+    seen_->snapshot = test::screen_snapshot();
     seen_->cursor_row = platform::con_wherey();
     seen_->shape = platform::con_getcursortype();
     platform::set_current_dir("C:\\OTHER");
@@ -91,7 +94,10 @@ TEST_F(Shell, RestoresScreenCursorAndDirectory) {
   dosshell();
 
   ASSERT_EQ(1, seen.calls);
-  EXPECT_EQ(0u, seen.screen[0].rfind("Spawning to DOS...Type 'EXIT' to Return", 0));
+  // The shell starts on a cleared screen in 0x0A with the banner at the top.
+  EXPECT_EQ(0u, seen.screen[0].rfind("Spawning a shell...Type 'exit' to Return", 0));
+  EXPECT_TRUE(test::text_matches_file(seen.snapshot,
+                                      std::string(YORL_GOLDEN_DIR) + "/ui/shell_banner.txt"));
   EXPECT_EQ(4, seen.cursor_row);
   EXPECT_EQ(platform::kCursorNormal, seen.shape);
 
@@ -156,7 +162,7 @@ TEST_F(Shell, TooLittleMemory) {
   std::string all;
   for (const auto& r : snaps[0].text) all += r + "\n";
   EXPECT_NE(std::string::npos, all.find("Insufficient Memory")) << all;
-  EXPECT_NE(std::string::npos, all.find("memory to shell to DOS")) << all;
+  EXPECT_NE(std::string::npos, all.find("memory to start a shell")) << all;
 }
 
 }  // namespace
