@@ -73,8 +73,11 @@ Area Manager and a File Manager over its own database, duplicate, search and
 description tools, and the listing files PCBoard reads (DIR files, DIR.LST,
 DLPATH.LST, the plain file list). yorlproc brings each upload into the
 database. For boards run under DOSBox or dosemu2 on a Linux host.")
-# unzip reads FILE_ID.DIZ for the DIZ import and serves the viewer.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS unzip)
+# The DIZ import reads ZIP, 7Z, RAR and LZH itself (libarchive); arj unpacks
+# ARJ archives, unzip serves the demo's viewer entry; the other programs of
+# the shipped de-archiver table serve archives libarchive cannot read.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "unzip, arj")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "lhasa | jlha-utils, p7zip-full, unrar-free")
 # The shared libraries the programs link come from dpkg-shlibdeps where
 # Debian's packaging tools are there; the list below is what they give for
 # this build on Debian 12 (a library the programs come to link goes into it
@@ -84,6 +87,6 @@ if(YORL_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libnettle8, libstdc++6 (>= 11), libtinfo6 (>= 6)")
+      "libarchive13 (>= 3.6), libc6 (>= 2.34), libgcc-s1 (>= 3.0), libnettle8, libstdc++6 (>= 11), libtinfo6 (>= 6)")
 endif()
 include(CPack)

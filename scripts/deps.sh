@@ -16,9 +16,11 @@
 #          ISO-8859-1 locale)
 set -e
 
-set_build="cmake ninja-build g++ pkg-config libncurses-dev nettle-dev"
+set_build="cmake ninja-build g++ pkg-config libncurses-dev nettle-dev libarchive-dev"
 set_run="unzip"
-set_test="libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind clang man-db dpkg-dev locales"
+# zip, p7zip-full, jlha-utils, lhasa and arj make and unpack the archives of
+# the DIZ import's tests; libarchive-tools (bsdtar) is a benchmark's baseline.
+set_test="libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind clang man-db dpkg-dev locales zip p7zip-full jlha-utils lhasa arj libarchive-tools"
 
 if [ $# -eq 0 ]; then
   echo "usage: sh scripts/deps.sh SET... (sets: build run test)" >&2

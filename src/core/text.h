@@ -10,6 +10,8 @@ namespace yorl {
 // s with the ASCII letters upper-cased (other bytes, CP437 ones included,
 // unchanged).
 std::string upper_ascii(std::string s);
+// s with the ASCII letters lower-cased.
+std::string lower_ascii(std::string s);
 // s without its trailing blanks.
 std::string trim_right(std::string s);
 // s with every comma replaced by a blank: a comma would end a field of a

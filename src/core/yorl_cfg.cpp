@@ -101,8 +101,16 @@ void ViewerTable::set_entry(int i, std::string_view ext, int16_t m, std::string_
 }
 
 DizTable YorlConfig::initial_diz() {
+  // Debian's de-archivers, each told to unpack the members named after the
+  // archive into the current directory without asking anything. The program
+  // reads most of these kinds itself; the commands serve the rest (ARJ) and
+  // archives it cannot read.
   DizTable t;
-  t.set_entry(0, "ZIP", "PKUNZIP.EXE");
+  t.set_entry(0, "ZIP", "unzip -o -C -j -qq");
+  t.set_entry(1, "ARJ", "arj e -y");
+  t.set_entry(2, "LZH", "lhasa eifq");
+  t.set_entry(3, "7Z", "7z e -y -ssc-");
+  t.set_entry(4, "RAR", "unrar-free -x -f --extract-no-paths");
   return t;
 }
 

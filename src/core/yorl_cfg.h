@@ -99,7 +99,10 @@ struct YorlConfig {
   ViewerTable viewers;
   std::string Gifformat;  // at most 24 characters
 
-  static DizTable initial_diz();  // entry 0 "ZIP" with "PKUNZIP.EXE"
+  // The Linux table: ZIP unzip, ARJ arj, LZH lhasa, 7Z 7z, RAR unrar-free
+  // (the DOS program's own initial table had only ZIP with PKUNZIP.EXE,
+  // which cannot run here).
+  static DizTable initial_diz();
   bool operator==(const YorlConfig&) const = default;
 };
 

@@ -7,10 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
+#include <cstring>
+#include <mutex>
+#include <set>
 #include <vector>
+
+#include "platform/process.h"
 
 namespace yorl::platform {
 
@@ -45,6 +49,75 @@ std::vector<std::string> entry_names(int dfd) {
   return out;
 }
 
+// Removes everything inside the open directory dfd. Nothing is followed: a
+// link is removed as a link, and a sub-directory is opened with O_NOFOLLOW
+// and emptied the same way. A directory that a program made unreadable or
+// unwritable gets its owner's rights back first. 0, or -1 when something
+// could not be removed.
+int empty_dir(int dfd, int depth) {
+  if (depth > 256) return -1;
+  int result = 0;
+  for (const std::string& n : entry_names(dfd)) {
+    if (::unlinkat(dfd, n.c_str(), 0) == 0) continue;
+    struct stat st;
+    if (::fstatat(dfd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) {
+      result = -1;
+      continue;
+    }
+    ::fchmodat(dfd, n.c_str(), 0700, 0);
+    const int sub = ::openat(dfd, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub < 0) {
+      result = -1;
+      continue;
+    }
+    if (empty_dir(sub, depth + 1) != 0) result = -1;
+    ::close(sub);
+    if (::unlinkat(dfd, n.c_str(), AT_REMOVEDIR) != 0) result = -1;
+  }
+  return result;
+}
+
+// Empties the directory at host and, when `remove` is set, removes it.
+int remove_tree(const std::string& host, bool remove) {
+  ::chmod(host.c_str(), 0700);
+  const int dfd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dfd < 0) return -1;
+  int result = empty_dir(dfd, 0);
+  ::close(dfd);
+  if (remove && ::rmdir(host.c_str()) != 0) result = -1;
+  return result;
+}
+
+// The directories alive now, removed by an exit handler when the program
+// ends before their owners do.
+std::mutex g_live_mu;
+std::set<std::string>& live() {
+  static std::set<std::string> dirs;
+  return dirs;
+}
+
+// Whether the exit handler is on the list (a handler runs once and leaves
+// it, so the next directory puts it back).
+std::atomic<bool> g_handler_set{false};
+
+void track(const std::string& host) {
+  if (!g_handler_set.exchange(true)) {
+    add_exit_handler([] {
+      g_handler_set.store(false);
+      // No lock: this also runs from a fatal signal's handler, which may
+      // have interrupted the code holding it.
+      for (const std::string& d : live()) remove_tree(d, true);
+    });
+  }
+  std::lock_guard<std::mutex> lock(g_live_mu);
+  live().insert(host);
+}
+
+void untrack(const std::string& host) {
+  std::lock_guard<std::mutex> lock(g_live_mu);
+  live().erase(host);
+}
+
 }  // namespace
 
 PrivateDir::PrivateDir() {
@@ -53,26 +126,26 @@ PrivateDir::PrivateDir() {
   buf.push_back('\0');
   // mkdtemp makes a new directory of mode 0700 under a name nobody else
   // can have taken before, so nothing in it was put there by someone else.
-  if (::mkdtemp(buf.data()) != nullptr) host_ = buf.data();
+  if (::mkdtemp(buf.data()) != nullptr) {
+    host_ = buf.data();
+    track(host_);
+  }
 }
 
 PrivateDir::~PrivateDir() {
   if (host_.empty()) return;
-  std::error_code ec;
-  std::filesystem::remove_all(host_, ec);
+  remove_tree(host_, true);
+  untrack(host_);
 }
 
 int PrivateDir::clear() {
   if (host_.empty()) return -1;
-  std::error_code ec;
-  int result = 0;
-  for (const auto& e : std::filesystem::directory_iterator(host_, ec)) {
-    std::error_code ec2;
-    // remove_all removes a symbolic link itself, not what it points to.
-    std::filesystem::remove_all(e.path(), ec2);
-    if (ec2) result = -1;
-  }
-  return ec ? -1 : result;
+  return remove_tree(host_, false);
+}
+
+int PrivateDir::live_count() {
+  std::lock_guard<std::mutex> lock(g_live_mu);
+  return static_cast<int>(live().size());
 }
 
 int PrivateDir::read_file(std::string_view name, size_t max_bytes, std::string* out) const {

@@ -1,7 +1,9 @@
 // A private scratch directory on the host for unpacking outside input (the
-// description files inside uploaded archives): created fresh and readable
-// by the owner only, read back without following links, and removed with
-// everything in it when it goes out of scope.
+// description files inside uploaded archives) and for the programs run
+// without the terminal: created fresh and readable by the owner only, read
+// back without following links, and removed with everything in it when it
+// goes out of scope, or when the program ends some other way (the exit
+// handlers, which also run on fatal signals, remove every one still there).
 #pragma once
 
 #include <cstddef>
@@ -17,7 +19,8 @@ class PrivateDir {
   // was made.
   PrivateDir();
   // Removes the directory and all it holds; links inside are removed, never
-  // followed.
+  // followed, and folders a program inside made unreadable are opened up
+  // first.
   ~PrivateDir();
   PrivateDir(const PrivateDir&) = delete;
   PrivateDir& operator=(const PrivateDir&) = delete;
@@ -38,6 +41,9 @@ class PrivateDir {
   // Empties the directory (for the next archive); 0, or -1 when something
   // in it could not be removed.
   int clear();
+
+  // The directories that exist now (tests: none is left behind).
+  static int live_count();
 
  private:
   std::string host_;

@@ -1,20 +1,31 @@
-// Running other programs through the shell, the interactive shell, quoting
-// for the shell, the printer pipe, and the one way out of the program that
-// runs the exit handlers (terminal restore) first.
+// Running other programs through the shell, with the terminal or without
+// it (detached, under a time limit), the interactive shell, quoting for the
+// shell, the printer pipe, and the one way out of the program that runs the
+// exit handlers (terminal restore) first.
 #include "platform/process.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <mutex>
+#include <set>
 #include <vector>
+
+#include "platform/private_dir.h"
 
 extern char** environ;
 
@@ -54,6 +65,13 @@ struct SpawnAttr {
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   }
   ~SpawnAttr() { posix_spawnattr_destroy(&attr); }
+  // The child starts a session of its own: it has no controlling terminal,
+  // and the terminal's signals (Control-C) never reach it.
+  void new_session() {
+    short flags = 0;
+    posix_spawnattr_getflags(&attr, &flags);
+    posix_spawnattr_setflags(&attr, static_cast<short>(flags | POSIX_SPAWN_SETSID));
+  }
 };
 
 // While a child runs in the foreground, Control-C and Control-\ belong to it
@@ -88,6 +106,223 @@ int spawn_and_wait(const char* path, char* const argv[], const posix_spawn_file_
                        : posix_spawn(&pid, path, fa, &sa.attr, argv, environ);
   if (rc != 0) return -1;
   return wait_status(pid);
+}
+
+// ---- Programs run without the terminal ---------------------------------------
+
+long long now_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Parent of every process, from /proc (pid -> ppid).
+std::map<pid_t, pid_t> process_parents() {
+  std::map<pid_t, pid_t> out;
+  DIR* d = ::opendir("/proc");
+  if (d == nullptr) return out;
+  while (const dirent* e = ::readdir(d)) {
+    char* end = nullptr;
+    const long pid = std::strtol(e->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    char path[64], buf[512];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0) continue;
+    buf[n] = '\0';
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses,
+    // so the fields are counted from the last ')'.
+    const char* close_paren = std::strrchr(buf, ')');
+    if (close_paren == nullptr) continue;
+    char state = 0;
+    long ppid = 0;
+    if (std::sscanf(close_paren + 1, " %c %ld", &state, &ppid) == 2)
+      out[static_cast<pid_t>(pid)] = static_cast<pid_t>(ppid);
+  }
+  ::closedir(d);
+  return out;
+}
+
+// Every process below `roots` (not the roots themselves).
+std::set<pid_t> descendants(const std::map<pid_t, pid_t>& parents, const std::set<pid_t>& roots) {
+  std::set<pid_t> out;
+  bool grew = true;
+  while (grew) {
+    grew = false;
+    for (const auto& [pid, ppid] : parents) {
+      if (out.count(pid) != 0 || roots.count(pid) != 0) continue;
+      if (roots.count(ppid) != 0 || out.count(ppid) != 0) {
+        out.insert(pid);
+        grew = true;
+      }
+    }
+  }
+  return out;
+}
+
+// While a detached job runs the program is a child subreaper: what the job
+// leaves behind when a process in the middle ends becomes our child instead
+// of init's, so none of it can slip away from the kill. Restored afterwards.
+class Subreaper {
+ public:
+  Subreaper() {
+    int old = 0;
+    if (::prctl(PR_GET_CHILD_SUBREAPER, &old) == 0) was_ = old != 0;
+    if (!was_) ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  }
+  ~Subreaper() {
+    if (!was_) ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  }
+
+ private:
+  bool was_ = false;
+};
+
+// Parent and state of one process from /proc; false when it is gone.
+bool process_state(pid_t pid, pid_t* ppid, char* state) {
+  char path[64], buf[512];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", static_cast<long>(pid));
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  if (n <= 0) return false;
+  buf[n] = '\0';
+  const char* close_paren = std::strrchr(buf, ')');
+  long pp = 0;
+  if (close_paren == nullptr || std::sscanf(close_paren + 1, " %c %ld", state, &pp) != 2)
+    return false;
+  *ppid = static_cast<pid_t>(pp);
+  return true;
+}
+
+// Waits (two seconds at most) until the killed processes are gone: those
+// that are, or become, our children (as subreaper) are reaped, so no zombie
+// of the job is left behind; one whose parent is neither us nor one of the
+// killed (the job included) is that parent's to reap.
+// The job itself is the caller's to reap.
+void reap(const std::set<pid_t>& killed, pid_t job) {
+  const pid_t self = ::getpid();
+  std::set<pid_t> pending = killed;
+  pending.erase(job);
+  const long long deadline = now_ms() + 2000;
+  while (!pending.empty()) {
+    for (auto it = pending.begin(); it != pending.end();) {
+      pid_t ppid = 0;
+      char state = 0;
+      const bool done = ::waitpid(*it, nullptr, WNOHANG) == *it ||
+                        !process_state(*it, &ppid, &state) ||
+                        (ppid != self && killed.count(ppid) == 0);
+      it = done ? pending.erase(it) : std::next(it);
+    }
+    if (pending.empty() || now_ms() >= deadline) break;
+    struct timespec ts = {0, 2 * 1000 * 1000};
+    ::nanosleep(&ts, nullptr);
+  }
+}
+
+// Kills the job's process group and every process the job started that is
+// still about (anything below the job, and what was handed to us as
+// subreaper: children of ours that were not there before the job). The
+// group is stopped first, so nothing in it can start another process
+// between the look at /proc and the kill.
+void kill_job(pid_t job, const std::set<pid_t>& children_before) {
+  ::kill(-job, SIGSTOP);
+  const std::map<pid_t, pid_t> parents = process_parents();
+  std::set<pid_t> roots = {job};
+  const pid_t self = ::getpid();
+  for (const auto& [pid, ppid] : parents)
+    if (ppid == self && pid != job && children_before.count(pid) == 0) roots.insert(pid);
+  std::set<pid_t> targets = descendants(parents, roots);
+  targets.insert(roots.begin(), roots.end());
+  ::kill(-job, SIGKILL);
+  for (pid_t p : targets) ::kill(p, SIGKILL);
+  reap(targets, job);
+}
+
+// Children of this process now.
+std::set<pid_t> own_children() {
+  std::set<pid_t> out;
+  const pid_t self = ::getpid();
+  for (const auto& [pid, ppid] : process_parents())
+    if (ppid == self) out.insert(pid);
+  return out;
+}
+
+// Waits until the child has ended (it is left a zombie, so its pid and
+// process group id stay reserved) or the deadline has passed. True when it
+// ended.
+bool wait_until(pid_t pid, long long deadline) {
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  for (;;) {
+    siginfo_t info;
+    std::memset(&info, 0, sizeof info);
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid) {
+      if (pidfd >= 0) ::close(pidfd);
+      return true;
+    }
+    const long long left = deadline - now_ms();
+    if (left <= 0) break;
+    if (pidfd >= 0) {
+      struct pollfd pfd = {pidfd, POLLIN, 0};
+      ::poll(&pfd, 1, static_cast<int>(left < 1000 ? left : 1000));
+    } else {
+      // No pidfd (an old kernel): look again every few milliseconds.
+      struct timespec ts = {0, 5 * 1000 * 1000};
+      ::nanosleep(&ts, nullptr);
+    }
+  }
+  if (pidfd >= 0) ::close(pidfd);
+  return false;
+}
+
+DetachedResult detached_in(const DetachedJob& job, const std::string& dir) {
+  DetachedResult result;
+  int out_fd = -1;
+  if (!job.stdout_host.empty()) {
+    out_fd = ::open(job.stdout_host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out_fd < 0) return result;
+  }
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  if (out_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
+    posix_spawn_file_actions_adddup2(&fa, out_fd, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  }
+  posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+  // Nothing the program holds open beyond the three (the terminal among
+  // them) reaches the child.
+  posix_spawn_file_actions_addclosefrom_np(&fa, 3);
+  SpawnAttr sa;
+  sa.new_session();
+  std::string cmd = job.command;
+  char sh[] = "sh";
+  char dash_c[] = "-c";
+  char* argv[] = {sh, dash_c, cmd.data(), nullptr};
+
+  Subreaper subreaper;
+  const std::set<pid_t> before = own_children();
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, "/bin/sh", &fa, &sa.attr, argv, environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (out_fd >= 0) ::close(out_fd);
+  if (rc != 0) return result;
+  const int limit = job.timeout_ms > 0 ? job.timeout_ms : archive_timeout_ms();
+  const bool ended = wait_until(pid, now_ms() + limit);
+  // Whatever is still about, after the time limit or left behind by a
+  // program that ended, goes now.
+  kill_job(pid, before);
+  result.status = wait_status(pid);
+  result.timed_out = !ended;
+  return result;
 }
 
 class HostRunner : public ProcessRunner {
@@ -155,6 +390,54 @@ int run_command(const std::string& command, const std::string& stdout_host) {
 }
 
 int run_shell() { return process_runner().shell(); }
+
+DetachedResult ProcessRunner::run_detached(const DetachedJob& job) {
+  return host_run_detached(job);
+}
+
+DetachedResult run_detached(const DetachedJob& job) { return process_runner().run_detached(job); }
+
+DetachedResult host_run_detached(const DetachedJob& job) {
+  if (!job.dir_host.empty()) return detached_in(job, job.dir_host);
+  PrivateDir dir;
+  if (!dir.ok()) return DetachedResult{};
+  return detached_in(job, dir.host_path());
+}
+
+int archive_timeout_ms() {
+  constexpr int kDefaultMs = 30 * 1000;
+  const char* v = std::getenv("YORL_ARCHIVE_TIMEOUT");
+  if (v == nullptr || *v == '\0') return kDefaultMs;
+  char* end = nullptr;
+  const double seconds = std::strtod(v, &end);
+  while (end != nullptr && *end == ' ') ++end;
+  if (end == v || (end != nullptr && *end != '\0') || !(seconds > 0)) return kDefaultMs;
+  // A day at most: the limit is there to end a program that hangs.
+  const double ms = seconds * 1000.0;
+  return ms >= 86400000.0 ? 86400000 : (ms < 1.0 ? 1 : static_cast<int>(ms));
+}
+
+bool program_exists(std::string_view name) {
+  if (name.empty()) return false;
+  auto executable = [](const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+  };
+  if (name.find('/') != std::string_view::npos) return executable(std::string(name));
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  for (;;) {
+    const size_t colon = dirs.find(':', start);
+    std::string dir =
+        dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    if (dir.empty()) dir = ".";
+    if (executable(dir + "/" + std::string(name))) return true;
+    if (colon == std::string::npos) return false;
+    start = colon + 1;
+  }
+}
 
 std::string shell_quote(std::string_view word) {
   std::string out = "'";

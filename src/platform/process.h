@@ -1,6 +1,9 @@
 // Running other programs: a command line through /bin/sh -c (with optional
-// output redirection), the interactive shell, quoting file names for the
-// shell, and ending the program with exit handlers that restore the terminal.
+// output redirection) with the terminal handed over, a program run without
+// the terminal (de-archivers, passive viewers: no terminal, no input, a
+// private folder, a time limit), the interactive shell, quoting file names
+// for the shell, and ending the program with exit handlers that restore the
+// terminal.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +14,24 @@
 
 namespace yorl::platform {
 
+// A program run without the terminal (see run_detached).
+struct DetachedJob {
+  std::string command;  // run with /bin/sh -c
+  // Working directory: a private folder the caller made for the job (see
+  // private_dir.h), or "" for a fresh one that the runner makes and removes.
+  std::string dir_host;
+  // Standard output and standard error go to this host file (created or
+  // truncated first); "" sends them to /dev/null.
+  std::string stdout_host;
+  // Time limit in milliseconds; 0 takes archive_timeout_ms().
+  int timeout_ms = 0;
+};
+
+struct DetachedResult {
+  int status = -1;         // exit status (128 + signal), -1 when not started
+  bool timed_out = false;  // the time limit ran out and the program was killed
+};
+
 class ProcessRunner {
  public:
   virtual ~ProcessRunner() = default;
@@ -20,6 +41,14 @@ class ProcessRunner {
   // could not be started or the output file not created. The caller's SIGINT
   // and SIGQUIT are ignored while the child runs, as with system().
   virtual int run(const std::string& command, const std::string& stdout_host) = 0;
+  // Runs a job without the terminal: standard input from /dev/null, in a
+  // new session with no controlling terminal (nothing it does can read the
+  // keyboard or paint the screen: /dev/tty cannot be opened), none of the
+  // program's other open files, in the job's folder. When the time limit
+  // runs out, the program and everything it started are killed; when it
+  // ends, whatever it left running in its process group is killed too. The
+  // default is the host's runner; tests replace it with the rest.
+  virtual DetachedResult run_detached(const DetachedJob& job);
   // Runs the interactive shell: COMSPEC, else SHELL, else /bin/sh (a program
   // name, searched in PATH, run without arguments). A candidate that cannot
   // be started is passed over for the next. Returns its exit status or -1.
@@ -33,6 +62,19 @@ void set_process_runner(std::unique_ptr<ProcessRunner> runner);
 // Convenience wrappers over process_runner().
 int run_command(const std::string& command, const std::string& stdout_host = "");
 int run_shell();
+DetachedResult run_detached(const DetachedJob& job);
+
+// The time limit of a program run without the terminal: YORL_ARCHIVE_TIMEOUT
+// seconds (a positive number, fractions allowed), 30 when it is unset or not
+// such a number. Read at every call.
+int archive_timeout_ms();
+
+// The host runner's run_detached, for runners that only replace other parts.
+DetachedResult host_run_detached(const DetachedJob& job);
+
+// Whether a program name (no '/': searched in PATH; with '/': that file) can
+// be started: an executable regular file.
+bool program_exists(std::string_view name);
 
 // Quotes one word for /bin/sh so that no character of it (blanks, quotes,
 // ';', '$', '&', backticks, newlines) can change the command: 'it'\''s'.

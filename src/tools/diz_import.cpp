@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "config/conf_config.h"
@@ -11,13 +13,16 @@
 #include "core/area_record.h"
 #include "core/fileutil.h"
 #include "core/text.h"
+#include "core/yorl_cfg.h"
 #include "db/area_db.h"
 #include "db/choosearea.h"
 #include "db/desc_store.h"
 #include "db/file_table.h"
 #include "db/set_status.h"
 #include "db/state.h"
+#include "platform/archive_member.h"
 #include "platform/console.h"
+#include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/private_dir.h"
 #include "platform/process.h"
@@ -32,13 +37,48 @@ namespace {
 namespace con = platform;
 
 // The description files asked for, in the order they are taken.
-constexpr const char* kDescNames[] = {"FILE_ID.DIZ", "DESC.SDI"};
+const std::vector<std::string> kDescNames = {"FILE_ID.DIZ", "DESC.SDI"};
 // What the host runs for the DOS program PKUNZIP.
 constexpr char kUnzip[] = "unzip -o -C -j -qq";
 // Largest file the de-archiver may write, in the shell's ulimit blocks: a
 // description file is small, and an archive crafted to unpack a huge one
 // must not fill the disk.
 constexpr int kUlimitBlocks = 2048;
+
+// Debian's packages of the de-archivers a sysop is likely to name.
+struct ProgramPackage {
+  const char* program;
+  const char* package;
+};
+constexpr ProgramPackage kPackages[] = {
+    {"unzip", "unzip"},
+    {"arj", "arj"},
+    {"lhasa", "lhasa"},
+    {"lha", "jlha-utils"},
+    {"jlha", "jlha-utils"},
+    {"7z", "p7zip-full"},
+    {"7za", "p7zip-full"},
+    {"7zr", "p7zip"},
+    {"7zz", "7zip"},
+    {"unrar-free", "unrar-free"},
+    {"unrar", "unrar (non-free)"},
+    {"unar", "unar"},
+    {"nomarch", "nomarch"},
+    {"arc", "arc"},
+    {"bsdtar", "libarchive-tools"},
+};
+
+// Programs a shipped default may run instead of its own when that one is
+// not installed (the same command syntax).
+struct Alternative {
+  const char* program;
+  const char* instead;
+};
+constexpr Alternative kAlternatives[] = {
+    {"lhasa", "lha"},
+    {"7z", "7zz"},
+    {"7z", "7za"},
+};
 
 std::string field(const char* s, size_t width) { return std::string(s, strnlen(s, width)); }
 
@@ -60,15 +100,53 @@ void wrap_into(std::string line, std::vector<std::string>* out) {
   out->push_back(line);
 }
 
+// The first word of a command line (its program, with the shell's quotes
+// taken off: '/srv/my tools/unarc') and the rest of the line.
+std::string first_word(std::string_view command, std::string_view* rest = nullptr) {
+  size_t at = 0;
+  while (at < command.size() && command[at] == ' ') ++at;
+  std::string word;
+  char quote = 0;
+  for (; at < command.size(); ++at) {
+    const char c = command[at];
+    if (quote != 0) {
+      if (c == quote) {
+        quote = 0;
+      } else {
+        word += c;
+      }
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '\\' && at + 1 < command.size()) {
+      word += command[++at];
+    } else if (c == ' ') {
+      break;
+    } else {
+      word += c;
+    }
+  }
+  if (rest != nullptr) *rest = command.substr(at);
+  return word;
+}
+
 bool is_pkunzip(std::string_view command) {
-  size_t start = 0;
-  while (start < command.size() && command[start] == ' ') ++start;
-  size_t end = command.find(' ', start);
-  if (end == std::string_view::npos) end = command.size();
-  std::string word = upper_ascii(std::string(command.substr(start, end - start)));
+  // Its DOS path, if any, is taken as it stands (a '\\' is no shell escape).
+  while (!command.empty() && command.front() == ' ') command.remove_prefix(1);
+  std::string word = upper_ascii(std::string(command.substr(0, command.find(' '))));
   const size_t slash = word.find_last_of("\\/:");
   if (slash != std::string::npos) word.erase(0, slash + 1);
   return word == "PKUNZIP" || word == "PKUNZIP.EXE";
+}
+
+// The command line that runs: PKUNZIP becomes unzip.
+std::string host_command(std::string_view command) {
+  return is_pkunzip(command) ? std::string(kUnzip) : std::string(command);
+}
+
+std::string trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
 }
 
 // The description of entry i is empty or still the default one.
@@ -81,25 +159,86 @@ bool wants_description(int i) {
 
 bool has_archive_types() {
   for (int r = 0; r < kDizEntries; ++r)
-    if (!Settings.diz.extension(r).empty() && !Settings.diz.command(r).empty()) return true;
+    if (!Settings.diz.extension(r).empty()) return true;
   return false;
 }
 
-// The DOS path of the archive of entry name "NAME.EXT": in DizPath, else in
-// the area's download paths; "" when none holds it.
-std::string find_archive(const arealist* rec, const std::string& name) {
-  std::vector<std::string> dirs;
-  const std::string diz_dir = field(DizPath, 60);
-  if (!diz_dir.empty()) dirs.push_back(diz_dir);
-  if (rec != nullptr)
-    for (int p = 1; p <= 3; ++p)
-      if (!rec->path(p).empty()) dirs.push_back(rec->path(p));
-  for (std::string d : dirs) {
-    if (d.back() != '\\') d += '\\';
-    const std::string full = d + name;
-    if (fexist(full.c_str())) return full;
+// The archives of the directories an import looks in: each directory is
+// listed once ("NAME.EXT" in upper case to host path), not searched again
+// for every entry.
+class ArchiveFinder {
+ public:
+  // The host path of the archive "NAME.EXT" in DizPath, else in the area's
+  // download paths; "" when none holds it.
+  std::string find(const arealist* rec, const std::string& name) {
+    std::vector<std::string> dirs;
+    const std::string diz_dir = field(DizPath, 60);
+    if (!diz_dir.empty()) dirs.push_back(diz_dir);
+    if (rec != nullptr)
+      for (int p = 1; p <= 3; ++p)
+        if (!rec->path(p).empty()) dirs.push_back(rec->path(p));
+    const std::string key = upper_ascii(name);
+    for (std::string d : dirs) {
+      if (d.back() != '\\') d += '\\';
+      const auto& files = listing(d);
+      const auto it = files.find(key);
+      if (it != files.end()) return it->second;
+    }
+    return {};
   }
-  return {};
+
+ private:
+  const std::unordered_map<std::string, std::string>& listing(const std::string& dir) {
+    auto it = dirs_.find(dir);
+    if (it != dirs_.end()) return it->second;
+    std::unordered_map<std::string, std::string>& files = dirs_[dir];
+    con::DirSearch ds;
+    for (int r = ds.first(dir + "*.*", 0); r == 0; r = ds.next())
+      files.emplace(ds.data().name, ds.host_path());
+    return files;
+  }
+  std::map<std::string, std::unordered_map<std::string, std::string>> dirs_;
+};
+
+// What an import met besides descriptions: every archive that gave a note.
+struct Note {
+  std::string archive;  // the archive's DOS path (or host path)
+  int result;
+  std::string program;
+};
+
+// The counts of the notes by kind, for the result popup.
+std::vector<std::string> note_counts(const std::vector<Note>& notes) {
+  struct Kind {
+    int result;
+    const char* label;
+  };
+  static const Kind kKinds[] = {
+      {kDizDamaged, "Damaged archives"},
+      {kDizEncrypted, "Encrypted archives"},
+      {kDizTooLarge, "Description files over 64 KB"},
+      {kDizTimedOut, "Stopped at the time limit"},
+      {kDizNoReader, "Archives of a kind YORL cannot read"},
+  };
+  std::vector<std::string> out;
+  char buf[120];
+  for (const Kind& k : kKinds) {
+    int n = 0;
+    for (const Note& note : notes) n += note.result == k.result ? 1 : 0;
+    if (n == 0) continue;
+    std::snprintf(buf, sizeof buf, "%s: %i", k.label, n);
+    out.push_back(buf);
+  }
+  std::map<std::string, int> missing;
+  for (const Note& note : notes)
+    if (note.result == kDizNoProgram) ++missing[note.program];
+  for (const auto& [program, n] : missing) {
+    std::string pkg = diz_debian_package(program);
+    std::snprintf(buf, sizeof buf, "%s not installed%s%s%s: %i", program.c_str(),
+                  pkg.empty() ? "" : " (Debian package ", pkg.c_str(), pkg.empty() ? "" : ")", n);
+    out.push_back(buf);
+  }
+  return out;
 }
 
 // Progress box of an import.
@@ -129,9 +268,15 @@ class Progress {
   SavedRect keep_;
 };
 
+// One import: the directories listed so far and the notes met.
+struct Import {
+  ArchiveFinder finder;
+  std::vector<Note> notes;
+};
+
 // Imports into the loaded table; *stop is set when ESC was pressed. The
 // count of descriptions stored.
-int import_loaded(Progress* progress, int before, bool* stop) {
+int import_loaded(Import* imp, Progress* progress, int before, bool* stop) {
   const arealist* rec =
       Current_Area >= 0 && Current_Area < Number_Areas ? area[Current_Area] : nullptr;
   int stored = 0;
@@ -139,16 +284,24 @@ int import_loaded(Progress* progress, int before, bool* stop) {
     filelist* f = file[i];
     if (f == nullptr || f->type != kEntryFile || !wants_description(i)) continue;
     const std::string ext = field(f->ext, 3);
-    const std::string command = diz_command_for(ext);
-    if (command.empty()) continue;
+    if (!diz_is_archive_type(ext)) continue;
     const std::string name = field(f->name, 8) + "." + ext;
     // A name from the database goes into a path only when it is a plain DOS
     // name (no wildcard, no directory part).
     if (!platform::valid_83(name)) continue;
-    const std::string archive = find_archive(rec, name);
+    const std::string archive = imp->finder.find(rec, name);
     if (archive.empty()) continue;
-    std::string desc;
-    if (diz_extract(command, archive, &desc) != 0 || desc.empty()) continue;
+    std::string desc, program;
+    const int r = diz_extract_host(diz_command_for(ext), archive, &desc, &program);
+    if (r != 0) {
+      if (!diz_note(r, program).empty()) {
+        std::string shown;
+        if (!platform::host_to_dos(archive, &shown)) shown = archive;
+        imp->notes.push_back(Note{shown, r, program});
+      }
+      continue;
+    }
+    if (desc.empty()) continue;
     if (desc_realloc(i, static_cast<int>(desc.size()) + 2) != 0 || desc_put(i, desc.c_str()) != 0)
       continue;
     set_status(static_cast<int16_t>(i), 1);
@@ -165,11 +318,29 @@ bool check_table() {
   return false;
 }
 
-void show_result(int n) {
-  char buf[80];
-  std::snprintf(buf, sizeof buf, "DIZ Import,,,   Descriptions added: %i   ,", n);
+// Writes the notes to YORL.TMP and shows them. False when the file cannot
+// be written.
+bool show_notes(int stored, const std::vector<Note>& notes) {
+  con::DosFile out;
+  if (out.open("YORL.TMP", con::kOpenWrite, true) != con::kFileOk) return false;
+  out.puts("@ \\title=\"DIZ Import Notes\"\n\n");
+  out.printf("Descriptions added: %i\n\n", stored);
+  for (const std::string& line : note_counts(notes)) out.printf("%s\n", line.c_str());
+  out.puts("\nArchives that gave no description:\n\n");
+  for (const Note& n : notes)
+    out.printf("  %s\n      %s\n", n.archive.c_str(), diz_note(n.result, n.program).c_str());
+  out.close();
+  browse("YORL.TMP", static_cast<int16_t>(ScreenHeight - 2), col_makeborder, col_makeback);
+  return true;
+}
+
+void show_result(int n, const std::vector<Note>& notes) {
+  std::string text = "DIZ Import,,,   Descriptions added: " + std::to_string(n) + "   ,";
+  const std::vector<std::string> counts = note_counts(notes);
+  for (const std::string& c : counts) text += "   " + no_commas(c) + "   ,";
   int32_t result = 0;
-  message(col_makeborder, col_makelabel, buf, &result, 0, 1000);
+  message(col_makeborder, col_makelabel, text.c_str(), &result, 0, counts.empty() ? 1000 : 3000);
+  if (!notes.empty()) show_notes(n, notes);
 }
 
 }  // namespace
@@ -204,14 +375,39 @@ std::string diz_description(std::string_view raw) {
   return out;
 }
 
-std::string diz_shell_command(std::string_view command, const std::string& dir_host,
-                              const std::string& archive_host) {
-  std::string run = is_pkunzip(command) ? std::string(kUnzip) : std::string(command);
-  std::string out = "cd " + platform::shell_quote(dir_host) + " && ulimit -f " +
-                    std::to_string(kUlimitBlocks) + " && " + run + " " +
+bool diz_default_command(std::string_view command) {
+  const std::string c = trimmed(command);
+  if (c.empty() || is_pkunzip(c)) return true;
+  static const DizTable shipped = YorlConfig::initial_diz();
+  for (int r = 0; r < kDizEntries; ++r)
+    if (!shipped.command(r).empty() && shipped.command(r) == c) return true;
+  return false;
+}
+
+std::string diz_shell_command(std::string_view command, const std::string& archive_host,
+                              std::string_view program) {
+  std::string run = host_command(command);
+  if (!program.empty()) {
+    std::string_view rest;
+    first_word(run, &rest);
+    run = std::string(program) + std::string(rest);
+  }
+  std::string out = "ulimit -f " + std::to_string(kUlimitBlocks) + " && " + run + " " +
                     platform::shell_quote(archive_host);
-  for (const char* n : kDescNames) out += std::string(" ") + n;
+  // Both cases: de-archivers on Linux match member names exactly, and DOS
+  // archives hold them in upper case, Linux ones mostly in lower case.
+  for (const std::string& n : kDescNames) out += " " + n;
+  for (const std::string& n : kDescNames) out += " " + lower_ascii(n);
   return out;
+}
+
+std::string diz_debian_package(std::string_view program) {
+  std::string p(program);
+  const size_t slash = p.rfind('/');
+  if (slash != std::string::npos) p.erase(0, slash + 1);
+  for (const ProgramPackage& k : kPackages)
+    if (p == k.program) return k.package;
+  return {};
 }
 
 std::string diz_command_for(std::string_view ext) {
@@ -222,27 +418,126 @@ std::string diz_command_for(std::string_view ext) {
   return {};
 }
 
-int diz_extract(std::string_view command, const std::string& archive_dos, std::string* text) {
-  text->clear();
-  std::string archive_host;
-  if (platform::dos_to_host(archive_dos, &archive_host) != platform::kPathOk) return kDizNoRun;
+bool diz_is_archive_type(std::string_view ext) {
+  const std::string want = upper_ascii(std::string(ext));
+  if (want.empty()) return false;
+  for (int r = 0; r < kDizEntries; ++r)
+    if (upper_ascii(Settings.diz.extension(r)) == want) return true;
+  return false;
+}
+
+std::string diz_note(int result, std::string_view program) {
+  switch (result) {
+    case kDizTooLarge:
+      return "the description file is larger than 64 KB and was not read";
+    case kDizDamaged:
+      return "damaged: the archive cannot be read";
+    case kDizEncrypted:
+      return "encrypted: the description file cannot be read without the password";
+    case kDizTimedOut:
+      return "stopped: still being read after " +
+             std::to_string((platform::archive_timeout_ms() + 999) / 1000) +
+             " seconds (YORL_ARCHIVE_TIMEOUT)";
+    case kDizNoProgram: {
+      const std::string pkg = diz_debian_package(program);
+      return std::string(program) + " is not installed" +
+             (pkg.empty() ? std::string() : " (Debian package " + pkg + ")");
+    }
+    case kDizNoReader:
+      return "YORL cannot read this kind of archive: give its extension a de-archiver";
+    default:
+      return {};
+  }
+}
+
+namespace {
+
+// Runs the de-archiver and reads back what it unpacked. `named` tells
+// whether the sysop typed the command (else a shipped default runs, for an
+// archive the program could not read itself).
+int run_dearchiver(std::string_view command, bool named, const std::string& archive_host,
+                   std::string* text, std::string* program) {
+  const std::string run = host_command(command);
+  const std::string prog = first_word(run);
+  if (prog.empty()) return kDizNoReader;
+  std::string use;  // another program of the same syntax, for a default
+  if (!platform::program_exists(prog)) {
+    if (!named)
+      for (const Alternative& a : kAlternatives)
+        if (prog == a.program && platform::program_exists(a.instead)) {
+          use = a.instead;
+          break;
+        }
+    if (use.empty()) {
+      if (program != nullptr) *program = prog;
+      return kDizNoProgram;
+    }
+  }
   platform::PrivateDir dir;
   if (!dir.ok()) return kDizNoRun;
-  // The de-archiver's messages would scribble over the screen; its exit
-  // status says little (unzip reports the name it did not find), so what
-  // it left in the directory decides.
-  platform::run_command(diz_shell_command(command, dir.host_path(), archive_host), "/dev/null");
+  platform::DetachedJob job;
+  job.command = diz_shell_command(command, archive_host, use);
+  job.dir_host = dir.host_path();
+  // Its exit status says little (unzip reports the names it did not find),
+  // so what it left in the folder decides.
+  const platform::DetachedResult r = platform::run_detached(job);
+  if (r.timed_out) return kDizTimedOut;
   bool too_large = false;
-  for (const char* n : kDescNames) {
+  for (const std::string& n : kDescNames) {
     std::string raw;
-    const int r = dir.read_file(n, kDizMaxBytes, &raw);
-    if (r == 0) {
+    const int got = dir.read_file(n, kDizMaxBytes, &raw);
+    if (got == 0) {
       *text = diz_description(raw);
       return 0;
     }
-    if (r == -2) too_large = true;
+    if (got == -2) too_large = true;
   }
-  return too_large ? kDizTooLarge : kDizNone;
+  if (too_large) return kDizTooLarge;
+  return kDizNone;
+}
+
+}  // namespace
+
+int diz_extract_host(std::string_view command, const std::string& archive_host, std::string* text,
+                     std::string* program) {
+  text->clear();
+  if (program != nullptr) program->clear();
+  const bool named = !diz_default_command(command);
+  if (!named) {
+    std::string raw;
+    const int read = platform::read_archive_member(archive_host, kDescNames, kDizMaxBytes,
+                                                   platform::archive_timeout_ms(), &raw);
+    switch (read) {
+      case platform::kArchiveFound:
+        *text = diz_description(raw);
+        return 0;
+      case platform::kArchiveNoMember:
+        return kDizNone;
+      case platform::kArchiveTooLarge:
+        return kDizTooLarge;
+      case platform::kArchiveEncrypted:
+        return kDizEncrypted;
+      case platform::kArchiveTimedOut:
+        return kDizTimedOut;
+      case platform::kArchiveNoFile:
+        return kDizNoRun;
+      case platform::kArchiveDamaged:
+        // Not handed to a de-archiver: unzip, for one, writes out a member
+        // whose check sum is wrong, and its text would be taken.
+        return kDizDamaged;
+      default:
+        break;  // a kind of archive, or of packing, the de-archiver may read
+    }
+  }
+  return run_dearchiver(command, named, archive_host, text, program);
+}
+
+int diz_extract(std::string_view command, const std::string& archive_dos, std::string* text,
+                std::string* program) {
+  text->clear();
+  std::string archive_host;
+  if (platform::dos_to_host(archive_dos, &archive_host) != platform::kPathOk) return kDizNoRun;
+  return diz_extract_host(command, archive_host, text, program);
 }
 
 int diz_import_area() {
@@ -250,13 +545,14 @@ int diz_import_area() {
   if (!check_table()) return -1;
   pushhelp("dizimprt.hlp");
   int stored = 0;
+  Import imp;
   {
     Progress progress;
     progress.area(Current_Area);
     bool stop = false;
-    stored = import_loaded(&progress, 0, &stop);
+    stored = import_loaded(&imp, &progress, 0, &stop);
   }
-  show_result(stored);
+  show_result(stored, imp.notes);
   pophelp();
   return stored;
 }
@@ -266,6 +562,7 @@ int diz_import_conference() {
   pushhelp("dizimprt.hlp");
   const int16_t keep_areanumber = Areanumber;
   int stored = 0;
+  Import imp;
   DIZ_Import = 1;
   {
     Progress progress;
@@ -278,7 +575,7 @@ int diz_import_conference() {
         Current_Area = -1;
         continue;
       }
-      const int n = import_loaded(&progress, stored, &stop);
+      const int n = import_loaded(&imp, &progress, stored, &stop);
       stored += n;
       if (n > 0) {
         if (savefilelist(a) == 0 && area[a]->update_flag() <= 0)
@@ -293,7 +590,7 @@ int diz_import_conference() {
   }
   DIZ_Import = 0;
   Areanumber = keep_areanumber;
-  show_result(stored);
+  show_result(stored, imp.notes);
   pophelp();
   return stored;
 }

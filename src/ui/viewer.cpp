@@ -71,11 +71,14 @@ int16_t run_passive(int16_t mode, const std::string& cmd) {
   }
   std::string out_host;
   if (platform::dos_to_host(kTempFile, &out_host) == platform::kPathOk && !out_host.empty()) {
-    // A program that also paints the screen gets the terminal for the time it
-    // runs, so nothing it draws is left on the program's screen.
-    if (screen) platform::con_suspend();
-    platform::run_command(cmd, out_host);
-    if (screen) platform::con_resume();
+    // The viewer runs without the terminal (no input, no controlling
+    // terminal, a folder of its own, a time limit), so a program that would
+    // paint the screen or ask a question can do neither: all it says lands
+    // in YORL.TMP.
+    platform::DetachedJob job;
+    job.command = cmd;
+    job.stdout_host = out_host;
+    platform::run_detached(job);
   }
   if (screen) {
     M_puttext(1, 1, 80, static_cast<int16_t>(rows), screen);

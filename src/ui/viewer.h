@@ -47,8 +47,9 @@ int16_t findviewer(const char* file);
 // Shows a file (its full DOS path). The extension (the text after the last
 // "." of the file's name; a name without "." has none) selects the last
 // matching table entry on its first 3 characters, case included. Passive
-// modes run the command with standard output in YORL.TMP in the current
-// directory and browse it (Passive/Dest also saves and restores the screen);
+// modes run the command without the terminal (platform::run_detached) with
+// standard output in YORL.TMP in the current directory and browse it
+// (Passive/Dest also saves and restores the screen);
 // Interactive hands the terminal to the command and restores the screen. The
 // file's host path, quoted for the shell, replaces the first "{}" of the
 // command (or is appended after a blank when it has none). With no matching

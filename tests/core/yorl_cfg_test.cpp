@@ -33,6 +33,9 @@ YorlConfig sample() {
   c.Def_Op1 = 2, c.Def_Or1 = 1, c.Def_Op2 = 0, c.Def_Or2 = 1;
   c.AllUpper = 1, c.FileProcessingMode = 2, c.LastDuplMode = 3, c.ListFilenameFormat = 0;
   c.LastVideoMode = 64, c.DirectVideoWrites = 1, c.Conference = 258, c.AreaAutoNumber = 1;
+  // A table as a board from DOS brings it.
+  c.diz = DizTable();
+  c.diz.set_entry(0, "ZIP", "PKUNZIP.EXE");
   c.diz.set_entry(1, "ARJ", "ARJ.EXE e");
   c.viewers.set_entry(0, "GIF", 3, "VPIC {}");
   c.viewers.set_entry(2, "TXT", 1, "TYPE {}");
@@ -206,10 +209,30 @@ TEST(YorlCfg, ViewerTableKeepsItsFirst500Bytes) {
   EXPECT_EQ(back.viewers.mode(-1), 0);
 }
 
+// The Linux table a new configuration starts with: five Debian programs,
+// as they are stored.
+TEST(YorlCfg, InitialDizTableNamesDebiansDearchivers) {
+  Bytes want(kYorlCfgSize, 0);
+  const struct {
+    const char* ext;
+    const char* command;
+  } rows[] = {{"ZIP", "unzip -o -C -j -qq"},
+              {"ARJ", "arj e -y"},
+              {"LZH", "lhasa eifq"},
+              {"7Z", "7z e -y -ssc-"},
+              {"RAR", "unrar-free -x -f --extract-no-paths"}};
+  for (int i = 0; i < 5; ++i) {
+    put(want, 250 + 50 * i, rows[i].ext);
+    put(want, 255 + 50 * i, rows[i].command);
+  }
+  const Bytes got = bytes(encode_yorl_cfg(YorlConfig(), kVersion));
+  EXPECT_EQ(Bytes(got.begin() + 250, got.begin() + 500),
+            Bytes(want.begin() + 250, want.begin() + 500));
+  for (int i = 5; i < kDizEntries; ++i) EXPECT_EQ(YorlConfig().diz.extension(i), "") << i;
+}
+
 TEST(YorlCfg, DizTableKeepsItsFirstFiveEntries) {
   YorlConfig c;
-  EXPECT_EQ(c.diz.extension(0), "ZIP");
-  EXPECT_EQ(c.diz.command(0), "PKUNZIP.EXE");
   for (int i = 0; i < kDizEntries; ++i) c.diz.set_entry(i, "E" + std::to_string(i), "CMD");
   c.diz.set_entry(3, "TOOLONG", std::string(50, 'c'));
   EXPECT_EQ(c.diz.extension(3), "TOO");

@@ -164,9 +164,10 @@ TEST_F(Installed, DebianPackage) {
     return run_file(*board_, "/usr/bin/dpkg-deb", f).out;
   };
   EXPECT_EQ(field("Version"), "0.92b\n");
-  EXPECT_EQ(field("Recommends"), "unzip\n");
+  EXPECT_EQ(field("Recommends"), "unzip, arj\n");
+  EXPECT_EQ(field("Suggests"), "lhasa | jlha-utils, p7zip-full, unrar-free\n");
   const std::string depends = field("Depends");
-  for (const char* lib : {"libc6", "libstdc++6", "libtinfo6"})
+  for (const char* lib : {"libc6", "libstdc++6", "libtinfo6", "libarchive13", "libnettle8"})
     EXPECT_TRUE(has(depends, lib)) << depends;
 }
 

@@ -37,6 +37,9 @@ class DizSettingsTest : public test::ScreenTest {
 
 TEST_F(DizSettingsTest, ScreenAndEdits) {
   const int16_t help_before = Help;
+  // The table a board brought from DOS has.
+  Settings.diz = DizTable();
+  Settings.diz.set_entry(0, "ZIP", "PKUNZIP.EXE");
   std::snprintf(DizPath, sizeof DizPath, "C:\\OLD");
   const std::string long_command(44, 'c');
   // The path; row 0's extension blanked (its command kept); row 1 "zip"
@@ -63,9 +66,11 @@ TEST_F(DizSettingsTest, ScreenAndEdits) {
   EXPECT_STREQ(setmenustring, "                      Select record to edit                      ");
 }
 
+// A new configuration shows the Linux table of Debian's de-archivers.
 TEST_F(DizSettingsTest, F10KeepsEditsToo) {
-  open("ENTER \"D:\\\\DIZ\" ENTER F10");
+  open("ENTER \"D:\\\\DIZ\" ENTER SNAP F10");
   EXPECT_EQ(setdiz(), 0);
+  EXPECT_TRUE(test::snap_matches_golden(1, "tools", "setdiz_linux"));
   EXPECT_STREQ(DizPath, "D:\\DIZ");
   EXPECT_EQ(Settings.diz.extension(0), "ZIP");
 }

@@ -128,6 +128,11 @@ struct Recorder : platform::ProcessRunner {
     if (!stdout_host.empty()) formtest::write_file(stdout_host, write);
     return 0;
   }
+  platform::DetachedResult run_detached(const platform::DetachedJob& job) override {
+    platform::DetachedResult r;
+    r.status = run(job.command, job.stdout_host);
+    return r;
+  }
   int shell() override { return 0; }
 };
 

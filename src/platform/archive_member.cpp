@@ -1,0 +1,242 @@
+// Reading one member of an archive through libarchive.
+#include "platform/archive_member.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace yorl::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The archive file, read through our own callbacks so that the time limit
+// is looked at before every block (a crafted archive that decompresses for
+// ever still asks for its next block of input now and then).
+struct Source {
+  int fd = -1;
+  Clock::time_point deadline;
+  bool timed_out = false;
+  char buf[64 * 1024];
+};
+
+la_ssize_t read_block(archive* a, void* data, const void** block) {
+  Source* s = static_cast<Source*>(data);
+  if (Clock::now() >= s->deadline) {
+    s->timed_out = true;
+    archive_set_error(a, ETIMEDOUT, "time limit reached");
+    return -1;
+  }
+  for (;;) {
+    const ssize_t n = ::read(s->fd, s->buf, sizeof s->buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) archive_set_error(a, errno, "read error");
+    *block = s->buf;
+    return n;
+  }
+}
+
+la_int64_t skip_bytes(archive*, void* data, la_int64_t n) {
+  Source* s = static_cast<Source*>(data);
+  const off_t at = ::lseek(s->fd, 0, SEEK_CUR);
+  if (at < 0 || ::lseek(s->fd, static_cast<off_t>(n), SEEK_CUR) < 0) return 0;
+  return n;
+}
+
+la_int64_t seek_to(archive*, void* data, la_int64_t offset, int whence) {
+  Source* s = static_cast<Source*>(data);
+  const off_t at = ::lseek(s->fd, static_cast<off_t>(offset), whence);
+  return at < 0 ? ARCHIVE_FATAL : static_cast<la_int64_t>(at);
+}
+
+using SupportFn = int (*)(archive*);
+
+// The kinds of archive read. Formats libarchive can only guess at (raw,
+// mtree, empty) are left out, so a file that is no archive is reported as
+// such instead of being read as one.
+constexpr SupportFn kFormats[] = {
+    archive_read_support_format_zip,     archive_read_support_format_7zip,
+    archive_read_support_format_rar,     archive_read_support_format_rar5,
+    archive_read_support_format_lha,     archive_read_support_format_cab,
+    archive_read_support_format_tar,     archive_read_support_format_cpio,
+    archive_read_support_format_iso9660, archive_read_support_format_xar,
+};
+
+constexpr SupportFn kFilters[] = {
+    archive_read_support_filter_gzip,     archive_read_support_filter_bzip2,
+    archive_read_support_filter_xz,       archive_read_support_filter_lzma,
+    archive_read_support_filter_zstd,     archive_read_support_filter_lz4,
+    archive_read_support_filter_compress,
+};
+
+// The compression filters libarchive has built in. One it lacks would run an
+// outside program (gzip -d and the like) from within the library, with the
+// terminal and without a time limit: such a filter is not used.
+const std::vector<SupportFn>& built_in_filters() {
+  static const std::vector<SupportFn> filters = [] {
+    std::vector<SupportFn> out;
+    for (SupportFn f : kFilters) {
+      archive* probe = archive_read_new();
+      if (probe == nullptr) continue;
+      if (f(probe) == ARCHIVE_OK) out.push_back(f);
+      archive_read_free(probe);
+    }
+    return out;
+  }();
+  return filters;
+}
+
+// The member's rank: 0, 1, ... for the names in the root, then the same
+// after them for the names in sub-folders; -1 when it is none of them.
+int rank_of(const char* path, const std::vector<std::string>& names) {
+  if (path == nullptr) return -1;
+  std::string_view p(path);
+  while (p.substr(0, 2) == "./") p.remove_prefix(2);
+  while (!p.empty() && (p.front() == '/' || p.front() == '\\')) p.remove_prefix(1);
+  const size_t slash = p.find_last_of("/\\");
+  const std::string_view base = slash == std::string_view::npos ? p : p.substr(slash + 1);
+  for (size_t k = 0; k < names.size(); ++k) {
+    if (base.size() == names[k].size() &&
+        ::strncasecmp(base.data(), names[k].data(), base.size()) == 0)
+      return static_cast<int>(slash == std::string_view::npos ? k : names.size() + k);
+  }
+  return -1;
+}
+
+// Whether libarchive's last error message holds the word (any case): its
+// error numbers do not tell an encrypted or unsupported member from a
+// damaged one.
+bool mentions(archive* a, const char* word) {
+  const char* msg = archive_error_string(a);
+  return msg != nullptr && ::strcasestr(msg, word) != nullptr;
+}
+
+bool mentions_encryption(archive* a) {
+  return mentions(a, "encrypt") || mentions(a, "passphrase") || mentions(a, "password");
+}
+
+// Reads the current entry's data, at most max_bytes. 0, kArchiveTooLarge,
+// or -1 when reading failed.
+int read_data(archive* a, size_t max_bytes, std::string* out) {
+  out->clear();
+  char buf[16 * 1024];
+  for (;;) {
+    const la_ssize_t n = archive_read_data(a, buf, sizeof buf);
+    if (n == 0) return 0;
+    if (n < 0) return -1;
+    out->append(buf, static_cast<size_t>(n));
+    if (out->size() > max_bytes) return kArchiveTooLarge;
+  }
+}
+
+}  // namespace
+
+int read_archive_member(const std::string& archive_host, const std::vector<std::string>& names,
+                        size_t max_bytes, int timeout_ms, std::string* out, std::string* member) {
+  out->clear();
+  if (member != nullptr) member->clear();
+  Source src;
+  src.deadline = Clock::now() + std::chrono::milliseconds(timeout_ms > 0 ? timeout_ms : 1);
+  // O_NONBLOCK: a FIFO under an archive's name must not stop the open.
+  src.fd = ::open(archive_host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (src.fd < 0) return kArchiveNoFile;
+  struct stat st;
+  if (::fstat(src.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(src.fd);
+    return kArchiveNoFile;
+  }
+  ::fcntl(src.fd, F_SETFL, ::fcntl(src.fd, F_GETFL) & ~O_NONBLOCK);
+
+  archive* a = archive_read_new();
+  if (a == nullptr) {
+    ::close(src.fd);
+    return kArchiveDamaged;
+  }
+  for (SupportFn f : kFormats) f(a);
+  for (SupportFn f : built_in_filters()) f(a);
+  archive_read_set_callback_data(a, &src);
+  archive_read_set_read_callback(a, read_block);
+  archive_read_set_skip_callback(a, skip_bytes);
+  archive_read_set_seek_callback(a, seek_to);
+
+  int best_rank = -1;  // rank of what *out holds; -1 nothing yet
+  bool encrypted = false, unsupported = false, too_large = false, damaged = false;
+  bool unknown = false;
+  int retries = 0;
+  if (archive_read_open1(a) != ARCHIVE_OK) {
+    // The kind of archive is settled when it is opened: no reader took it
+    // ("Unrecognized archive format", which libarchive reports with
+    // EILSEQ, its file-format error).
+    if (archive_format(a) == 0 && archive_errno(a) == EILSEQ) unknown = true;
+    damaged = true;
+  } else {
+    for (;;) {
+      archive_entry* e = nullptr;
+      const int r = archive_read_next_header(a, &e);
+      if (r == ARCHIVE_EOF) break;
+      if (r == ARCHIVE_RETRY && ++retries <= 3) continue;
+      if (r < ARCHIVE_WARN || r == ARCHIVE_RETRY) {
+        if (mentions_encryption(a) || archive_read_has_encrypted_entries(a) > 0) encrypted = true;
+        damaged = true;
+        break;
+      }
+      if (archive_entry_filetype(e) != AE_IFREG || archive_entry_hardlink(e) != nullptr) continue;
+      const int rank = rank_of(archive_entry_pathname(e), names);
+      if (rank < 0 || (best_rank >= 0 && rank >= best_rank)) continue;
+      if (archive_entry_is_encrypted(e)) {
+        encrypted = true;
+        continue;
+      }
+      if (archive_entry_size_is_set(e) &&
+          archive_entry_size(e) > static_cast<la_int64_t>(max_bytes)) {
+        too_large = true;
+        continue;
+      }
+      std::string data;
+      const int d = read_data(a, max_bytes, &data);
+      if (d == kArchiveTooLarge) {
+        too_large = true;
+        continue;
+      }
+      if (d != 0) {
+        if (mentions_encryption(a)) {
+          encrypted = true;
+        } else if (mentions(a, "unsupported")) {
+          unsupported = true;
+        } else {
+          damaged = true;
+        }
+        if (src.timed_out) break;
+        continue;
+      }
+      *out = std::move(data);
+      best_rank = rank;
+      if (member != nullptr) {
+        const char* p = archive_entry_pathname(e);
+        *member = p != nullptr ? p : "";
+      }
+      if (rank == 0) break;  // nothing can be better
+    }
+  }
+  archive_read_free(a);
+  ::close(src.fd);
+  if (best_rank >= 0) return kArchiveFound;
+  out->clear();
+  if (src.timed_out) return kArchiveTimedOut;
+  if (unknown) return kArchiveUnknown;
+  if (encrypted) return kArchiveEncrypted;
+  if (unsupported) return kArchiveUnsupported;
+  if (too_large) return kArchiveTooLarge;
+  if (damaged) return kArchiveDamaged;
+  return kArchiveNoMember;
+}
+
+}  // namespace yorl::platform
