@@ -140,7 +140,7 @@ void getarg(const char* arg) {
     case 'D': {
       pushkeybuffer(K_ALT_F9);
       const char n = arg[1];
-      if (n >= '1' && n <= '4')
+      if (n >= '1' && n <= '5')
         for (int i = 0; i < n - '1'; ++i) pushkeybuffer(K_DOWN);
       pushkeybuffer(K_ENTER);
       break;

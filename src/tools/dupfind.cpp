@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/heap.h"
+#include "tools/dupl_contents.h"
 #include "tools/tool_screen.h"
 #include "ui/forms.h"
 #include "ui/help.h"
@@ -27,7 +28,7 @@
 namespace yorl {
 
 const char method[kDuplMethods][25] = {"Exact Match", "Filename Match", "Version Match",
-                                       "Fuzzy Match"};
+                                       "Fuzzy Match", "Same Contents"};
 
 unsigned char* checkfile = nullptr;
 int16_t checkfile_count = 0;
@@ -137,7 +138,50 @@ uint16_t two_days_before(uint16_t today) {
   return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
 }
 
+// The finder's report and progress box for the Same Contents method.
+class ContentsReport : public DuplContentsReport {
+ public:
+  ContentsReport(con::DosFile* out, char* line, size_t size)
+      : out_(out), line_(line), size_(size) {}
+  void match(const char* name, const char* ext, int16_t a, int f, const DuplEntry& ref) override {
+    dupl_report_line(line_, size_, ++found_, name, ext, a, f, ref);
+    out_->puts(line_);
+  }
+  void note(const std::string& line) override {
+    out_->puts(line);
+    out_->puts("\n");
+  }
+  bool progress(int16_t a, int found) override {
+    if (tool_escape_pressed(true)) return false;
+    if (a < 0 || a >= Number_Areas || area[a] == nullptr) return true;
+    if (a != shown_) {
+      shown_ = a;
+      show_area_name(a);
+      write_number(48, 14, a + 1);
+    }
+    write_number(49, 13, found);
+    return true;
+  }
+
+ private:
+  con::DosFile* out_;
+  char* line_;
+  size_t size_;
+  int found_ = 0;
+  int16_t shown_ = -1;
+};
+
 }  // namespace
+
+int dupl_read_headers(int16_t a,
+                      const std::function<bool(const char* name, const char* ext, int file)>& fn) {
+  if (a < 0 || a >= Number_Areas || area[a] == nullptr) return -1;
+  return for_each_header(a, [&](const unsigned char* line, int i) {
+    Candidate c;
+    header_candidate(line, &c);
+    return fn(c.name, c.ext, i);
+  });
+}
 
 DuplEntry checkfile_entry(int k) {
   DuplEntry e{};
@@ -237,8 +281,10 @@ int SelectDuplType() {
   pushhelp("DUPLCATE.HLP");
   int16_t choice;
   {
-    SavedRect keep(25, 10, 55, 17);
-    winbox(25, 10, 55, 17, "Select Match Method", "ENTER=Select  ESC=Cancel", col_FFback,
+    // One row taller than the four name methods needed: the fifth, Same
+    // Contents, keeps the blank row below the list.
+    SavedRect keep(25, 10, 55, 18);
+    winbox(25, 10, 55, 18, "Select Match Method", "ENTER=Select  ESC=Cancel", col_FFback,
            col_FFborder, col_FFlabel);
     const char* items[kDuplMethods];
     for (int k = 0; k < kDuplMethods; ++k) items[k] = method[k];
@@ -328,7 +374,11 @@ int duplicate(int m) {
   for (int k = 0; k < checkfile_count; ++k) refs.push_back(checkfile_entry(k));
 
   int found = 0;
-  for (int16_t a = 0; a < Number_Areas; ++a) {
+  if (m == kDuplSameContents) {
+    ContentsReport report(&out, line, sizeof line);
+    same_contents(refs, &report);
+  }
+  for (int16_t a = 0; a < Number_Areas && m != kDuplSameContents; ++a) {
     if (tool_escape_pressed(true)) break;
     if (area[a] == nullptr) continue;
     show_area_name(a);

@@ -8,12 +8,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace yorl {
 
 // The names of the match methods, by number: 0 "Exact Match", 1 "Filename
-// Match", 2 "Version Match", 3 "Fuzzy Match".
-inline constexpr int kDuplMethods = 4;
+// Match", 2 "Version Match", 3 "Fuzzy Match", 4 "Same Contents" (the files'
+// contents compared, see dupl_contents.h).
+inline constexpr int kDuplMethods = 5;
 extern const char method[kDuplMethods][25];
 
 // The reference list: at most 3000 entries of 17 bytes in one block of
@@ -61,16 +63,25 @@ int AddDuplNew();
 int ClearDuplName();
 
 // The "Select Match Method" list, the method used last highlighted first.
-// Returns the method 0-3, or -1 for ESC or F10.
+// Returns the method 0-4, or -1 for ESC or F10.
 int SelectDuplType();
 
 // Compares every file entry of every area database of the conference with
 // every reference entry by the method (0 Exact, 1 Filename, 2 Version,
-// 3 Fuzzy; any other value counts as Exact), writes the report to YORL.TMP
+// 3 Fuzzy, 4 Same Contents; any other value counts as Exact), writes the
+// report to YORL.TMP (Same Contents adds the files it could not compare and
+// its totals after the pairs)
 // and shows it; ESC stops the scan at the area being read and shows what
 // was found. Sets LastDuplMode. Returns 0, or -1 when YORL.TMP cannot be
 // created (nothing scanned). The reference list is not changed.
 int duplicate(int method_number);
+
+// Calls fn(name, ext, file) for every entry header of the area's database
+// in order (file = its number among the headers, from 0; name and ext
+// without their padding) until fn returns false. Returns the number of
+// headers seen, or -1 when the database cannot be opened.
+int dupl_read_headers(int16_t area,
+                      const std::function<bool(const char* name, const char* ext, int file)>& fn);
 
 // The match rules: 1 when the candidate name c matches the reference name r
 // ("NAME.EXT" texts, bytes compared as they are, so case matters), else 0.

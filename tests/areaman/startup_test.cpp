@@ -44,7 +44,8 @@ TEST_F(CommandLine, KeysPushed) {
       {{"/D1"}, {K_ALT_F9, K_ENTER}},
       {{"/D2"}, {K_ALT_F9, K_DOWN, K_ENTER}},
       {{"d4"}, {K_ALT_F9, K_DOWN, K_DOWN, K_DOWN, K_ENTER}},
-      {{"/D5"}, {K_ALT_F9, K_ENTER}},
+      {{"/D5"}, {K_ALT_F9, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_ENTER}},  // Same Contents
+      {{"/D6"}, {K_ALT_F9, K_ENTER}},
       {{"/D"}, {K_ALT_F9, K_ENTER}},
       {{"/Q", "/", "", "/Z9"}, {}},
       {{"/F:MISSING"}, {}},

@@ -137,5 +137,46 @@ TEST_F(ToolsOnDemo, FileManagerF9AndSearchWork) {
   EXPECT_TRUE(frame_holds(frames[5], "Size:       736")) << r.dump;
 }
 
+// Same Contents: a copy of a download under another name in another area
+// is found. /D5 picks the method from the command line (the new-file scan,
+// whose list the copy's date puts it on; the demo's YORL.CFG last used
+// Exact Match, so four steps down); then F9 (the method list starts on the
+// method used last) over the whole conference finds the pair from both
+// sides; HASHES.DAT keeps the digests, so the same scan again reads no file.
+TEST_F(ToolsOnDemo, SameContentsFindsACopyUnderAnotherName) {
+  ASSERT_TRUE(board.write("PCB/DL/GIFS/RULESBAK.TXT", board.read("PCB/DL/BBSINFO/RULES.TXT")));
+  std::string db = board.read("YORL/MAIN/DIR0002.ADB");
+  ASSERT_FALSE(db.empty());
+  unsigned char line[kAdbLineSize];
+  const uint16_t today = static_cast<uint16_t>(((2026 - 1980) << 9) | (12 << 5) | 19);
+  adb_put_header(line, 0x7777, "RULESBAK", "TXT", 1, today);
+  db.append(reinterpret_cast<const char*>(line), sizeof line);
+  ASSERT_TRUE(board.write("YORL/MAIN/DIR0002.ADB", db));
+
+  RunResult r = yorl("WAIT ESC ESC", {"/D5"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  std::string rep = report();
+  EXPECT_NE(rep.find("using the Same Contents method."), std::string::npos) << rep;
+  EXPECT_NE(rep.find(": RULES    TXT      [  5,"), std::string::npos) << rep;
+  EXPECT_NE(rep.find("  ---  RULESBAK.TXT [  3,"), std::string::npos) << rep;
+  EXPECT_TRUE(board.exists("YORL/HASHES.DAT"));
+  EXPECT_EQ(board.read("YORL/YORL.CFG")[204], 4);
+
+  for (int run = 0; run < 2; ++run) {
+    r = yorl("F9 SNAP ENTER WAIT SNAP ESC ESC");
+    EXPECT_EQ(r.status, 1) << r.err;
+    const auto frames = test::dump_frames(r.dump);
+    ASSERT_GE(frames.size(), 2u) << r.dump;
+    EXPECT_TRUE(frame_holds(frames[0], "Same Contents")) << r.dump;
+    EXPECT_TRUE(frame_holds(frames[1], "Duplicate File Finder Results")) << r.dump;
+    rep = report();
+    EXPECT_NE(rep.find(": RULESBAK TXT      [  3,"), std::string::npos) << rep;
+    EXPECT_NE(rep.find("  ---  RULESBAK.TXT [  3,"), std::string::npos) << rep;
+    if (run == 1) {
+      EXPECT_NE(rep.find(" 0 read (0 bytes), "), std::string::npos) << rep;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace yorl

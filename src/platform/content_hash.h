@@ -1,0 +1,37 @@
+// The contents of host files compared by their SHA-256 digest (nettle),
+// read as a stream so a file of any size costs one buffer; and the stamp
+// (size and modification time) that tells whether a digest taken earlier
+// still holds for a file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace yorl::platform {
+
+using Sha256 = std::array<uint8_t, 32>;
+
+// What a cached digest is checked against.
+struct FileStamp {
+  uint64_t size = 0;
+  int64_t mtime_ns = 0;  // modification time, nanoseconds since 1970
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the regular file at host (links followed, as a download
+// may be one). 0; -1 when it is missing; -2 when it is no regular file.
+int file_stamp(const std::string& host, FileStamp* out);
+
+// Reads the whole regular file at host and puts its digest into *digest
+// and its stamp, taken when it was opened, into *stamp. 0; -1 when it
+// cannot be opened or read, with the cause (the system's text, "Permission
+// denied") in *cause; -2 when it changed while it was read (its stamp
+// afterwards is another), which a caller may take as a reason to read it
+// again.
+int hash_file(const std::string& host, Sha256* digest, FileStamp* stamp, std::string* cause);
+
+// The digest as 64 lower-case hexadecimal digits.
+std::string sha256_hex(const Sha256& digest);
+
+}  // namespace yorl::platform
