@@ -458,7 +458,11 @@ int open_pipe_to(const std::string& command, int* pid) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, fds[0], 0);
+  // The printer command does not get the terminal either: a session of its
+  // own, none of our other descriptors.
+  posix_spawn_file_actions_addclosefrom_np(&fa, 3);
   SpawnAttr sa;
+  sa.new_session();
   std::string cmd = command;
   char sh[] = "sh";
   char dash_c[] = "-c";
@@ -471,6 +475,8 @@ int open_pipe_to(const std::string& command, int* pid) {
     ::close(fds[1]);
     return -1;
   }
+  // Writes wait for the command to read at most the time limit (pipe_write).
+  ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
   if (pid != nullptr) *pid = child;
   return fds[1];
 }
@@ -491,6 +497,16 @@ long pipe_write(int fd, const void* buf, size_t n) {
     ssize_t w = ::write(fd, p + done, n - done);
     if (w < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        // A command that reads nothing for the whole time limit counts as
+        // gone, so the program never waits on it for good.
+        struct pollfd pfd = {fd, POLLOUT, 0};
+        int r;
+        while ((r = ::poll(&pfd, 1, archive_timeout_ms())) < 0 && errno == EINTR) {
+        }
+        if (r > 0) continue;
+        errno = ETIMEDOUT;
+      }
       failed = true;
       break;
     }
@@ -507,6 +523,10 @@ long pipe_write(int fd, const void* buf, size_t n) {
 int close_pipe(int fd, int pid) {
   if (fd >= 0) ::close(fd);
   if (pid <= 0) return -1;
+  // The command has its input to the end; it gets the time limit to finish,
+  // then it and what it started are killed.
+  wait_until(pid, now_ms() + archive_timeout_ms());
+  kill_job(pid, own_children());
   return wait_status(pid);
 }
 

@@ -81,13 +81,17 @@ bool program_exists(std::string_view name);
 // NUL bytes, which no file name holds, are dropped.
 std::string shell_quote(std::string_view word);
 
-// Opens a pipe to a command's standard input (the printer). Returns a write
-// descriptor and the child's pid in *pid, or -1 when it cannot be started.
+// Opens a pipe to a command's standard input (the printer). The command runs
+// without the terminal (a session of its own, none of our other
+// descriptors). Returns a write descriptor and the child's pid in *pid, or
+// -1 when it cannot be started.
 int open_pipe_to(const std::string& command, int* pid);
 // Writes all n bytes to such a pipe; the bytes written, or -1 when the command
-// has gone (no SIGPIPE reaches the program).
+// has gone (no SIGPIPE reaches the program) or read nothing for the time
+// limit (archive_timeout_ms).
 long pipe_write(int fd, const void* buf, size_t n);
-// Closes the pipe and waits for the child; returns its exit status or -1.
+// Closes the pipe and waits for the child, the time limit at most (then it
+// and what it started are killed); returns its exit status or -1.
 int close_pipe(int fd, int pid);
 
 // Exit handlers run in reverse order of registration by program_exit and on

@@ -318,6 +318,21 @@ TEST_F(ProcessTest, PipeToAnEndedCommandFailsWithoutKillingUs) {
   EXPECT_EQ(close_pipe(fd, pid), 4);
 }
 
+TEST_F(ProcessTest, PipeToACommandThatNeverReadsNorEndsIsGivenUp) {
+  ScopedEnv limit("YORL_ARCHIVE_TIMEOUT", "0.3");
+  int pid = 0;
+  const int fd = open_pipe_to("sleep 1000", &pid);
+  ASSERT_GE(fd, 0);
+  const auto start = std::chrono::steady_clock::now();
+  std::string block(1 << 16, 'x');
+  long rc = 0;
+  for (int i = 0; i < 100 && rc >= 0; ++i) rc = pipe_write(fd, block.data(), block.size());
+  EXPECT_EQ(rc, -1);
+  EXPECT_EQ(close_pipe(fd, pid), 128 + SIGKILL);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_TRUE(ended(pid));
+}
+
 TEST(ExitHandlers, RunInReverseOrderOnceEach) {
   std::string log;
   add_exit_handler([&] { log += "a"; });
