@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/adb_line.h"
+#include "core/fileutil.h"
 
 namespace yorl {
 
@@ -104,6 +105,49 @@ int finish_upload_merge(std::string_view dos_path, platform::DosFile* file) {
   file->close();
   if (r != 0) platform::restore_file_failure(why);
   return r;
+}
+
+bool adb_image_holds(std::string_view image, const std::string& key) {
+  const auto* data = reinterpret_cast<const unsigned char*>(image.data());
+  const size_t size = image.size() - image.size() % kAdbLineSize;
+  for (const AdbGroup& g : adb_split_groups(data, size)) {
+    if (static_cast<size_t>(g.count) * kAdbLineSize != key.size()) continue;
+    if (adb_group_key(data + g.first * kAdbLineSize, g.count) == key) return true;
+  }
+  return false;
+}
+
+UploadAppendResult append_upload_entry(std::string_view upload_path,
+                                       std::string_view area_db_path,
+                                       const std::function<std::string(uint16_t seq)>& make_lines) {
+  UploadAppendResult res;
+  platform::DosFile out;
+  if (open_upload_for_append(upload_path, &out) != platform::kFileOk) return res;
+  res.what = UploadAppend::kWriteFailed;
+  res.cut = trim_upload_file(&out);
+  const long length = out.size();
+  if (res.cut < 0 || length < 0) {
+    res.cut = res.cut < 0 ? 0 : res.cut;
+    return res;
+  }
+  const std::string lines = make_lines(static_cast<uint16_t>(length & 0xFFFF));
+  const std::string key = adb_group_key(reinterpret_cast<const unsigned char*>(lines.data()),
+                                        static_cast<int>(lines.size() / kAdbLineSize));
+  // Read through a second, unlocked handle: the append handle writes only.
+  std::string held;
+  if (length > 0 && read_whole_file(std::string(upload_path), &held) == 0 &&
+      adb_image_holds(held, key)) {
+    res.what = UploadAppend::kAlreadyPending;
+    return res;
+  }
+  if (!area_db_path.empty() && read_whole_file(std::string(area_db_path), &held) == 0 &&
+      adb_image_holds(held, key)) {
+    res.what = UploadAppend::kAlreadyInArea;
+    return res;
+  }
+  if (append_upload_lines(&out, length, lines.data(), lines.size()) != 0) return res;
+  res.what = UploadAppend::kAppended;
+  return res;
 }
 
 }  // namespace yorl

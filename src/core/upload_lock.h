@@ -11,6 +11,8 @@
 // upload file rather than into the deleted one.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/dos_file.h"
@@ -50,6 +52,40 @@ int open_upload_for_merge(std::string_view dos_path, platform::DosFile* out);
 // -1 when it could be neither deleted nor emptied (it is closed either way;
 // the host layer's last failure is then the delete's).
 int finish_upload_merge(std::string_view dos_path, platform::DosFile* file);
+
+// ---- Appending one entry, at most once -------------------------------------
+
+enum class UploadAppend {
+  kAppended,        // the entry's lines were added
+  kAlreadyPending,  // the upload file holds the identical entry already
+  kAlreadyInArea,   // the area database holds it already
+  kOpenFailed,      // the upload file could not be opened (or stayed locked)
+  kWriteFailed,     // it could not be trimmed or written (nothing stays of it)
+};
+
+struct UploadAppendResult {
+  UploadAppend what = UploadAppend::kOpenFailed;
+  long cut = 0;  // bytes of an incomplete last line cut off before the append
+};
+
+// Appends one entry to the upload file `upload_path` under the lock, unless
+// the identical entry (the same lines, sequence numbers aside) is already
+// pending there or stands in the area database `area_db_path` (empty: no
+// area to look at), so a second run for the same upload, a retried queue
+// line or a run repeated after a kill adds nothing twice. The check and the
+// append happen under one hold of the lock, which the merge of the upload
+// file also takes, so no merge can slip between them. make_lines(seq) gives
+// the entry's lines with sequence number seq (the upload file's length
+// under the lock, so no other writer gives its entry the same one). An
+// incomplete last line left by a killed writer is cut off first. The cause
+// of a failure is the host layer's last failure.
+UploadAppendResult append_upload_entry(std::string_view upload_path,
+                                       std::string_view area_db_path,
+                                       const std::function<std::string(uint16_t seq)>& make_lines);
+
+// True when the database image (50-byte lines) holds a group whose key
+// (adb_group_key) is `key`.
+bool adb_image_holds(std::string_view image, const std::string& key);
 
 // Retry policy: attempts while kFileShared and the pause between them.
 // Defaults: 50 attempts, 100 ms apart, for the append; 10 for the merge.

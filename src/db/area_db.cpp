@@ -14,8 +14,10 @@
 #include "core/fields.h"
 #include "core/fileutil.h"
 #include "core/upload_lock.h"
+#include "core/written_list.h"
 #include "db/desc_store.h"
 #include "db/sortfile.h"
+#include "db/upload_dir.h"
 #include "db/state.h"
 #include "platform/dos_file.h"
 #include "platform/heap.h"
@@ -332,6 +334,16 @@ int readfilelist(int a, int mode) {
   if (DIZ_Import == 0 && Number_Areas >= 2 && a >= Number_Areas - 2) {
     std::string up = upload_file_path(Conference, a == Number_Areas - 1);
     if (fexist(up.c_str())) merge_upload_file(up);
+    // Entries PCBoard appended to the upload DIR file whose upload run was
+    // missed come in with the rest, and the record then covers the file, so
+    // an upload moved or deleted in this session is not taken in again
+    // when the file is rewritten.
+    WrittenList written;
+    if (written.load(YORL_Dir) == 0) {
+      UploadDirIntake intake;
+      take_in_upload_dir(a, &written, &intake);
+      written.save();
+    }
   }
 
   int n = 0, files = 0;

@@ -17,6 +17,7 @@
 #include "core/written_list.h"
 #include "db/area_db.h"
 #include "db/state.h"
+#include "db/upload_dir.h"
 #include "listing/dir_format.h"
 #include "listing/dir_lines.h"
 #include "platform/backup.h"
@@ -454,6 +455,12 @@ int16_t UpdateDIRFiles() {
   std::string bytes;
   for (int a = 0; a < Number_Areas; ++a) {
     if (area[a] == nullptr || area[a]->update_flag() != kAreaNeedsDirFile) continue;
+    if (a >= Number_Areas - 2 && a != Current_Area) {
+      // PCBoard's own entries of an upload DIR file go into the database
+      // before the file is written from it.
+      UploadDirIntake intake;
+      if (take_in_upload_dir(a, &written(), &intake) != 0) continue;
+    }
     if (dir_bytes(a, &bytes) != 0) {
       // No database: its DIR file stays as it is.
       area[a]->set_update_flag(kAreaUpToDate);

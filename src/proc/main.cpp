@@ -2,23 +2,23 @@
 // upload ("YORLPROC %1 %2"). It finds the upload's entry in the upload DIR
 // files of the conferences and appends it, as area database lines, to the
 // conference's PUBDIR.ADB or PRIVDIR.ADB, which yorl merges into the upload
-// area the next time it loads that area.
+// area the next time it loads that area. With --queue it processes the
+// upload queue that PCBTEST.BAT fills on a board under DOSBox.
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/adb_line.h"
 #include "core/cli.h"
-#include "core/conf_paths.h"
 #include "core/text.h"
-#include "core/upload_lock.h"
-#include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/process.h"
 #include "platform/startup.h"
 #include "proc/proc_conf.h"
-#include "proc/upload_entry.h"
+#include "proc/upload_queue.h"
+#include "proc/upload_run.h"
 
 namespace yorl {
 namespace {
@@ -44,6 +44,7 @@ const char* const kUsage[] = {
 
 const char kHelp[] =
     "Usage: yorlproc FILENAME UPLOAD\n"
+    "       yorlproc --queue [--queue-file PATH] [--once] [--retry-seconds N]\n"
     "YORL's upload processor: finds the entry of the uploaded file FILENAME in\n"
     "the public and private upload DIR files of PCBoard's conferences and appends\n"
     "it to the conference's upload file (PUBDIR.ADB or PRIVDIR.ADB in its\n"
@@ -55,6 +56,17 @@ const char kHelp[] =
     "  UPLOAD       the word PCBoard passes (any case)\n"
     "  --help       show this text and exit\n"
     "  --version    show the version and exit\n"
+    "\n"
+    "The upload queue (a board under DOSBox, whose PCBTEST.BAT cannot start a\n"
+    "Linux program, ends PCBTEST.BAT with ECHO %1>>C:\\YORL\\UPLOADS.QUE):\n"
+    "  --queue      process every name queued in UPLOADS.QUE in the YORL folder\n"
+    "               exactly once, following the file for new lines until SIGTERM;\n"
+    "               one line per upload on standard output (date, time, name,\n"
+    "               result), errors on standard error\n"
+    "  --queue-file PATH  the queue file (a DOS path, or a host path in a drive)\n"
+    "  --once       process what is queued and exit (for cron)\n"
+    "  --retry-seconds N  how long a name not yet in an upload DIR file is tried\n"
+    "               again before it fails and goes to UPLOADS.BAD (default 300)\n"
     "\n"
     "Environment:\n"
     "  YORL_DRIVES    drive map, L=/host/dir pairs separated by ';' (default C=/)\n"
@@ -68,7 +80,12 @@ const char kHelp[] =
     "Exit status: 0 the entry was appended; 1 no argument (the usage was printed);\n"
     "2 the second argument is not UPLOAD, the name is in no upload DIR file, bad\n"
     "usage, or YORL_DIR missing or unusable; 3 an upload DIR file could not be\n"
-    "opened; 11 the upload file could not be opened or written.\n";
+    "opened; 11 the upload file could not be opened or written. An entry that\n"
+    "waits in the upload file or stands in the upload area already is not added\n"
+    "again (status 0).\n"
+    "With --queue: 0 every line processed; 1 some lines failed (each logged and\n"
+    "added to UPLOADS.BAD); 2 bad usage or set-up; 3 another queue runner holds\n"
+    "the queue's lock.\n";
 
 const ProgramText kProgram = {"yorlproc", kHelp};
 
@@ -76,54 +93,6 @@ const ProgramText kProgram = {"yorlproc", kHelp};
   std::fflush(stdout);
   freeconf();
   platform::program_exit(code);
-}
-
-// Reads a whole DIR file, opened read only and shared (PCBoard on another
-// node may be writing it). False when it cannot be opened.
-bool read_dir_file(const std::string& path, std::string* bytes) {
-  platform::DosFile f;
-  if (f.open(path, platform::kOpenRead, false, platform::kDenyNone) != platform::kFileOk) {
-    return false;
-  }
-  bytes->clear();
-  char chunk[8192];
-  long n;
-  while ((n = f.read(chunk, sizeof chunk)) > 0) bytes->append(chunk, static_cast<size_t>(n));
-  f.close();
-  return true;
-}
-
-struct Found {
-  int conf = -1;
-  bool is_private = false;
-  std::string text;
-  bool last_line_whole = false;
-};
-
-// Searches the public, then the private upload DIR file of each conference
-// in order. Exits with 3 when one of them cannot be opened.
-bool search_uploads(const std::string& name, Found* found) {
-  std::string bytes;
-  for (int n = 0; n < Number_Confs; ++n) {
-    for (int priv = 0; priv < 2; ++priv) {
-      const std::string& path = priv ? Conf[n]->priv_dir_file : Conf[n]->pub_dir_file;
-      if (!read_dir_file(path, &bytes)) {
-        std::printf("YORLPROC:  Couldn't open %s\n", path.c_str());
-        finish(kExitDirOpen);
-      }
-      size_t pos = find_upload_entry(bytes, name);
-      if (pos == std::string::npos) continue;
-      found->conf = n;
-      found->is_private = priv != 0;
-      found->text = std::string(upload_entry_text(bytes, pos, &found->last_line_whole));
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string upload_file_path(const std::string& yorl_dir, int conf, bool is_private) {
-  return conference_folder(yorl_dir, conf) + (is_private ? "\\PRIVDIR.ADB" : "\\PUBDIR.ADB");
 }
 
 int run(int argc, char** argv) {
@@ -139,47 +108,90 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "yorlproc: %s\n", err.c_str());
     return kExitBadUsage;
   }
-  const std::string name = upload_search_name(argv[1]);
-
   readconf();  // when nothing could be read, nothing is found
-  Found found;
-  if (!search_uploads(name, &found)) {
-    std::printf("YORLPROC:  %s not found in upload DIR files\n", name.c_str());
-    return kExitNotUpload;
+  const UploadReport rep = process_upload(yorl_dir, argv[1]);
+  std::fputs(rep.printed.c_str(), stdout);
+  switch (rep.outcome) {
+    case UploadOutcome::kAppended:
+    case UploadOutcome::kAlreadyPending:
+    case UploadOutcome::kAlreadyInArea:
+      return kExitOk;
+    case UploadOutcome::kNotFound:
+      return kExitNotUpload;
+    case UploadOutcome::kDirOpenFailed:
+      return kExitDirOpen;
+    case UploadOutcome::kUploadFailed:
+      break;
   }
+  return kExitUploadOpen;
+}
 
-  const std::string path = upload_file_path(yorl_dir, found.conf, found.is_private);
-  platform::DosFile out;
-  if (open_upload_for_append(path, &out) != platform::kFileOk) {
-    std::printf("Couldn't open %s\n", path.c_str());
-    std::printf("YORLPROC:  %s\n", platform::last_file_failure_text().c_str());
-    return kExitUploadOpen;
+// yorlproc --queue [--queue-file PATH] [--once] [--retry-seconds N].
+int run_queue(int argc, char** argv) {
+  QueueOptions opt;
+  std::string queue_file;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string* out) {
+      const size_t eq = a.find('=');
+      if (eq != std::string::npos) {
+        *out = a.substr(eq + 1);
+        return true;
+      }
+      if (i + 1 >= argc) return false;
+      *out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--queue") {
+    } else if (a == "--once") {
+      opt.once = true;
+    } else if (a == "--queue-file" || a.rfind("--queue-file=", 0) == 0) {
+      if (!value(&queue_file) || queue_file.empty())
+        return usage_error(kProgram, "--queue-file needs a file");
+    } else if (a == "--retry-seconds" || a.rfind("--retry-seconds=", 0) == 0) {
+      char* end = nullptr;
+      if (!value(&v) || v.empty()) return usage_error(kProgram, "--retry-seconds needs a number");
+      const long n = std::strtol(v.c_str(), &end, 10);
+      if (*end != '\0' || n < 0 || n > 86400)
+        return usage_error(kProgram, "--retry-seconds needs a number of seconds (0-86400): " + v);
+      opt.retry_seconds = static_cast<int>(n);
+    } else if (a == "--help" || a == "--version") {
+      return standard_long_options(2, std::array<char*, 2>{argv[0], argv[i]}.data(), kProgram);
+    } else {
+      return usage_error(kProgram, "unknown option with --queue: " + a);
+    }
   }
-  // An append that a kill cut short left an incomplete line at the end;
-  // the new entry must start on a line of its own.
-  const long cut = trim_upload_file(&out);
-  if (cut > 0)
-    std::printf("YORLPROC:  %s ended in an incomplete line of %ld bytes, which was cut off\n",
-                path.c_str(), cut);
-  // The sequence number is the file's length under the lock, so no other
-  // writer can have given its entry the same one.
-  long length = out.size();
-  if (cut < 0 || length < 0) {
-    std::printf("Couldn't write %s\n", path.c_str());
-    std::printf("YORLPROC:  %s\n", platform::last_file_failure_text().c_str());
-    return kExitUploadOpen;
+  std::string yorl_dir, err;
+  if (platform::yorl_dir(&yorl_dir, &err) != 0) {
+    std::fprintf(stderr, "yorlproc: %s\n", err.c_str());
+    return kQueueSetup;
   }
-  uint16_t seq = static_cast<uint16_t>(length & 0xFFFF);
-  std::vector<unsigned char> lines(static_cast<size_t>(kUploadMaxLines) * kAdbLineSize);
-  int count = convert_upload_entry(found.text, found.last_line_whole, seq, lines.data());
-  size_t bytes = static_cast<size_t>(count) * kAdbLineSize;
-  if (append_upload_lines(&out, length, lines.data(), bytes) != 0) {
-    std::printf("Couldn't write %s\n", path.c_str());
-    std::printf("YORLPROC:  %s The entry was not added.\n",
-                platform::last_file_failure_text().c_str());
-    return kExitUploadOpen;
+  if (queue_file.empty()) {
+    opt.queue = yorl_dir + "UPLOADS.QUE";
+  } else if (queue_file[0] == '/') {
+    if (!platform::host_to_dos(queue_file, &opt.queue)) {
+      std::fprintf(stderr, "yorlproc: --queue-file %s lies outside every drive of YORL_DRIVES\n",
+                   queue_file.c_str());
+      return kQueueSetup;
+    }
+  } else {
+    opt.queue = queue_file;
   }
-  return kExitOk;
+  // The conferences must be readable before anything is taken from the
+  // queue; each pass reads them again, so PCBoard's set-up may change.
+  if (readconf() != 0) {
+    std::fprintf(stderr, "yorlproc: PCBoard's conferences could not be read (PCBDAT, CNAMES)\n");
+    return kQueueSetup;
+  }
+  freeconf();
+  return run_upload_queue(yorl_dir, opt);
+}
+
+bool queue_mode(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--queue") return true;
+  return false;
 }
 
 }  // namespace
@@ -187,6 +199,10 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   // PCBoard passes a DOS path, which never starts with "--".
+  if (yorl::queue_mode(argc, argv)) {
+    yorl::platform::platform_startup(argv[0]);
+    yorl::finish(yorl::run_queue(argc, argv));
+  }
   const int settled = yorl::standard_long_options(argc, argv, yorl::kProgram);
   if (settled >= 0) return settled;
   yorl::platform::platform_startup(argv[0]);

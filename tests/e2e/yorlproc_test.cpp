@@ -586,9 +586,10 @@ TEST_F(ProcTest, SequenceNumberIsTheUploadFileLength) {
         << c.what;
   }
   // Appended one after the other: the low bytes of the numbers differ.
+  add_entries(0, false, {entry("BAR.ZIP", 1, "03-15-91", "bar"), cont("one"), cont("two")});
   std::filesystem::remove(board_.host(upload_rel(0, false)));
   ASSERT_EQ(proc({"FOO.ZIP", "UPLOAD"}).status, 0);
-  ASSERT_EQ(proc({"FOO.ZIP", "UPLOAD"}).status, 0);
+  ASSERT_EQ(proc({"BAR.ZIP", "UPLOAD"}).status, 0);
   std::string both = upload(0, false);
   ASSERT_EQ(both.size(), 8u * kLine);
   EXPECT_EQ(seq_of(both, 0), 0);
@@ -1015,12 +1016,17 @@ TEST_F(ProcMergeTest, DemoBoardUploadReachesTheUploadAreaDatabase) {
   RunOptions opt;
   opt.args = {"C:\\PCB\\UPLOAD\\MAIN\\PIERFISH.TXT", "UPLOAD"};
   opt.env = {{"PCBDAT", "C:\\PCB\\PCBOARD.DAT"}, {"YORL_DIR", "C:\\YORL"}};
+  // PIERFISH.TXT stands in the upload area with the same lines already, so
+  // a run for it adds nothing.
   RunResult r = run_program(demo, "yorlproc", opt);
   ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "YORLPROC:  PIERFISH.TXT is in the upload area already\n");
   const std::string pierfish = L_header(200, "PIERFISH", "TXT", 93, dos_date(4, 12, 96)) +
                                L_desc(200, 0, "Notes on fishing off the north pier") +
                                L_desc(200, 1, "Uploaded by: Tom Reyes");
-  ASSERT_EQ(demo.read("YORL/MAIN/PUBDIR.ADB"), pending + pierfish);
+  ASSERT_EQ(demo.read("YORL/MAIN/PUBDIR.ADB"), pending);
+  // Had it been appended (an older run), the merge would add it only once.
+  demo.write("YORL/MAIN/PUBDIR.ADB", pending + pierfish);
 
   // The conference's area list as yorl loads it.
   std::string list = demo.read("YORL/MAIN/AREAS.LST");

@@ -1,5 +1,6 @@
-// The upload processor's DIR file search and entry conversion.
-#include "proc/upload_entry.h"
+// The upload DIR file search and entry conversion of the upload processor and
+// of yorl's intake of PCBoard's upload entries.
+#include "core/upload_entry.h"
 
 #include <string>
 #include <vector>
@@ -132,6 +133,39 @@ int convert_upload_entry(std::string_view text, bool last_line_whole, uint16_t s
     }
   }
   return count;
+}
+
+std::string upload_entry_group(std::string_view dir_bytes, size_t pos, uint16_t seq) {
+  bool whole = false;
+  const std::string_view text = upload_entry_text(dir_bytes, pos, &whole);
+  std::string lines(static_cast<size_t>(kUploadMaxLines) * kAdbLineSize, '\0');
+  const int count =
+      convert_upload_entry(text, whole, seq, reinterpret_cast<unsigned char*>(lines.data()));
+  lines.resize(static_cast<size_t>(count) * kAdbLineSize);
+  return lines;
+}
+
+std::vector<size_t> upload_entry_starts(std::string_view dir_bytes, size_t from) {
+  std::vector<size_t> out;
+  size_t pos = from;
+  while (pos < dir_bytes.size()) {
+    size_t end = dir_bytes.find('\n', pos);
+    const size_t next = end == std::string_view::npos ? dir_bytes.size() : end + 1;
+    if (end == std::string_view::npos) end = dir_bytes.size();
+    std::string_view line = dir_bytes.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && line[0] != ' ' && is_entry_line(line)) out.push_back(pos);
+    pos = next;
+  }
+  return out;
+}
+
+std::string upload_entry_name(std::string_view dir_bytes, size_t pos) {
+  std::string_view line = dir_bytes.substr(pos, 13);
+  line = line.substr(0, line.find_first_of(" \r\n"));
+  std::string name(line);
+  for (char& c : name) c = ascii_upper(c);
+  return name;
 }
 
 }  // namespace yorl

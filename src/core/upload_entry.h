@@ -1,6 +1,8 @@
 // Finding an upload's entry in PCBoard's upload DIR file and turning it into
 // lines of the area database format, as the upload processor appends them to
-// PUBDIR.ADB / PRIVDIR.ADB. Pure functions over bytes.
+// PUBDIR.ADB / PRIVDIR.ADB, and as yorl takes PCBoard's entries into the
+// upload area before it rewrites an upload DIR file (the same conversion, so
+// the two make identical lines of one entry). Pure functions over bytes.
 //
 // A DIR file entry is an entry line (name in columns 1-12, size right-aligned
 // in 14-21, date MM-DD-YY in 24-31, description from 34) followed by
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/adb_line.h"
 
@@ -58,5 +61,20 @@ std::string_view upload_entry_text(std::string_view dir_bytes, size_t pos, bool*
 // group. Returns the number of database lines made.
 int convert_upload_entry(std::string_view text, bool last_line_whole, uint16_t seq,
                          unsigned char* lines);
+
+// The database lines (a whole group, sequence number seq) of the entry that
+// starts at `pos` of the DIR file bytes: upload_entry_text, then
+// convert_upload_entry.
+std::string upload_entry_group(std::string_view dir_bytes, size_t pos, uint16_t seq);
+
+// Offsets of the entry lines that start at or after `from` (which must be a
+// line start): lines whose first character is not a blank and that
+// convert_upload_entry reads as a header. Continuation, percent and other
+// lines (PCBoard's header above the entries, blank lines) start none.
+std::vector<size_t> upload_entry_starts(std::string_view dir_bytes, size_t from);
+
+// The name of the entry line at `pos` as the header holds it ("FOO.ZIP",
+// "README"): the first 13 characters cut at the first blank, upper-cased.
+std::string upload_entry_name(std::string_view dir_bytes, size_t pos);
 
 }  // namespace yorl

@@ -1,0 +1,161 @@
+// Taking PCBoard's upload DIR file entries into the upload area.
+#include "db/upload_dir.h"
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "core/adb_line.h"
+#include "core/fileutil.h"
+#include "core/upload_entry.h"
+#include "core/upload_lock.h"
+#include "core/written_list.h"
+#include "db/area_db.h"
+#include "db/state.h"
+#include "platform/dos_file.h"
+#include "ui/popup.h"
+#include "ui/write_failure.h"
+
+namespace yorl {
+
+namespace {
+
+// "NAME.EXT" (or "NAME") of a header line.
+std::string header_name(const unsigned char* line) {
+  const char* p = reinterpret_cast<const char*>(line);
+  std::string name(p + 3, strnlen(p + 3, 9));
+  const std::string ext(p + 12, strnlen(p + 12, 4));
+  if (!ext.empty()) name += "." + ext;
+  return name;
+}
+
+// The file names of the headers of a database image.
+void add_names(std::string_view image, std::set<std::string>* names) {
+  const auto* data = reinterpret_cast<const unsigned char*>(image.data());
+  for (size_t at = 0; at + kAdbLineSize <= image.size(); at += kAdbLineSize)
+    if (adb_line_type(data + at) == kAdbHeader) names->insert(header_name(data + at));
+}
+
+// Gives every line of a group the sequence number seq.
+void number_group(std::string* group, uint16_t seq) {
+  for (size_t at = 0; at + kAdbLineSize <= group->size(); at += kAdbLineSize) {
+    (*group)[at + 1] = static_cast<char>(seq & 0xFF);
+    (*group)[at + 2] = static_cast<char>(seq >> 8);
+  }
+}
+
+}  // namespace
+
+int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out) {
+  *out = UploadDirIntake{};
+  if (Number_Areas < 2 || a < Number_Areas - 2 || a >= Number_Areas || area[a] == nullptr)
+    return 0;
+  const std::string path = area[a]->dirfile();
+  if (path.empty()) return 0;
+  const WrittenRecord* rec = written->find(path);
+  if (rec == nullptr || rec->mark == kWrittenHeld) return 0;
+  std::string bytes;
+  if (read_whole_file(path, &bytes) != 0) return 0;
+  const bool same_start = rec->size <= bytes.size() &&
+                          content_hash(std::string_view(bytes).substr(0, rec->size)) == rec->hash;
+  out->start_changed = !same_start;
+  const WrittenRecord now{bytes.size(), content_hash(bytes), rec->mark};
+  if (same_start && rec->size == bytes.size()) return 0;
+  const std::vector<size_t> starts = upload_entry_starts(bytes, same_start ? rec->size : 0);
+
+  const std::string db_path = area_database_path(Conference, a);
+  const std::string up_path = upload_file_path(Conference, a == Number_Areas - 1);
+  platform::DosFile lock;
+  if (!starts.empty() && open_upload_for_append(up_path, &lock) != platform::kFileOk) {
+    write_failure("Upload DIR File", "Couldn't take the upload file's lock for", path,
+                  "The DIR file stays as it is.");
+    return -1;
+  }
+  std::string pending, db;
+  const long pending_size = lock.is_open() ? lock.size() : 0;
+  if (pending_size > 0) read_whole_file(up_path, &pending);
+  const int dr = read_whole_file(db_path, &db);
+  if (dr != 0 && dr != platform::kFileNotFound) {
+    lock.close();
+    write_failure("Upload DIR File", "Couldn't read the area database", db_path,
+                  "The DIR file stays as it is.");
+    return -1;
+  }
+  db.resize(db.size() - db.size() % kAdbLineSize);
+
+  // What counts as held already.
+  std::set<std::string> names;
+  if (!same_start && !starts.empty()) {
+    add_names(pending, &names);
+    for (int k = 0; k < Number_Areas; ++k) {
+      std::string other;
+      if (k == a) {
+        add_names(db, &names);
+      } else if (read_whole_file(area_database_path(Conference, k), &other) == 0) {
+        add_names(other, &names);
+      }
+    }
+  }
+  std::set<std::string> keys;
+  std::string add;
+  uint16_t seq = 0;
+  if (db.size() >= static_cast<size_t>(kAdbLineSize))
+    seq = static_cast<uint16_t>(
+        adb_line_seq(reinterpret_cast<const unsigned char*>(db.data()) + db.size() - kAdbLineSize) +
+        1);
+  for (size_t pos : starts) {
+    std::string group = upload_entry_group(bytes, pos, 0);
+    if (group.empty()) continue;
+    const auto* g = reinterpret_cast<const unsigned char*>(group.data());
+    const int count = static_cast<int>(group.size() / kAdbLineSize);
+    const std::string key = adb_group_key(g, count);
+    if (!keys.insert(key).second) continue;
+    if (same_start) {
+      if (adb_image_holds(db, key) || adb_image_holds(pending, key)) continue;
+    } else {
+      const std::string name = header_name(g);
+      if (!names.insert(name).second) continue;
+    }
+    number_group(&group, seq++);
+    add += group;
+    ++out->taken;
+  }
+
+  if (!add.empty()) {
+    platform::SafeWriter w;
+    bool ok = w.open(db_path, false) == platform::kFileOk;
+    ok = ok && w.file().write(db.data(), db.size()) == static_cast<long>(db.size());
+    ok = ok && w.file().write(add.data(), add.size()) == static_cast<long>(add.size());
+    if (!ok || w.commit() != 0) {
+      const platform::FileFailure why = platform::last_file_failure();
+      w.abort();
+      lock.close();
+      platform::restore_file_failure(why);
+      write_failure("Upload DIR File", "Couldn't add PCBoard's upload entries to", db_path,
+                    "The DIR file stays as it is.");
+      out->taken = 0;
+      return -1;
+    }
+  }
+  if (lock.is_open()) {
+    // An upload file made only to hold the lock goes again.
+    if (pending_size == 0 && lock.size() == 0) platform::dos_unlink(up_path);
+    lock.close();
+  }
+  if (same_start) {
+    written->set(path, now);
+    out->accounted = true;
+  } else if (out->taken > 0) {
+    char text[500];
+    std::snprintf(text, sizeof text,
+                  "Upload DIR File,,,%s,does not start as YORL last wrote it.,%d entries of it "
+                  "that no area holds,were added to the upload area.,",
+                  path.c_str(), out->taken);
+    error(text, 3000);
+  }
+  return 0;
+}
+
+}  // namespace yorl

@@ -1,0 +1,46 @@
+// PCBoard's entries of an upload DIR file taken into the upload area's
+// database. PCBoard appends every upload's entry to the conference's public
+// or private upload DIR file, which is also the DIR file yorl writes for the
+// upload area; an entry whose upload run was missed or failed stands only
+// there, and rewriting the file from the database would remove it from
+// PCBoard's listing. So before the file is rewritten (and when the upload
+// area is loaded) the entries PCBoard appended after the bytes yorl last
+// wrote there (the record WRITTEN.LST) are converted as the upload processor
+// converts them and added to the area's database, unless the identical
+// entry (sequence numbers aside) stands there or waits in the upload file
+// already. An upload the sysop has since moved to another area or deleted
+// stands within what yorl wrote, so it stays out.
+//
+// When the file's start no longer matches what yorl wrote (edited, or
+// rewritten by another program), only the entries whose file name stands in
+// no area database of the conference (nor in the upload file) are taken in,
+// and a popup says so. A file yorl never wrote (no record) is left to the
+// safety net's question. Everything is done under the upload file's lock, so
+// the upload processor and the upload-file merge never work on the same
+// entries at the same time.
+#pragma once
+
+#include <string>
+
+namespace yorl {
+
+class WrittenList;
+
+struct UploadDirIntake {
+  int taken = 0;               // entries added to the database
+  bool start_changed = false;  // the file does not start as yorl wrote it
+  // The record now stands for the file's bytes as read (its start matched
+  // and every entry after it is in the database or the upload file), so the
+  // safety net lets yorl replace it.
+  bool accounted = false;
+};
+
+// Takes in the upload DIR file of area `a` of the current conference (one
+// of its two upload areas; any other area does nothing), with `written` the
+// record loaded by the caller (updated when accounted; the caller saves
+// it). Returns 0, or -1 when the database could not be written (after a
+// popup naming the file and the cause): the DIR file must then stay as it
+// is.
+int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out);
+
+}  // namespace yorl

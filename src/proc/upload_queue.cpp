@@ -1,0 +1,420 @@
+// The upload queue runner: taking the queue over by rename, the runner's
+// record, the retries and the log.
+#include "proc/upload_queue.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "core/fileutil.h"
+#include "core/written_list.h"
+#include "platform/clock.h"
+#include "platform/dos_file.h"
+#include "platform/folder_watch.h"
+#include "platform/host_log.h"
+#include "proc/proc_conf.h"
+#include "proc/upload_run.h"
+
+namespace yorl {
+
+namespace {
+
+// A late DOS write to the queue just renamed lands within this time.
+constexpr int kSettleMs = 1000;
+// A last line without a line end is taken once the file has kept its size
+// this long.
+constexpr int kStableMs = 2000;
+// Pauses between attempts at a name not found yet: doubling, at most this.
+constexpr long long kMaxRetryPauseMs = 10000;
+
+long long now_ms() { return platform::monotonic_ms(); }
+
+// Wall-clock seconds, kept in the record so a retry time survives a
+// restart (the DOS clock may be pinned; this one never is).
+long long epoch_seconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string stamp() {
+  const platform::DateTime t = platform::clock_now();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return buf;
+}
+
+void log_line(const std::string& name, const std::string& result) {
+  std::printf("%s %s %s\n", stamp().c_str(), name.c_str(), result.c_str());
+  std::fflush(stdout);
+}
+
+void error_line(const std::string& text) { platform::print_error_line("yorlproc: " + text); }
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The queue lines of a taken-over queue: split at CR or LF, blanks around
+// them and Ctrl-Z marks dropped, empty lines left out.
+std::vector<std::string> queue_lines(std::string_view bytes) {
+  std::vector<std::string> out;
+  std::string line;
+  auto flush = [&] {
+    size_t a = 0, b = line.size();
+    while (a < b && is_blank(line[a])) ++a;
+    while (b > a && is_blank(line[b - 1])) --b;
+    if (b > a) out.push_back(line.substr(a, b - a));
+    line.clear();
+  };
+  for (char c : bytes) {
+    if (c == '\r' || c == '\n') {
+      flush();
+    } else if (c != '\x1a' && c != '\0') {
+      line += c;
+    }
+  }
+  flush();
+  return out;
+}
+
+// The upload named by a queue line: its first word (PCBTEST.BAT's %1).
+std::string line_name(const std::string& line) {
+  size_t end = 0;
+  while (end < line.size() && !is_blank(line[end])) ++end;
+  return line.substr(0, end);
+}
+
+struct Pending {
+  std::string line;
+  long long first_seen = 0;  // epoch seconds
+  long long next_try = 0;    // monotonic ms (not kept)
+  long long pause = 0;       // ms before the next attempt
+  bool reported = false;     // the wait was logged
+};
+
+// The runner's record (.RUN), a DOS text file:
+//   ; comment
+//   W <size> <sha-256>        the .WRK taken into the record (until deleted)
+//   Q <first seen> <line>     a queued line not yet done
+class Record {
+ public:
+  explicit Record(std::string path) : path_(std::move(path)) {}
+
+  // 0, or -1 when the file exists but cannot be read.
+  int load() {
+    std::string text;
+    const int r = read_whole_file(path_, &text);
+    if (r == platform::kFileNotFound) return 0;
+    if (r != 0) return -1;
+    for (const std::string& l : queue_lines(text)) {
+      if (l.size() > 2 && l[0] == 'W' && l[1] == ' ') {
+        const size_t sp = l.find(' ', 2);
+        if (sp == std::string::npos) continue;
+        taken_size = std::strtoull(l.c_str() + 2, nullptr, 10);
+        taken_hash = l.substr(sp + 1);
+      } else if (l.size() > 2 && l[0] == 'Q' && l[1] == ' ') {
+        const size_t sp = l.find(' ', 2);
+        if (sp == std::string::npos || sp + 1 >= l.size()) continue;
+        Pending p;
+        p.first_seen = std::strtoll(l.c_str() + 2, nullptr, 10);
+        p.line = l.substr(sp + 1);
+        lines.push_back(p);
+      }
+    }
+    return 0;
+  }
+
+  // Replaces the record whole. 0, or -1 (the cause is the host layer's).
+  int save() const {
+    std::string text =
+        "; yorlproc --queue: uploads taken from the queue and not yet processed\r\n";
+    if (!taken_hash.empty())
+      text += "W " + std::to_string(taken_size) + " " + taken_hash + "\r\n";
+    for (const Pending& p : lines)
+      text += "Q " + std::to_string(p.first_seen) + " " + p.line + "\r\n";
+    platform::SafeWriter w;
+    if (w.open(path_, false) != platform::kFileOk) return -1;
+    if (w.file().write(text.data(), text.size()) != static_cast<long>(text.size())) return -1;
+    return w.commit();
+  }
+
+  const std::string& path() const { return path_; }
+
+  std::vector<Pending> lines;
+  uint64_t taken_size = 0;
+  std::string taken_hash;  // empty: no .WRK noted
+
+ private:
+  std::string path_;
+};
+
+class Runner {
+ public:
+  Runner(const std::string& yorl_dir, const QueueOptions& opt)
+      : yorl_dir_(yorl_dir),
+        opt_(opt),
+        wrk_(queue_companion(opt.queue, "WRK")),
+        bad_(queue_companion(opt.queue, "BAD")),
+        record_(queue_companion(opt.queue, "RUN")) {}
+
+  int run();
+
+ private:
+  bool exists(const std::string& path, uint32_t* size = nullptr) {
+    platform::FindData fd;
+    if (platform::dos_stat(path, &fd) != 0 || (fd.attrib & platform::kAttrDirectory) != 0)
+      return false;
+    if (size != nullptr) *size = fd.size;
+    return true;
+  }
+  bool save_record() {
+    if (record_.save() == 0) return true;
+    error_line("could not write " + record_.path() + ": " + platform::last_file_failure_text());
+    return false;
+  }
+  // Sleeps up to ms, waking early for a stop. False when stopped.
+  bool pause(int ms) {
+    const long long end = now_ms() + ms;
+    while (!platform::stop_requested()) {
+      const long long left = end - now_ms();
+      if (left <= 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(left, 50)));
+    }
+    return false;
+  }
+  // Takes a queue over: .QUE renamed to .WRK, .WRK read into the record and
+  // deleted. False on a set-up failure (the record cannot be written).
+  bool take_queue();
+  bool absorb_work();
+  void process_due();
+  void process(Pending* p, bool* done);
+  void fail(const Pending& p, const std::string& why);
+  long long next_due() const {
+    long long due = -1;
+    for (const Pending& p : record_.lines)
+      if (due < 0 || p.next_try < due) due = p.next_try;
+    return due;
+  }
+
+  std::string yorl_dir_;
+  QueueOptions opt_;
+  std::string wrk_, bad_;
+  Record record_;
+  platform::FolderWatch watch_;
+  bool failed_ = false;
+  bool broken_ = false;  // the record could not be written: stop
+  uint32_t wrk_size_ = 0;
+  long long wrk_since_ = -1;  // when .WRK was last seen to change size
+};
+
+bool Runner::absorb_work() {
+  std::string bytes;
+  const int r = read_whole_file(wrk_, &bytes);
+  if (r != 0) {
+    error_line("could not read " + wrk_ + ": " + platform::last_file_failure_text());
+    return false;
+  }
+  const std::string hash = content_hash(bytes);
+  if (record_.taken_hash == hash && record_.taken_size == bytes.size()) {
+    // Taken before a stop that came ahead of the delete.
+  } else {
+    if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r' &&
+        bytes.back() != '\x1a') {
+      // A last line without a line end: DOS may still be writing it.
+      if (wrk_since_ < 0 || bytes.size() != wrk_size_) {
+        wrk_size_ = static_cast<uint32_t>(bytes.size());
+        wrk_since_ = now_ms();
+        return true;
+      }
+      if (now_ms() - wrk_since_ < kStableMs) return true;
+    }
+    const long long seen = epoch_seconds();
+    for (const std::string& l : queue_lines(bytes)) {
+      Pending p;
+      p.line = l;
+      p.first_seen = seen;
+      record_.lines.push_back(p);
+    }
+    record_.taken_size = bytes.size();
+    record_.taken_hash = hash;
+    if (!save_record()) return false;
+  }
+  wrk_since_ = -1;
+  if (platform::dos_unlink(wrk_) != 0) {
+    error_line("could not delete " + wrk_ + ": " + platform::last_file_failure_text());
+    return false;
+  }
+  record_.taken_hash.clear();
+  record_.taken_size = 0;
+  return save_record();
+}
+
+bool Runner::take_queue() {
+  if (exists(wrk_)) return absorb_work();
+  uint32_t size = 0;
+  if (!exists(opt_.queue, &size) || size == 0) return true;
+  if (platform::dos_rename(opt_.queue, wrk_) != 0) {
+    error_line("could not rename " + opt_.queue + " to " + wrk_ + ": " +
+               platform::last_file_failure_text());
+    return false;
+  }
+  if (!pause(kSettleMs)) return true;
+  return absorb_work();
+}
+
+void Runner::fail(const Pending& p, const std::string& why) {
+  failed_ = true;
+  log_line(p.line, "failed: " + why + " (queued again in " + bad_ + ")");
+  error_line(p.line + ": " + why);
+  platform::DosFile f;
+  const std::string text = p.line + "\r\n";
+  if (f.open(bad_, platform::kOpenAppend, false) != platform::kFileOk ||
+      f.write(text.data(), text.size()) != static_cast<long>(text.size()) || f.close() != 0)
+    error_line("could not write " + bad_ + ": " + platform::last_file_failure_text());
+}
+
+void Runner::process(Pending* p, bool* done) {
+  *done = false;
+  const std::string name = line_name(p->line);
+  const UploadReport rep = process_upload(yorl_dir_, name);
+  std::string why;
+  switch (rep.outcome) {
+    case UploadOutcome::kAppended:
+      log_line(p->line, "added to " + rep.file);
+      *done = true;
+      return;
+    case UploadOutcome::kAlreadyPending:
+      log_line(p->line, "already waiting in " + rep.file + ", not added again");
+      *done = true;
+      return;
+    case UploadOutcome::kAlreadyInArea:
+      log_line(p->line, "already in the upload area, not added again");
+      *done = true;
+      return;
+    case UploadOutcome::kNotFound:
+      why = rep.name + " not found in upload DIR files";
+      break;
+    case UploadOutcome::kDirOpenFailed:
+      why = "couldn't open " + rep.file;
+      break;
+    case UploadOutcome::kUploadFailed:
+      why = "couldn't write " + rep.file + ": " + rep.cause;
+      break;
+  }
+  const long long waited = epoch_seconds() - p->first_seen;
+  if (waited >= opt_.retry_seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, " after %d s", opt_.retry_seconds);
+    fail(*p, why + text);
+    *done = true;
+    return;
+  }
+  if (!p->reported) {
+    p->reported = true;
+    log_line(p->line, "waiting: " + why + "; trying again for up to " +
+                          std::to_string(opt_.retry_seconds) + " s");
+  }
+  p->pause = p->pause <= 0 ? 1000 : std::min(p->pause * 2, kMaxRetryPauseMs);
+  p->next_try = now_ms() + p->pause;
+}
+
+void Runner::process_due() {
+  const long long now = now_ms();
+  bool any = false;
+  for (const Pending& p : record_.lines) any = any || p.next_try <= now;
+  if (!any) return;
+  readconf();
+  for (size_t i = 0; i < record_.lines.size() && !platform::stop_requested();) {
+    Pending& p = record_.lines[i];
+    if (p.next_try > now) {
+      ++i;
+      continue;
+    }
+    bool done = false;
+    process(&p, &done);
+    if (!done) {
+      ++i;
+      continue;
+    }
+    record_.lines.erase(record_.lines.begin() + static_cast<long>(i));
+    if (!save_record()) {
+      broken_ = true;
+      break;
+    }
+  }
+  freeconf();
+}
+
+int Runner::run() {
+  platform::DosFile lock;
+  const std::string lock_path = queue_companion(opt_.queue, "LCK");
+  const int lr = lock.open(lock_path, platform::kOpenAppend, false, platform::kDenyWrite);
+  if (lr == platform::kFileShared) {
+    error_line("another queue runner holds " + lock_path + "; this one ends");
+    return kQueueLocked;
+  }
+  if (lr != platform::kFileOk) {
+    error_line("couldn't open " + lock_path + ": " + platform::last_file_failure_text());
+    return kQueueSetup;
+  }
+  if (record_.load() != 0) {
+    error_line("couldn't read " + record_.path() + ": " + platform::last_file_failure_text());
+    return kQueueSetup;
+  }
+  if (!opt_.once) {
+    platform::install_stop_handlers();
+    std::string folder = opt_.queue.substr(0, opt_.queue.find_last_of('\\') + 1);
+    if (folder.size() > 3) folder.pop_back();
+    if (!watch_.watch(folder))
+      log_line(opt_.queue, "followed by polling once a second (no inotify)");
+  }
+  log_line(opt_.queue, opt_.once ? "processing the queue" : "following the queue");
+  if (!record_.lines.empty())
+    log_line(record_.path(), std::to_string(record_.lines.size()) + " uploads taken earlier");
+
+  while (!platform::stop_requested() && !broken_) {
+    if (!take_queue()) {
+      broken_ = true;
+      break;
+    }
+    process_due();
+    const bool wrk_waiting = exists(wrk_);
+    if (opt_.once) {
+      // Only a last line still settling holds a run that ends.
+      if (!wrk_waiting) break;
+      pause(200);
+      continue;
+    }
+    long long wait = 60000;
+    const long long due = next_due();
+    if (due >= 0) wait = std::max<long long>(0, due - now_ms());
+    if (wrk_waiting) wait = std::min<long long>(wait, 200);
+    if (watch_.polling()) wait = std::min<long long>(wait, 1000);
+    watch_.wait(static_cast<int>(wait));
+  }
+  if (broken_) return kQueueSetup;
+  if (opt_.once && !record_.lines.empty())
+    log_line(opt_.queue, std::to_string(record_.lines.size()) +
+                             " uploads not found yet, tried again by the next run");
+  if (platform::stop_requested()) log_line(opt_.queue, "stopped");
+  return failed_ ? kQueueFailed : kQueueOk;
+}
+
+}  // namespace
+
+std::string queue_companion(const std::string& queue, const char* ext) {
+  const size_t slash = queue.find_last_of("\\:");
+  const size_t dot = queue.find('.', slash == std::string::npos ? 0 : slash + 1);
+  return (dot == std::string::npos ? queue : queue.substr(0, dot)) + "." + ext;
+}
+
+int run_upload_queue(const std::string& yorl_dir, const QueueOptions& opt) {
+  Runner runner(yorl_dir, opt);
+  return runner.run();
+}
+
+}  // namespace yorl

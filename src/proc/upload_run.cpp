@@ -1,0 +1,125 @@
+// The upload processor's work on one upload: search, conversion, append.
+#include "proc/upload_run.h"
+
+#include <cstdio>
+
+#include "core/area_record.h"
+#include "core/conf_paths.h"
+#include "core/upload_entry.h"
+#include "core/upload_lock.h"
+#include "platform/dos_file.h"
+#include "proc/proc_conf.h"
+
+namespace yorl {
+
+namespace {
+
+// Reads a whole DIR file, opened read only and shared (PCBoard on another
+// node may be writing it). False when it cannot be opened.
+bool read_dir_file(const std::string& path, std::string* bytes) {
+  platform::DosFile f;
+  if (f.open(path, platform::kOpenRead, false, platform::kDenyNone) != platform::kFileOk) {
+    return false;
+  }
+  bytes->clear();
+  char chunk[8192];
+  long n;
+  while ((n = f.read(chunk, sizeof chunk)) > 0) bytes->append(chunk, static_cast<size_t>(n));
+  f.close();
+  return true;
+}
+
+std::string format(const char* fmt, const std::string& a) {
+  char buf[400];
+  std::snprintf(buf, sizeof buf, fmt, a.c_str());
+  return buf;
+}
+
+}  // namespace
+
+std::string upload_file_path(const std::string& yorl_dir, int conf, bool is_private) {
+  return conference_folder(yorl_dir, conf) + (is_private ? "\\PRIVDIR.ADB" : "\\PUBDIR.ADB");
+}
+
+std::string upload_area_database(const std::string& yorl_dir, int conf, bool is_private) {
+  const std::string folder = conference_folder(yorl_dir, conf);
+  platform::FindData fd;
+  if (platform::dos_stat(folder + "\\AREAS.LST", &fd) != 0) return "";
+  const int areas = static_cast<int>(fd.size / kAreaRecordSize);
+  if (areas < 2) return "";
+  char name[24];
+  std::snprintf(name, sizeof name, "\\DIR%04i.ADB", is_private ? areas - 1 : areas - 2);
+  return folder + name;
+}
+
+UploadReport process_upload(const std::string& yorl_dir, const std::string& arg) {
+  UploadReport rep;
+  rep.name = upload_search_name(arg);
+  // Searches the public, then the private upload DIR file of each
+  // conference in order.
+  std::string bytes;
+  int conf = -1;
+  bool is_private = false;
+  size_t pos = std::string::npos;
+  for (int n = 0; n < Number_Confs && conf < 0; ++n) {
+    for (int priv = 0; priv < 2; ++priv) {
+      const std::string& path = priv ? Conf[n]->priv_dir_file : Conf[n]->pub_dir_file;
+      if (!read_dir_file(path, &bytes)) {
+        rep.outcome = UploadOutcome::kDirOpenFailed;
+        rep.file = path;
+        rep.printed = format("YORLPROC:  Couldn't open %s\n", path);
+        return rep;
+      }
+      pos = find_upload_entry(bytes, rep.name);
+      if (pos == std::string::npos) continue;
+      conf = n;
+      is_private = priv != 0;
+      break;
+    }
+  }
+  if (conf < 0) {
+    rep.outcome = UploadOutcome::kNotFound;
+    rep.printed = format("YORLPROC:  %s not found in upload DIR files\n", rep.name);
+    return rep;
+  }
+
+  rep.file = upload_file_path(yorl_dir, conf, is_private);
+  const UploadAppendResult r =
+      append_upload_entry(rep.file, upload_area_database(yorl_dir, conf, is_private),
+                          [&](uint16_t seq) { return upload_entry_group(bytes, pos, seq); });
+  if (r.cut > 0) {
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "YORLPROC:  %s ended in an incomplete line of %ld bytes, which was cut off\n",
+                  rep.file.c_str(), r.cut);
+    rep.printed += line;
+  }
+  switch (r.what) {
+    case UploadAppend::kAppended:
+      rep.outcome = UploadOutcome::kAppended;
+      break;
+    case UploadAppend::kAlreadyPending:
+      rep.outcome = UploadOutcome::kAlreadyPending;
+      rep.printed += format("YORLPROC:  %s is waiting in the upload file already\n", rep.name);
+      break;
+    case UploadAppend::kAlreadyInArea:
+      rep.outcome = UploadOutcome::kAlreadyInArea;
+      rep.printed += format("YORLPROC:  %s is in the upload area already\n", rep.name);
+      break;
+    case UploadAppend::kOpenFailed:
+      rep.outcome = UploadOutcome::kUploadFailed;
+      rep.cause = platform::last_file_failure_text();
+      rep.printed += format("Couldn't open %s\n", rep.file) +
+                     format("YORLPROC:  %s\n", rep.cause);
+      break;
+    case UploadAppend::kWriteFailed:
+      rep.outcome = UploadOutcome::kUploadFailed;
+      rep.cause = platform::last_file_failure_text();
+      rep.printed += format("Couldn't write %s\n", rep.file) +
+                     format("YORLPROC:  %s The entry was not added.\n", rep.cause);
+      break;
+  }
+  return rep;
+}
+
+}  // namespace yorl
