@@ -143,6 +143,8 @@ UploadAppendResult append_upload_entry(std::string_view upload_path,
   if (!area_db_path.empty() && read_whole_file(std::string(area_db_path), &held) == 0 &&
       adb_image_holds(held, key)) {
     res.what = UploadAppend::kAlreadyInArea;
+    // An upload file the open made goes again, still under the lock.
+    if (length == 0) platform::dos_unlink(upload_path);
     return res;
   }
   if (append_upload_lines(&out, length, lines.data(), lines.size()) != 0) return res;

@@ -149,10 +149,11 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out) {
     out->accounted = true;
   } else if (out->taken > 0) {
     char text[500];
+    const bool one = out->taken == 1;
     std::snprintf(text, sizeof text,
-                  "Upload DIR File,,,%s,does not start as YORL last wrote it.,%d entries of it "
-                  "that no area holds,were added to the upload area.,",
-                  path.c_str(), out->taken);
+                  "Upload DIR File,,,%s,does not start as YORL last wrote it.,%d %s of it "
+                  "that no area holds,%s added to the upload area.,",
+                  path.c_str(), out->taken, one ? "entry" : "entries", one ? "was" : "were");
     error(text, 3000);
   }
   return 0;

@@ -230,6 +230,28 @@ std::string dos_text(std::string_view text) {
   return out;
 }
 
+// Appends to a just replaced upload DIR file what PCBoard appended to the
+// old one (open in `old`) after the bytes `taken` (the record the safety net
+// checked), which the database holds. The record stays that of the new contents, so the next intake
+// takes those entries in.
+void carry_late_entries(const std::string& path, platform::DosFile* old,
+                        const WrittenRecord& taken) {
+  std::string late;
+  char buf[8192];
+  long n;
+  while ((n = old->read(buf, sizeof buf)) > 0) late.append(buf, static_cast<size_t>(n));
+  old->close();
+  // Only a file that still starts with what was taken in grew by appends.
+  if (late.size() <= taken.size ||
+      content_hash(std::string_view(late).substr(0, taken.size)) != taken.hash)
+    return;
+  late.erase(0, taken.size);
+  platform::DosFile out;
+  if (out.open(path, platform::kOpenAppend, false) != platform::kFileOk ||
+      out.write(late.data(), late.size()) != static_cast<long>(late.size()) || out.close() != 0)
+    listing_failure(path);
+}
+
 // Copies a file named by a percent line into the plain listing: raw bytes,
 // every CR a blank, up to the end, a Ctrl-Z or a zero byte.
 void copy_named_file(std::string_view name) {
@@ -437,11 +459,20 @@ int16_t UpdateDIRFiles() {
       return false;
     }
     w.file().write(bytes.data(), bytes.size());
+    // PCBoard shares no lock with YORL: an upload entry it appends to an
+    // upload DIR file while the new file is put in place would land in the
+    // old one. The old file stays open across the replacement, so what
+    // came after the bytes taken into the database is carried over.
+    const WrittenRecord* rec = a >= Number_Areas - 2 ? written().find(path) : nullptr;
+    const WrittenRecord taken = rec != nullptr ? *rec : WrittenRecord{};
+    platform::DosFile old;
+    if (rec != nullptr) old.open(path, platform::kOpenRead, false);
     if (w.commit() != 0) {
       listing_failure(path);
       return false;
     }
     written().set(path, bytes);
+    if (old.is_open()) carry_late_entries(path, &old, taken);
     return true;
   };
   // The DIR file as makedir writes it, with DOS line ends.
