@@ -53,6 +53,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
               ${CMAKE_SOURCE_DIR}/examples/yorl-generate.service
               ${CMAKE_SOURCE_DIR}/examples/yorl-generate.timer
               ${CMAKE_SOURCE_DIR}/examples/yorl-generate.cron
+              ${CMAKE_SOURCE_DIR}/examples/yorl-uploads.service
+              ${CMAKE_SOURCE_DIR}/examples/yorl-uploads.cron
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # ---- Debian package ----------------------------------------------------------

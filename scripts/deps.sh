@@ -13,14 +13,14 @@
 #          script: GoogleTest, Google Benchmark, tmux (terminal tests),
 #          valgrind, clang (the clang build), man-db and dpkg-dev (the
 #          install and package tests), locales (the terminal tests in an
-#          ISO-8859-1 locale)
+#          ISO-8859-1 locale), dosbox (the DOS peer of the upload queue test)
 set -e
 
 set_build="cmake ninja-build g++ pkg-config libncurses-dev nettle-dev libarchive-dev"
 set_run="unzip"
 # zip, p7zip-full, jlha-utils, lhasa and arj make and unpack the archives of
 # the DIZ import's tests; libarchive-tools (bsdtar) is a benchmark's baseline.
-set_test="libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind clang man-db dpkg-dev locales zip p7zip-full jlha-utils lhasa arj libarchive-tools"
+set_test="libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind clang man-db dpkg-dev locales zip p7zip-full jlha-utils lhasa arj libarchive-tools dosbox"
 
 if [ $# -eq 0 ]; then
   echo "usage: sh scripts/deps.sh SET... (sets: build run test)" >&2

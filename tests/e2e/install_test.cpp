@@ -34,6 +34,8 @@ const char* const kInstalledFiles[] = {
     "share/doc/yorl/yorl-generate.cron",
     "share/doc/yorl/yorl-generate.service",
     "share/doc/yorl/yorl-generate.timer",
+    "share/doc/yorl/yorl-uploads.service",
+    "share/doc/yorl/yorl-uploads.cron",
 };
 
 // One installation for the whole test program, beside a demo board that the
