@@ -63,7 +63,10 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out) {
   out->start_changed = !same_start;
   const WrittenRecord now{bytes.size(), content_hash(bytes), rec->mark};
   if (same_start && rec->size == bytes.size()) return 0;
-  const std::vector<size_t> starts = upload_entry_starts(bytes, same_start ? rec->size : 0);
+  std::vector<size_t> starts = upload_entry_starts(bytes, same_start ? rec->size : 0);
+  if (!starts.empty() && bytes.back() != '\n' &&
+      bytes.find('\n', starts.back()) == std::string::npos)
+    starts.pop_back();
 
   const std::string db_path = area_database_path(Conference, a);
   const std::string up_path = upload_file_path(Conference, a == Number_Areas - 1);
@@ -144,7 +147,9 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out) {
     if (pending_size == 0 && lock.size() == 0) platform::dos_unlink(up_path);
     lock.close();
   }
-  if (same_start) {
+  // A file that does not end in a line end may be in the middle of an
+  // append: its last entry is taken whole only once it is complete.
+  if (same_start && bytes.back() == '\n') {
     written->set(path, now);
     out->accounted = true;
   } else if (out->taken > 0) {
