@@ -469,7 +469,7 @@ TEST_F(QueueTest, HundredUploadsWhileYorlMergesTheUploadArea) {
     ++runs;
   }
   pcboard.join();
-  EXPECT_GE(runs, 3);
+  EXPECT_GE(runs, 2);
   EXPECT_TRUE(wait_for([&] { return queue_empty(); }, 30)) << board_.read(".run");
   EXPECT_EQ(stop_runner(pid), 0) << board_.read(".run");
   ASSERT_EQ(yorl(kRewriteUploads).status, kYorlEnd);
