@@ -75,6 +75,8 @@ const char kHelp[] =
     "  PCBDAT         PCBoard's PCBOARD.DAT\n"
     "  YORL_RETRY_MS  milliseconds between attempts to open PCBOARD.DAT or CNAMES\n"
     "                 (default 3000)\n"
+    "  YORL_WATCH     poll: --queue looks at the queue once a second instead of\n"
+    "                 being woken by inotify\n"
     "  YORL_DISK_FULL_AFTER  bytes written before the disk counts as full (tests)\n"
     "\n"
     "Exit status: 0 the entry was appended; 1 no argument (the usage was printed);\n"
