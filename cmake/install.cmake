@@ -8,7 +8,7 @@
 # it is on a PATH.
 include(GNUInstallDirs)
 
-install(TARGETS yorl yorlproc RUNTIME DESTINATION bin)
+install(TARGETS yorl yorlproc yorl-files RUNTIME DESTINATION bin)
 
 # A program installed under another name than its build's: install(PROGRAMS)
 # does not strip, so a stripping install (cmake --install --strip, cpack)

@@ -16,7 +16,7 @@
 #          ISO-8859-1 locale), dosbox (the DOS peer of the upload queue test)
 set -e
 
-set_build="cmake ninja-build g++ pkg-config libncurses-dev nettle-dev libarchive-dev"
+set_build="cmake ninja-build g++ pkg-config libncurses-dev nettle-dev libarchive-dev nlohmann-json3-dev"
 set_run="unzip"
 # zip, p7zip-full, jlha-utils, lhasa and arj make and unpack the archives of
 # the DIZ import's tests; libarchive-tools (bsdtar) is a benchmark's baseline.

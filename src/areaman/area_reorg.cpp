@@ -62,15 +62,32 @@ std::string base_name(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The pending file that goes with a database (or its temporary name):
+// the same name with the extension NEW (core/pending_file.h).
+std::string pending_of(const std::string& database) {
+  const size_t dot = database.rfind('.');
+  return database.substr(0, dot) + ".NEW";
+}
+
 // The renames of one command, kept so that they can be put back when one
 // of them fails: a half-done renumbering would hand databases to the wrong
 // areas once the list is saved.
 class RenameLog {
  public:
-  // 1 renamed; 0 the source does not exist (an area without a database has
-  // none at its new number either); -1 the rename failed (remembered for
-  // the report).
+  // Renames a database and, with it, the area's pending file, so entries
+  // waiting for an area follow it to its new number. 1 renamed (either
+  // file); 0 neither exists (an area without a database has none at its
+  // new number either); -1 a rename failed (remembered for the report).
   int rename(const std::string& from, const std::string& to) {
+    const int db = rename_one(from, to);
+    if (db < 0) return -1;
+    const int pending = rename_one(pending_of(from), pending_of(to));
+    if (pending < 0) return -1;
+    return db == 1 || pending == 1 ? 1 : 0;
+  }
+
+  // 1 renamed; 0 the source does not exist; -1 the rename failed.
+  int rename_one(const std::string& from, const std::string& to) {
     if (!file_there(from)) return 0;
     if (rename_file(from, to) != 0) {
       failed_ = {from, to};
@@ -163,6 +180,7 @@ int16_t add_at(int16_t position) {
   // the last area's database from taking its new number.
   const std::string top = reorg_database(count - 1);
   if (file_there(top)) ferase(top.c_str());
+  if (file_there(pending_of(top))) ferase(pending_of(top).c_str());
   RenameLog log;
   bool ok = true;
   for (int i = count - 1; ok && i > q; --i)
@@ -303,7 +321,10 @@ int16_t delete_area(int16_t position) {
     st.redraw = true;
     return kReorgRenameFailed;
   }
-  const bool kept = held == 1 && ferase(temp.c_str()) != 0;
+  // The deleted area's database and pending entries go with it.
+  bool kept = false;
+  for (const std::string& gone : {temp, pending_of(temp)})
+    if (held == 1 && file_there(gone) && ferase(gone.c_str()) != 0) kept = true;
 
   free_record(area[position]);
   for (int i = position; i <= n - 2; ++i) area[i] = area[i + 1];

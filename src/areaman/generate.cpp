@@ -16,6 +16,7 @@
 #include "config/yorl_config.h"
 #include "core/fileutil.h"
 #include "core/yorl_cfg.h"
+#include "db/area_db.h"
 #include "db/state.h"
 #include "listing/file_list.h"
 #include "listing/pcb_files.h"
@@ -167,6 +168,9 @@ void generate_conference(int c) {
     Conference = -1;
     return;
   }
+  // Entries the shell tools left pending go into their databases first, so
+  // the file list shows them too (saving the list writes their DIR files).
+  for (int a = 0; a < Number_Areas; ++a) merge_pending_area(a);
   if (makelist(static_cast<int16_t>(c)) != 0 && report().failures == before)
     fail("the file list of conference " + std::to_string(c) + " was not written");
   savearealist();

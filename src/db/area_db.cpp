@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "core/adb_line.h"
+#include "core/adb_merge.h"
+#include "core/area_lock.h"
 #include "core/conf_paths.h"
 #include "core/fields.h"
 #include "core/fileutil.h"
+#include "core/pending_file.h"
 #include "core/upload_lock.h"
 #include "core/written_list.h"
 #include "db/desc_store.h"
@@ -39,6 +42,10 @@ std::vector<std::string> g_unnamed;
 // The loaded table came from a database that could not be read: saving it
 // would replace the real contents with what little is in memory.
 bool g_keep_database = false;
+
+// This program's lock on the loaded area (core/area_lock.h), held from the
+// load until the entries are saved or dropped.
+AreaLock g_area_lock;
 
 constexpr size_t kCopyBlock = 2048;
 
@@ -96,84 +103,71 @@ void report_cut_tail(const std::string& path, size_t bytes) {
   error(text, 3000);
 }
 
-// Appends the upload file's entries to the area database, leaving out every
-// entry (line group) the database already holds, compared without the
-// sequence-number bytes, so a merge repeated after any interruption gives
-// the same database. The old database and the new entries go, in blocks,
-// into a safe replacement of the database, which takes the place of the old
-// one only when complete; only then is the upload file deleted, still under
-// its lock, so an upload appended meanwhile waits and lands in a new upload
-// file. In this order nothing is lost: a stop before the replacement leaves
-// the old database and the upload file; a stop between the replacement and
-// the delete leaves both, and the next merge finds every entry there already.
-// An incomplete last piece of either file (a write cut short) is dropped and
-// reported, so the appended lines stand on line boundaries.
-void merge_upload_file(const std::string& upload_path) {
+// Merges a file of waiting entries (an upload file, or an area's pending
+// file) into the area database at dirbbspath by the rules of its kind
+// (core/adb_merge.h): entries the database holds already are left out, so a
+// merge repeated after any interruption gives the same database. The new
+// database goes, in blocks, into a safe replacement, which takes the place of
+// the old one only when complete; only then is the waiting file deleted,
+// still under its lock, so an entry appended meanwhile waits and lands in a
+// new file. In this order nothing is lost: a stop before the replacement
+// leaves the old database and the waiting file; a stop between the
+// replacement and the delete leaves both, and the next merge finds every
+// entry there already. An incomplete last piece of either file (a write cut
+// short) is dropped and reported, so the appended lines stand on line
+// boundaries. Returns the number of entries added or replaced (0 also when
+// the merge failed, after its popup).
+int merge_waiting_file(const std::string& waiting_path, MergeKind kind) {
   platform::DosFile up;
-  if (open_upload_for_merge(upload_path, &up) != platform::kFileOk) return;
+  if (open_upload_for_merge(waiting_path, &up) != platform::kFileOk) return 0;
   platform::clear_file_failure();
+  const bool pending = kind == MergeKind::kPending;
+  const char* title = pending ? "Pending Entries Error" : "Upload Merge Error";
   // Every popup waits until the lock is given back: an interactive one waits
   // for a key, and uploads must not wait for the sysop.
   auto fail = [&](const char* what, const std::string& path, const char* outcome) {
     up.close();
-    write_failure("Upload Merge Error", what, path, outcome);
+    write_failure(title, what, path, outcome);
+    return 0;
   };
-  static const char kUploadsWait[] = "The uploads wait in the upload file for the next load.";
+  const char* kWait = pending ? "The entries wait in the pending file for the next load."
+                              : "The uploads wait in the upload file for the next load.";
   std::string uploads, db;
   if (!read_all(up, &uploads))
-    return fail("Couldn't read the upload file", upload_path, kUploadsWait);
+    return fail(pending ? "Couldn't read the pending file" : "Couldn't read the upload file",
+                waiting_path, kWait);
   bool have_db = false;
   platform::DosFile in;
   if (in.open(dirbbspath, platform::kOpenRead, false) == platform::kFileOk) {
-    if (!read_all(in, &db))
-      return fail("Couldn't read the area database", dirbbspath, kUploadsWait);
+    if (!read_all(in, &db)) return fail("Couldn't read the area database", dirbbspath, kWait);
     in.close();
     have_db = true;
   } else if (fexist(dirbbspath)) {
     // There is a database but it cannot be read: leave both alone.
-    return fail("Couldn't read the area database", dirbbspath, kUploadsWait);
+    return fail("Couldn't read the area database", dirbbspath, kWait);
   }
-  const size_t db_cut = db.size() % kAdbLineSize;
-  const size_t up_cut = uploads.size() % kAdbLineSize;
-  db.resize(db.size() - db_cut);
-  uploads.resize(uploads.size() - up_cut);
-
-  // The upload groups the database holds already.
-  const auto* ub = reinterpret_cast<const unsigned char*>(uploads.data());
-  const auto* dbb = reinterpret_cast<const unsigned char*>(db.data());
-  const std::vector<AdbGroup> groups = adb_split_groups(ub, uploads.size());
-  std::unordered_map<std::string, bool> held;
-  for (const AdbGroup& g : groups)
-    held.emplace(adb_group_key(ub + g.first * kAdbLineSize, g.count), false);
-  for (const AdbGroup& g : adb_split_groups(dbb, db.size())) {
-    auto it = held.find(adb_group_key(dbb + g.first * kAdbLineSize, g.count));
-    if (it != held.end()) it->second = true;
-  }
-  std::string add;
-  for (const AdbGroup& g : groups) {
-    const size_t at = g.first * kAdbLineSize, n = static_cast<size_t>(g.count) * kAdbLineSize;
-    if (!held[adb_group_key(ub + at, g.count)]) add.append(uploads, at, n);
-  }
-
-  if (!add.empty() || db_cut != 0 || !have_db) {
+  const MergeResult merged = adb_merge(db, uploads, kind);
+  if (merged.added + merged.replaced > 0 || merged.db_cut != 0 || !have_db) {
     platform::SafeWriter out;
+    const std::string& bytes = merged.bytes;
     bool ok = out.open(dirbbspath, false) == platform::kFileOk;
-    for (const std::string* part : {&db, &add}) {
-      for (size_t at = 0; ok && at < part->size(); at += kCopyBlock) {
-        const size_t n = std::min(kCopyBlock, part->size() - at);
-        ok = out.file().write(part->data() + at, n) == static_cast<long>(n);
-      }
+    for (size_t at = 0; ok && at < bytes.size(); at += kCopyBlock) {
+      const size_t n = std::min(kCopyBlock, bytes.size() - at);
+      ok = out.file().write(bytes.data() + at, n) == static_cast<long>(n);
     }
     if (!ok || out.commit() != 0) {
       out.abort();
-      return fail("Couldn't add the new uploads to", dirbbspath, kUploadsWait);
+      return fail(pending ? "Couldn't add the pending entries to" : "Couldn't add the new uploads to",
+                  dirbbspath, kWait);
     }
   }
-  if (finish_upload_merge(upload_path, &up) != 0)
-    write_failure("Upload Merge Error", "Couldn't remove the merged upload file", upload_path,
-                  "Its entries are in the area and are not added again.");
-  if (db_cut != 0) report_cut_tail(dirbbspath, db_cut);
-  if (up_cut != 0) report_cut_tail(upload_path, up_cut);
+  if (finish_upload_merge(waiting_path, &up) != 0)
+    write_failure(title, pending ? "Couldn't remove the merged pending file"
+                                 : "Couldn't remove the merged upload file",
+                  waiting_path, "Its entries are in the area and are not added again.");
+  if (merged.db_cut != 0) report_cut_tail(dirbbspath, merged.db_cut);
+  if (merged.waiting_cut != 0) report_cut_tail(waiting_path, merged.waiting_cut);
+  return merged.added + merged.replaced;
 }
 
 // Reads the database group by group into the table. Returns the entry count
@@ -300,6 +294,25 @@ std::string upload_file_path(int conference, bool is_private) {
   return folder(conference) + (is_private ? "\\PRIVDIR.ADB" : "\\PUBDIR.ADB");
 }
 
+std::string area_pending_path(int conference, int a) {
+  return pending_file_path(YORL_Dir, conference, a);
+}
+
+int merge_pending_area(int a) {
+  if (a < 0 || a >= Number_Areas || area[a] == nullptr) return 0;
+  if (fexist(area_pending_path(Conference, a).c_str()) == 0) return 0;
+  if (readfilelist(a, 1) < 0) {
+    Current_Area = -1;
+    return -1;
+  }
+  const int r = savefilelist(a);
+  desc_freeall();
+  if (r != 0) return -1;
+  // Saved sorted: the DIR file is what is left to write.
+  area[a]->set_update_flag(kAreaNeedsDirFile);
+  return fexist(area_pending_path(Conference, a).c_str()) == 0 ? 1 : -1;
+}
+
 int fnmatch(int i, const char* name) {
   if (i < 0 || i >= kMaxFiles || file[i] == nullptr || name == nullptr) return 0;
   return entry_key(file[i]) == disk_key(name) ? 1 : 0;
@@ -310,13 +323,17 @@ const std::vector<std::string>& unnamed_disk_files() { return g_unnamed; }
 int readfilelist(int a, int mode) {
   g_unnamed.clear();
   if (Number_Files > 0) freefilelist();
+  g_area_lock.release();
   Current_Area = -1;
   g_keep_database = false;
   if (a < 0 || a >= Number_Areas || area[a] == nullptr) return kReadMissing;
   arealist* rec = area[a];
   std::snprintf(dirbbspath, sizeof dirbbspath, "%s", area_database_path(Conference, a).c_str());
+  const std::string pending = area_pending_path(Conference, a);
+  // A pending file is the start of a database that the merge creates.
+  const bool have_pending = fexist(pending.c_str()) != 0;
 
-  if (!fexist(dirbbspath)) {
+  if (!fexist(dirbbspath) && !have_pending) {
     if (DIZ_Import == 0) {
       if (mode == 0) return kReadMissing;
       int32_t result = 0;
@@ -329,11 +346,15 @@ int readfilelist(int a, int mode) {
     std::string first = rec->path(1);
     if (!first.empty() && chkpath(first.c_str()) == 0) makepath(first.c_str());
   }
+  // A shell tool rewriting the area (yorl-files --write-dir) is waited for;
+  // one that takes longer than the waits, or a lock file that cannot be
+  // made, does not keep the area from loading.
+  g_area_lock.take(YORL_Dir, Conference, a, false, area_lock_shared_tries());
   rec->set_newest_date(0);
 
   if (DIZ_Import == 0 && Number_Areas >= 2 && a >= Number_Areas - 2) {
     std::string up = upload_file_path(Conference, a == Number_Areas - 1);
-    if (fexist(up.c_str())) merge_upload_file(up);
+    if (fexist(up.c_str())) merge_waiting_file(up, MergeKind::kUpload);
     // Entries PCBoard appended to the upload DIR file whose upload run was
     // missed come in with the rest, and the record then covers the file, so
     // an upload moved or deleted in this session is not taken in again
@@ -345,6 +366,11 @@ int readfilelist(int a, int mode) {
       written.save();
     }
   }
+  // Entries the shell tools brought: the area is to be re-sorted and its DIR
+  // file written again.
+  if (have_pending && merge_waiting_file(pending, MergeKind::kPending) > 0 &&
+      rec->update_flag() <= 0)
+    rec->set_update_flag(kAreaNeedsSort);
 
   int n = 0, files = 0;
   int r = fexist(dirbbspath) ? read_database(&n, &files) : 0;
@@ -386,6 +412,7 @@ int freefilelist() {
   }
   Number_Files = 0;
   g_keep_database = false;
+  g_area_lock.release();
   return 0;
 }
 

@@ -32,6 +32,9 @@ inline constexpr int kReadTooMany = -4;
 std::string area_database_path(int conference, int area);
 // The upload file of a conference's public or private upload area.
 std::string upload_file_path(int conference, bool is_private);
+// The pending file of area (0-based) of a conference: entries the shell
+// tools added, merged at the area's next load (core/pending_file.h).
+std::string area_pending_path(int conference, int area);
 
 // Loads the database of area `a` of the current conference into the entry
 // table and sorts it (the area's sort settings). Mode 0: no questions, no
@@ -40,12 +43,25 @@ std::string upload_file_path(int conference, bool is_private);
 // paths, storing the area's file count and byte total. The area's newest
 // file date is reset and raised to the newest file found on disk. Loading
 // one of the two upload areas first merges its upload file into the
-// database. An area already loaded is released first.
+// database; loading any area merges its pending file (which also counts
+// as a database when none is there yet) and flags the area for a re-sort.
+// While the entries are loaded the area's lock (core/area_lock.h) is held
+// shared; freefilelist and savefilelist give it back. An area already
+// loaded is released first.
 // A database that exists but cannot be read gives the "Cannot open file"
 // popup and loads as empty; the next savefilelist then leaves it alone.
 // Result: the number of entries (Current_Area = a), or kReadMissing,
 // kReadNoMemory, kReadDeclined, kReadTooMany (Number_Files 0, Current_Area -1).
 int readfilelist(int a, int mode);
+
+// Merges the pending file of area `a` of the current conference (when there
+// is one) and writes the area's database at once, sorted, with its file
+// count and bytes taken from its download paths; the area is then flagged
+// for a new DIR file. Used before PCBoard's files are written (the
+// unattended listing run, yorl-files --write-dir). No area may be loaded.
+// Returns 1 when merged, 0 when there was no pending file, -1 when the merge
+// or the save failed (after its popup; the pending file stays).
+int merge_pending_area(int a);
 
 // Host names of the files in the area's download paths that have no DOS
 // name ("a long name.zip"), so no DOS program sees them under it and they

@@ -10,6 +10,7 @@
 #include "config/conf_config.h"
 #include "config/conferences.h"
 #include "core/adb_line.h"
+#include "core/area_lock.h"
 #include "core/dates.h"
 #include "core/fileutil.h"
 #include "core/text.h"
@@ -174,6 +175,9 @@ int16_t copyfile(const char* source, int16_t i) {
   // The database is read whole and written back whole through a safe
   // replacement under a deny-write lock: another writer cannot slip in
   // between, and a failed write leaves the old database intact.
+  // Nor may a shell tool rewrite it meanwhile (core/area_lock.h).
+  AreaLock dest_lock;
+  dest_lock.take(YORL_Dir, f->dest_conf, f->dest_area, false, area_lock_shared_tries());
   con::SafeWriter out;
   if (out.open(db, false, con::kDenyWrite) != con::kFileOk) return kCopyDbFail;
   std::string content;

@@ -11,6 +11,7 @@
 #include "config/conf_config.h"
 #include "config/conferences.h"
 #include "core/adb_line.h"
+#include "core/area_lock.h"
 #include "core/dir_lst.h"
 #include "core/fileutil.h"
 #include "core/text.h"
@@ -314,6 +315,9 @@ int16_t GenPCB_Files() {
   conflist* c = current_conf();
   if (c == nullptr) return 0;
   WrittenScope scope;
+  // Entries the shell tools left pending go into their databases first, so
+  // the counts of the menu and the DIR files show them.
+  for (int a = 0; a < Number_Areas; ++a) merge_pending_area(a);
   if (c->lists_changed == 1) {
     bool written_all = true;
     if (Exclude_DLPATH != 1) {
@@ -486,6 +490,11 @@ int16_t UpdateDIRFiles() {
   std::string bytes;
   for (int a = 0; a < Number_Areas; ++a) {
     if (area[a] == nullptr || area[a]->update_flag() != kAreaNeedsDirFile) continue;
+    // The database is read (and an upload area's taken in) and its DIR file
+    // written while no shell tool rewrites the two (core/area_lock.h); one
+    // that takes too long is not waited for.
+    AreaLock lock;
+    lock.take(YORL_Dir, Conference, a, false, area_lock_shared_tries());
     if (a >= Number_Areas - 2 && a != Current_Area) {
       // PCBoard's own entries of an upload DIR file go into the database
       // before the file is written from it.
@@ -513,6 +522,8 @@ int16_t UpdateDIRFiles() {
   for (int k = 0; k < retries; ++k) {
     const int a = retry[k];
     bool opened = false;
+    AreaLock lock;
+    lock.take(YORL_Dir, Conference, a, false, area_lock_shared_tries());
     if (dir_bytes(a, &bytes) != 0) continue;
     write_dir(a, 2, bytes, &opened);
     if (opened) continue;  // the flag stays -1: written again at the next update

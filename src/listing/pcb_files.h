@@ -45,7 +45,9 @@ void make_write(const char* text, size_t n);
 // the retry popups say.
 extern int16_t Shared_Retry_Limit;
 
-// Writes the PCBoard files of conference `Conference`: when its
+// Writes the PCBoard files of conference `Conference`: first the pending
+// file of every area that has one is merged and its database saved
+// (merge_pending_area, db/area_db.h), which flags its DIR file; when its
 // lists-changed flag is 1, DLPATH.LST (unless Exclude_DLPATH) and DIR.LST,
 // then clears the flag; then the conference DIR file and the area DIR files.
 // Returns 0, or -1 when DLPATH.LST could not be opened in five attempts

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -458,6 +459,15 @@ int dos_to_host(std::string_view dos_path, std::string* host) {
   int r = detail::split_dos_path(dos_path, &parts);
   if (r != kPathOk) return r;
   return detail::resolve_parts(parts, host);
+}
+
+std::string absolute_host_path(std::string_view host_path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(host_path), ec);
+  if (ec) return std::string(host_path);
+  std::string out = p.lexically_normal().string();
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
 }
 
 bool host_to_dos(std::string_view host_path, std::string* dos) {

@@ -68,6 +68,9 @@ int dos_to_host(std::string_view dos_path, std::string* host);
 // Turns a host path into a DOS path through the longest mount that contains
 // it. Returns false when no mount contains it.
 bool host_to_dos(std::string_view host_path, std::string* dos);
+// A host path made absolute against the host working directory, with "."
+// and ".." components resolved as written (no links followed).
+std::string absolute_host_path(std::string_view host_path);
 
 // Current drive ('A'..'Z') and directory. Selecting an unmapped drive does not
 // take effect (get_current_drive then still answers the old one), as on DOS.

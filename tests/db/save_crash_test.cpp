@@ -1,6 +1,7 @@
 // A save killed at any moment leaves the old database or the new one, never
 // a truncated or mixed file: children load an area, change it and save it,
 // and are killed at spread-out moments while they save.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -93,7 +94,10 @@ TEST_F(SaveCrashTest, KilledSaveLeavesOldOrNewDatabase) {
     ASSERT_EQ(::utime(board_.host("YORL/MAIN/" + name).c_str(), &ut), 0) << name;
   }
   ASSERT_EQ(savefilelist(ar), 0);
-  EXPECT_EQ(list("YORL/MAIN"), std::vector<std::string>{"DIR0000.ADB"});
+  // The areas' lock file stays: it holds no data.
+  std::vector<std::string> left = list("YORL/MAIN");
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"AREAS.LCK", "DIR0000.ADB"}));
 }
 
 }  // namespace

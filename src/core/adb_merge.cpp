@@ -1,0 +1,150 @@
+// The merge of waiting entries into an area database.
+#include "core/adb_merge.h"
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "core/adb_line.h"
+
+namespace yorl {
+
+namespace {
+
+constexpr char kReplaceTag[] = "REPLACE";
+constexpr int kReplaceTagAt = 22;
+
+std::string field(const unsigned char* p, size_t width) {
+  const char* s = reinterpret_cast<const char*>(p);
+  return std::string(s, strnlen(s, width));
+}
+
+// "NAME\0EXT" of a group that starts with a header line, "" otherwise.
+std::string header_key(const unsigned char* lines) {
+  if (adb_line_type(lines) != kAdbHeader) return {};
+  return field(lines + 3, 8) + '\0' + field(lines + 12, 3);
+}
+
+void set_seq(std::string* group, uint16_t seq) {
+  for (size_t at = 0; at + kAdbLineSize <= group->size(); at += kAdbLineSize) {
+    (*group)[at + 1] = static_cast<char>(seq & 0xff);
+    (*group)[at + 2] = static_cast<char>(seq >> 8);
+  }
+}
+
+const unsigned char* bytes_of(std::string_view s) {
+  return reinterpret_cast<const unsigned char*>(s.data());
+}
+
+MergeResult merge_upload(std::string_view db, std::string_view up, MergeResult r) {
+  const std::vector<AdbGroup> groups = adb_split_groups(bytes_of(up), up.size());
+  std::unordered_map<std::string, bool> held;
+  for (const AdbGroup& g : groups)
+    held.emplace(adb_group_key(bytes_of(up) + g.first * kAdbLineSize, g.count), false);
+  for (const AdbGroup& g : adb_split_groups(bytes_of(db), db.size())) {
+    auto it = held.find(adb_group_key(bytes_of(db) + g.first * kAdbLineSize, g.count));
+    if (it != held.end()) it->second = true;
+  }
+  r.bytes.assign(db);
+  for (const AdbGroup& g : groups) {
+    const size_t at = g.first * kAdbLineSize, n = static_cast<size_t>(g.count) * kAdbLineSize;
+    if (held[adb_group_key(bytes_of(up) + at, g.count)]) {
+      ++r.left_out;
+    } else {
+      r.bytes.append(up.substr(at, n));
+      ++r.added;
+    }
+  }
+  return r;
+}
+
+MergeResult merge_pending(std::string_view db, std::string_view pend, MergeResult r) {
+  // The database as groups, which replacements change in place.
+  std::vector<std::string> out;
+  std::set<std::string> keys;
+  std::map<std::string, size_t> first_of_name;
+  auto note = [&](size_t k) {
+    const unsigned char* g = bytes_of(out[k]);
+    keys.insert(adb_group_key(g, static_cast<int>(out[k].size() / kAdbLineSize)));
+    const std::string name = header_key(g);
+    if (!name.empty()) first_of_name.emplace(name, k);
+  };
+  for (const AdbGroup& g : adb_split_groups(bytes_of(db), db.size())) {
+    out.emplace_back(
+        db.substr(g.first * kAdbLineSize, static_cast<size_t>(g.count) * kAdbLineSize));
+    note(out.size() - 1);
+  }
+  std::string replace;  // the name of the mark before the next entry
+  for (const AdbGroup& g : adb_split_groups(bytes_of(pend), pend.size())) {
+    const unsigned char* lines = bytes_of(pend) + g.first * kAdbLineSize;
+    std::string group(
+        pend.substr(g.first * kAdbLineSize, static_cast<size_t>(g.count) * kAdbLineSize));
+    if (g.skip) {
+      std::string name, ext;
+      replace = adb_is_replace_mark(lines, &name, &ext) ? name + '\0' + ext : std::string();
+      continue;
+    }
+    const std::string name = header_key(lines);
+    const bool replacing = !replace.empty() && name == replace;
+    replace.clear();
+    if (replacing) {
+      auto it = first_of_name.find(name);
+      if (it != first_of_name.end()) {
+        std::string& old = out[it->second];
+        // The place keeps its number, so it groups with its neighbours as
+        // before.
+        set_seq(&group, adb_line_seq(bytes_of(old)));
+        if (old != group) {
+          old = group;
+          note(it->second);
+        }
+        ++r.replaced;
+        continue;
+      }
+    } else if (keys.count(adb_group_key(lines, g.count)) != 0 ||
+               (!name.empty() && first_of_name.count(name) != 0)) {
+      ++r.left_out;
+      continue;
+    }
+    const uint16_t seq =
+        out.empty() ? 0 : static_cast<uint16_t>(adb_line_seq(bytes_of(out.back())) + 1);
+    set_seq(&group, seq);
+    out.push_back(std::move(group));
+    note(out.size() - 1);
+    ++r.added;
+  }
+  for (const std::string& g : out) r.bytes += g;
+  return r;
+}
+
+}  // namespace
+
+MergeResult adb_merge(std::string_view db, std::string_view waiting, MergeKind kind) {
+  MergeResult r;
+  r.db_cut = db.size() % kAdbLineSize;
+  r.waiting_cut = waiting.size() % kAdbLineSize;
+  db.remove_suffix(r.db_cut);
+  waiting.remove_suffix(r.waiting_cut);
+  return kind == MergeKind::kUpload ? merge_upload(db, waiting, std::move(r))
+                                    : merge_pending(db, waiting, std::move(r));
+}
+
+void adb_put_replace_mark(unsigned char* line, uint16_t seq, std::string_view name,
+                          std::string_view ext) {
+  adb_put_header(line, seq, name, ext, 0, 0);
+  line[0] = static_cast<unsigned char>(kAdbSkip);
+  std::memcpy(line + kReplaceTagAt, kReplaceTag, sizeof kReplaceTag - 1);
+}
+
+bool adb_is_replace_mark(const unsigned char* line, std::string* name, std::string* ext) {
+  if (adb_line_type(line) != kAdbSkip ||
+      std::memcmp(line + kReplaceTagAt, kReplaceTag, sizeof kReplaceTag - 1) != 0)
+    return false;
+  *name = field(line + 3, 8);
+  *ext = field(line + 12, 3);
+  return true;
+}
+
+}  // namespace yorl

@@ -1,0 +1,50 @@
+// Merging a file of waiting entries into an area database, as bytes: the
+// upload files the upload processor appends to (PUBDIR.ADB, PRIVDIR.ADB) and
+// the pending files of the shell tools (DIRnnnn.NEW, core/pending_file.h)
+// both go through here, so a merge interrupted at any point and made again
+// gives the same database. Pure: bytes in, bytes out.
+//
+// Both kinds: the database's lines come first, unchanged (an incomplete
+// last line is cut off); an entry of the waiting file that the database
+// holds already with the same lines (whatever their sequence numbers) is
+// left out. Upload files: every other entry is appended as it stands.
+// Pending files, besides:
+//   - a file entry whose name the database lists already is left out (the
+//     entry there wins: the sysop may have listed the file meanwhile);
+//   - a replace mark (a type-4 line naming a file, written before an entry
+//     by `--replace`) makes the entry after it take the place of the first
+//     entry of that name in the database (appended when there is none);
+//   - appended entries are numbered on from the line before them, so a
+//     comment line never joins the entry above it by its number.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace yorl {
+
+enum class MergeKind { kUpload, kPending };
+
+struct MergeResult {
+  std::string bytes;       // the database after the merge
+  int added = 0;           // entries appended
+  int replaced = 0;        // entries put in the place of one of the same name
+  int left_out = 0;        // entries the database held already (or listed by name)
+  size_t db_cut = 0;       // bytes of an incomplete last line of the database
+  size_t waiting_cut = 0;  // the same of the waiting file
+};
+
+MergeResult adb_merge(std::string_view db, std::string_view waiting, MergeKind kind);
+
+// The replace mark of a file: one type-4 line, sequence number seq, the
+// name at byte 3 and the extension at byte 12 as in a header line, and the
+// tag "REPLACE" at byte 22.
+void adb_put_replace_mark(unsigned char* line, uint16_t seq, std::string_view name,
+                          std::string_view ext);
+// True when the line is a replace mark; its name and extension go to *name
+// and *ext.
+bool adb_is_replace_mark(const unsigned char* line, std::string* name, std::string* ext);
+
+}  // namespace yorl

@@ -1,0 +1,115 @@
+// The per-area lock, counted within the process over one lock file per
+// conference.
+#include "core/area_lock.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "core/conf_paths.h"
+#include "platform/byte_lock.h"
+#include "platform/dos_file.h"
+
+namespace yorl {
+
+namespace {
+
+namespace con = platform;
+
+struct Holders {
+  int shared = 0;
+  int exclusive = 0;
+};
+
+struct Registry {
+  std::map<std::string, std::unique_ptr<con::ByteLockFile>> files;  // by lock file path
+  std::map<std::string, Holders> areas;                             // by "path|area"
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+int g_shared_tries = kAreaLockSharedTries;
+int g_pause_ms = 100;
+
+std::string area_key(const std::string& file, int area) {
+  return file + "|" + std::to_string(area);
+}
+
+}  // namespace
+
+std::string area_lock_path(std::string_view root, int conference) {
+  return conference_folder(root, conference) + "\\AREAS.LCK";
+}
+
+int area_lock_shared_tries() { return g_shared_tries; }
+
+void set_area_lock_retry(int shared_tries, int pause_ms) {
+  g_shared_tries = shared_tries < 1 ? 1 : shared_tries;
+  g_pause_ms = pause_ms < 0 ? 0 : pause_ms;
+}
+
+int AreaLock::take(std::string_view root, int conference, int area, bool exclusive, int tries) {
+  release();
+  if (area < 0) return con::kFileBadPath;
+  Registry& reg = registry();
+  const std::string path = area_lock_path(root, conference);
+  std::unique_ptr<con::ByteLockFile>& file = reg.files[path];
+  if (!file) file = std::make_unique<con::ByteLockFile>();
+  if (!file->is_open()) {
+    const int r = file->open(path);
+    if (r != con::kFileOk) return r;
+  }
+  const std::string key = area_key(path, area);
+  Holders& h = reg.areas[key];
+  // Held here already in a kind at least as strong: nothing to ask the host.
+  const bool have = h.exclusive > 0 || (!exclusive && h.shared > 0);
+  if (!have) {
+    for (int attempt = 1;; ++attempt) {
+      const int r = file->lock(area, exclusive);
+      if (r == con::kFileOk) break;
+      if (attempt >= tries) {
+        if (h.shared == 0 && h.exclusive == 0) reg.areas.erase(key);
+        return r;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(g_pause_ms));
+    }
+  }
+  if (exclusive)
+    ++h.exclusive;
+  else
+    ++h.shared;
+  key_ = key;
+  exclusive_ = exclusive;
+  return con::kFileOk;
+}
+
+void AreaLock::release() {
+  if (key_.empty()) return;
+  Registry& reg = registry();
+  auto it = reg.areas.find(key_);
+  if (it != reg.areas.end()) {
+    Holders& h = it->second;
+    if (exclusive_)
+      --h.exclusive;
+    else
+      --h.shared;
+    const size_t bar = key_.rfind('|');
+    const std::string path = key_.substr(0, bar);
+    const long area = std::stol(key_.substr(bar + 1));
+    con::ByteLockFile* file = reg.files[path].get();
+    if (file != nullptr) {
+      if (h.exclusive == 0 && h.shared == 0)
+        file->unlock(area);
+      else if (h.exclusive == 0 && exclusive_)
+        file->lock(area, false);  // back to the shared lock the others hold
+    }
+    if (h.exclusive == 0 && h.shared == 0) reg.areas.erase(it);
+  }
+  key_.clear();
+}
+
+}  // namespace yorl

@@ -1,0 +1,181 @@
+// Set-up, area list and entries of yorl-files.
+#include "files/files_board.h"
+
+#include <cstdio>
+#include <set>
+#include <vector>
+
+#include "areaman/area_list.h"
+#include "config/conferences.h"
+#include "core/adb_merge.h"
+#include "core/desc_lists.h"
+#include "core/fileutil.h"
+#include "core/text.h"
+#include "core/yorl_cfg.h"
+#include "db/area_db.h"
+#include "db/state.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "platform/headless_backend.h"
+#include "platform/host_log.h"
+#include "platform/process.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+
+namespace yorl::files {
+
+namespace con = platform;
+
+namespace {
+
+int g_failures = 0;
+
+// Reads YORL.CFG at a DOS path into Settings; false when it is not there.
+bool read_config(const std::string& path) {
+  std::string image;
+  if (read_whole_file(path, &image) != 0) return false;
+  const std::vector<uint8_t> bytes(image.begin(), image.end());
+  if (decode_yorl_cfg(bytes, &Settings) != kCfgLayoutOk)
+    give_up(path + " is of another layout: convert it with yorl-update");
+  return true;
+}
+
+}  // namespace
+
+void say(const std::string& text) { con::print_error_line("yorl-files: " + text); }
+
+void fail(const std::string& text) {
+  say(text);
+  ++g_failures;
+}
+
+int failures() { return g_failures; }
+
+void finish(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  release_area_list();
+  con::console_close();
+  con::program_exit(status == kExitOk && g_failures > 0 ? kExitPartly : status);
+}
+
+void give_up(const std::string& text) {
+  say(text);
+  finish(kExitSetup);
+}
+
+void open_board(bool print_writes) {
+  con::console_open_with(con::headless_backend({}));
+  // Error popups are the run's errors; the others (progress, notes) are not
+  // shown anywhere.
+  set_popup_observer([](uint8_t border, const std::string& text) {
+    if (border != col_errormsg) return;
+    if (text.rfind("Warning", 0) == 0) {
+      say("warning: " + text);
+      return;
+    }
+    fail(text);
+  });
+  con::set_safe_write_observer([print_writes](const std::string& host_path, bool ok) {
+    if (!ok) {
+      fail("could not write " + host_path);
+      return;
+    }
+    static std::set<std::string> printed;
+    if (print_writes && printed.insert(host_path).second) {
+      std::printf("%s\n", host_path.c_str());
+      std::fflush(stdout);
+    }
+  });
+  con::set_console_exhausted_handler([] {
+    fail("the run stopped where it would wait for a key");
+    finish(kExitPartly);
+  });
+  std::string dir, err;
+  if (con::yorl_dir(&dir, &err) != 0) give_up(err);
+  while (!dir.empty() && dir.back() == '\\') dir.pop_back();
+  std::snprintf(YORL_Dir, sizeof YORL_Dir, "%s", dir.c_str());
+  setcolors();
+  if (chkpath((std::string(YORL_Dir) + "\\MAIN\\DIR0000.ADB").c_str()) != 1)
+    give_up(std::string("no YORL database in ") + YORL_Dir +
+            " (its folder MAIN is missing): set YORL_DIR to the board's YORL folder");
+  if (!read_config("YORL.CFG")) read_config(std::string(YORL_Dir) + "\\YORL.CFG");
+  const int16_t confs = readconf();
+  if (confs < 0) finish(kExitSetup);
+  if (Number_Confs < 1) give_up("PCBoard's conference file (CNAMES) holds no conference");
+}
+
+void load_conference(int conference) {
+  if (conference < 0 || conference >= Number_Confs)
+    give_up("conference " + std::to_string(conference) + " does not exist: PCBoard has " +
+            (Number_Confs == 1 ? std::string("only conference 0")
+                               : "conferences 0 to " + std::to_string(Number_Confs - 1)));
+  const std::string list = area_list_file(static_cast<int16_t>(conference));
+  if (fexist(list.c_str()) == 0)
+    give_up("conference " + std::to_string(conference) + " has no area list (" + list + ")");
+  Conference = static_cast<int16_t>(conference);
+  if (readarealist() < 0) give_up("the area list " + list + " could not be loaded");
+}
+
+int find_area(const std::string& spec) {
+  bool digits = !spec.empty() && spec.size() <= 4;
+  for (char c : spec) digits = digits && c >= '0' && c <= '9';
+  if (digits) {
+    const int n = std::stoi(spec);
+    if (n >= 1 && n <= Number_Areas) return n - 1;
+    give_up("conference " + std::to_string(Conference) + " has no area " + spec + " (areas 1 to " +
+            std::to_string(Number_Areas) + ")");
+  }
+  int found = -1;
+  for (int a = 0; a < Number_Areas; ++a) {
+    if (area[a] == nullptr || !equals_no_case(trim_right(area[a]->name()), spec)) continue;
+    if (found >= 0)
+      give_up("two areas of conference " + std::to_string(Conference) + " are named \"" + spec +
+              "\" (" + std::to_string(found + 1) + " and " + std::to_string(a + 1) +
+              "): give the number");
+    found = a;
+  }
+  if (found < 0)
+    give_up("conference " + std::to_string(Conference) + " has no area named \"" + spec + "\"");
+  return found;
+}
+
+std::string area_label(int a) {
+  return "area " + std::to_string(a + 1) + " (" +
+         platform::cp437_to_utf8(trim_right(area[a]->name())) + ")";
+}
+
+std::vector<AreaEntry> area_entries(int a) {
+  std::string db, up, pending;
+  read_whole_file(area_database_path(Conference, a), &db);
+  if (a >= Number_Areas - 2)
+    read_whole_file(upload_file_path(Conference, a == Number_Areas - 1), &up);
+  read_whole_file(area_pending_path(Conference, a), &pending);
+  db.resize(db.size() - db.size() % kAdbLineSize);
+  const auto* dbb = reinterpret_cast<const unsigned char*>(db.data());
+  std::set<std::string> stored;
+  for (const AdbGroup& g : adb_split_groups(dbb, db.size()))
+    stored.insert(adb_group_key(dbb + g.first * kAdbLineSize, g.count));
+  // The merges of the next load, in its order.
+  const std::string merged =
+      adb_merge(adb_merge(db, up, MergeKind::kUpload).bytes, pending, MergeKind::kPending).bytes;
+  const auto* mb = reinterpret_cast<const unsigned char*>(merged.data());
+  std::vector<AreaEntry> out;
+  for (const AdbGroup& g : adb_split_groups(mb, merged.size())) {
+    if (g.skip) continue;
+    const unsigned char* lines = mb + g.first * kAdbLineSize;
+    AreaEntry e;
+    adb_decode(lines, g.count, &e.entry);
+    e.pending = stored.count(adb_group_key(lines, g.count)) == 0;
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+bool lists_file(const AdbEntry& e, const std::string& file_name) {
+  return e.type == kAdbHeader && equals_no_case(entry_file_name(e), file_name);
+}
+
+}  // namespace yorl::files

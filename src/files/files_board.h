@@ -1,0 +1,66 @@
+// The board as yorl-files sees it: the set-up (database root, YORL.CFG,
+// PCBoard's conferences) read without a screen, the area list of one
+// conference loaded read-only (it is never saved: a running yorl may hold
+// it), areas named on the command line, and an area's entries as they will
+// be once its waiting files are merged.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/adb_line.h"
+
+namespace yorl::files {
+
+// Exit statuses (the programs' conventions).
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitPartly = 1;
+inline constexpr int kExitSetup = 2;  // bad usage, missing set-up, bad arguments
+
+// Writes "yorl-files: <text>" to standard error.
+void say(const std::string& text);
+// say(), counted as a failure of the run (the exit status becomes 1).
+void fail(const std::string& text);
+// Failures so far.
+int failures();
+// say() and exit with kExitSetup.
+[[noreturn]] void give_up(const std::string& text);
+// Flushes and ends the program with `status` (or kExitPartly when a failure
+// was counted and status is kExitOk).
+[[noreturn]] void finish(int status);
+
+// Opens a headless console whose error popups go to standard error (and
+// count as failures), sets the database root, reads YORL.CFG (the current
+// directory's, else the one in the database root; the built-in settings
+// when there is none) and PCBoard's conferences. Ends the program with
+// kExitSetup when the set-up is missing. With print_writes, every file the
+// safe replacement writes is printed (its host path) on standard output.
+void open_board(bool print_writes);
+
+// Loads the area list of a conference (Conference, area, Number_Areas);
+// ends the program with kExitSetup when the conference does not exist or
+// has no area list.
+void load_conference(int conference);
+
+// The 0-based number of the area a command-line AREA names: its 1-based
+// number, or its name (any case). Ends the program with kExitSetup when no
+// area (or more than one) fits.
+int find_area(const std::string& spec);
+
+// "area 3 (General Utilities)".
+std::string area_label(int a);
+
+// One entry of an area as it will be after its waiting files are merged.
+struct AreaEntry {
+  AdbEntry entry;
+  bool pending = false;  // still in the pending file (or the upload file)
+};
+
+// The entries of area a: its database with its upload file and pending
+// file merged in memory, in the order of the file (nothing is written).
+std::vector<AreaEntry> area_entries(int a);
+
+// Whether an entry lists the file "NAME.EXT" ("NAME" without extension).
+bool lists_file(const AdbEntry& e, const std::string& file_name);
+
+}  // namespace yorl::files

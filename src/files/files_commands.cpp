@@ -1,0 +1,424 @@
+// The commands of yorl-files.
+#include "files/files_commands.h"
+
+#include <cstdio>
+#include <set>
+
+#include "core/area_lock.h"
+#include "core/desc_lists.h"
+#include "core/dir_line.h"
+#include "core/pending_file.h"
+#include "core/text.h"
+#include "db/area_db.h"
+#include "db/state.h"
+#include "listing/pcb_files.h"
+#include "platform/cp437.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "tools/diz_import.h"
+#include "tools/gifres.h"
+
+namespace yorl::files {
+
+namespace con = platform;
+
+namespace {
+
+// Tries at the area's exclusive lock for --write-dir (a yorl that writes
+// the DIR files holds the area for a moment).
+constexpr int kWriteDirTries = 20;
+
+Format parse_format(const std::string& name, const std::vector<std::string>& allowed,
+                    const std::string& command) {
+  for (const std::string& a : allowed)
+    if (name == a)
+      return name == "json" ? Format::kJson : name == "csv" ? Format::kCsv : Format::kText;
+  std::string list;
+  for (const std::string& a : allowed) list += (list.empty() ? "" : ", ") + a;
+  give_up(command + ": unknown --format " + name + " (formats: " + list + ")");
+}
+
+std::string upper(std::string s) { return upper_ascii(std::move(s)); }
+
+// A description of the given lines as the database keeps it: each line
+// longer than 45 characters wrapped as the File Manager wraps (at the last
+// blank that fits, a longer word cut), at most 49 lines. *cut is set when
+// lines past the 49th were dropped.
+std::string database_description(const std::vector<std::string>& raw, bool* cut) {
+  std::vector<std::string> lines;
+  for (const std::string& r : raw) {
+    std::string text = trim_right(r);
+    if (text.size() > static_cast<size_t>(kAdbDescTextMax)) res_reflow(text, kAdbDescTextMax);
+    size_t pos = 0;
+    for (;;) {
+      const size_t lf = text.find('\n', pos);
+      lines.push_back(text.substr(pos, lf == std::string::npos ? lf : lf - pos));
+      if (lf == std::string::npos) break;
+      pos = lf + 1;
+    }
+  }
+  if (cut != nullptr) *cut = lines.size() > static_cast<size_t>(kAdbDescLinesMax);
+  if (lines.size() > static_cast<size_t>(kAdbDescLinesMax)) lines.resize(kAdbDescLinesMax);
+  std::string out;
+  for (size_t k = 0; k < lines.size(); ++k) out += (k > 0 ? "\n" : "") + lines[k];
+  return out;
+}
+
+std::vector<std::string> split_on_lf(const std::string& s) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  for (;;) {
+    const size_t lf = s.find('\n', pos);
+    out.push_back(s.substr(pos, lf == std::string::npos ? lf : lf - pos));
+    if (lf == std::string::npos) break;
+    pos = lf + 1;
+  }
+  return out;
+}
+
+// The description a file gets when none is given: the configured default.
+std::string default_description() { return trim_right(Settings.Def_Desc); }
+
+// The FILE_ID.DIZ (or DESC.SDI) description of an archive, "" when it has
+// none or its extension is no archive type of the DIZ table.
+std::string diz_of(const std::string& dos_path, const std::string& ext) {
+  const std::string command = diz_command_for(ext);
+  if (command.empty()) return {};
+  std::string text;
+  return diz_extract(command, dos_path, &text) == 0 ? text : std::string();
+}
+
+std::string host_of(const std::string& dos) {
+  std::string host;
+  return con::dos_to_host(dos, &host) == con::kPathOk ? host : dos;
+}
+
+std::string join_dos(std::string dir, const std::string& name) {
+  if (!dir.empty() && dir.back() != '\\') dir += '\\';
+  return dir + name;
+}
+
+// A file of the area's download paths: its entry made from the disk (name
+// as DOS sees it, size and date), with the description given or from its
+// DIZ, else the default one.
+AdbEntry disk_entry(const con::FindData& d, const std::string& dos_path, const Options& o) {
+  AdbEntry e;
+  e.type = kAdbHeader;
+  const size_t dot = d.name.find('.');
+  e.name = d.name.substr(0, dot);
+  e.ext = dot == std::string::npos ? std::string() : d.name.substr(dot + 1);
+  e.size = d.size;
+  e.date = d.date;
+  if (o.desc_given) e.text = database_description(split_on_lf(o.desc), nullptr);
+  if (!o.desc_given && o.diz) e.text = diz_of(dos_path, e.ext);
+  if (!o.desc_given && e.text.empty()) e.text = default_description();
+  return e;
+}
+
+// Where the area's download paths are on the host ("" for empty ones).
+std::vector<std::string> download_hosts(int a) {
+  std::vector<std::string> out;
+  for (int p = 1; p <= 3; ++p) {
+    const std::string dir = area[a]->path(p);
+    std::string host;
+    out.push_back(!dir.empty() && con::dos_to_host(dir, &host) == con::kPathOk ? host : "");
+  }
+  return out;
+}
+
+// The first download path of the area holding a file of that DOS name.
+bool find_on_disk(int a, const std::string& name, con::FindData* d, std::string* dos) {
+  for (int p = 1; p <= 3; ++p) {
+    const std::string dir = area[a]->path(p);
+    if (dir.empty()) continue;
+    const std::string path = join_dos(dir, name);
+    if (con::dos_stat(path, d) == 0 && (d->attrib & con::kAttrDirectory) == 0) {
+      *dos = path;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The upper-cased names of the files the area lists (or will, once merged).
+std::set<std::string> listed_names(int a) {
+  std::set<std::string> out;
+  for (const AreaEntry& e : area_entries(a))
+    if (e.entry.type == kAdbHeader) out.insert(upper(entry_file_name(e.entry)));
+  return out;
+}
+
+// Merges the pending file and writes the area's DIR file now, when no yorl
+// holds the area.
+void write_dir_now(int a) {
+  AreaLock lock;
+  const int r = lock.take(YORL_Dir, Conference, a, true, kWriteDirTries);
+  if (r == con::kFileShared) {
+    fail(area_label(a) +
+         " is open in yorl: its new entries wait in the pending file, and its DIR file is "
+         "written once yorl has taken them in (when it next loads the area, or yorl --generate)");
+    return;
+  }
+  if (r != con::kFileOk) {
+    fail("could not lock " + area_label(a) + " (" + host_of(area_lock_path(YORL_Dir, Conference)) +
+         "): " + con::last_file_failure_text());
+    return;
+  }
+  if (merge_pending_area(a) < 0) {
+    fail("the pending entries of " + area_label(a) + " could not be merged; they wait for yorl");
+    return;
+  }
+  // Only this area's DIR file: the others are yorl's to write.
+  for (int k = 0; k < Number_Areas; ++k)
+    if (k != a && area[k] != nullptr && area[k]->update_flag() < 0)
+      area[k]->set_update_flag(kAreaUpToDate);
+  UpdateDIRFiles();
+  if (area[a]->update_flag() == kAreaNeedsDirFile)
+    fail("the DIR file of " + area_label(a) + " (" + host_of(area[a]->dirfile()) +
+         ") was not written");
+}
+
+// Appends the entries to the area's pending file (and writes the DIR file
+// with --write-dir). Returns true when they were written.
+bool submit(int a, const std::vector<PendingEntry>& entries, const Options& o) {
+  if (entries.empty()) return true;
+  const std::string path = area_pending_path(Conference, a);
+  long cut = 0;
+  con::clear_file_failure();
+  const int r = append_pending(path, entries, &cut);
+  if (cut > 0)
+    say("warning: " + host_of(path) + " ended in an incomplete line of " + std::to_string(cut) +
+        " bytes (a write cut short), which was dropped");
+  if (r != 0) {
+    fail("could not write " + host_of(path) + ": " +
+         (r == con::kFileShared ? std::string("another program holds it")
+                                : con::last_file_failure_text()) +
+         "; nothing was added to " + area_label(a));
+    return false;
+  }
+  std::printf("%s\n", host_of(path).c_str());
+  std::fflush(stdout);
+  if (o.write_dir) write_dir_now(a);
+  return true;
+}
+
+// Reads a whole host file; false (after a message) when it cannot be read.
+bool read_host_file(const std::string& path, std::string* out) {
+  con::DosFile f;
+  con::clear_file_failure();
+  if (f.open_host(path, con::kOpenRead, false) != con::kFileOk) return false;
+  out->clear();
+  char buf[8192];
+  long n;
+  while ((n = f.read(buf, sizeof buf)) > 0) out->append(buf, static_cast<size_t>(n));
+  return n == 0 && !f.error();
+}
+
+std::string basename_of(const std::string& arg) {
+  const size_t slash = arg.find_last_of("/\\:");
+  return slash == std::string::npos ? arg : arg.substr(slash + 1);
+}
+
+bool looks_dos(const std::string& arg) {
+  return arg.size() >= 2 && arg[1] == ':' &&
+         ((arg[0] >= 'A' && arg[0] <= 'Z') || (arg[0] >= 'a' && arg[0] <= 'z'));
+}
+
+// A FILE argument of add: its DOS path and directory entry. Ends the program
+// when the file is missing, has no DOS name or lies outside the area's
+// download paths.
+void resolve_add_file(int a, const std::string& arg, con::FindData* d, std::string* dos) {
+  const std::string name = basename_of(arg);
+  if (!con::valid_83(name))
+    give_up(arg +
+            ": the name has no DOS form (8.3 letters): DOS programs and PCBoard cannot "
+            "list it");
+  const bool bare = arg.find_first_of("/\\") == std::string::npos && !looks_dos(arg);
+  if (bare) {
+    if (find_on_disk(a, upper(name), d, dos)) return;
+    if (con::dos_stat(arg, d) == 0) give_up(arg + " is not in a download path of " + area_label(a));
+    give_up(arg + ": no such file in the download paths of " + area_label(a));
+  }
+  std::string dos_path = arg;
+  if (!looks_dos(arg)) {
+    std::string host = arg;
+    host = con::absolute_host_path(host);
+    if (!con::host_to_dos(host, &dos_path))
+      give_up(arg + " is outside every drive of YORL_DRIVES, so outside the download paths of " +
+              area_label(a));
+  }
+  if (con::dos_stat(dos_path, d) != 0 || (d->attrib & con::kAttrDirectory) != 0)
+    give_up(arg + ": no such file");
+  std::string host;
+  con::dos_to_host(dos_path, &host);
+  const size_t slash = host.rfind('/');
+  const std::string dir = host.substr(0, slash);
+  for (const std::string& p : download_hosts(a)) {
+    if (!p.empty() && p == dir) {
+      *dos = dos_path;
+      return;
+    }
+  }
+  give_up(arg + " is not in a download path of " + area_label(a) + " (" +
+          platform::cp437_to_utf8(area[a]->path(1)) + ")");
+}
+
+}  // namespace
+
+int run_list(const Options& o) {
+  const Format f =
+      parse_format(o.format.empty() ? "text" : o.format, {"text", "json", "csv"}, "list");
+  if (o.area.empty()) {
+    std::fputs(format_areas(f).c_str(), stdout);
+    return kExitOk;
+  }
+  const int a = find_area(o.area);
+  std::fputs(format_entries(f, a, area_entries(a)).c_str(), stdout);
+  return kExitOk;
+}
+
+int run_export(const Options& o) {
+  const std::string name = o.format.empty() ? "files.bbs" : o.format;
+  parse_format(name, {"files.bbs", "descript.ion", "json", "csv"}, "export");
+  const int a = find_area(o.args[0]);
+  const std::vector<AreaEntry> entries = area_entries(a);
+  if (name == "json" || name == "csv") {
+    std::fputs(format_entries(name == "json" ? Format::kJson : Format::kCsv, a, entries).c_str(),
+               stdout);
+    return kExitOk;
+  }
+  std::vector<AdbEntry> plain;
+  for (const AreaEntry& e : entries) plain.push_back(e.entry);
+  const std::string bytes =
+      name == "files.bbs" ? write_files_bbs(plain) : write_descript_ion(plain);
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  return kExitOk;
+}
+
+int run_add(const Options& o) {
+  const int a = find_area(o.args[0]);
+  // Every file is checked before anything is written.
+  struct Found {
+    std::string arg, dos;
+    con::FindData d;
+  };
+  std::vector<Found> found;
+  for (size_t k = 1; k < o.args.size(); ++k) {
+    Found f;
+    f.arg = o.args[k];
+    resolve_add_file(a, f.arg, &f.d, &f.dos);
+    found.push_back(std::move(f));
+  }
+  std::set<std::string> listed = listed_names(a);
+  std::vector<PendingEntry> entries;
+  for (const Found& f : found) {
+    const bool is_listed = listed.count(f.d.name) != 0;
+    if (is_listed && !o.replace) {
+      fail(f.d.name + " is listed in " + area_label(a) + " already (--replace replaces its entry)");
+      continue;
+    }
+    PendingEntry p;
+    p.entry = disk_entry(f.d, f.dos, o);
+    p.replace = is_listed;
+    listed.insert(f.d.name);
+    entries.push_back(std::move(p));
+  }
+  submit(a, entries, o);
+  return kExitOk;
+}
+
+int run_scan(const Options& o) {
+  std::vector<int> areas;
+  if (o.all) {
+    // The upload areas take their entries from the upload processor.
+    for (int a = 0; a < Number_Areas - 2; ++a) areas.push_back(a);
+  } else {
+    areas.push_back(find_area(o.args[0]));
+  }
+  for (int a : areas) {
+    std::set<std::string> listed = listed_names(a);
+    std::vector<PendingEntry> entries;
+    for (int p = 1; p <= 3; ++p) {
+      const std::string dir = area[a]->path(p);
+      if (dir.empty()) continue;
+      con::DirSearch ds;
+      for (int r = ds.first(join_dos(dir, "*.*"), 0); r == 0; r = ds.next()) {
+        const con::FindData& d = ds.data();
+        if (!listed.insert(d.name).second) continue;
+        PendingEntry e;
+        e.entry = disk_entry(d, join_dos(dir, d.name), o);
+        entries.push_back(std::move(e));
+      }
+      for (const std::string& n : ds.unnamed_files())
+        say("warning: " + host_of(dir) + "/" + n +
+            " has no DOS name (8.3 letters), so it cannot be listed");
+    }
+    if (o.dry_run) {
+      for (const PendingEntry& e : entries) std::fputs(entry_text(e.entry).c_str(), stdout);
+      continue;
+    }
+    submit(a, entries, o);
+  }
+  return kExitOk;
+}
+
+int run_import(const Options& o) {
+  const std::string format = o.format.empty() ? "files.bbs" : o.format;
+  parse_format(format, {"files.bbs", "descript.ion", "pcboard-dir"}, "import");
+  const int a = find_area(o.args[0]);
+  const std::string& input = o.args[1];
+  std::string bytes;
+  if (!read_host_file(input, &bytes)) give_up(input + ": " + con::last_file_failure_text());
+  std::set<std::string> listed = listed_names(a);
+  std::vector<PendingEntry> entries;
+  auto take = [&](AdbEntry e, int line) {
+    if (e.type == kAdbHeader) {
+      const std::string name = upper(entry_file_name(e));
+      const bool is_listed = listed.count(name) != 0;
+      if (is_listed && !o.replace) {
+        fail(input + ":" + std::to_string(line) + ": " + name + " is listed in " + area_label(a) +
+             " already (--replace replaces its entry)");
+        return;
+      }
+      listed.insert(name);
+      entries.push_back({std::move(e), is_listed});
+      return;
+    }
+    entries.push_back({std::move(e), false});
+  };
+  if (format == "pcboard-dir") {
+    DirReader reader;
+    read_dir_file(bytes, &reader);
+    for (DirItem& item : reader.items()) take(std::move(item.entry), item.line);
+    if (reader.stats().not_fitting > 0)
+      say("warning: " + input + ": " + std::to_string(reader.stats().not_fitting) +
+          " lines did not fit the database whole and were kept as well as it allows");
+  } else {
+    const DescList list = format == "files.bbs" ? read_files_bbs(bytes) : read_descript_ion(bytes);
+    for (const ListProblem& p : list.problems)
+      fail(input + ":" + std::to_string(p.line) + ": " + p.why +
+           ", skipped: " + platform::cp437_to_utf8(p.text));
+    for (const ListedFile& f : list.files) {
+      con::FindData d;
+      std::string dos;
+      if (!find_on_disk(a, f.name, &d, &dos)) {
+        fail(input + ":" + std::to_string(f.line) + ": " + f.name + " is in no download path of " +
+             area_label(a) + ", skipped");
+        continue;
+      }
+      bool cut = false;
+      Options with_desc = o;
+      with_desc.desc_given = !f.lines.empty();
+      AdbEntry e = disk_entry(d, dos, with_desc);
+      if (!f.lines.empty()) e.text = database_description(f.lines, &cut);
+      if (cut)
+        say("warning: " + input + ":" + std::to_string(f.line) + ": the description of " + f.name +
+            " has more than 49 lines; the rest was left out");
+      take(std::move(e), f.line);
+    }
+  }
+  submit(a, entries, o);
+  return kExitOk;
+}
+
+}  // namespace yorl::files

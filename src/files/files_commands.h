@@ -1,0 +1,33 @@
+// The commands of yorl-files on the loaded conference: list, add, scan,
+// import and export. Each returns the program's exit status (files_board.h);
+// arguments it cannot use end the program with kExitSetup.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "files/files_output.h"
+
+namespace yorl::files {
+
+struct Options {
+  int conference = 0;
+  std::string area;    // list --area
+  std::string format;  // --format as given ("" = the command's default)
+  std::string desc;    // add --desc
+  bool desc_given = false;
+  bool diz = false;               // descriptions from FILE_ID.DIZ / DESC.SDI
+  bool replace = false;           // entries replace listed ones of the same name
+  bool write_dir = false;         // merge and write the DIR file at once
+  bool dry_run = false;           // scan: only say what would be added
+  bool all = false;               // scan every area
+  std::vector<std::string> args;  // the command's arguments
+};
+
+int run_list(const Options& o);
+int run_add(const Options& o);
+int run_scan(const Options& o);
+int run_import(const Options& o);
+int run_export(const Options& o);
+
+}  // namespace yorl::files

@@ -1,0 +1,29 @@
+// What yorl-files prints: the areas of a conference and the entries of an
+// area as text (the DIR file layout for entries), JSON or CSV. Text of the
+// database is CP437 and is printed in UTF-8. JSON keys and CSV columns are
+// named after the database's fields; dates are "YYYY-MM-DD" (empty when the
+// packed date is 0); a description is its lines, each at most 45
+// characters, as the database and the File Manager keep them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "files/files_board.h"
+
+namespace yorl::files {
+
+enum class Format { kText, kJson, kCsv };
+
+// The loaded conference's areas.
+std::string format_areas(Format f);
+// The entries of area a (0-based) of the loaded conference.
+std::string format_entries(Format f, int a, const std::vector<AreaEntry>& entries);
+
+// One entry in the DIR file layout, in UTF-8, each line ending in LF.
+std::string entry_text(const AdbEntry& e);
+
+// "YYYY-MM-DD" of a packed DOS date, "" for 0.
+std::string iso_date(uint16_t packed);
+
+}  // namespace yorl::files
