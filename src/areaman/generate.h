@@ -1,7 +1,9 @@
 // The unattended listing run, `yorl --generate`, for cron and systemd
 // timers: what the command line /C /X does for the start-up conference, done
 // for every conference (or one) without a screen and without a key. For each
-// conference that has an area list, the plain file list is generated and the
+// conference that has an area list, the entries that yorl-files left in the
+// areas' pending files are taken into their databases (core/pending_file.h),
+// the plain file list is generated and the
 // area list saved, which writes PCBoard's files as leaving the program does:
 // the conference DIR file and the DIR file of every area marked for one
 // (whose entries or sort settings changed since it was last written).

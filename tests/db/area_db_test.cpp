@@ -543,7 +543,8 @@ TEST_F(AreaDbTest, FailedSaveKeepsTheOldDatabaseAndSaysWhy) {
     EXPECT_EQ(log.lines(), std::vector<std::string>{full});
     EXPECT_EQ(board_.read(db_rel(0)), old);
     EXPECT_EQ(Number_Files, 0);
-    EXPECT_EQ(list("YORL/MAIN").size(), 1u) << "no temporary file left";
+    // The database and the areas' lock file, no temporary file.
+    EXPECT_EQ(list("YORL/MAIN").size(), 2u) << "no temporary file left";
   }
   // A disk that fills up part-way through the writes.
   for (long long room : {0LL, 100LL, 5000LL}) {

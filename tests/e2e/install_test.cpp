@@ -24,11 +24,13 @@ const char* const kInstalledFiles[] = {
     "bin/yorlproc",
     "bin/yorl-update",
     "bin/yorl-primer",
+    "bin/yorl-files",
     "share/yorl/YORL.HLP",
     "share/man/man1/yorl.1.gz",
     "share/man/man1/yorlproc.1.gz",
     "share/man/man1/yorl-update.1.gz",
     "share/man/man1/yorl-primer.1.gz",
+    "share/man/man1/yorl-files.1.gz",
     "share/doc/yorl/README.md",
     "share/doc/yorl/LICENSE",
     "share/doc/yorl/yorl-generate.cron",
@@ -86,7 +88,7 @@ TEST_F(Installed, EveryFileIsInItsPlace) {
 }
 
 TEST_F(Installed, ProgramsAnswerVersionAndHelp) {
-  for (const char* program : {"yorl", "yorlproc", "yorl-update", "yorl-primer"}) {
+  for (const char* program : {"yorl", "yorlproc", "yorl-update", "yorl-primer", "yorl-files"}) {
     SCOPED_TRACE(program);
     RunResult v = run(program, {"--version"}, "", false);
     EXPECT_EQ(v.status, 0) << v.err;
@@ -106,7 +108,8 @@ TEST_F(Installed, YorlDirIsRequired) {
            {"yorl", {}},
            {"yorl", {"--generate"}},
            {"yorlproc", {"FOO.ZIP", "UPLOAD"}},
-           {"yorl-primer", {"--dry-run"}}}) {
+           {"yorl-primer", {"--dry-run"}},
+           {"yorl-files", {"list"}}}) {
     SCOPED_TRACE(program + (args.empty() ? "" : " " + args[0]));
     const auto before = snapshot(*board_);
     RunResult r = run(program, args, "ESC", false);
@@ -129,7 +132,8 @@ TEST_F(Installed, HelpIsFoundInShareYorl) {
 
 TEST_F(Installed, ManPagesFormatWithoutWarnings) {
   if (!fs::exists("/usr/bin/man")) GTEST_SKIP() << "man (Debian's man-db) is not installed";
-  for (const char* page : {"yorl.1.gz", "yorlproc.1.gz", "yorl-update.1.gz", "yorl-primer.1.gz"}) {
+  for (const char* page : {"yorl.1.gz", "yorlproc.1.gz", "yorl-update.1.gz", "yorl-primer.1.gz",
+                           "yorl-files.1.gz"}) {
     SCOPED_TRACE(page);
     RunOptions o;
     o.args = {"--warnings", "-l", "-P", "cat", prefix(std::string("share/man/man1/") + page)};

@@ -53,6 +53,8 @@ class FileManagerTest : public FmTest {
 };
 
 TEST_F(FileManagerTest, OpensTheAreaAndLeavesUnchangedWithoutWriting) {
+  // The areas' lock file is made at the first load and holds no data.
+  ASSERT_TRUE(board_.write("YORL/MAIN/AREAS.LCK", ""));
   const auto before = test::snapshot(board_);
   open("SNAP ESC");
   EXPECT_EQ(run(), 0);

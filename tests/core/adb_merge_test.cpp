@@ -1,0 +1,98 @@
+// The merge of waiting entries into an area database: the upload rules as
+// the upload merge has always had them, the pending rules (names listed
+// already, replace marks, numbering), and that merging twice changes
+// nothing.
+#include "core/adb_merge.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/adb_line.h"
+#include "core/pending_file.h"
+
+namespace yorl {
+namespace {
+
+AdbEntry file(const std::string& name, const std::string& text, uint32_t size = 10) {
+  AdbEntry e;
+  e.name = name;
+  e.ext = "ZIP";
+  e.size = size;
+  e.date = 0x2000;
+  e.text = text;
+  return e;
+}
+
+AdbEntry comment(const std::string& text) {
+  AdbEntry e;
+  e.type = kAdbText;
+  e.text = text;
+  return e;
+}
+
+std::string lines(const std::vector<AdbEntry>& entries, uint16_t seq = 0) {
+  std::vector<PendingEntry> p;
+  for (const AdbEntry& e : entries) p.push_back({e, false});
+  return pending_lines(p, seq);
+}
+
+std::vector<AdbEntry> decode(const std::string& bytes) {
+  std::vector<AdbEntry> out;
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (const AdbGroup& g : adb_split_groups(b, bytes.size())) {
+    if (g.skip) continue;
+    AdbEntry e;
+    adb_decode(b + g.first * kAdbLineSize, g.count, &e);
+    out.push_back(e);
+  }
+  return out;
+}
+
+TEST(AdbMerge, UploadsAppendWhatTheDatabaseLacks) {
+  const std::string db = lines({file("A", "a"), file("B", "b")});
+  // B again with other sequence numbers, C new, and a B of other text.
+  const std::string up = lines({file("B", "b"), file("C", "c"), file("B", "other")}, 7);
+  const MergeResult r = adb_merge(db + "xyz", up, MergeKind::kUpload);
+  EXPECT_EQ(r.db_cut, 3u);
+  EXPECT_EQ(r.added, 2);
+  EXPECT_EQ(r.left_out, 1);
+  EXPECT_EQ(r.bytes.substr(0, db.size()), db);
+  EXPECT_EQ(decode(r.bytes), (std::vector<AdbEntry>{file("A", "a"), file("B", "b"), file("C", "c"),
+                                                    file("B", "other")}));
+  EXPECT_EQ(adb_merge(r.bytes, up, MergeKind::kUpload).bytes, r.bytes);
+}
+
+TEST(AdbMerge, PendingEntriesListedByNameOrReplaced) {
+  const std::string db = lines({comment("header"), file("A", "a"), file("B", "b")});
+  std::vector<PendingEntry> p = {
+      {file("B", "listed meanwhile"), false},  // the database's B wins
+      {file("C", "c"), false},
+      {file("C", "c twice"), false},   // listed by the one before
+      {file("A", "new a", 99), true},  // replaces A in its place
+      {file("D", "d"), true},          // nothing to replace: appended
+      {comment("a comment line"), false},
+  };
+  const std::string pend = pending_lines(p, 0);
+  const MergeResult r = adb_merge(db, pend, MergeKind::kPending);
+  EXPECT_EQ(r.added, 3);
+  EXPECT_EQ(r.replaced, 1);
+  EXPECT_EQ(r.left_out, 2);
+  EXPECT_EQ(decode(r.bytes),
+            (std::vector<AdbEntry>{comment("header"), file("A", "new a", 99), file("B", "b"),
+                                   file("C", "c"), file("D", "d"), comment("a comment line")}));
+  // Numbered on, so the comment line stands alone; merging again (a merge
+  // interrupted before the pending file went) changes nothing.
+  const auto* b = reinterpret_cast<const unsigned char*>(r.bytes.data());
+  EXPECT_EQ(adb_split_groups(b, r.bytes.size()).size(), 6u);
+  EXPECT_EQ(adb_merge(r.bytes, pend, MergeKind::kPending).bytes, r.bytes);
+  // Pending entries appended by several runs, each numbered from 0.
+  const std::string two =
+      pending_lines({{comment("x"), false}}, 0) + pending_lines({{comment("y"), false}}, 0);
+  EXPECT_EQ(decode(adb_merge("", two, MergeKind::kPending).bytes).size(), 1u)
+      << "the same numbers join the lines: the appender numbers on from the file's last line";
+}
+
+}  // namespace
+}  // namespace yorl

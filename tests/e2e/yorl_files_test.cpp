@@ -1,0 +1,503 @@
+// End-to-end runs of yorl-files on the demo board: what each command
+// prints (JSON read back by a JSON parser), add and scan with and without
+// FILE_ID.DIZ descriptions, names listed already, the pending file taken in
+// by yorl and by yorl --generate, --write-dir beside a yorl that holds the
+// area, import and export round trips of every format, damaged FILES.BBS
+// lines, and runs at once while yorl keeps loading and saving the same area.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/e2e.h"
+
+namespace yorl {
+namespace {
+
+using nlohmann::json;
+using test::RunOptions;
+using test::RunResult;
+using test::TempBoard;
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+struct FilesOnDemo : ::testing::Test {
+  void SetUp() override {
+    RunResult r = test::make_demo(board);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  std::map<std::string, std::string> env() const {
+    return {{"YORL_DIR", "C:\\YORL"}, {"PCBDAT", "C:\\PCB\\PCBOARD.DAT"}};
+  }
+  RunResult files(std::vector<std::string> args) const {
+    RunOptions o;
+    o.args = std::move(args);
+    o.cwd = board.host("YORL");
+    o.env = env();
+    return test::run_program(board, "yorl-files", o);
+  }
+  RunResult yorl(const std::string& keys, std::vector<std::string> args = {}) const {
+    RunOptions o;
+    o.keys = keys;
+    o.args = std::move(args);
+    o.cwd = board.host("YORL");
+    o.env = env();
+    return test::run_program(board, "yorl", o);
+  }
+  // The entries of an area as `list --area N --format json` gives them.
+  json entries(int area_number) const {
+    RunResult r = files({"list", "--area", std::to_string(area_number), "--format", "json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    json doc = json::parse(r.out, nullptr, false);
+    EXPECT_FALSE(doc.is_discarded()) << r.out;
+    return doc.is_discarded() ? json::array() : doc["entries"];
+  }
+  // "NAME.EXT" -> description lines of the file entries.
+  std::map<std::string, std::vector<std::string>> files_of(int area_number) const {
+    std::map<std::string, std::vector<std::string>> out;
+    for (const json& e : entries(area_number)) {
+      if (e["type"] != "file") continue;
+      std::string name = e["name"].get<std::string>();
+      if (!e["ext"].get<std::string>().empty()) name += "." + e["ext"].get<std::string>();
+      EXPECT_EQ(out.count(name), 0u) << name << " listed twice";
+      out[name] = e["description"].get<std::vector<std::string>>();
+    }
+    return out;
+  }
+  void copy(const std::string& from, const std::string& to) const {
+    ASSERT_TRUE(board.write(to, board.read(from))) << to;
+  }
+
+  TempBoard board;
+};
+
+const char kUtil[] = "PCB/DL/UTIL/";
+const char kPending[] = "YORL/MAIN/DIR0000.NEW";
+
+// list: the areas as text, JSON and CSV; an area's entries; --help of every
+// command; bad usage.
+TEST_F(FilesOnDemo, ListPrintsAreasAndEntries) {
+  RunResult t = files({"list"});
+  EXPECT_EQ(t.status, 0) << t.err;
+  EXPECT_TRUE(has(t.out, "   1  General Utilities")) << t.out;
+  EXPECT_TRUE(has(t.out, "C:\\PCB\\DL\\UTIL")) << t.out;
+
+  RunResult j = files({"list", "--format", "json"});
+  ASSERT_EQ(j.status, 0) << j.err;
+  const json doc = json::parse(j.out);
+  EXPECT_EQ(doc["conference"], 0);
+  ASSERT_EQ(doc["areas"].size(), 7u);
+  const json& a1 = doc["areas"][0];
+  EXPECT_EQ(a1["area"], 1);
+  EXPECT_EQ(a1["name"], "General Utilities");
+  EXPECT_EQ(a1["path1"], "C:\\PCB\\DL\\UTIL");
+  EXPECT_EQ(a1["dirfile"], "C:\\PCB\\GEN\\DIR1");
+  EXPECT_EQ(a1["num_files"], 3);
+  EXPECT_EQ(a1["sort_key1"], "Filename");
+  EXPECT_EQ(doc["areas"][5]["name"], "Public Uploads");
+
+  RunResult c = files({"--conference", "0", "list", "--format", "csv"});
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.out.rfind("area,name,description,path1,path2,path3,dirfile,newest_date,", 0), 0u)
+      << c.out;
+
+  // The area by name; its percent and text lines, the files in order.
+  const json e = entries(1);
+  RunResult by_name = files({"list", "--area", "general utilities", "--format", "json"});
+  EXPECT_EQ(json::parse(by_name.out)["entries"], e);
+  ASSERT_EQ(e.size(), 5u) << e.dump();
+  EXPECT_EQ(e[0]["type"], "percent");
+  EXPECT_EQ(e[0]["text"], "%C:\\PCB\\GEN\\UTILHEAD");
+  EXPECT_EQ(e[1]["type"], "text");
+  EXPECT_EQ(e[4]["name"], "UNDEL30");
+  EXPECT_EQ(e[4]["date"], "1996-01-20");
+  EXPECT_EQ(e[4]["size"], 404);
+  EXPECT_EQ(e[4]["description"], json({"UNDEL 3.0 - brings back deleted files",
+                                       "while their clusters are still free."}));
+  EXPECT_EQ(e[4]["pending"], false);
+  // The upload waiting in the upload file shows, marked.
+  bool waiting = false;
+  for (const json& u : entries(6)) waiting = waiting || u["pending"] == true;
+  EXPECT_TRUE(waiting);
+
+  RunResult text = files({"list", "--area", "1"});
+  EXPECT_TRUE(has(text.out,
+                  "UNDEL30.ZIP       404  01-20-96  UNDEL 3.0 - brings back deleted "
+                  "files\n                               | while their clusters"))
+      << text.out;
+
+  for (const char* cmd : {"list", "add", "scan", "import", "export"}) {
+    RunResult h = files({cmd, "--help"});
+    EXPECT_EQ(h.status, 0) << cmd;
+    EXPECT_EQ(h.out.rfind(std::string("Usage: yorl-files ") + cmd, 0), 0u) << h.out;
+  }
+  const auto before = test::snapshot(board);
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"frobnicate"},
+                                              {"list", "--area", "99"},
+                                              {"list", "--area", "Nope"},
+                                              {"add", "1"},
+                                              {"scan", "1", "--desc", "x"},
+                                              {"list", "--format", "xml"},
+                                              {"--conference", "7", "list"},
+                                              {"export", "1", "--format", "pcboard-dir"}}) {
+    RunResult r = files(bad);
+    EXPECT_EQ(r.status, 2) << bad[0] << " " << r.out;
+    EXPECT_EQ(r.err.rfind("yorl-files: ", 0), 0u) << r.err;
+  }
+  const auto after = test::snapshot(board);
+  EXPECT_TRUE(before == after);
+}
+
+// add: size and date from the disk, the description given, from the DIZ or
+// the default one; a name listed already is refused unless --replace; a
+// file outside the area's paths ends the run with 2 and adds nothing. yorl
+// takes the pending file in when it opens the area and writes the DIR file.
+TEST_F(FilesOnDemo, AddWithAndWithoutDizThenYorlTakesThemIn) {
+  copy(std::string(kUtil) + "UNDEL30.ZIP", std::string(kUtil) + "DIZNEW.ZIP");
+  copy(std::string(kUtil) + "UNDEL30.ZIP", std::string(kUtil) + "PLAIN.ZIP");
+  copy(std::string(kUtil) + "UNDEL30.ZIP", std::string(kUtil) + "GIVEN.ZIP");
+
+  RunResult r = files({"add", "1", "DIZNEW.ZIP", "--diz"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, board.host(kPending) + "\n");
+  EXPECT_EQ(
+      files({"add", "General Utilities", board.host(std::string(kUtil) + "PLAIN.ZIP")}).status, 0);
+  // A long description with a CP437 letter, wrapped at 45 columns.
+  r = files({"add", "1", "C:\\PCB\\DL\\UTIL\\GIVEN.ZIP", "--desc",
+             "Caf\x82 tools: a description much longer than one database line can hold"});
+  EXPECT_EQ(r.status, 0) << r.err;
+
+  auto listed = files_of(1);
+  EXPECT_EQ(listed["DIZNEW.ZIP"],
+            (std::vector<std::string>{"UNDEL 3.0 - brings back deleted files",
+                                      "while their clusters are still free."}));
+  EXPECT_EQ(listed["PLAIN.ZIP"], std::vector<std::string>{"No description given"});
+  EXPECT_EQ(listed["GIVEN.ZIP"],
+            (std::vector<std::string>{"Caf\xC3\xA9 tools: a description much longer than",
+                                      "one database line can hold"}));
+
+  // Listed already (in the database, or still pending): refused, nothing added.
+  const std::string pending = board.read(kPending);
+  for (const char* name : {"UNDEL30.ZIP", "PLAIN.ZIP"}) {
+    r = files({"add", "1", name});
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_TRUE(has(r.err, std::string(name) + " is listed in area 1 (General Utilities) already"))
+        << r.err;
+  }
+  EXPECT_EQ(board.read(kPending), pending);
+  // Outside the area's download paths, missing, no DOS name: 2, nothing written.
+  ASSERT_TRUE(board.write("PCB/DL/TEXT/OTHER.TXT", "x"));
+  ASSERT_TRUE(board.write(std::string(kUtil) + "a long name.zip", "x"));
+  for (const std::string& bad : {board.host("PCB/DL/TEXT/OTHER.TXT"), std::string("NOSUCH.ZIP"),
+                                 board.host(std::string(kUtil) + "a long name.zip")}) {
+    r = files({"add", "1", "UNDEL30.ZIP", bad, "--replace"});
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_EQ(r.err.rfind("yorl-files: ", 0), 0u) << r.err;
+  }
+  EXPECT_EQ(board.read(kPending), pending);
+  // --replace puts the new entry where the old one stood.
+  r = files({"add", "1", "UNDEL30.ZIP", "--replace", "--desc", "Replaced"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(files_of(1)["UNDEL30.ZIP"], std::vector<std::string>{"Replaced"});
+
+  // yorl opens the area (ENTER) and leaves: the entries are in the database
+  // and, after the exit, in the DIR file, sorted by name.
+  RunResult y = yorl("ENTER WAIT ESC WAIT ESC");
+  EXPECT_EQ(y.status, 1) << y.err;
+  EXPECT_FALSE(board.exists(kPending));
+  listed = files_of(1);
+  EXPECT_EQ(listed.size(), 6u);
+  EXPECT_EQ(listed["UNDEL30.ZIP"], std::vector<std::string>{"Replaced"});
+  const std::string dir = board.read("PCB/GEN/DIR1");
+  const size_t diznew = dir.find("DIZNEW.ZIP"), given = dir.find("GIVEN.ZIP"),
+               plain = dir.find("PLAIN.ZIP"), undel = dir.find("UNDEL30.ZIP      404");
+  ASSERT_NE(diznew, std::string::npos) << dir;
+  EXPECT_TRUE(diznew < given && given < plain && plain < undel) << dir;
+  EXPECT_TRUE(has(dir, "UNDEL30.ZIP       404  01-20-96  Replaced\r\n")) << dir;
+}
+
+// scan: every unlisted file of the paths, --dry-run writing nothing, DIZ
+// descriptions with --diz; yorl --generate takes the pending file in and
+// writes the DIR file.
+TEST_F(FilesOnDemo, ScanWithAndWithoutDizThenGenerate) {
+  copy(std::string(kUtil) + "LISTFIX.ZIP", std::string(kUtil) + "SCANDIZ.ZIP");
+  ASSERT_TRUE(board.write(std::string(kUtil) + "README", "plain text"));
+  const auto before = test::snapshot(board);
+  RunResult d = files({"scan", "1", "--dry-run"});
+  EXPECT_EQ(d.status, 0) << d.err;
+  EXPECT_TRUE(has(d.out, "README.            10  ")) << d.out;
+  EXPECT_TRUE(has(d.out, "SCANDIZ.ZIP  ")) << d.out;
+  EXPECT_TRUE(has(d.out, "No description given")) << d.out;
+  const auto after = test::snapshot(board);
+  EXPECT_TRUE(before == after) << test::changed_files(before, after).front();
+
+  RunResult s = files({"scan", "--all", "--diz"});
+  EXPECT_EQ(s.status, 0) << s.err;
+  EXPECT_EQ(s.out, board.host(kPending) + "\n");
+  const auto listed = files_of(1);
+  EXPECT_EQ(listed.at("SCANDIZ.ZIP").front(), "LISTFIX 1.3 - repairs text files with bare");
+  EXPECT_EQ(listed.at("README"), std::vector<std::string>{"No description given"});
+  // A second scan finds nothing new.
+  RunResult again = files({"scan", "1"});
+  EXPECT_EQ(again.out, "");
+
+  RunResult g = yorl("", {"--generate"});
+  EXPECT_EQ(g.status, 0) << g.err;
+  EXPECT_FALSE(board.exists(kPending));
+  const std::string dir = board.read("PCB/GEN/DIR1");
+  EXPECT_TRUE(has(dir, "README.            10  ")) << dir;
+  const size_t scandiz = dir.find("SCANDIZ.ZIP       736  ");
+  ASSERT_NE(scandiz, std::string::npos) << dir;
+  EXPECT_EQ(dir.find("  LISTFIX 1.3 - repairs text files with bare", scandiz), scandiz + 31) << dir;
+  EXPECT_EQ(files_of(1).size(), 5u);
+}
+
+// --write-dir: while a yorl holds the area the entries wait and the run
+// ends with 1; once it is free, the database and the DIR file are written
+// at once.
+TEST_F(FilesOnDemo, WriteDirOnlyWhenNoYorlHoldsTheArea) {
+  copy(std::string(kUtil) + "UNDEL30.ZIP", std::string(kUtil) + "NOW.ZIP");
+  ASSERT_TRUE(board.write("YORL/MAIN/AREAS.LCK", ""));
+  const int fd = ::open(board.host("YORL/MAIN/AREAS.LCK").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  struct flock lk;
+  std::memset(&lk, 0, sizeof lk);
+  lk.l_type = F_RDLCK;
+  lk.l_whence = SEEK_SET;
+  lk.l_start = 0;  // area 1
+  lk.l_len = 1;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lk), 0);
+  RunResult held = files({"add", "1", "NOW.ZIP", "--write-dir"});
+  EXPECT_EQ(held.status, 1);
+  EXPECT_TRUE(has(held.err, "area 1 (General Utilities) is open in yorl")) << held.err;
+  EXPECT_TRUE(board.exists(kPending));
+  EXPECT_FALSE(has(board.read("PCB/GEN/DIR1"), "NOW.ZIP"));
+  ::close(fd);
+
+  copy(std::string(kUtil) + "UNDEL30.ZIP", std::string(kUtil) + "LATER.ZIP");
+  RunResult free_run = files({"add", "1", "LATER.ZIP", "--write-dir"});
+  EXPECT_EQ(free_run.status, 0) << free_run.err;
+  EXPECT_TRUE(has(free_run.out, board.host("PCB/GEN/DIR1") + "\n")) << free_run.out;
+  EXPECT_FALSE(board.exists(kPending));
+  const std::string dir = board.read("PCB/GEN/DIR1");
+  EXPECT_TRUE(has(dir, "LATER.ZIP") && has(dir, "NOW.ZIP")) << dir;
+  // Only this area's DIR file: the conference's menu and lists stay.
+  EXPECT_FALSE(has(free_run.out, "DIR.LST"));
+  // yorl then finds it written as it wrote it: no question, nothing left alone.
+  RunResult y = yorl("ENTER WAIT ESC WAIT ESC");
+  EXPECT_EQ(y.status, 1) << y.err;
+  EXPECT_EQ(y.err, "");
+}
+
+// The entries without their "pending" marks.
+json unmarked(json entries) {
+  for (json& e : entries) e.erase("pending");
+  return entries;
+}
+
+// Export and import again give the same entries, for every format.
+TEST_F(FilesOnDemo, ImportExportRoundTrips) {
+  const std::string db = "YORL/MAIN/DIR0000.ADB";
+  const std::string original = board.read(db);
+  ASSERT_TRUE(board.write("OUT/DIR1", board.read("PCB/GEN/DIR1")));
+  const auto listed = files_of(1);
+  ASSERT_EQ(listed.size(), 3u);
+  for (const char* format : {"files.bbs", "descript.ion"}) {
+    SCOPED_TRACE(format);
+    RunResult e = files({"export", "1", "--format", format});
+    ASSERT_EQ(e.status, 0) << e.err;
+    ASSERT_TRUE(has(e.out, "UNDEL30.ZIP")) << e.out;
+    ASSERT_TRUE(board.write("OUT/LIST", e.out));
+    ASSERT_TRUE(board.write(db, ""));
+    RunResult i = files({"import", "1", board.host("OUT/LIST"), "--format", format});
+    EXPECT_EQ(i.status, 0) << i.err;
+    EXPECT_EQ(i.out, board.host(kPending) + "\n");
+    EXPECT_EQ(files_of(1), listed);
+    EXPECT_EQ(files({"export", "1", "--format", format}).out, e.out);
+    // Taken in by yorl, the same again.
+    EXPECT_EQ(yorl("", {"--generate"}).status, 0);
+    EXPECT_FALSE(board.exists(kPending));
+    EXPECT_EQ(files_of(1), listed);
+    ASSERT_TRUE(board.write(db, original));
+  }
+  // The area's PCBoard DIR file gives back every entry, comment lines too.
+  const json all = unmarked(entries(1));
+  ASSERT_TRUE(board.write(db, ""));
+  RunResult d = files({"import", "1", board.host("OUT/DIR1"), "--format", "pcboard-dir"});
+  EXPECT_EQ(d.status, 0) << d.err;
+  EXPECT_EQ(unmarked(entries(1)), all);
+  ASSERT_TRUE(board.write(db, original));
+  ASSERT_TRUE(board.write(kPending, ""));
+  // JSON and CSV exports are the listing's.
+  RunResult j = files({"export", "1", "--format", "json"});
+  EXPECT_EQ(unmarked(json::parse(j.out)["entries"]), all);
+  RunResult c = files({"export", "1", "--format", "csv"});
+  EXPECT_EQ(c.out.rfind("type,name,ext,size,date,description,pending\n", 0), 0u) << c.out;
+  EXPECT_TRUE(has(c.out,
+                  "file,UNDEL30,ZIP,404,1996-01-20,\"UNDEL 3.0 - brings back deleted "
+                  "files\nwhile their clusters are still free.\",0\n"))
+      << c.out;
+}
+
+// Damaged and unusual lines of a FILES.BBS and a DESCRIPT.ION: each line
+// is read or named on standard error with its number; the rest is
+// imported.
+TEST_F(FilesOnDemo, DamagedDescriptionListLines) {
+  for (const char* name : {"ONE.ZIP", "TWO.ZIP", "THREE.ZIP", "FOUR", "FIVE.TXT", "SIX.ZIP"})
+    ASSERT_TRUE(board.write(std::string(kUtil) + name, "data"));
+  struct Case {
+    const char* line;
+    const char* file;     // the entry it makes ("" none)
+    const char* problem;  // what standard error says of it ("" nothing)
+  };
+  const Case cases[] = {
+      {"ONE.ZIP  First file", "ONE.ZIP", ""},
+      {"     | second line of one", "", ""},
+      {"|third line of one", "", ""},
+      {"", "", ""},
+      {"   | a continuation after a blank line", "", "a continuation line with no file entry"},
+      {"TWO.ZIP\tTabbed description", "TWO.ZIP", ""},
+      {"THREE.ZIP", "THREE.ZIP", ""},
+      {"FOUR  A name without an extension", "FOUR", ""},
+      {"------------------------------", "", "not a file entry"},
+      {"=== Utilities ===", "", "not a "},
+      {"VERYLONGNAME.ZIP  too long for DOS", "", "not a DOS file name"},
+      {"BAD*.ZIP  a wildcard", "", "not a DOS file name"},
+      {"GONE.ZIP  not on the disk", "", "GONE.ZIP is in no download path"},
+      {"UNDEL30.ZIP  listed already", "", "UNDEL30.ZIP is listed in area 1"},
+      {"FIVE.TXT  "
+       "A single line of description far longer than forty-five columns, as other "
+       "packages keep them",
+       "FIVE.TXT", ""},
+      {"ONE.ZIP  the same file again", "", "ONE.ZIP is listed in area 1"},
+      {"SIX.ZIP  ends the file\x1a", "SIX.ZIP", ""},
+      {"AFTER.ZIP  after the end of the file", "", ""},
+  };
+  std::string text;
+  for (const Case& c : cases) text += std::string(c.line) + "\r\n";
+  ASSERT_TRUE(board.write("OUT/FILES.BBS", text));
+  RunResult r = files({"import", "1", board.host("OUT/FILES.BBS")});
+  EXPECT_EQ(r.status, 1);
+  const auto listed = files_of(1);
+  int n = 0;
+  for (const Case& c : cases) {
+    ++n;
+    SCOPED_TRACE(c.line);
+    const std::string at = board.host("OUT/FILES.BBS") + ":" + std::to_string(n) + ": ";
+    if (*c.problem != 0) {
+      EXPECT_TRUE(has(r.err, at) && has(r.err.substr(r.err.find(at)), c.problem)) << r.err;
+    } else {
+      EXPECT_FALSE(has(r.err, at)) << r.err;
+    }
+    if (*c.file != 0) {
+      EXPECT_EQ(listed.count(c.file), 1u);
+    }
+  }
+  EXPECT_EQ(listed.at("ONE.ZIP"),
+            (std::vector<std::string>{"First file", "second line of one", "third line of one"}));
+  EXPECT_EQ(listed.at("TWO.ZIP"), std::vector<std::string>{"Tabbed description"});
+  EXPECT_EQ(listed.at("THREE.ZIP"), std::vector<std::string>{"No description given"});
+  EXPECT_EQ(listed.at("FIVE.TXT"),
+            (std::vector<std::string>{"A single line of description far longer than",
+                                      "forty-five columns, as other packages keep", "them"}));
+  EXPECT_EQ(listed.count("AFTER.ZIP"), 0u);
+  EXPECT_EQ(listed.size(), 3u + 6u);
+
+  // DESCRIPT.ION: quoted names, long names skipped and named, several lines.
+  ASSERT_TRUE(board.write(std::string(kUtil) + "SEVEN.TXT", "data"));
+  ASSERT_TRUE(board.write(std::string(kUtil) + "EIGHT.TXT", "data"));
+  ASSERT_TRUE(board.write(std::string(kUtil) + "my long name.txt", "data"));
+  ASSERT_TRUE(board.write("OUT/DESCRIPT.ION",
+                          "\"seven.txt\" Quoted DOS name\r\n"
+                          "\"my long name.txt\" A long name\r\n"
+                          "eight.txt First\\nSecond\x04\xC2\r\n"
+                          "\"unclosed.txt Broken\r\n"));
+  r = files({"import", "1", board.host("OUT/DESCRIPT.ION"), "--format", "descript.ion"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r.err, ":2: not a DOS file name")) << r.err;
+  EXPECT_TRUE(has(r.err, "my long name.txt")) << r.err;
+  EXPECT_TRUE(has(r.err, ":4: a quoted name without its closing quote")) << r.err;
+  const auto more = files_of(1);
+  EXPECT_EQ(more.at("SEVEN.TXT"), std::vector<std::string>{"Quoted DOS name"});
+  EXPECT_EQ(more.at("EIGHT.TXT"), (std::vector<std::string>{"First", "Second"}));
+}
+
+pid_t spawn(const std::string& path, const std::vector<std::string>& args,
+            const std::map<std::string, std::string>& env, const std::string& cwd,
+            const std::string& out_host) {
+  std::vector<std::string> argv_s = {path};
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : argv_s) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_s;
+  for (const auto& [k, v] : env) env_s.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& s : env_s) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, out_host.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+  pid_t pid = -1;
+  if (posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
+}
+
+// Many runs at once, while yorl opens and leaves the same area again and
+// again (each time taking the pending file in and saving): afterwards every
+// file stands in the area exactly once, and in its DIR file.
+TEST_F(FilesOnDemo, RunsAtOnceWhileYorlTakesTheAreaInLoseNothing) {
+  constexpr int kRuns = 24;
+  for (int i = 0; i < kRuns; ++i)
+    ASSERT_TRUE(board.write(std::string(kUtil) + "CONC" + std::to_string(i) + ".TXT",
+                            std::string(static_cast<size_t>(i + 1), 'x')));
+  ASSERT_TRUE(board.mkdirs("OUT"));
+  std::map<std::string, std::string> e = env();
+  e["PATH"] = "/usr/bin:/bin";
+  e["YORL_DRIVES"] = "C=" + board.root();
+  e["HOME"] = board.root();
+  std::vector<pid_t> pids;
+  for (int i = 0; i < kRuns; ++i) {
+    std::vector<std::string> args = {"add", "1", "CONC" + std::to_string(i) + ".TXT"};
+    if (i % 3 == 0) args.push_back("--diz");
+    pids.push_back(spawn(test::program_file("yorl-files"), args, e, board.host("YORL"),
+                         board.host("OUT/" + std::to_string(i))));
+    ASSERT_GT(pids.back(), 0);
+  }
+  std::string keys;
+  for (int k = 0; k < 12; ++k) keys += "ENTER WAIT ESC WAIT ";
+  RunResult y = yorl(keys + "ESC");
+  EXPECT_EQ(y.status, 1) << y.err;
+  for (int i = 0; i < kRuns; ++i) {
+    int st = 0;
+    ASSERT_EQ(waitpid(pids[i], &st, 0), pids[i]);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << board.read("OUT/" + std::to_string(i));
+  }
+  EXPECT_EQ(yorl("", {"--generate"}).status, 0);
+  EXPECT_FALSE(board.exists(kPending));
+  const auto listed = files_of(1);
+  EXPECT_EQ(listed.size(), 3u + kRuns);
+  const std::string dir = board.read("PCB/GEN/DIR1");
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string name = "CONC" + std::to_string(i) + ".TXT";
+    EXPECT_EQ(listed.count(name), 1u) << name;
+    const size_t at = dir.find(name);
+    EXPECT_NE(at, std::string::npos) << name;
+    EXPECT_EQ(dir.find(name, at + 1), std::string::npos) << name << " twice";
+  }
+}
+
+}  // namespace
+}  // namespace yorl
