@@ -157,13 +157,15 @@ int merge_waiting_file(const std::string& waiting_path, MergeKind kind) {
     }
     if (!ok || out.commit() != 0) {
       out.abort();
-      return fail(pending ? "Couldn't add the pending entries to" : "Couldn't add the new uploads to",
-                  dirbbspath, kWait);
+      return fail(
+          pending ? "Couldn't add the pending entries to" : "Couldn't add the new uploads to",
+          dirbbspath, kWait);
     }
   }
   if (finish_upload_merge(waiting_path, &up) != 0)
-    write_failure(title, pending ? "Couldn't remove the merged pending file"
-                                 : "Couldn't remove the merged upload file",
+    write_failure(title,
+                  pending ? "Couldn't remove the merged pending file"
+                          : "Couldn't remove the merged upload file",
                   waiting_path, "Its entries are in the area and are not added again.");
   if (merged.db_cut != 0) report_cut_tail(dirbbspath, merged.db_cut);
   if (merged.waiting_cut != 0) report_cut_tail(waiting_path, merged.waiting_cut);

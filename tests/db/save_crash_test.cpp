@@ -1,12 +1,12 @@
 // A save killed at any moment leaves the old database or the new one, never
 // a truncated or mixed file: children load an area, change it and save it,
 // and are killed at spread-out moments while they save.
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
