@@ -154,8 +154,6 @@ std::string entry_file_name(const AdbEntry& e) {
   return e.ext.empty() ? e.name : e.name + "." + e.ext;
 }
 
-namespace {
-
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> out;
   size_t pos = 0;
@@ -167,8 +165,6 @@ std::vector<std::string> split_lines(const std::string& text) {
   }
   return out;
 }
-
-}  // namespace
 
 std::string write_files_bbs(const std::vector<AdbEntry>& entries) {
   std::string out;

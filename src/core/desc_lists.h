@@ -61,6 +61,9 @@ DescList read_descript_ion(std::string_view bytes);
 std::string write_files_bbs(const std::vector<AdbEntry>& entries);
 std::string write_descript_ion(const std::vector<AdbEntry>& entries);
 
+// The lines of a text split at every LF ("" gives one empty line).
+std::vector<std::string> split_lines(const std::string& text);
+
 // "NAME.EXT", or "NAME" for a file without an extension.
 std::string entry_file_name(const AdbEntry& e);
 

@@ -49,30 +49,12 @@ std::string database_description(const std::vector<std::string>& raw, bool* cut)
   for (const std::string& r : raw) {
     std::string text = trim_right(r);
     if (text.size() > static_cast<size_t>(kAdbDescTextMax)) res_reflow(text, kAdbDescTextMax);
-    size_t pos = 0;
-    for (;;) {
-      const size_t lf = text.find('\n', pos);
-      lines.push_back(text.substr(pos, lf == std::string::npos ? lf : lf - pos));
-      if (lf == std::string::npos) break;
-      pos = lf + 1;
-    }
+    for (std::string& piece : split_lines(text)) lines.push_back(std::move(piece));
   }
   if (cut != nullptr) *cut = lines.size() > static_cast<size_t>(kAdbDescLinesMax);
   if (lines.size() > static_cast<size_t>(kAdbDescLinesMax)) lines.resize(kAdbDescLinesMax);
   std::string out;
   for (size_t k = 0; k < lines.size(); ++k) out += (k > 0 ? "\n" : "") + lines[k];
-  return out;
-}
-
-std::vector<std::string> split_on_lf(const std::string& s) {
-  std::vector<std::string> out;
-  size_t pos = 0;
-  for (;;) {
-    const size_t lf = s.find('\n', pos);
-    out.push_back(s.substr(pos, lf == std::string::npos ? lf : lf - pos));
-    if (lf == std::string::npos) break;
-    pos = lf + 1;
-  }
   return out;
 }
 
@@ -109,7 +91,7 @@ AdbEntry disk_entry(const con::FindData& d, const std::string& dos_path, const O
   e.ext = dot == std::string::npos ? std::string() : d.name.substr(dot + 1);
   e.size = d.size;
   e.date = d.date;
-  if (o.desc_given) e.text = database_description(split_on_lf(o.desc), nullptr);
+  if (o.desc_given) e.text = database_description(split_lines(o.desc), nullptr);
   if (!o.desc_given && o.diz) e.text = diz_of(dos_path, e.ext);
   if (!o.desc_given && e.text.empty()) e.text = default_description();
   return e;

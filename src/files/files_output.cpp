@@ -6,6 +6,7 @@
 
 #include "config/conferences.h"
 #include "core/area_record.h"
+#include "core/desc_lists.h"
 #include "core/dir_line.h"
 #include "core/fields.h"
 #include "core/fileutil.h"
@@ -42,18 +43,6 @@ std::string sort_key_name(int key) {
 }
 std::string sort_order_name(int order) {
   return order >= 0 && order < 2 ? trim_right(Sort_Order[order]) : std::to_string(order);
-}
-
-std::vector<std::string> desc_lines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t pos = 0;
-  for (;;) {
-    const size_t lf = text.find('\n', pos);
-    out.push_back(text.substr(pos, lf == std::string::npos ? lf : lf - pos));
-    if (lf == std::string::npos) break;
-    pos = lf + 1;
-  }
-  return out;
 }
 
 const char* type_name(int type) {
@@ -115,7 +104,7 @@ ordered_json entry_json(const AreaEntry& ae) {
     j["size"] = e.size;
     j["date"] = iso_date(e.date);
     ordered_json lines = ordered_json::array();
-    for (const std::string& l : desc_lines(e.text)) lines.push_back(utf8(l));
+    for (const std::string& l : split_lines(e.text)) lines.push_back(utf8(l));
     j["description"] = lines;
   } else {
     j["text"] = utf8(e.text);
@@ -137,7 +126,7 @@ std::string iso_date(uint16_t packed) {
 std::string entry_text(const AdbEntry& e) {
   std::string out;
   if (e.type != kAdbHeader) return utf8(e.text) + "\n";
-  const std::vector<std::string> lines = desc_lines(e.text);
+  const std::vector<std::string> lines = split_lines(e.text);
   std::string line;
   append_dir_entry_line(line, e.name, e.ext, e.size, e.date, lines[0]);
   out += utf8(trim_right(line)) + "\n";
