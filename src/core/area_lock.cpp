@@ -27,9 +27,12 @@ struct Registry {
   std::map<std::string, Holders> areas;                             // by "path|area"
 };
 
+// Never destroyed: a lock still held when the program ends (a global's
+// destructor releasing it) must find the registry there. The host locks go
+// with the process.
 Registry& registry() {
-  static Registry r;
-  return r;
+  static Registry* r = new Registry;
+  return *r;
 }
 
 int g_shared_tries = kAreaLockSharedTries;
