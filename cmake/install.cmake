@@ -74,7 +74,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 Area Manager and a File Manager over its own database, duplicate, search and
 description tools, and the listing files PCBoard reads (DIR files, DIR.LST,
 DLPATH.LST, the plain file list). yorlproc brings each upload into the
-database. For boards run under DOSBox or dosemu2 on a Linux host.")
+database; yorl-files lists, adds, scans, imports and exports files from the
+shell. For boards run under DOSBox or dosemu2 on a Linux host.")
 # The DIZ import reads ZIP, 7Z, RAR and LZH itself (libarchive); arj unpacks
 # ARJ archives, unzip serves the demo's viewer entry; the other programs of
 # the shipped de-archiver table serve archives libarchive cannot read.

@@ -5,8 +5,8 @@
 // (core/upload_lock.h), and yorl merges the file into the database the next
 // time it loads the area (core/adb_merge.h, the pending rules), as
 // `yorl --generate` does before it writes the DIR files. A pending file
-// standing there is the mark that the area's DIR file must be written
-// again.
+// standing there (an empty one too) is the mark that the area's DIR file
+// must be written again.
 //
 // The file holds database lines (core/adb_line.h). Each append numbers its
 // entries on from the last line there, so no entry joins the one before it;

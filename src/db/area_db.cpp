@@ -369,10 +369,11 @@ int readfilelist(int a, int mode) {
     }
   }
   // Entries the shell tools brought: the area is to be re-sorted and its DIR
-  // file written again.
-  if (have_pending && merge_waiting_file(pending, MergeKind::kPending) > 0 &&
-      rec->update_flag() <= 0)
-    rec->set_update_flag(kAreaNeedsSort);
+  // file written again (a pending file is that mark, also an empty one).
+  if (have_pending) {
+    merge_waiting_file(pending, MergeKind::kPending);
+    if (rec->update_flag() <= 0) rec->set_update_flag(kAreaNeedsSort);
+  }
 
   int n = 0, files = 0;
   int r = fexist(dirbbspath) ? read_database(&n, &files) : 0;

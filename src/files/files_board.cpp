@@ -14,6 +14,7 @@
 #include "core/yorl_cfg.h"
 #include "db/area_db.h"
 #include "db/state.h"
+#include "listing/pcb_files.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_file.h"
@@ -67,10 +68,20 @@ void give_up(const std::string& text) {
 }
 
 void open_board(bool print_writes) {
+  con::set_program_name("yorl-files");
   con::console_open_with(con::headless_backend({}));
   // Error popups are the run's errors; the others (progress, notes) are not
   // shown anywhere.
+  clear_pcb_files_left_alone();
   set_popup_observer([](uint8_t border, const std::string& text) {
+    // A PCBoard file the safety net left alone is named on standard error
+    // by the safety net itself.
+    static size_t left_alone = 0;
+    if (pcb_files_left_alone().size() > left_alone) {
+      left_alone = pcb_files_left_alone().size();
+      ++g_failures;
+      return;
+    }
     if (border != col_errormsg) return;
     if (text.rfind("Warning", 0) == 0) {
       say("warning: " + text);

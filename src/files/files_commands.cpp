@@ -61,18 +61,23 @@ std::string database_description(const std::vector<std::string>& raw, bool* cut)
 // The description a file gets when none is given: the configured default.
 std::string default_description() { return trim_right(Settings.Def_Desc); }
 
-// The FILE_ID.DIZ (or DESC.SDI) description of an archive, "" when it has
-// none or its extension is no archive type of the DIZ table.
-std::string diz_of(const std::string& dos_path, const std::string& ext) {
-  const std::string command = diz_command_for(ext);
-  if (command.empty()) return {};
-  std::string text;
-  return diz_extract(command, dos_path, &text) == 0 ? text : std::string();
-}
-
 std::string host_of(const std::string& dos) {
   std::string host;
   return con::dos_to_host(dos, &host) == con::kPathOk ? host : dos;
+}
+
+// The FILE_ID.DIZ (or DESC.SDI) description of an archive (read as the DIZ
+// import reads it), "" when it has none or its extension is no archive type
+// of the DIZ table.
+std::string diz_of(const std::string& dos_path, const std::string& ext) {
+  if (!diz_is_archive_type(ext)) return {};
+  std::string text, program;
+  const int r = diz_extract(diz_command_for(ext), dos_path, &text, &program);
+  if (r == 0) return text;
+  // A damaged or encrypted archive, a missing de-archiver: said, not failed.
+  const std::string note = diz_note(r, program);
+  if (!note.empty()) say("warning: " + host_of(dos_path) + ": " + note);
+  return {};
 }
 
 std::string join_dos(std::string dir, const std::string& name) {
@@ -155,9 +160,13 @@ void write_dir_now(int a) {
     if (k != a && area[k] != nullptr && area[k]->update_flag() < 0)
       area[k]->set_update_flag(kAreaUpToDate);
   UpdateDIRFiles();
-  if (area[a]->update_flag() == kAreaNeedsDirFile)
+  if (area[a]->update_flag() == kAreaNeedsDirFile) {
+    // An empty pending file keeps the mark, so yorl writes the DIR file at
+    // its next save of the conference (or yorl --generate does).
+    append_pending(area_pending_path(Conference, a), {});
     fail("the DIR file of " + area_label(a) + " (" + host_of(area[a]->dirfile()) +
-         ") was not written");
+         ") was not written; yorl writes it with its next save");
+  }
 }
 
 // Appends the entries to the area's pending file (and writes the DIR file

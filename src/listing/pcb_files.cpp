@@ -152,7 +152,7 @@ void say_left_alone(const std::string& path, const char* why, const char* why2) 
                 why, why2);
   error(text, 3000);
   if (headless()) {
-    std::string line = "yorl: " + path + " " + why;
+    std::string line = platform::program_name() + ": " + path + " " + why;
     if (*why2 != 0) line += std::string(" ") + why2;
     platform::print_error_line(line);
   }

@@ -24,6 +24,16 @@ void host_log_line(const char* env_name, std::string_view line) {
   ::close(fd);
 }
 
+namespace {
+std::string& name_of_program() {
+  static std::string name = "yorl";
+  return name;
+}
+}  // namespace
+
+void set_program_name(std::string_view name) { name_of_program() = std::string(name); }
+const std::string& program_name() { return name_of_program(); }
+
 void print_error_line(std::string_view line) {
   std::string out(line);
   out.push_back('\n');

@@ -3,6 +3,7 @@
 // error.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace yorl::platform {
@@ -17,6 +18,11 @@ void host_log_line(const char* env_name, std::string_view line);
 // Writes one line and a line feed to standard error (the messages of runs
 // without a terminal that a script reads besides the popup log).
 void print_error_line(std::string_view line);
+
+// The name the program's own lines on standard error start with ("yorl"
+// unless the program sets another, as yorl-files does).
+void set_program_name(std::string_view name);
+const std::string& program_name();
 
 // A progress line on standard error, rewritten in place, only when standard
 // error is a terminal; end_progress clears it.

@@ -431,6 +431,29 @@ TEST_F(FilesOnDemo, DamagedDescriptionListLines) {
   EXPECT_EQ(more.at("EIGHT.TXT"), (std::vector<std::string>{"First", "Second"}));
 }
 
+// An area deleted in the Area Manager takes its pending entries with it;
+// the pending entries of the areas after it follow them to their new
+// numbers, and reach the right databases when yorl leaves.
+TEST_F(FilesOnDemo, PendingEntriesFollowTheirAreaWhenAreasAreRenumbered) {
+  ASSERT_TRUE(board.write(std::string(kUtil) + "GONE.ZIP", "data"));
+  ASSERT_TRUE(board.write("PCB/DL/TEXT/STAYS.TXT", "data"));
+  ASSERT_EQ(files({"add", "1", "GONE.ZIP"}).status, 0);
+  ASSERT_EQ(files({"add", "2", "STAYS.TXT"}).status, 0);
+  ASSERT_TRUE(board.exists("YORL/MAIN/DIR0001.NEW"));
+  // Delete area 1 (the cursor's), then leave.
+  RunResult y = yorl("F4 SNAP \"y\" SNAP ESC");
+  EXPECT_EQ(y.status, 1) << y.err;
+  for (const char* left : {"YORL/MAIN/DIR0000.NEW", "YORL/MAIN/DIR0001.NEW",
+                           "YORL/MAIN/YORLAREA.MOV", "YORL/MAIN/YORLAREA.NEW"})
+    EXPECT_FALSE(board.exists(left)) << left;
+  // Text Files & Guides is area 1 now and holds its new file; no area
+  // holds the deleted area's.
+  RunResult l = files({"list", "--format", "json"});
+  EXPECT_EQ(json::parse(l.out)["areas"][0]["name"], "Text Files & Guides");
+  EXPECT_EQ(files_of(1).count("STAYS.TXT"), 1u);
+  for (int a = 1; a <= 6; ++a) EXPECT_EQ(files_of(a).count("GONE.ZIP"), 0u) << a;
+}
+
 pid_t spawn(const std::string& path, const std::vector<std::string>& args,
             const std::map<std::string, std::string>& env, const std::string& cwd,
             const std::string& out_host) {
