@@ -4,12 +4,12 @@
 
 #include <chrono>
 #include <map>
-#include <memory>
 #include <thread>
 
 #include "core/conf_paths.h"
 #include "platform/byte_lock.h"
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
 
 namespace yorl {
 
@@ -22,9 +22,14 @@ struct Holders {
   int exclusive = 0;
 };
 
+struct LockFile {
+  con::ByteLockFile file;
+  int holders = 0;  // areas of it held in this process
+};
+
 struct Registry {
-  std::map<std::string, std::unique_ptr<con::ByteLockFile>> files;  // by lock file path
-  std::map<std::string, Holders> areas;                             // by "path|area"
+  std::map<std::string, LockFile> files;  // by the lock file's host path
+  std::map<std::string, Holders> areas;   // by "host path|area"
 };
 
 // Never destroyed: a lock still held when the program ends (a global's
@@ -59,11 +64,20 @@ int AreaLock::take(std::string_view root, int conference, int area, bool exclusi
   release();
   if (area < 0) return con::kFileBadPath;
   Registry& reg = registry();
-  const std::string path = area_lock_path(root, conference);
-  std::unique_ptr<con::ByteLockFile>& file = reg.files[path];
-  if (!file) file = std::make_unique<con::ByteLockFile>();
+  const std::string dos = area_lock_path(root, conference);
+  // By the host file: the same DOS path under another drive map (a test's
+  // next board) is another lock file.
+  std::string path;
+  const int resolved = con::dos_to_host(dos, &path);
+  if (resolved != con::kPathOk)
+    return resolved == con::kPathInvalidDrive ? con::kFileInvalidDrive : con::kFileNotFound;
+  LockFile& lf = reg.files[path];
+  con::ByteLockFile* file = &lf.file;
+  // Opened afresh while this process holds none of its areas, so a lock
+  // file removed meanwhile is made again rather than locked in the void.
+  if (lf.holders == 0) file->close();
   if (!file->is_open()) {
-    const int r = file->open(path);
+    const int r = file->open(dos);
     if (r != con::kFileOk) return r;
   }
   const std::string key = area_key(path, area);
@@ -85,6 +99,7 @@ int AreaLock::take(std::string_view root, int conference, int area, bool exclusi
     ++h.exclusive;
   else
     ++h.shared;
+  ++lf.holders;
   key_ = key;
   exclusive_ = exclusive;
   return con::kFileOk;
@@ -103,13 +118,12 @@ void AreaLock::release() {
     const size_t bar = key_.rfind('|');
     const std::string path = key_.substr(0, bar);
     const long area = std::stol(key_.substr(bar + 1));
-    con::ByteLockFile* file = reg.files[path].get();
-    if (file != nullptr) {
-      if (h.exclusive == 0 && h.shared == 0)
-        file->unlock(area);
-      else if (h.exclusive == 0 && exclusive_)
-        file->lock(area, false);  // back to the shared lock the others hold
-    }
+    LockFile& lf = reg.files[path];
+    if (h.exclusive == 0 && h.shared == 0)
+      lf.file.unlock(area);
+    else if (h.exclusive == 0 && exclusive_)
+      lf.file.lock(area, false);  // back to the shared lock the others hold
+    --lf.holders;
     if (h.exclusive == 0 && h.shared == 0) reg.areas.erase(it);
   }
   key_.clear();
