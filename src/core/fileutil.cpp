@@ -126,15 +126,21 @@ int read_whole_file(std::string_view dos_path, std::string* out) {
   const int r = f.open(dos_path, platform::kOpenRead, false, platform::kDenyNone);
   if (r != platform::kFileOk) return r;
   out->clear();
+  // Straight into the string, in one read when the size holds.
   const long size = f.size();
-  if (size > 0) out->reserve(static_cast<size_t>(size));
-  char buf[65536];
+  size_t have = 0;
+  out->resize(static_cast<size_t>(size > 0 ? size : 0) + 65536);
   for (;;) {
-    const long n = f.read(buf, sizeof buf);
-    if (n < 0) return -5;
+    if (out->size() - have < 65536) out->resize(out->size() * 2);
+    const long n = f.read(out->data() + have, out->size() - have);
+    if (n < 0) {
+      out->clear();
+      return -5;
+    }
     if (n == 0) break;
-    out->append(buf, static_cast<size_t>(n));
+    have += static_cast<size_t>(n);
   }
+  out->resize(have);
   return f.error() ? -5 : 0;
 }
 

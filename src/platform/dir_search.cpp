@@ -77,6 +77,13 @@ int resolve_one(std::string_view dos_path, std::string* host, detail::DosParts* 
   return 0;
 }
 
+bool attrs_wanted(uint8_t a, uint8_t attrs) {
+  if ((a & kAttrDirectory) && !(attrs & kAttrDirectory)) return false;
+  if ((a & kAttrHidden) && !(attrs & kAttrHidden)) return false;
+  if ((a & kAttrSystem) && !(attrs & kAttrSystem)) return false;
+  return true;
+}
+
 }  // namespace
 
 namespace detail {
@@ -120,6 +127,53 @@ void fill_find_data(const struct stat& st, std::string_view host_name, FindData*
 
 }  // namespace detail
 
+namespace {
+
+// The one hit a listing would give for a pattern without wildcards when
+// hidden files are not wanted: the 8.3 name the pattern stands for, under
+// its upper-case host name when that is there, else under the first (by
+// host name) that differs from it only in case. The folder is read only in
+// that last case, and nothing but the hit is looked at.
+bool lookup_one(int dfd, std::string_view pat, uint8_t attrs, DirSearch::Hit* hit) {
+  char f[11];
+  to_fcb(pat, true, f);
+  std::string name(f, 8);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  std::string ext(f + 8, 3);
+  while (!ext.empty() && ext.back() == ' ') ext.pop_back();
+  if (!ext.empty()) name += "." + ext;
+  if (!dos_wildmatch(pat, name)) return false;  // no valid name matches it
+  std::string host = name;
+  struct stat st;
+  if (::fstatat(dfd, host.c_str(), &st, 0) != 0) {
+    const int scan = ::dup(dfd);
+    if (scan < 0) return false;
+    DIR* d = ::fdopendir(scan);
+    if (d == nullptr) {
+      ::close(scan);
+      return false;
+    }
+    bool exact = false;
+    host.clear();
+    while (struct dirent* e = ::readdir(d)) {
+      std::string_view n = e->d_name;
+      if (n.empty() || n[0] == '.' || n.size() != name.size() || detail::upper(n) != name ||
+          !valid_83(n))
+        continue;
+      if (n == name) exact = true;
+      if (host.empty() || n < host) host = std::string(n);
+    }
+    ::closedir(d);
+    if (exact) host = name;
+    if (host.empty() || ::fstatat(dfd, host.c_str(), &st, 0) != 0) return false;
+  }
+  hit->host_name = host;
+  detail::fill_find_data(st, host, &hit->data);
+  return attrs_wanted(hit->data.attrib, attrs);
+}
+
+}  // namespace
+
 bool dos_wildmatch(std::string_view pattern, std::string_view name) {
   if (!valid_83(name)) return false;
   if (pattern.empty() || pattern.find('\0') != std::string_view::npos) return false;
@@ -146,6 +200,17 @@ int DirSearch::first(std::string_view dos_pattern, uint8_t attrs) {
   if (r != kPathOk) return -1;
   int dfd = ::open(dir_host_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return -1;
+  if (pat.find_first_of("*?") == std::string::npos && (attrs & kAttrHidden) == 0) {
+    // One name, no hidden files: looked up instead of listing the folder
+    // (an existence test runs for every area a search or a load touches).
+    Hit hit;
+    const bool found = lookup_one(dfd, pat, attrs, &hit);
+    ::close(dfd);
+    if (!found) return -1;
+    entries_.push_back(std::move(hit));
+    data_ = entries_[0].data;
+    return 0;
+  }
   DIR* d = ::fdopendir(dfd);
   if (d == nullptr) {
     ::close(dfd);
@@ -197,10 +262,7 @@ int DirSearch::first(std::string_view dos_pattern, uint8_t attrs) {
     Hit hit;
     hit.host_name = nm.host;
     detail::fill_find_data(st, nm.host, &hit.data);
-    uint8_t a = hit.data.attrib;
-    if ((a & kAttrDirectory) && !(attrs & kAttrDirectory)) continue;
-    if ((a & kAttrHidden) && !(attrs & kAttrHidden)) continue;
-    if ((a & kAttrSystem) && !(attrs & kAttrSystem)) continue;
+    if (!attrs_wanted(hit.data.attrib, attrs)) continue;
     entries_.push_back(std::move(hit));
   }
   ::closedir(d);  // closes dfd too

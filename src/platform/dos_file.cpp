@@ -18,7 +18,9 @@
 namespace yorl::platform {
 namespace {
 
-constexpr size_t kBufSize = 8192;
+// Reads and writes go to the host in blocks of this size at least: a board's
+// databases are read whole, hundreds of megabytes in one run.
+constexpr size_t kBufSize = 65536;
 constexpr int kCtrlZ = 26;
 
 }  // namespace
@@ -276,6 +278,25 @@ long DosFile::read(void* buf, size_t n) {
     }
   } else {
     while (got < n) {
+      if (rpos_ >= rbuf_.size() && n - got >= kBufSize && wbuf_.empty()) {
+        // A large read goes straight into the caller's buffer.
+        drop_read();
+        ssize_t r;
+        do {
+          r = ::read(fd_, out + got, n - got);
+        } while (r < 0 && errno == EINTR);
+        if (r < 0) {
+          detail::note_failure(errno);
+          error_ = true;
+          break;
+        }
+        if (r == 0) {
+          eof_ = true;
+          break;
+        }
+        got += static_cast<size_t>(r);
+        continue;
+      }
       if (rpos_ >= rbuf_.size()) {
         int r = fill();
         if (r <= 0) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,7 +131,9 @@ struct FindData {
 // files only; kAttrDirectory adds directories; kAttrHidden / kAttrSystem add
 // those. Host names starting with '.' count as hidden; host names that are not
 // valid 8.3 names are never found, and skipped() tells how many were passed
-// over.
+// over. A pattern without wildcards (and attributes without kAttrHidden)
+// names one file: it is looked up rather than listed, and skipped() and
+// unnamed_files() then count nothing.
 class DirSearch {
  public:
   // 0 and the first hit in data(), or -1 when nothing matches (or the
@@ -146,12 +149,14 @@ class DirSearch {
   // Host path of the current hit.
   std::string host_path() const;
 
- private:
-  std::string dir_host_;
+  // One hit: its host name and what a DOS search reports of it.
   struct Hit {
     std::string host_name;
     FindData data;
   };
+
+ private:
+  std::string dir_host_;
   std::vector<Hit> entries_;
   size_t pos_ = 0;
   int skipped_ = 0;
@@ -176,14 +181,32 @@ int dos_set_ftime(std::string_view path, uint16_t date, uint16_t time);
 // Free bytes of a drive (letter 'A'..'Z'), or -1 for an invalid drive.
 long long dos_disk_free(char letter);
 
+// Why a file operation failed (see last_file_failure below).
+enum FileCause {
+  kCauseNone = 0,
+  kCauseDiskFull,           // no space left (or a quota or size limit)
+  kCauseNoPermission,       // the file may not be written (or read)
+  kCauseReadOnlyDisk,       // the file system is mounted read-only
+  kCauseReadOnlyFile,       // the file carries the read-only attribute
+  kCauseFolderNotWritable,  // no file can be made, renamed or removed in the folder
+  kCauseMissing,            // the file or a folder of its path does not exist
+  kCauseShared,             // another program holds the file's lock
+  kCauseOther,              // anything else (the host's own text is given)
+};
+
+struct FileFailure {
+  int cause = kCauseNone;
+  int code = 0;  // the host's error number behind it (0 when none)
+};
+
 // Writes a whole file safely: everything goes to a temporary file in the same
 // directory; commit() flushes it to disk and renames it over the target, so a
 // crash or a full disk never leaves a truncated file behind. Destroying an
 // uncommitted writer removes the temporary file and leaves the old file as it
 // was. An existing target keeps its host name and permissions. The temporary
-// file is ".~<target name>.XXXXXX"; open() first removes such files of the
-// same target that a killed writer left (no live writer holds them, and they
-// were last written more than a minute ago).
+// file is ".~<target name>.XXXXXX"; the first open() in a folder in a run
+// removes such files that killed writers left there (no live writer holds
+// them, and they were last written more than a minute ago).
 class SafeWriter {
  public:
   SafeWriter() = default;
@@ -201,14 +224,67 @@ class SafeWriter {
   int commit();
   // Drops the new contents; the old file stays.
   void abort();
+  // The cause of the last failed commit (also one made by a SafeBatch).
+  FileFailure failure() const { return failure_; }
 
  private:
+  // The steps of a commit, which a SafeBatch takes for many files at once:
+  // the write buffer flushed and the writeback started; the contents made
+  // durable; the rename. Each returns false after recording the cause and
+  // removing the temporary file.
+  bool flush_started();
+  bool make_durable();
+  bool rename_over();
+  // After a successful rename: releases the files and tells the observer.
+  void finish();
+  void fail();
+  std::string folder() const;
+
   DosFile tmp_;
   DosFile lock_;
   std::string target_host_;
   std::string tmp_host_;
   bool committed_ = false;
+  FileFailure failure_;
+  friend class SafeBatch;
 };
+
+// The safe replacement of many files made durable together (the DIR files
+// of a conference): each file is written through its own SafeWriter; commit()
+// flushes them all, starts their writeback at once and waits for it, renames
+// each over its target and syncs each folder once, so the disk is waited for
+// a few times per batch rather than twice per file. Every target is still
+// replaced whole or not at all: a kill at any moment leaves each file old or
+// new. While a batch is open its temporary files take disk space beside the
+// old files; a batch is kept small (kMaxFiles) for that and for the open
+// files it holds.
+class SafeBatch {
+ public:
+  static constexpr size_t kMaxFiles = 32;
+  SafeBatch() = default;
+  SafeBatch(const SafeBatch&) = delete;
+  SafeBatch& operator=(const SafeBatch&) = delete;
+
+  // A new writer of the batch, to be opened and written by the caller.
+  SafeWriter& add();
+  size_t size() const { return writers_.size(); }
+  bool full() const { return writers_.size() >= kMaxFiles; }
+  SafeWriter& writer(size_t k) { return *writers_[k]; }
+  // Removes the writer added last (one that could not be opened or
+  // written); its target stays as it was.
+  void drop_last() { writers_.pop_back(); }
+  // Commits every writer, in the order added. ok[k]: writer k replaced its
+  // target; a failed one keeps the old file, and why[k] (when given) says
+  // why. The batch is empty afterwards. Returns the number of failures.
+  int commit(std::vector<bool>* ok, std::vector<FileFailure>* why = nullptr);
+
+ private:
+  std::vector<std::unique_ptr<SafeWriter>> writers_;
+};
+
+// Test hook: forgets which folders this run has cleared of stale temporary
+// files, as a new run would.
+void safe_writer_forget_folders();
 
 // Test hook: makes the next `n` writes of every SafeWriter succeed and the
 // following one fail as if the disk were full (-1 = no injected failure).
@@ -234,23 +310,6 @@ void disk_full_after(long long bytes);
 // writing, flushing, closing, truncating; SafeWriter open and commit; rename,
 // delete, make directory) records its cause here; calls that succeed leave it
 // as it is. Callers read it right after the failure to tell the sysop why.
-
-enum FileCause {
-  kCauseNone = 0,
-  kCauseDiskFull,           // no space left (or a quota or size limit)
-  kCauseNoPermission,       // the file may not be written (or read)
-  kCauseReadOnlyDisk,       // the file system is mounted read-only
-  kCauseReadOnlyFile,       // the file carries the read-only attribute
-  kCauseFolderNotWritable,  // no file can be made, renamed or removed in the folder
-  kCauseMissing,            // the file or a folder of its path does not exist
-  kCauseShared,             // another program holds the file's lock
-  kCauseOther,              // anything else (the host's own text is given)
-};
-
-struct FileFailure {
-  int cause = kCauseNone;
-  int code = 0;  // the host's error number behind it (0 when none)
-};
 
 FileFailure last_file_failure();
 int last_file_cause();

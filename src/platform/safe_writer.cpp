@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,11 @@ void notify_commit(const std::string& target, bool ok) {
 // characters, so the leftovers of one target can be told from another's.
 std::string temp_prefix(const std::string& target_name) { return ".~" + target_name + "."; }
 
+// True for a name a writer makes for its temporary file (of any target).
+bool is_temp_name(std::string_view name) {
+  return name.size() >= 10 && name.substr(0, 2) == ".~" && name[name.size() - 7] == '.';
+}
+
 // Takes the exclusive lock that marks a temporary file as being written;
 // true when taken. A fresh file is locked by no one, so only a file system
 // without locks refuses it (and nothing is then ever removed as stale).
@@ -48,13 +54,21 @@ bool lock_temp(int fd) {
   return ::fcntl(fd, F_OFD_SETLK, &lk) == 0;
 }
 
-// Removes what killed writers of the same target left: temporary files of
-// its name that no writer holds (every live writer locks its file from the
-// moment it makes it, and a lock dies with its process) and that were last
-// written over a minute ago (which covers the instant between making and
-// locking). Where locks cannot be taken nothing is removed.
-void remove_stale_temps(const std::string& dir, const std::string& target_name) {
-  const std::string prefix = temp_prefix(target_name);
+// The folders this run has cleared of leftovers already.
+std::set<std::string>& cleared_folders() {
+  static std::set<std::string> dirs;
+  return dirs;
+}
+
+// Removes what killed writers left in a folder: temporary files that no
+// writer holds (every live writer locks its file from the moment it makes
+// it, and a lock dies with its process) and that were last written over a
+// minute ago (which covers the instant between making and locking). Where
+// locks cannot be taken nothing is removed. Done once per folder in a run:
+// reading the folder for every file written made saving a conference's DIR
+// files, which share one folder, quadratic.
+void remove_stale_temps(const std::string& dir) {
+  if (!cleared_folders().insert(dir).second) return;
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return;
   DIR* d = ::fdopendir(dfd);
@@ -64,8 +78,7 @@ void remove_stale_temps(const std::string& dir, const std::string& target_name) 
   }
   const time_t now = ::time(nullptr);
   while (struct dirent* e = ::readdir(d)) {
-    std::string_view name = e->d_name;
-    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
+    if (!is_temp_name(e->d_name)) continue;
     int fd = ::openat(dfd, e->d_name, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) continue;
     struct stat st;
@@ -74,6 +87,14 @@ void remove_stale_temps(const std::string& dir, const std::string& target_name) 
     ::close(fd);
   }
   ::closedir(d);
+}
+
+void sync_folder(const std::string& dir) {
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
 }
 
 }  // namespace
@@ -93,6 +114,8 @@ bool safe_write_should_fail() {
 }  // namespace detail
 
 void safe_writer_fail_after(long n) { g_fail_after = n < 0 ? -1 : n; }
+
+void safe_writer_forget_folders() { cleared_folders().clear(); }
 
 void set_safe_write_observer(std::function<void(const std::string&, bool)> fn) {
   commit_observer() = std::move(fn);
@@ -140,7 +163,7 @@ int SafeWriter::open(std::string_view dos_path, bool text, ShareMode share) {
   size_t slash = target.rfind('/');
   const std::string dir = slash == 0 ? "/" : target.substr(0, slash);
   const std::string name = target.substr(slash + 1);
-  remove_stale_temps(dir, name);
+  remove_stale_temps(dir);
   std::string tmpl = target.substr(0, slash + 1) + temp_prefix(name) + "XXXXXX";
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) {
@@ -173,42 +196,101 @@ int SafeWriter::open(std::string_view dos_path, bool text, ShareMode share) {
   return kFileOk;
 }
 
-int SafeWriter::commit() {
-  if (!tmp_.is_open() || tmp_host_.empty()) return -1;
-  bool ok = !tmp_.error_ && tmp_.flush_write() == 0 && !tmp_.error_;
-  if (ok && ::fsync(tmp_.fd_) != 0) {
-    detail::note_failure(errno);
-    ok = false;
+std::string SafeWriter::folder() const {
+  const size_t slash = target_host_.rfind('/');
+  return slash == 0 ? "/" : target_host_.substr(0, slash);
+}
+
+void SafeWriter::fail() {
+  failure_ = last_file_failure();
+  const std::string target = target_host_;
+  abort();
+  notify_commit(target, false);
+}
+
+bool SafeWriter::flush_started() {
+  if (!tmp_.is_open() || tmp_host_.empty()) return false;
+  if (tmp_.error_ || tmp_.flush_write() != 0 || tmp_.error_) {
+    fail();
+    return false;
   }
+  // The writeback starts now, so the waits of a batch overlap.
+  ::sync_file_range(tmp_.fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  return true;
+}
+
+bool SafeWriter::make_durable() {
+  if (::fsync(tmp_.fd_) != 0) {
+    detail::note_failure(errno);
+    fail();
+    return false;
+  }
+  return true;
+}
+
+bool SafeWriter::rename_over() {
   // Renamed while still open and locked, so no writer of the same target
   // can take it for a leftover; its contents are on disk already, so a
   // failing close afterwards loses nothing.
-  if (ok && ::rename(tmp_host_.c_str(), target_host_.c_str()) != 0) {
+  if (::rename(tmp_host_.c_str(), target_host_.c_str()) != 0) {
     detail::note_failure(errno, true);
-    ok = false;
+    fail();
+    return false;
   }
   tmp_.close();
-  if (!ok) {
-    const std::string target = target_host_;
-    abort();
-    notify_commit(target, false);
-    return -1;
-  }
-  // Make the rename itself durable; a failure here leaves a complete file
-  // under one of the two names, so it is not reported.
-  size_t slash = target_host_.rfind('/');
-  std::string dir = slash == 0 ? "/" : target_host_.substr(0, slash);
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  return true;
+}
+
+void SafeWriter::finish() {
   lock_.close();
   committed_ = true;
   tmp_host_.clear();
+  failure_ = FileFailure();
   notify_commit(target_host_, true);
   target_host_.clear();
+}
+
+int SafeWriter::commit() {
+  if (!flush_started() || !make_durable() || !rename_over()) return -1;
+  // Make the rename itself durable; a failure here leaves a complete file
+  // under one of the two names, so it is not reported.
+  sync_folder(folder());
+  finish();
   return 0;
+}
+
+SafeWriter& SafeBatch::add() {
+  writers_.push_back(std::make_unique<SafeWriter>());
+  return *writers_.back();
+}
+
+int SafeBatch::commit(std::vector<bool>* ok, std::vector<FileFailure>* why) {
+  const size_t n = writers_.size();
+  ok->assign(n, false);
+  if (why != nullptr) why->assign(n, FileFailure());
+  for (size_t k = 0; k < n; ++k) (*ok)[k] = writers_[k]->flush_started();
+  // Every file's contents on disk before any rename, so a kill leaves each
+  // target old or new, whole.
+  for (size_t k = 0; k < n; ++k)
+    if ((*ok)[k]) (*ok)[k] = writers_[k]->make_durable();
+  std::set<std::string> folders;
+  for (size_t k = 0; k < n; ++k) {
+    if (!(*ok)[k]) continue;
+    (*ok)[k] = writers_[k]->rename_over();
+    if ((*ok)[k]) folders.insert(writers_[k]->folder());
+  }
+  for (const std::string& dir : folders) sync_folder(dir);
+  int failed = 0;
+  for (size_t k = 0; k < n; ++k) {
+    if ((*ok)[k]) {
+      writers_[k]->finish();
+    } else {
+      ++failed;
+      if (why != nullptr) (*why)[k] = writers_[k]->failure();
+    }
+  }
+  writers_.clear();
+  return failed;
 }
 
 void SafeWriter::abort() {

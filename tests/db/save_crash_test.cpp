@@ -12,6 +12,7 @@
 
 #include "db/db_fixture.h"
 #include "platform/clock.h"
+#include "platform/dos_file.h"
 
 namespace yorl::test {
 namespace {
@@ -85,14 +86,15 @@ TEST_F(SaveCrashTest, KilledSaveLeavesOldOrNewDatabase) {
   // Whatever the killed saves left behind is invisible to the programs.
   int n = readfilelist(ar, 0);
   EXPECT_TRUE(n == 3000 || n == 3001) << n;
-  // Their temporary files go with the next save, once they are old enough
-  // to be sure no writer is still at them.
+  // Their temporary files go with the first save of the next run, once
+  // they are old enough to be sure no writer is still at them.
   for (const std::string& name : list("YORL/MAIN")) {
     if (name == "DIR0000.ADB") continue;
     struct utimbuf ut;
     ut.actime = ut.modtime = std::time(nullptr) - 3600;
     ASSERT_EQ(::utime(board_.host("YORL/MAIN/" + name).c_str(), &ut), 0) << name;
   }
+  platform::safe_writer_forget_folders();
   ASSERT_EQ(savefilelist(ar), 0);
   // The areas' lock file stays: it holds no data.
   std::vector<std::string> left = list("YORL/MAIN");

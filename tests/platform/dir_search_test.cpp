@@ -135,8 +135,9 @@ TEST_F(DirSearchTest, NamesDosCannotShowAreCounted) {
   // "Long File Name.txt", "toolongname.txt", ".a long hidden name", and the
   // second of dup.txt / DUP.TXT.
   EXPECT_EQ(skipped, 4);
+  // One name is looked up, not listed: nothing is passed over.
   names("C:\\FILES\\README", 0, &skipped);
-  EXPECT_EQ(skipped, 4);
+  EXPECT_EQ(skipped, 0);
   mkdir("c/clean");
   names("C:\\CLEAN\\*.*", 0, &skipped);
   EXPECT_EQ(skipped, 0);

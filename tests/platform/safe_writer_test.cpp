@@ -119,7 +119,7 @@ TEST_F(SafeWriterTest, AbortAndDestructionKeepTheOldFile) {
 
 // What a writer killed in the middle leaves: its temporary file, last
 // written `age` seconds ago, and with `held` still open in a live writer.
-TEST_F(SafeWriterTest, OpenRemovesOnlyStaleTemporaryFilesOfItsTarget) {
+TEST_F(SafeWriterTest, FirstOpenInAFolderRemovesOnlyStaleTemporaryFiles) {
   struct Case {
     const char* name;
     int age;
@@ -130,9 +130,9 @@ TEST_F(SafeWriterTest, OpenRemovesOnlyStaleTemporaryFilesOfItsTarget) {
       {".~DIR0001.ADB.x9Y8z7", 120, false, true},     // just past the minute
       {".~DIR0001.ADB.fresh1", 0, false, false},      // may be a writer that just began
       {".~DIR0001.ADB.heldxx", 3600, true, false},    // a live writer, however slow
-      {".~DIR0002.ADB.a1B2c3", 3600, false, false},   // another target's
+      {".~DIR0002.ADB.a1B2c3", 3600, false, true},    // another target's
       {".~DIR0001.ADB.toolong", 3600, false, false},  // not a name a writer makes
-      {".~a1B2c3", 3600, false, false},               // not of this target
+      {".~a1B2c3", 3600, false, false},               // not a name a writer makes
   };
   write_file("c/db/DIR0001.ADB", "old");
   std::vector<std::unique_ptr<SafeWriter>> live;
@@ -157,6 +157,9 @@ TEST_F(SafeWriterTest, OpenRemovesOnlyStaleTemporaryFilesOfItsTarget) {
     ts[0].tv_nsec = ts[1].tv_nsec = 0;
     ASSERT_EQ(::utimensat(AT_FDCWD, host(rel).c_str(), ts, 0), 0) << c.name;
   }
+  // The held writer's open cleared the folder already; a new run clears it
+  // again at its first open there.
+  safe_writer_forget_folders();
   SafeWriter w;
   ASSERT_EQ(w.open("C:\\DB\\DIR0001.ADB", false), kFileOk);
   std::vector<std::string> left = list("c/db");
@@ -167,6 +170,16 @@ TEST_F(SafeWriterTest, OpenRemovesOnlyStaleTemporaryFilesOfItsTarget) {
   w.file().puts("new");
   ASSERT_EQ(w.commit(), 0);
   EXPECT_EQ(read_file("c/db/DIR0001.ADB"), "new");
+  // Later opens in the same run do not read the folder again.
+  write_file("c/db/.~DIR0003.ADB.late01", "partial");
+  struct timespec ts[2];
+  ts[0].tv_sec = ts[1].tv_sec = ::time(nullptr) - 3600;
+  ts[0].tv_nsec = ts[1].tv_nsec = 0;
+  ASSERT_EQ(::utimensat(AT_FDCWD, host("c/db/.~DIR0003.ADB.late01").c_str(), ts, 0), 0);
+  SafeWriter w2;
+  ASSERT_EQ(w2.open("C:\\DB\\DIR0003.ADB", false), kFileOk);
+  left = list("c/db");
+  EXPECT_NE(std::find(left.begin(), left.end(), ".~DIR0003.ADB.late01"), left.end());
 }
 
 TEST_F(SafeWriterTest, KeepsHostNameAndPermissions) {
