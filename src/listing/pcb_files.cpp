@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -445,10 +446,10 @@ int16_t UpdateDIRFiles() {
                   a + 1);
     error(text, 4000);
   };
-  // One attempt at area a's DIR file: true when it was written whole.
-  // *opened is false only when another node holds the file (it goes on the
-  // retry list); every other failure has been reported by then. A file the
-  // safety net keeps is neither.
+  // One attempt at area a's DIR file by itself (the upload DIR files, and
+  // the retry pass): true when it was written whole. *opened is false only when another node holds the
+  // file (it goes on the retry list again); every other failure has been
+  // reported by then.
   auto write_dir = [](int a, int attempt, const std::string& bytes, bool* opened) {
     platform::clear_file_failure();
     platform::SafeWriter w;
@@ -487,15 +488,53 @@ int16_t UpdateDIRFiles() {
   };
 
   WrittenScope scope;
+  // The first pass writes the files in batches made durable together: each
+  // file is checked by the safety net and written to its temporary file;
+  // a full batch (and the last) is synced, renamed into place, and only then
+  // recorded in WRITTEN.LST and its areas marked up to date.
+  struct Pending {
+    int area;
+    std::string path;
+    WrittenRecord rec;
+    std::unique_ptr<AreaLock> lock;  // released once the file is in place
+  };
+  platform::SafeBatch batch;
+  std::vector<Pending> pending;
+  auto commit_batch = [&]() {
+    if (pending.empty()) return;
+    std::vector<bool> ok;
+    std::vector<platform::FileFailure> failures;
+    batch.commit(&ok, &failures);
+    for (size_t k = 0; k < pending.size(); ++k) {
+      const Pending& p = pending[k];
+      if (ok[k]) {
+        written().set(p.path, p.rec);
+        area[p.area]->set_update_flag(kAreaUpToDate);
+      }
+    }
+    // The record follows the renames at once, so a stop now cannot make
+    // the files just written look changed outside YORL.
+    written().save();
+    for (size_t k = 0; k < pending.size(); ++k) {
+      if (ok[k]) continue;
+      // A file that could not be written whole keeps its old contents and
+      // its flag, so the next save writes it again.
+      platform::restore_file_failure(failures[k]);
+      listing_failure(pending[k].path);
+    }
+    pending.clear();
+  };
   std::string bytes;
   for (int a = 0; a < Number_Areas; ++a) {
     if (area[a] == nullptr || area[a]->update_flag() != kAreaNeedsDirFile) continue;
     // The database is read (and an upload area's taken in) and its DIR file
     // written while no shell tool rewrites the two (core/area_lock.h); one
-    // that takes too long is not waited for.
-    AreaLock lock;
-    lock.take(YORL_Dir, Conference, a, false, area_lock_shared_tries());
-    if (a >= Number_Areas - 2 && a != Current_Area) {
+    // that takes too long is not waited for. A file that joins the batch
+    // keeps its area's lock until the batch is in place.
+    auto lock = std::make_unique<AreaLock>();
+    lock->take(YORL_Dir, Conference, a, false, area_lock_shared_tries());
+    const bool upload = a >= Number_Areas - 2;
+    if (upload && a != Current_Area) {
       // PCBoard's own entries of an upload DIR file go into the database
       // before the file is written from it.
       UploadDirIntake intake;
@@ -506,19 +545,50 @@ int16_t UpdateDIRFiles() {
       area[a]->set_update_flag(kAreaUpToDate);
       continue;
     }
-    if (!may_replace(area[a]->dirfile(), PcbFileKind::kDirFile, bytes)) continue;
-    bool opened = false;
-    const bool ok = write_dir(a, 1, bytes, &opened);
-    if (opened) {
-      // A file that could not be written whole keeps its old contents and
-      // its flag, so the next save writes it again.
-      if (ok) area[a]->set_update_flag(kAreaUpToDate);
-    } else if (retries < kRetryMax) {
-      retry[retries++] = a;
-    } else {
-      report(a);
+    const std::string path = area[a]->dirfile();
+    if (!may_replace(path, PcbFileKind::kDirFile, bytes)) continue;
+    if (upload) {
+      // An upload DIR file by itself: PCBoard may append to it while it is
+      // replaced, and what it appends then is carried over.
+      bool opened = false;
+      const bool ok = write_dir(a, 1, bytes, &opened);
+      if (opened) {
+        if (ok) {
+          area[a]->set_update_flag(kAreaUpToDate);
+          written().save();
+        }
+      } else if (retries < kRetryMax) {
+        retry[retries++] = a;
+      } else {
+        report(a);
+      }
+      continue;
     }
+    platform::clear_file_failure();
+    platform::SafeWriter& w = batch.add();
+    const int r = w.open(path, false, platform::kDenyWrite);
+    if (r != platform::kFileOk) {
+      batch.drop_last();
+      listing_retry_notify(path, 1);
+      if (r != platform::kFileShared) {
+        listing_failure(path);
+      } else if (retries < kRetryMax) {
+        retry[retries++] = a;
+      } else {
+        report(a);
+      }
+      continue;
+    }
+    if (w.file().write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size())) {
+      batch.drop_last();
+      listing_failure(path);
+      continue;
+    }
+    pending.push_back(
+        Pending{a, path, WrittenRecord{bytes.size(), content_hash(bytes)}, std::move(lock)});
+    if (batch.full()) commit_batch();
   }
+  commit_batch();
   for (int k = 0; k < retries; ++k) {
     const int a = retry[k];
     bool opened = false;
@@ -557,7 +627,7 @@ int16_t makedir_to(int16_t conference, int16_t area_no, int16_t pcbmode, bool cr
   DirLineConverter conv(pcbmode, sink, copy_named_file, crlf);
   // One streaming pass over the lines, a block at a time; a line that needs
   // the one after it waits at the front of the buffer for the next block.
-  constexpr size_t kBlockLines = 1310;
+  constexpr size_t kBlockLines = 2622;  // 128 KB
   std::vector<unsigned char> buf(kBlockLines * kAdbLineSize);
   size_t have = 0;
   for (;;) {
