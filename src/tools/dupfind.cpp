@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/conf_config.h"
@@ -17,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/heap.h"
+#include "tools/dup_index.h"
 #include "tools/dupl_contents.h"
 #include "tools/tool_screen.h"
 #include "ui/forms.h"
@@ -40,14 +42,15 @@ namespace con = platform;
 constexpr int kNameBytes = 13;
 constexpr int kAreaOff = 13;
 constexpr int kFileOff = 15;
-// Lines read from a database at a time.
-constexpr size_t kChunkLines = 512;
+// Lines read from a database at a time (128 KB).
+constexpr size_t kChunkLines = 2622;
 
 // The name, extension and "NAME.EXT" of an entry header line.
 struct Candidate {
   char name[9];
   char ext[4];
   char full[13];
+  size_t full_len;
 };
 
 void header_candidate(const unsigned char* line, Candidate* c) {
@@ -58,7 +61,12 @@ void header_candidate(const unsigned char* line, Candidate* c) {
   c->name[nl] = 0;
   std::memcpy(c->ext, e, el);
   c->ext[el] = 0;
-  std::snprintf(c->full, sizeof c->full, "%s.%s", c->name, c->ext);
+  // "%s.%s" of the two.
+  std::memcpy(c->full, n, nl);
+  c->full[nl] = '.';
+  std::memcpy(c->full + nl + 1, e, el);
+  c->full_len = nl + 1 + el;
+  c->full[c->full_len] = 0;
 }
 
 // Reads an area database as raw lines and calls fn(line, header_number)
@@ -95,21 +103,6 @@ int base_length(const char* s) {
 }
 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-using MatchFn = int (*)(const char*, const char*);
-
-MatchFn match_routine(int m) {
-  switch (m) {
-    case 1:
-      return namemat;
-    case 2:
-      return vermat;
-    case 3:
-      return fuzzymat;
-    default:
-      return exactmat;
-  }
-}
 
 void write_number(int16_t x, int16_t y, int value) {
   char buf[16];
@@ -340,7 +333,6 @@ int duplicate(int m) {
   pushhelp("DUPLCATE.HLP");
   AutoHelp = 0;
   Settings.LastDuplMode = static_cast<uint8_t>(m >= 0 && m < kDuplMethods ? m : 0);
-  const MatchFn match = match_routine(m);
   const char* name = method[m >= 0 && m < kDuplMethods ? m : 0];
 
   SavedRect keep(20, 9, 60, 17);
@@ -368,10 +360,18 @@ int duplicate(int m) {
   out.puts("Format:  Filename [Area#,File#]\n");
   out.puts("MATCH #  MATCHED FILENAME             SOURCE FILENAME\n\n");
 
-  // The reference list decoded once for the whole scan.
+  // The reference list decoded once for the whole scan, and indexed for
+  // the method: each candidate's matches come from a lookup.
   std::vector<DuplEntry> refs;
   refs.reserve(static_cast<size_t>(checkfile_count));
   for (int k = 0; k < checkfile_count; ++k) refs.push_back(checkfile_entry(k));
+  std::vector<std::string_view> names;
+  if (m != kDuplSameContents) {
+    names.reserve(refs.size());
+    for (const DuplEntry& ref : refs) names.emplace_back(ref.name);
+  }
+  const DuplIndex index(m, names);
+  std::vector<int> hits;
 
   int found = 0;
   if (m == kDuplSameContents) {
@@ -387,8 +387,9 @@ int duplicate(int m) {
     for_each_header(a, [&](const unsigned char* hdr, int f) {
       Candidate c;
       header_candidate(hdr, &c);
-      for (const DuplEntry& ref : refs) {
-        if (match(ref.name, c.full) == 0) continue;
+      index.matches(std::string_view(c.full, c.full_len), &hits);
+      for (const int k : hits) {
+        const DuplEntry& ref = refs[static_cast<size_t>(k)];
         if (ref.area == a && ref.file == f) continue;
         dupl_report_line(line, sizeof line, ++found, c.name, c.ext, a, f, ref);
         out.puts(line);
@@ -429,7 +430,8 @@ void pick_and_run() {
 }  // namespace
 
 void dupl_finder_command() {
-  for (int16_t a = 0; a < Number_Areas; ++a) {
+  // Once the list is full no area adds anything: the rest are not read.
+  for (int16_t a = 0; a < Number_Areas && checkfile_count < kDuplMaxNames; ++a) {
     if (AddDuplArea(a) == -2) {
       ClearDuplName();
       return;
