@@ -34,6 +34,9 @@ struct Entry {
   // of the area's download path that holds the file.
   std::string name, ext, data;
   uint16_t date = 0, time = 0;
+  // The size listed when no contents are made (a benchmark entry); 0: the
+  // contents' size.
+  uint32_t size = 0;
   std::vector<std::string> desc;
   int path = 0;
   // Comment lines: the whole line (a percent line with its "%").
@@ -46,6 +49,12 @@ struct Area {
   std::string dirfile;
   int key1 = kSortFilename, ord1 = kSortAscending, key2 = kSortNone, ord2 = kSortAscending;
   std::vector<Entry> entries;
+  // A benchmark area whose entries are made only when it is written (a
+  // board of 1.5 million entries is never held whole): their number, the
+  // area's 1-based number, and whether its files go on disk.
+  int generated = 0;
+  int number = 0;
+  bool on_disk = false;
 };
 
 struct Conference {
@@ -486,7 +495,58 @@ Conference graphics() {
 
 // ---- Benchmark board: one conference of many areas ------------------------------
 
-Conference bench_board(int areas) {
+// The entries of a generated benchmark area: names drawn from a pool that
+// all areas share (about one name in three stands in several areas, many in
+// numbered versions, GAME12.ZIP beside GAME13.ZIP), sizes, dates from 1990
+// on and three description lines. The same numbers give the same entries.
+std::vector<Entry> bench_entries(int area_no, int count, bool on_disk) {
+  static const char* const kStems[] = {"GAME",  "UTIL",  "PKZ",  "ARJ", "QEDIT", "DOOM", "TETRIS",
+                                       "FRACT", "MODEM", "TERM", "BBS", "DOOR",  "ANSI", "GIF",
+                                       "VIEW",  "EDIT",  "PAS",  "ASM", "CLIB",  "FONT"};
+  static const char* const kExts[] = {"ZIP", "ARJ", "LZH", "EXE", "TXT", "GIF", ""};
+  static const char* const kWords[] = {
+      "shareware", "utility", "version", "graphics", "sound",  "blaster", "modem",      "terminal",
+      "fast",      "small",   "archive", "viewer",   "editor", "game",    "adventure",  "support",
+      "VGA",       "EGA",     "mouse",   "network",  "door",   "player",  "registered", "demo"};
+  uint64_t seed = 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(area_no) << 20);
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>((seed >> 33) % n);
+  };
+  std::vector<Entry> out;
+  out.reserve(static_cast<size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    char name[32];
+    if (next(3) == 0) {
+      // A shared name: the same few thousand names in every area.
+      const uint32_t pick = next(4000);
+      std::snprintf(name, sizeof name, "%s%u.%s", kStems[pick % 20], pick / 20 % 100,
+                    kExts[pick % 7]);
+    } else {
+      std::snprintf(name, sizeof name, "A%03d%04d.%s", area_no % 1000, k % 10000, kExts[next(7)]);
+    }
+    std::string n83 = name;
+    if (n83.back() == '.') n83.pop_back();
+    std::vector<std::string> desc;
+    for (int l = 0; l < 3; ++l) {
+      std::string line;
+      while (line.size() < 30 + next(14)) {
+        if (!line.empty()) line += ' ';
+        line += kWords[next(24)];
+      }
+      desc.push_back(line);
+    }
+    const uint32_t size = on_disk ? 100 + next(2000) : 1000 + next(2000000);
+    const uint16_t date = D(1990 + static_cast<int>(next(37)), 1 + static_cast<int>(next(12)),
+                            1 + static_cast<int>(next(28)));
+    out.push_back(file_entry(n83, on_disk ? std::string(size, 'x') : std::string(), date, T(12, 0),
+                             std::move(desc)));
+    out.back().size = size;
+  }
+  return out;
+}
+
+Conference bench_board(int areas, int entries) {
   Conference c;
   c.gen = "C:\\PCB\\GEN";
   c.conf = make_conf("Main Board", c.gen, "C:\\PCB\\UPLOAD\\MAIN", 0, 0);
@@ -497,6 +557,13 @@ Conference bench_board(int areas) {
     std::snprintf(path, sizeof path, "C:\\PCB\\DL\\A%03d", i);
     std::snprintf(dirfile, sizeof dirfile, "C:\\PCB\\GEN\\DIR%d", i);
     Area a = make_area(name, desc, path, dirfile);
+    if (entries > 0) {
+      a.generated = entries;
+      a.number = i;
+      a.on_disk = i == 1;
+      c.areas.push_back(std::move(a));
+      continue;
+    }
     char file[24];
     std::snprintf(file, sizeof file, "NOTE%04d.TXT", i % 10000);
     a.entries.push_back(file_entry(file, readme(name, "A note.\n"), D(1995, 1 + i % 12, 1 + i % 28),
@@ -577,6 +644,10 @@ std::string entry_path(const Area& a, const Entry& e) {
   return a.path[e.path] + "\\" + name;
 }
 
+uint32_t listed_size(const Entry& e) {
+  return e.size != 0 ? e.size : static_cast<uint32_t>(e.data.size());
+}
+
 AdbEntry adb_entry(const Entry& e) {
   AdbEntry out;
   switch (e.kind) {
@@ -584,7 +655,7 @@ AdbEntry adb_entry(const Entry& e) {
       out.type = kAdbHeader;
       out.name = e.name;
       out.ext = e.ext;
-      out.size = static_cast<uint32_t>(e.data.size());
+      out.size = listed_size(e);
       out.date = e.date;
       for (size_t i = 0; i < e.desc.size(); ++i) {
         if (i) out.text += '\n';
@@ -625,7 +696,7 @@ std::string dir_listing(const std::vector<Entry>& entries) {
   std::string out;
   for (const Entry& e : entries) {
     if (e.kind == Entry::kFile) {
-      out += pcb_dir_entry(e.name, e.ext, static_cast<uint32_t>(e.data.size()), e.date, e.desc);
+      out += pcb_dir_entry(e.name, e.ext, listed_size(e), e.date, e.desc);
     } else {
       out += e.text + "\r\n";
     }
@@ -645,7 +716,7 @@ AreaTotals totals(const std::vector<Entry>& entries) {
     if (e.kind != Entry::kFile) continue;
     t.newest = std::max(t.newest, e.date);
     ++t.files;
-    t.bytes += static_cast<int32_t>(e.data.size());
+    t.bytes += static_cast<int32_t>(listed_size(e));
   }
   return t;
 }
@@ -865,12 +936,18 @@ void write_conference(Writer* w, const Conference& c, int number, const SortDefa
   // The regular areas: files on disk, database, PCBoard's DIR file.
   std::vector<arealist> list;
   for (size_t i = 0; i < c.areas.size(); ++i) {
-    const Area& a = c.areas[i];
+    Area made;
+    if (c.areas[i].generated > 0) {
+      made = c.areas[i];
+      made.entries = bench_entries(made.number, made.generated, made.on_disk);
+    }
+    const Area& a = c.areas[i].generated > 0 ? made : c.areas[i];
     for (const std::string& p : a.path) {
       if (!p.empty()) w->mkdirs(p);
     }
     for (const Entry& e : a.entries) {
-      if (e.kind == Entry::kFile) w->write(entry_path(a, e), e.data, e.date, e.time);
+      if (e.kind == Entry::kFile && (a.generated == 0 || a.on_disk))
+        w->write(entry_path(a, e), e.data, e.date, e.time);
     }
     char adb[64];
     std::snprintf(adb, sizeof adb, "%s\\DIR%04d.ADB", db.c_str(), static_cast<int>(i));
@@ -966,6 +1043,10 @@ int make_demo_board(const DemoOptions& opt, std::string* err) {
     *err = "--areas takes a number from 3 to 500 (the two upload areas included)";
     return kDemoBadOptions;
   }
+  if (opt.entries != 0 && (opt.areas == 0 || opt.entries < 1 || opt.entries > 3000)) {
+    *err = "--entries takes a number from 1 to 3000 and needs --areas";
+    return kDemoBadOptions;
+  }
   std::string root = opt.host_root;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   std::error_code ec;
@@ -992,7 +1073,7 @@ int make_demo_board(const DemoOptions& opt, std::string* err) {
     confs.push_back(programming());
     confs.push_back(graphics());
   } else {
-    confs.push_back(bench_board(opt.areas));
+    confs.push_back(bench_board(opt.areas, opt.entries));
   }
   const std::string sysop = "Dana Whitfield";
   const std::string board = "Harbor Light BBS";

@@ -20,13 +20,18 @@ struct DemoOptions {
   // 0: the demo board (three conferences). 3-500: a board of one conference
   // with this many areas, the two upload areas included (for benchmarks).
   int areas = 0;
+  // With areas: every regular area holds this many file entries (1-3000)
+  // with sizes, dates, three-line descriptions and names shared across
+  // areas (so the duplicate finder has work); only the first area's files
+  // are on disk. 0: one note file per area.
+  int entries = 0;
 };
 
 // Results of make_demo_board.
 inline constexpr int kDemoOk = 0;
 inline constexpr int kDemoExists = -1;       // a board is there and force is off
 inline constexpr int kDemoWriteFailed = -2;  // a directory or file could not be written
-inline constexpr int kDemoBadOptions = -3;   // areas out of range, root not absolute
+inline constexpr int kDemoBadOptions = -3;   // areas or entries out of range, root not absolute
 
 // Writes the board. Returns kDemoOk, or a negative result with *err set to
 // a one-line message. Installs a drive map of C: = host_root for the

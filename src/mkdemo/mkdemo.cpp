@@ -1,7 +1,7 @@
 // mkdemo: writes the demo board (PCBoard's set-up, download files and YORL's
 // database) into a host directory that stands for drive C:.
 //
-//   mkdemo [--force] [--areas N] DIR
+//   mkdemo [--force] [--areas N [--entries M]] DIR
 //
 // Exit status: 0 written, 1 a board is already there (without --force) or
 // writing failed, 2 bad command line.
@@ -17,10 +17,12 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: mkdemo [--force] [--areas N] DIR\n"
+               "usage: mkdemo [--force] [--areas N [--entries M]] DIR\n"
                "  writes the demo board into DIR, which becomes drive C: (C:\\PCB, C:\\YORL)\n"
                "  --force    replace a board that is already there\n"
-               "  --areas N  one conference of N areas (3-500, upload areas included)\n");
+               "  --areas N  one conference of N areas (3-500, upload areas included)\n"
+               "  --entries M  M generated file entries in every area (1-3000; only the\n"
+               "             first area's files are on disk), for the benchmarks\n");
   return 2;
 }
 
@@ -37,6 +39,11 @@ int main(int argc, char** argv) {
       const long n = std::strtol(argv[++i], &end, 10);
       if (end == argv[i] || *end != '\0' || n < 3 || n > 500) return usage();
       opt.areas = static_cast<int>(n);
+    } else if (std::strcmp(argv[i], "--entries") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      const long n = std::strtol(argv[++i], &end, 10);
+      if (end == argv[i] || *end != '\0' || n < 1 || n > 3000) return usage();
+      opt.entries = static_cast<int>(n);
     } else if (argv[i][0] == '-' || !dir.empty()) {
       return usage();
     } else {
