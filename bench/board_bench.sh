@@ -11,7 +11,7 @@
 #           on the board's disk and on a tmpfs board (/dev/shm)
 #   dup     the Area Manager's F9 duplicate finder, each match method,
 #           against one `cat` pass over the databases
-#   search  ALT-S over the conference (a text found in one area, and one
+#   search  ALT-S over the conference (a name found in 112 areas, and a text
 #           found nowhere) against `grep -ci` of the databases into a file
 #   load    opening the first area (3000 entries, its 3000 files on disk,
 #           loaded with the disk check) and leaving it (the save), against
@@ -176,7 +176,7 @@ job_dup() {
 
 job_search() {
   d=$1
-  for text in a0051 zqxv; do
+  for text in xwev3 zz9zz; do
     : >"$d/ours"
     : >"$d/base"
     r=0

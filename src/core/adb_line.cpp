@@ -136,8 +136,28 @@ AdbEncoded adb_encode(const AdbEntry& entry, uint16_t seq, unsigned char* lines)
 }
 
 int adb_decode(const unsigned char* lines, int count, AdbEntry* out) {
-  *out = AdbEntry{};
-  std::string desc;
+  // Fields are assigned in place, so decoding into the same entry again
+  // keeps the room its strings have (a search decodes a board into one).
+  out->type = kAdbHeader;
+  out->name.clear();
+  out->ext.clear();
+  out->size = 0;
+  out->date = 0;
+  out->text.clear();
+  auto assign = [](std::string* to, const unsigned char* src, size_t width) {
+    const void* nul = std::memchr(src, 0, width);
+    const size_t n = nul == nullptr ? width : static_cast<const unsigned char*>(nul) - src;
+    to->assign(reinterpret_cast<const char*>(src), n);
+  };
+  // The description lines joined: a group's worth on the stack.
+  char small[kAdbMaxGroupLines * (kDescWidth + 1)];
+  std::string big;
+  char* desc = small;
+  if (count > kAdbMaxGroupLines) {
+    big.resize(static_cast<size_t>(count) * (kDescWidth + 1));
+    desc = big.data();
+  }
+  size_t desc_len = 0;
   bool desc_seen = false;
   bool header_seen = false;
   bool half0_seen = false;
@@ -146,26 +166,32 @@ int adb_decode(const unsigned char* lines, int count, AdbEntry* out) {
     switch (adb_line_type(line)) {
       case kAdbHeader:
         out->type = kAdbHeader;
-        out->name = get_field(line + kNameAt, kAdbNameMax);
-        out->ext = get_field(line + kExtAt, kAdbExtMax);
+        assign(&out->name, line + kNameAt, kAdbNameMax);
+        assign(&out->ext, line + kExtAt, kAdbExtMax);
         out->size = get_u32le(line + kSizeAt);
         out->date = get_u16le(line + kDateAt);
-        desc.clear();
+        desc_len = 0;
         desc_seen = false;
         header_seen = true;
         break;
-      case kAdbDescription:
-        if (desc_seen) desc += '\n';
-        desc += get_field(line + kDescAt, kDescWidth);
+      case kAdbDescription: {
+        if (desc_seen) desc[desc_len++] = '\n';
+        const unsigned char* src = line + kDescAt;
+        const void* nul = std::memchr(src, 0, kDescWidth);
+        const size_t k = nul == nullptr ? kDescWidth : static_cast<const unsigned char*>(nul) - src;
+        std::memcpy(desc + desc_len, src, k);
+        desc_len += k;
         desc_seen = true;
         break;
+      }
       case kAdbPercent:
         out->type = kAdbPercent;
         out->name.clear();
         out->ext.clear();
         out->size = 0;
         out->date = 0;
-        out->text = "%" + get_field(line + kPercentAt, kAdbPercentMax);
+        assign(&out->text, line + kPercentAt, kAdbPercentMax);
+        out->text.insert(out->text.begin(), '%');
         break;
       case kAdbText:
         if (line[kNumberAt] == 0) {
@@ -174,7 +200,7 @@ int adb_decode(const unsigned char* lines, int count, AdbEntry* out) {
           out->ext.clear();
           out->size = 0;
           out->date = 0;
-          out->text = get_field(line + kTextAt, kAdbTextHalf);
+          assign(&out->text, line + kTextAt, kAdbTextHalf);
           half0_seen = true;
         } else if (line[kNumberAt] == 1 && half0_seen && out->type == kAdbText) {
           // The second half stands at character 40; after a shorter first
@@ -187,7 +213,7 @@ int adb_decode(const unsigned char* lines, int count, AdbEntry* out) {
         break;
     }
   }
-  if (desc_seen) out->text = desc;
+  if (desc_seen) out->text.assign(desc, desc_len);
   if (out->type == kAdbHeader && header_seen) return kAdbReadHeader;
   if (out->type == kAdbPercent) return kAdbReadPercent;
   return kAdbReadOther;

@@ -322,7 +322,9 @@ int fnmatch(int i, const char* name) {
 
 const std::vector<std::string>& unnamed_disk_files() { return g_unnamed; }
 
-int readfilelist(int a, int mode) {
+namespace {
+
+int load_file_list(int a, int mode, bool sort) {
   g_unnamed.clear();
   if (Number_Files > 0) freefilelist();
   g_area_lock.release();
@@ -402,9 +404,15 @@ int readfilelist(int a, int mode) {
   Number_Files = static_cast<int16_t>(n);
   Current_Area = static_cast<int16_t>(a);
   for (int k = 0; k < n; ++k) file[k]->order = static_cast<uint16_t>(k);
-  sortfile(a);
+  if (sort) sortfile(a);
   return n;
 }
+
+}  // namespace
+
+int readfilelist(int a, int mode) { return load_file_list(a, mode, true); }
+
+int readfilelist_unsorted(int a) { return load_file_list(a, 0, false); }
 
 int freefilelist() {
   for (int k = Number_Files - 1; k >= 0; --k) {

@@ -63,6 +63,11 @@ int readfilelist(int a, int mode);
 // or the save failed (after its popup; the pending file stays).
 int merge_pending_area(int a);
 
+// readfilelist(a, 0) without the sort: the table stays in the order of the
+// database (sortfile(a) puts it in the area's order). For a search, which
+// sorts only an area that holds what it looks for.
+int readfilelist_unsorted(int a);
+
 // Host names of the files in the area's download paths that have no DOS
 // name ("a long name.zip"), so no DOS program sees them under it and they
 // cannot be listed; gathered by the last mode-1 load (sorted within each

@@ -495,14 +495,22 @@ Conference graphics() {
 
 // ---- Benchmark board: one conference of many areas ------------------------------
 
-// The entries of a generated benchmark area: names drawn from a pool that
-// all areas share (about one name in three stands in several areas, many in
-// numbered versions, GAME12.ZIP beside GAME13.ZIP), sizes, dates from 1990
-// on and three description lines. The same numbers give the same entries.
+// A made-up name part of `len` capital letters, the same for the same seed.
+std::string bench_word(uint64_t seed, int len) {
+  std::string w;
+  for (int i = 0; i < len; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    w += static_cast<char>('A' + (seed >> 33) % 26);
+  }
+  return w;
+}
+
+// The entries of a generated benchmark area: names as boards hold them
+// (letters, then often a version number), a third of them drawn from a pool
+// of 4000 that every area shares (1000 programs in four versions each, so
+// the duplicate finder has real work), sizes, dates from 1990 on and three
+// description lines. The same numbers give the same entries.
 std::vector<Entry> bench_entries(int area_no, int count, bool on_disk) {
-  static const char* const kStems[] = {"GAME",  "UTIL",  "PKZ",  "ARJ", "QEDIT", "DOOM", "TETRIS",
-                                       "FRACT", "MODEM", "TERM", "BBS", "DOOR",  "ANSI", "GIF",
-                                       "VIEW",  "EDIT",  "PAS",  "ASM", "CLIB",  "FONT"};
   static const char* const kExts[] = {"ZIP", "ARJ", "LZH", "EXE", "TXT", "GIF", ""};
   static const char* const kWords[] = {
       "shareware", "utility", "version", "graphics", "sound",  "blaster", "modem",      "terminal",
@@ -516,17 +524,18 @@ std::vector<Entry> bench_entries(int area_no, int count, bool on_disk) {
   std::vector<Entry> out;
   out.reserve(static_cast<size_t>(count));
   for (int k = 0; k < count; ++k) {
-    char name[32];
+    std::string n83;
     if (next(3) == 0) {
-      // A shared name: the same few thousand names in every area.
-      const uint32_t pick = next(4000);
-      std::snprintf(name, sizeof name, "%s%u.%s", kStems[pick % 20], pick / 20 % 100,
-                    kExts[pick % 7]);
+      const uint32_t pick = next(4000), program = pick / 4;
+      n83 = bench_word(program, 4 + static_cast<int>(program % 3)) + std::to_string(pick % 4 + 1);
+      if (*kExts[program % 6] != 0) n83 += std::string(".") + kExts[program % 6];
     } else {
-      std::snprintf(name, sizeof name, "A%03d%04d.%s", area_no % 1000, k % 10000, kExts[next(7)]);
+      const uint64_t own = (static_cast<uint64_t>(area_no) << 16) + static_cast<uint64_t>(k) + 7;
+      n83 = bench_word(own * 2654435761u, 5 + static_cast<int>(next(3)));
+      if (next(2) == 0) n83 += std::to_string(next(10));
+      const char* ext = kExts[next(7)];
+      if (*ext != 0) n83 += std::string(".") + ext;
     }
-    std::string n83 = name;
-    if (n83.back() == '.') n83.pop_back();
     std::vector<std::string> desc;
     for (int l = 0; l < 3; ++l) {
       std::string line;

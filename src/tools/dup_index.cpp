@@ -2,22 +2,24 @@
 //
 // With R a reference and C a candidate, and the base of a name the part
 // before its first ".":
-// - Exact: C is a prefix of R. Every prefix of every R is a key; C is looked
-//   up once.
-// - Filename: the bases are equal. The base of R is the key.
+// - Exact: C is a prefix of R. Every prefix of every R is a key whose list
+//   holds R; C is looked up once.
+// - Filename: the bases are equal. R's base is the key.
 // - Fuzzy: one base is a prefix of the other. Every prefix of R's base is a
-//   key of the first table (bases C's base begins), R's whole base a key of
-//   the second (bases that begin C's base, looked up for each shorter
-//   prefix of C's base).
+//   key whose first list holds R (bases that C's base begins); R's whole
+//   base also has R in its second list (bases that begin C's base). C's
+//   base is walked prefix by prefix: the second list of each shorter
+//   prefix, the first of the whole base.
 // - Version: scanning R, its leading digits and then the characters up to
 //   the first ".", "/", digit or its end (the compared part P) must stand in
 //   C; a match then needs C's next character to be at most "9" (or C to
 //   end there), except when R's leading digits are followed by a "." (P is
-//   then those digits, and nothing more is asked). P is the key, in the
-//   first table when nothing more is asked, else in the second; C's prefixes
-//   are looked up.
-// Each reference stands under one key per table looked up for a candidate,
-// so the lists found are disjoint and merge into reference-list order.
+//   then those digits, and nothing more is asked). P is a key, R in its
+//   first list when nothing more is asked, else in its second; every
+//   shorter prefix of P is a key too. C is walked prefix by prefix.
+// A walk ends at the first prefix that is no key: no longer one can be.
+// Each reference stands in one list found for a candidate at most, so the
+// lists merge into reference-list order.
 #include "tools/dup_index.h"
 
 #include <algorithm>
@@ -26,6 +28,7 @@ namespace yorl {
 namespace {
 
 constexpr size_t kMaxKey = 12;
+constexpr uint64_t kFilterBits = 1 << 18;  // 32 KB
 
 size_t base_len(std::string_view s) {
   const size_t dot = s.find('.');
@@ -91,113 +94,114 @@ DuplIndex::Key DuplIndex::key_of(std::string_view s) {
   return k;
 }
 
-void DuplIndex::Table::build(std::vector<std::pair<Key, int>> pairs) {
-  // Grouped by key, each group keeping the order of the list.
-  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) {
-    return x.first.hi != y.first.hi ? x.first.hi < y.first.hi : x.first.lo < y.first.lo;
+void DuplIndex::build(std::vector<Item> items) {
+  // Grouped by key, then by list, each list keeping the order of the
+  // reference list.
+  std::stable_sort(items.begin(), items.end(), [](const Item& x, const Item& y) {
+    if (x.key.hi != y.key.hi) return x.key.hi < y.key.hi;
+    if (x.key.lo != y.key.lo) return x.key.lo < y.key.lo;
+    return x.list < y.list;
   });
   size_t keys = 0;
-  for (size_t i = 0; i < pairs.size(); ++i)
-    if (i == 0 || !(pairs[i].first == pairs[i - 1].first)) ++keys;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (i == 0 || !(items[i].key == items[i - 1].key)) ++keys;
   size_t cap = 16;
   while (cap < keys * 2) cap *= 2;
-  slots.assign(cap, Slot());
-  refs.clear();
-  refs.reserve(pairs.size());
-  lengths = 0;
-  for (size_t i = 0; i < pairs.size();) {
-    const Key k = pairs[i].first;
+  slots_.assign(cap, Slot());
+  filter_.assign(kFilterBits / 64, 0);
+  refs_.clear();
+  refs_.reserve(items.size());
+  for (size_t i = 0; i < items.size();) {
     Slot slot;
-    slot.key = k;
-    slot.start = static_cast<uint32_t>(refs.size());
-    for (; i < pairs.size() && pairs[i].first == k; ++i) refs.push_back(pairs[i].second);
-    slot.count = static_cast<uint32_t>(refs.size()) - slot.start;
-    lengths |= 1u << (k.hi >> 56);
-    size_t at = mix(k.lo ^ mix(k.hi)) & (cap - 1);
-    while (slots[at].count != 0) at = (at + 1) & (cap - 1);
-    slots[at] = slot;
+    slot.key = items[i].key;
+    slot.used = true;
+    slot.a_start = static_cast<uint32_t>(refs_.size());
+    for (; i < items.size() && items[i].key == slot.key && items[i].list == 0; ++i)
+      refs_.push_back(items[i].ref);
+    slot.a_count = static_cast<uint32_t>(refs_.size()) - slot.a_start;
+    slot.b_start = static_cast<uint32_t>(refs_.size());
+    for (; i < items.size() && items[i].key == slot.key && items[i].list == 1; ++i)
+      refs_.push_back(items[i].ref);
+    slot.b_count = static_cast<uint32_t>(refs_.size()) - slot.b_start;
+    while (i < items.size() && items[i].key == slot.key) ++i;  // nodes
+    const uint64_t h = mix(slot.key.lo ^ mix(slot.key.hi));
+    filter_[(h >> 40) % kFilterBits / 64] |= 1ull << ((h >> 40) % 64);
+    size_t at = h & (cap - 1);
+    while (slots_[at].used) at = (at + 1) & (cap - 1);
+    slots_[at] = slot;
   }
 }
 
-const int* DuplIndex::Table::find(const Key& k, uint32_t* count) const {
-  *count = 0;
-  if (slots.empty()) return nullptr;
-  const size_t mask = slots.size() - 1;
-  for (size_t at = mix(k.lo ^ mix(k.hi)) & mask;; at = (at + 1) & mask) {
-    const Slot& s = slots[at];
-    if (s.count == 0) return nullptr;
-    if (s.key == k) {
-      *count = s.count;
-      return refs.data() + s.start;
-    }
+const DuplIndex::Slot* DuplIndex::find(const Key& k) const {
+  if (slots_.empty()) return nullptr;
+  const uint64_t h = mix(k.lo ^ mix(k.hi));
+  if ((filter_[(h >> 40) % kFilterBits / 64] & (1ull << ((h >> 40) % 64))) == 0) return nullptr;
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = h & mask;; at = (at + 1) & mask) {
+    const Slot& s = slots_[at];
+    if (!s.used) return nullptr;
+    if (s.key == k) return &s;
   }
 }
 
 DuplIndex::DuplIndex(int m, const std::vector<std::string_view>& refs)
     : method_(m >= 0 && m <= 3 ? m : 0) {
-  std::vector<std::pair<Key, int>> a, b;
+  std::vector<Item> items;
   for (size_t i = 0; i < refs.size(); ++i) {
     const std::string_view r = refs[i];
     const int at = static_cast<int>(i);
     switch (method_) {
       case 0:
-        for (size_t n = 0; n <= r.size(); ++n) a.emplace_back(key_of(r.substr(0, n)), at);
+        for (size_t n = 0; n <= r.size(); ++n) items.push_back({key_of(r.substr(0, n)), 0, at});
         break;
       case 1:
-        a.emplace_back(key_of(r.substr(0, base_len(r))), at);
+        items.push_back({key_of(r.substr(0, base_len(r))), 0, at});
         break;
       case 2: {
         bool free_after = false;
         const size_t n = version_part(r, &free_after);
-        (free_after ? a : b).emplace_back(key_of(r.substr(0, n)), at);
+        for (size_t k = 0; k < n; ++k) items.push_back({key_of(r.substr(0, k)), 2, at});
+        items.push_back({key_of(r.substr(0, n)), free_after ? 0 : 1, at});
         break;
       }
       case 3: {
         const size_t bl = base_len(r);
-        for (size_t n = 0; n <= bl; ++n) a.emplace_back(key_of(r.substr(0, n)), at);
-        b.emplace_back(key_of(r.substr(0, bl)), at);
+        for (size_t n = 0; n <= bl; ++n) items.push_back({key_of(r.substr(0, n)), 0, at});
+        items.push_back({key_of(r.substr(0, bl)), 1, at});
         break;
       }
     }
   }
-  a_.build(std::move(a));
-  b_.build(std::move(b));
+  build(std::move(items));
 }
 
 void DuplIndex::matches(std::string_view c, std::vector<int>* out) const {
   Gather g(out);
-  uint32_t n = 0;
-  const int* refs = nullptr;
+  const Slot* s = nullptr;
   switch (method_) {
     case 0:
-      refs = a_.find(key_of(c), &n);
-      g.add(refs, n);
+      if ((s = find(key_of(c))) != nullptr) g.add(refs_.data() + s->a_start, s->a_count);
       break;
     case 1:
-      refs = a_.find(key_of(c.substr(0, base_len(c))), &n);
-      g.add(refs, n);
+      if ((s = find(key_of(c.substr(0, base_len(c))))) != nullptr)
+        g.add(refs_.data() + s->a_start, s->a_count);
       break;
     case 2:
       for (size_t k = 0; k <= c.size() && k <= kMaxKey; ++k) {
-        if (a_.lengths & (1u << k)) {
-          refs = a_.find(key_of(c.substr(0, k)), &n);
-          g.add(refs, n);
-        }
+        if ((s = find(key_of(c.substr(0, k)))) == nullptr) break;
+        g.add(refs_.data() + s->a_start, s->a_count);
         const unsigned char next = k < c.size() ? static_cast<unsigned char>(c[k]) : 0;
-        if ((b_.lengths & (1u << k)) && next <= '9') {
-          refs = b_.find(key_of(c.substr(0, k)), &n);
-          g.add(refs, n);
-        }
+        if (next <= '9') g.add(refs_.data() + s->b_start, s->b_count);
       }
       break;
     case 3: {
       const size_t bl = base_len(c);
-      refs = a_.find(key_of(c.substr(0, bl)), &n);
-      g.add(refs, n);
-      for (size_t k = 0; k < bl && k <= kMaxKey; ++k) {
-        if ((b_.lengths & (1u << k)) == 0) continue;
-        refs = b_.find(key_of(c.substr(0, k)), &n);
-        g.add(refs, n);
+      for (size_t k = 0; k <= bl && k <= kMaxKey; ++k) {
+        if ((s = find(key_of(c.substr(0, k)))) == nullptr) break;
+        if (k < bl)
+          g.add(refs_.data() + s->b_start, s->b_count);
+        else
+          g.add(refs_.data() + s->a_start, s->a_count);
       }
       break;
     }

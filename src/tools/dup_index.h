@@ -29,27 +29,29 @@ class DuplIndex {
     uint64_t lo = 0, hi = 0;
     bool operator==(const Key&) const = default;
   };
+  // Every key stands for two lists of references (either may be empty);
+  // a key with neither is a node on the way to longer keys.
   struct Slot {
     Key key;
-    uint32_t start = 0, count = 0;  // count 0: an empty slot
+    uint32_t a_start = 0, a_count = 0, b_start = 0, b_count = 0;
+    bool used = false;
   };
-  // A set of (key, reference) pairs made into lists of references by key.
-  struct Table {
-    std::vector<Slot> slots;
-    std::vector<int> refs;
-    uint32_t lengths = 0;  // bit n: some key is n bytes long
-    void build(std::vector<std::pair<Key, int>> pairs);
-    // The references of key k (nullptr and 0 when none).
-    const int* find(const Key& k, uint32_t* count) const;
+  struct Item {
+    Key key;
+    int list;  // 0 list a, 1 list b, 2 none (a node)
+    int ref;
   };
   static Key key_of(std::string_view s);
+  void build(std::vector<Item> items);
+  const Slot* find(const Key& k) const;
 
   int method_;
-  Table a_;  // Exact: every prefix of a name; Filename: the base; Fuzzy:
-             // every prefix of the base; Version: the compared part of names
-             // that match whatever follows it
-  Table b_;  // Fuzzy: the base; Version: the compared part of names that
-             // need a digit (or the end) after it
+  std::vector<Slot> slots_;
+  std::vector<int> refs_;
+  // One bit per hash value of the keys, small enough to stay in the
+  // processor's cache: most names looked up are no key, and this says so
+  // without touching the table.
+  std::vector<uint64_t> filter_;
 };
 
 }  // namespace yorl

@@ -1,14 +1,21 @@
 // Text search across the conference and within the loaded area.
 #include "tools/search.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "core/adb_line.h"
+#include "core/area_lock.h"
+#include "core/fields.h"
+#include "core/fileutil.h"
 #include "core/record_text.h"
 #include "db/area_db.h"
 #include "db/desc_store.h"
 #include "db/file_table.h"
+#include "db/sortfile.h"
 #include "db/state.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
@@ -37,8 +44,52 @@ std::string lower(std::string s) {
   return s;
 }
 
-// Position of the search text in s (any case), or npos.
-size_t find_text(const std::string& s) { return lower(s).find(Search_Text); }
+unsigned char fold(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// Position of the search text (kept in lower case) in the n bytes at s, any
+// case, or npos: the bytes are compared as they stand, each folded, so no
+// lower-cased copy is made.
+size_t find_text(const char* s, size_t n) {
+  const auto* t = reinterpret_cast<const unsigned char*>(Search_Text);
+  const size_t m = std::strlen(Search_Text);
+  if (m == 0) return 0;
+  if (m > n) return std::string::npos;
+  const auto* p = reinterpret_cast<const unsigned char*>(s);
+  const unsigned char first = t[0];
+  const unsigned char other = first >= 'a' && first <= 'z' ? first - 'a' + 'A' : first;
+  const size_t last = n - m;  // the last position a match may start at
+  if (n < 64) {
+    // A name or a short text: a call per candidate place costs more than
+    // looking at each byte.
+    for (size_t i = 0; i <= last; ++i) {
+      if (p[i] != first && p[i] != other) continue;
+      size_t j = 1;
+      while (j < m && fold(p[i + j]) == t[j]) ++j;
+      if (j == m) return i;
+    }
+    return std::string::npos;
+  }
+  // The next place of the first character in either case, found with
+  // memchr; each is looked for again only once passed.
+  auto find = [&](unsigned char c, size_t from) {
+    const void* q = std::memchr(p + from, c, last - from + 1);
+    return q == nullptr ? n : static_cast<size_t>(static_cast<const unsigned char*>(q) - p);
+  };
+  size_t lo = find(first, 0), up = other == first ? n : find(other, 0);
+  for (;;) {
+    const size_t i = lo < up ? lo : up;
+    if (i > last) return std::string::npos;
+    size_t j = 1;
+    while (j < m && fold(p[i + j]) == t[j]) ++j;
+    if (j == m) return i;
+    if (i == lo) lo = i + 1 > last ? n : find(first, i + 1);
+    if (i == up) up = i + 1 > last ? n : find(other, i + 1);
+  }
+}
+
+size_t find_text(const std::string& s) { return find_text(s.data(), s.size()); }
 
 void report(const std::string& line) {
   if (g_report != nullptr) g_report->puts(line);
@@ -76,17 +127,78 @@ int check_area_fields(int a) {
   return hits;
 }
 
-// The entries of area a, loaded for the search and released again.
+// Name part of a database entry as the loaded table holds it: cut to the
+// field's width and at a zero byte, trailing blanks removed.
+std::string_view table_part(const std::string& s, size_t width) {
+  std::string_view v(s.data(), strnlen(s.data(), std::min(s.size(), width)));
+  while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+  return v;
+}
+
+// Reads area a's database as it stands, entry by entry, without loading it:
+// false when no entry can hold the search text (*newest then gets the
+// newest date of its file entries), true when one may, or when only a load
+// can tell (the upload areas, whose upload file the load merges first; a
+// database that is missing, cannot be read or holds more entries than the
+// table: the load shows what it shows for those; an area with entries
+// pending from a shell tool, which the load merges).
+bool may_hit(int a, uint16_t* newest) {
+  *newest = 0;
+  if (a >= Number_Areas - 2) return true;
+  // Entries a shell tool left pending join the database at a load.
+  if (fexist(area_pending_path(Conference, a).c_str()) != 0) return true;
+  // Read under the area's lock, as a load reads it (a shell tool rewriting
+  // the area is waited for).
+  AreaLock lock;
+  lock.take(YORL_Dir, Conference, a, false, area_lock_shared_tries());
+  std::string db;
+  if (read_whole_file(area_database_path(Conference, a), &db) != 0) return true;
+  const auto* p = reinterpret_cast<const unsigned char*>(db.data());
+  const size_t lines_max = kAdbGroupBytes / kAdbLineSize;
+  AdbEntry e;
+  std::string name;
+  int entries = 0;
+  // Grouped as the load groups them: at most one group's lines in view.
+  for (size_t at = 0;;) {
+    const size_t lines = std::min((db.size() - at) / kAdbLineSize, lines_max);
+    if (lines == 0) break;
+    const int count = adb_group_length(p + at, static_cast<int>(lines));
+    if (adb_line_type(p + at) != kAdbSkip) {
+      if (++entries >= kMaxFiles) return true;
+      adb_decode(p + at, count, &e);
+      name.assign(table_part(e.name, 8));
+      name += '.';
+      name.append(table_part(e.ext, 3));
+      if (find_text(name) != std::string::npos || find_text(e.text) != std::string::npos)
+        return true;
+      if (e.type == kEntryFile && e.date > *newest) *newest = e.date;
+    }
+    at += static_cast<size_t>(count) * kAdbLineSize;
+  }
+  return false;
+}
+
+// The entries of area a, loaded for the search and released again. Hits
+// are numbered by their position in the sorted table, so an area is sorted
+// only when it has one.
 int check_area_entries(int a) {
   arealist* rec = area[a];
   // Loading without the disk scan clears the area's newest file date; the
   // search changes nothing, so it is put back (raised over the entries,
   // which may hold a merged upload file's).
   const uint16_t newest = rec->newest_date();
-  const int loaded = readfilelist(a, 0);
+  uint16_t seen = 0;
+  if (!may_hit(a, &seen)) {
+    rec->set_newest_date(seen > newest ? seen : newest);
+    return 0;
+  }
+  const int loaded = readfilelist_unsorted(a);
   int hits = 0;
   if (loaded >= 0) {
-    hits = check_file(a, Number_Files, -2);
+    if (first_hit(0, Number_Files) >= 0) {
+      sortfile(a);
+      hits = check_file(a, Number_Files, -2);
+    }
     uint16_t date = newest;
     for (int i = 0; i < Number_Files; ++i)
       if (file[i] != nullptr && file[i]->type == kEntryFile && file[i]->date > date)
@@ -117,35 +229,80 @@ bool ask_text() {
 
 }  // namespace
 
+namespace {
+
+// "NAME.EXT" of an entry (trailing blanks of both parts removed) into buf
+// (at least 14 bytes); returns its length.
+size_t entry_name(const filelist* f, char* buf) {
+  char ext[4];
+  fromstruct(buf, f->name, 8, 0);
+  fromstruct(ext, f->ext, 3, 0);
+  size_t n = std::strlen(buf);
+  buf[n++] = '.';
+  const size_t e = std::strlen(ext);
+  std::memcpy(buf + n, ext, e + 1);
+  return n + e;
+}
+
+// The entry's text in place, up to its first zero byte (as a copy of it
+// would end there).
+std::string_view entry_text(int i) {
+  const filelist* f = file[i];
+  if (f->desc_len <= 0) return {};
+  const char* p = desc_ptr(i, 0);
+  return std::string_view(p, strnlen(p, static_cast<size_t>(f->desc_len)));
+}
+
+// Where the hits of entry i are: *name / *text get the position in the name
+// and in the text (npos: none).
+void entry_hits(int i, char* name, size_t* name_len, size_t* in_name, std::string_view* body,
+                size_t* in_text) {
+  *name_len = entry_name(file[i], name);
+  *in_name = find_text(name, *name_len);
+  *body = entry_text(i);
+  *in_text = find_text(body->data(), body->size());
+}
+
+}  // namespace
+
+int first_hit(int from, int count) {
+  if (count > Number_Files) count = Number_Files;
+  for (int i = from < 0 ? 0 : from; i < count; ++i) {
+    if (file[i] == nullptr) continue;
+    char name[16];
+    size_t name_len = 0, in_name = 0, in_text = 0;
+    std::string_view body;
+    entry_hits(i, name, &name_len, &in_name, &body, &in_text);
+    if (in_name != std::string::npos || in_text != std::string::npos) return i;
+  }
+  return -1;
+}
+
 int check_file(int area_no, int count, int start) {
   int first = start < 0 ? 0 : start;
   if (area_no != Search_Area) first = 0;
   Search_Area = static_cast<int16_t>(area_no);
-  int hits = 0;
   if (count > Number_Files) count = Number_Files;
+  if (start != -2) return first_hit(first, count);
+  int hits = 0;
   for (int i = first; i < count; ++i) {
-    const filelist* f = file[i];
-    if (f == nullptr) continue;
-    const std::string name = field_text(reinterpret_cast<const uint8_t*>(f->name), 8) + "." +
-                             field_text(reinterpret_cast<const uint8_t*>(f->ext), 3);
-    if (find_text(name) != std::string::npos) {
-      if (start != -2) return i;
+    if (file[i] == nullptr) continue;
+    char name[16];
+    size_t name_len = 0, in_name = 0, at = 0;
+    std::string_view body;
+    entry_hits(i, name, &name_len, &in_name, &body, &at);
+    if (in_name != std::string::npos) {
       ++hits;
       char buf[120];
       std::snprintf(buf, sizeof buf, "Area #%i, File #%i Filename:  %s\n", area_no + 1, i + 1,
-                    name.c_str());
+                    name);
       report(buf);
     }
-    std::string body(static_cast<size_t>(f->desc_len > 0 ? f->desc_len : 0) + 5, '\0');
-    desc_get(i, body.data());
-    body.resize(std::strlen(body.c_str()));
-    const size_t at = find_text(body);
     if (at != std::string::npos) {
-      if (start != -2) return i;
       ++hits;
       // One report line per hit: the line breaks of a description show as
       // blanks.
-      std::string shown = body.substr(at, 70);
+      std::string shown(body.substr(at, 70));
       for (char& c : shown)
         if (c == '\n') c = ' ';
       char buf[200];
@@ -154,7 +311,7 @@ int check_file(int area_no, int count, int start) {
       report(buf);
     }
   }
-  return start == -2 ? hits : -1;
+  return hits;
 }
 
 int search(int start) {

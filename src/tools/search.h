@@ -40,4 +40,9 @@ int search(int start);
 // Search_Text, or -1.
 int check_file(int area_no, int count, int start);
 
+// The index of the first entry from `from` to count - 1 of the loaded table
+// whose "NAME.EXT" or text holds Search_Text, or -1; nothing is reported or
+// remembered.
+int first_hit(int from, int count);
+
 }  // namespace yorl

@@ -4,6 +4,7 @@
 // top border on row 3, never onto a screen without one.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/heap.h"
@@ -15,7 +16,32 @@ namespace yorl {
 int16_t no_memfree = 0;
 
 namespace {
+
 int32_t (*ems_free_kb)() = nullptr;
+
+// What the indicator shows now: its figures, and the cells it drew (so a
+// screen drawn over since is noticed).
+struct Shown {
+  bool valid = false;
+  unsigned near_kb = 0;
+  long far_kb = 0;
+  int32_t ems = 0;
+  bool low = false;
+  int x = 0;
+  std::vector<platform::Cell> cells;
+};
+Shown g_shown;
+
+bool still_shown(const Shown& s) {
+  if (!s.valid || platform::con_rows() < 3) return false;
+  const platform::Cell* row = platform::con_buffer() + 2 * platform::kScreenCols;
+  for (size_t i = 0; i < s.cells.size(); ++i) {
+    const platform::Cell& c = row[s.x - 1 + static_cast<int>(i)];
+    if (c.ch != s.cells[i].ch || c.attr != s.cells[i].attr) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void set_memfree_ems(int32_t (*free_kb)()) { ems_free_kb = free_kb; }
@@ -36,25 +62,47 @@ void memfree() {
   // place) has its top border on row 3; the first-run question, the help
   // window or a cleared screen have none there.
   if (!memfree_has_frame()) return;
-  unsigned near = platform::near_coreleft();
-  long long far = platform::far_coreleft();
+  // One reading of the heap gives both figures (near_coreleft is the far
+  // figure capped at 64 KB).
+  const long long far = platform::far_coreleft();
+  const unsigned near = far > 0xFFFF ? 0xFFFFu : static_cast<unsigned>(far < 0 ? 0 : far);
   int32_t ems = ems_free_kb != nullptr ? ems_free_kb() : -1;
+  const bool low = near < 4 * 1024 || far < 6 * 1024;
+  // Drawn again only when a figure changed or the screen no longer shows
+  // it: the loads call this for every entry.
+  const unsigned near_kb = near / 1024;
+  const long far_kb = static_cast<long>(far / 1024);
+  if (g_shown.valid && g_shown.near_kb == near_kb && g_shown.far_kb == far_kb &&
+      g_shown.ems == ems && g_shown.low == low && still_shown(g_shown))
+    return;
   char line[100];
   if (ems >= 0)
-    std::snprintf(line, sizeof line, "[ Memory:  Core: %2uK  Farcore: %3liK  EMS: %4liK ]",
-                  near / 1024, static_cast<long>(far / 1024), static_cast<long>(ems));
+    std::snprintf(line, sizeof line, "[ Memory:  Core: %2uK  Farcore: %3liK  EMS: %4liK ]", near_kb,
+                  far_kb, static_cast<long>(ems));
   else
-    std::snprintf(line, sizeof line, "[ Memory:  Core: %2uK  Farcore: %3liK ]", near / 1024,
-                  static_cast<long>(far / 1024));
+    std::snprintf(line, sizeof line, "[ Memory:  Core: %2uK  Farcore: %3liK ]", near_kb, far_kb);
   // Row 3 of the screen, whatever window a form or popup has set meanwhile.
   platform::TextInfo ti;
   platform::con_gettextinfo(&ti);
   platform::con_window(1, 1, platform::kScreenCols, platform::con_rows());
-  platform::con_textattr(near < 4 * 1024 || far < 6 * 1024 ? col_errormsg : col_AMborder);
-  text(static_cast<int16_t>(78 - std::strlen(line)), 3, line);
+  platform::con_textattr(low ? col_errormsg : col_AMborder);
+  const int x = 78 - static_cast<int>(std::strlen(line));
+  text(static_cast<int16_t>(x), 3, line);
   platform::con_window(ti.winleft, ti.wintop, ti.winright, ti.winbottom);
   platform::con_textattr(ti.attribute);
   platform::con_gotoxy(ti.curx, ti.cury);
+  g_shown = Shown();
+  const int len = static_cast<int>(std::strlen(line));
+  if (platform::con_rows() >= 3 && x >= 1 && x + len - 1 <= platform::kScreenCols) {
+    const platform::Cell* row = platform::con_buffer() + 2 * platform::kScreenCols;
+    g_shown.cells.assign(row + x - 1, row + x - 1 + len);
+    g_shown.valid = true;
+    g_shown.near_kb = near_kb;
+    g_shown.far_kb = far_kb;
+    g_shown.ems = ems;
+    g_shown.low = low;
+    g_shown.x = x;
+  }
 }
 
 }  // namespace yorl

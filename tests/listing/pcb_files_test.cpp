@@ -6,14 +6,20 @@
 #include "listing/pcb_files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "listing/dir_format.h"
 #include "listing_fixture.h"
+#include "platform/clock.h"
 #include "support/popup_log.h"
 #include "support/real_fixtures.h"
 
@@ -42,7 +48,41 @@ struct Lock {
   }
 };
 
-class PcbFilesTest : public ListingTest {};
+class PcbFilesTest : public ListingTest {
+ protected:
+  // `n` areas flagged for their DIR files (more than one batch), each DIR
+  // file holding "old <i>" as YORL wrote it; returns the new contents.
+  std::vector<std::string> many_flagged_areas(int n) {
+    std::vector<arealist> areas;
+    for (int i = 0; i < n; ++i) {
+      arealist a = make_area("A" + std::to_string(i), "", "C:\\X", dir_dos(i));
+      a.set_update_flag(kAreaNeedsDirFile);
+      areas.push_back(a);
+    }
+    set_areas(areas);
+    std::vector<std::string> fresh;
+    for (int i = 0; i < n; ++i) {
+      write_db(i, Db().file("F" + std::to_string(i), "", static_cast<uint32_t>(i),
+                            dos_date(1991, 1, 1), {"first line", "second line"}));
+      EXPECT_TRUE(write_as_yorl(dir_rel(i), "old " + std::to_string(i)));
+      std::string bytes;
+      makedir_to(Conference, static_cast<int16_t>(i), 1, true,
+                 [&bytes](std::string& chunk) { bytes += chunk; });
+      fresh.push_back(bytes);
+    }
+    return fresh;
+  }
+  static std::string dir_dos(int i) { return "C:\\PCB\\DIR" + std::to_string(i); }
+  static std::string dir_rel(int i) { return "PCB/DIR" + std::to_string(i); }
+  // The temporary files left in PCBoard's folder.
+  std::vector<std::string> temporaries() {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(board_.host("PCB")))
+      if (e.path().filename().string().rfind(".~", 0) == 0)
+        out.push_back(e.path().filename().string());
+    return out;
+  }
+};
 
 TEST_F(PcbFilesTest, DlpathWithIndexingOff) {
   arealist a = make_area("One", "", "C:\\DL1");
@@ -520,6 +560,88 @@ TEST_F(PcbFilesTest, FullDiskKeepsTheOldFileAndTheFlag) {
   platform::safe_writer_fail_after(-1);
   EXPECT_EQ(board_.read("PCB/DIR1"), "old");
   EXPECT_EQ(area[0]->update_flag(), -1);
+}
+
+// The disk fills while a batch's temporary files stand beside the old
+// files: the files written whole before that replace theirs, every other
+// keeps its old contents and its flag and is named with the cause, and no
+// temporary file is left.
+TEST_F(PcbFilesTest, DiskFullInABatchKeepsEveryFileOldOrNew) {
+  const int kAreas = static_cast<int>(platform::SafeBatch::kMaxFiles) + 8;
+  const std::vector<std::string> fresh = many_flagged_areas(kAreas);
+  test::PopupLog log;
+  // Room for ten of the new files.
+  platform::disk_full_after(static_cast<long long>(fresh[0].size()) * 10 + 5);
+  EXPECT_EQ(UpdateDIRFiles(), 0);
+  platform::disk_full_after(-1);
+  int written = 0;
+  std::vector<std::string> want_popups;
+  for (int i = 0; i < kAreas; ++i) {
+    const std::string now = board_.read(dir_rel(i));
+    ASSERT_TRUE(now == fresh[i] || now == "old " + std::to_string(i)) << dir_rel(i) << ": " << now;
+    const bool is_new = now == fresh[i];
+    written += is_new ? 1 : 0;
+    EXPECT_EQ(area[i]->update_flag(), is_new ? kAreaUpToDate : kAreaNeedsDirFile) << i;
+    if (!is_new)
+      want_popups.push_back("Error Writing File | YORL could not write | " + dir_dos(i) +
+                            " | The disk is full. | PCBoard keeps the old file.");
+  }
+  EXPECT_EQ(written, 10);
+  std::vector<std::string> got;
+  for (const std::string& l : log.lines())
+    if (l.rfind("Error Writing File", 0) == 0) got.push_back(l);
+  EXPECT_EQ(got, want_popups);
+  EXPECT_EQ(temporaries(), std::vector<std::string>{});
+}
+
+// Killed at any moment of a batched update: every DIR file is the old one
+// or the new one, whole, and WRITTEN.LST never names contents that are not
+// there (it is saved after the renames).
+TEST_F(PcbFilesTest, KilledUpdateLeavesEveryFileOldOrNew) {
+  const int kAreas = static_cast<int>(platform::SafeBatch::kMaxFiles) + 8;
+  const std::vector<std::string> fresh = many_flagged_areas(kAreas);
+  const std::string written_rel = "YORL/WRITTEN.LST";
+  const std::string old_written = board_.read(written_rel);
+  std::vector<std::string> old_files;
+  for (int i = 0; i < kAreas; ++i) old_files.push_back(board_.read(dir_rel(i)));
+  // How long an update takes here.
+  long long t0 = platform::monotonic_ms();
+  {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(UpdateDIRFiles() == 0 ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  }
+  const long long update_us = (platform::monotonic_ms() - t0 + 1) * 1000;
+  bool killed_once = false;
+  const int kRuns = 30;
+  for (int run = 0; run < kRuns; ++run) {
+    for (int i = 0; i < kAreas; ++i) ASSERT_TRUE(board_.write(dir_rel(i), old_files[i]));
+    ASSERT_TRUE(board_.write(written_rel, old_written));
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(UpdateDIRFiles() == 0 ? 0 : 1);
+    std::this_thread::sleep_for(std::chrono::microseconds(update_us * run / (kRuns - 5)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (WIFSIGNALED(status)) killed_once = true;
+    WrittenList record;
+    ASSERT_EQ(record.load(YORL_Dir), 0);
+    for (int i = 0; i < kAreas; ++i) {
+      const std::string now = board_.read(dir_rel(i));
+      ASSERT_TRUE(now == fresh[i] || now == old_files[i])
+          << "run " << run << ": " << dir_rel(i) << " is neither: " << now;
+      const WrittenRecord* rec = record.find(dir_dos(i));
+      ASSERT_NE(rec, nullptr);
+      // The record names the old contents or the ones that stand there.
+      if (rec->hash != content_hash(old_files[i])) {
+        EXPECT_EQ(rec->hash, content_hash(now)) << "run " << run << ": " << dir_rel(i);
+      }
+    }
+  }
+  EXPECT_TRUE(killed_once);
 }
 
 }  // namespace
