@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -54,10 +55,18 @@ bool lock_temp(int fd) {
   return ::fcntl(fd, F_OFD_SETLK, &lk) == 0;
 }
 
-// The folders this run has cleared of leftovers already.
+// The folders this run has cleared of leftovers already (writers may run
+// on several threads).
+std::mutex g_cleared_mu;
 std::set<std::string>& cleared_folders() {
   static std::set<std::string> dirs;
   return dirs;
+}
+
+// True the first time a folder is named in this run.
+bool first_time_in(const std::string& dir) {
+  std::lock_guard<std::mutex> hold(g_cleared_mu);
+  return cleared_folders().insert(dir).second;
 }
 
 // Removes what killed writers left in a folder: temporary files that no
@@ -68,7 +77,7 @@ std::set<std::string>& cleared_folders() {
 // reading the folder for every file written made saving a conference's DIR
 // files, which share one folder, quadratic.
 void remove_stale_temps(const std::string& dir) {
-  if (!cleared_folders().insert(dir).second) return;
+  if (!first_time_in(dir)) return;
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return;
   DIR* d = ::fdopendir(dfd);
@@ -115,7 +124,10 @@ bool safe_write_should_fail() {
 
 void safe_writer_fail_after(long n) { g_fail_after = n < 0 ? -1 : n; }
 
-void safe_writer_forget_folders() { cleared_folders().clear(); }
+void safe_writer_forget_folders() {
+  std::lock_guard<std::mutex> hold(g_cleared_mu);
+  cleared_folders().clear();
+}
 
 void set_safe_write_observer(std::function<void(const std::string&, bool)> fn) {
   commit_observer() = std::move(fn);

@@ -90,7 +90,7 @@ DuplIndex::Key DuplIndex::key_of(std::string_view s) {
     else
       k.hi |= b << (8 * (i - 8));
   }
-  k.hi |= static_cast<uint64_t>(s.size()) << 56;
+  k.hi |= static_cast<uint64_t>(s.size()) << 56 | kUsed;
   return k;
 }
 
@@ -114,20 +114,18 @@ void DuplIndex::build(std::vector<Item> items) {
   for (size_t i = 0; i < items.size();) {
     Slot slot;
     slot.key = items[i].key;
-    slot.used = true;
-    slot.a_start = static_cast<uint32_t>(refs_.size());
+    slot.start = static_cast<uint32_t>(refs_.size());
     for (; i < items.size() && items[i].key == slot.key && items[i].list == 0; ++i)
       refs_.push_back(items[i].ref);
-    slot.a_count = static_cast<uint32_t>(refs_.size()) - slot.a_start;
-    slot.b_start = static_cast<uint32_t>(refs_.size());
+    slot.a_count = static_cast<uint16_t>(refs_.size() - slot.start);
     for (; i < items.size() && items[i].key == slot.key && items[i].list == 1; ++i)
       refs_.push_back(items[i].ref);
-    slot.b_count = static_cast<uint32_t>(refs_.size()) - slot.b_start;
+    slot.b_count = static_cast<uint16_t>(refs_.size() - slot.start - slot.a_count);
     while (i < items.size() && items[i].key == slot.key) ++i;  // nodes
     const uint64_t h = mix(slot.key.lo ^ mix(slot.key.hi));
     filter_[(h >> 40) % kFilterBits / 64] |= 1ull << ((h >> 40) % 64);
     size_t at = h & (cap - 1);
-    while (slots_[at].used) at = (at + 1) & (cap - 1);
+    while (slots_[at].key.hi & kUsed) at = (at + 1) & (cap - 1);
     slots_[at] = slot;
   }
 }
@@ -139,7 +137,7 @@ const DuplIndex::Slot* DuplIndex::find(const Key& k) const {
   const size_t mask = slots_.size() - 1;
   for (size_t at = h & mask;; at = (at + 1) & mask) {
     const Slot& s = slots_[at];
-    if (!s.used) return nullptr;
+    if ((s.key.hi & kUsed) == 0) return nullptr;
     if (s.key == k) return &s;
   }
 }
@@ -147,7 +145,7 @@ const DuplIndex::Slot* DuplIndex::find(const Key& k) const {
 DuplIndex::DuplIndex(int m, const std::vector<std::string_view>& refs)
     : method_(m >= 0 && m <= 3 ? m : 0) {
   std::vector<Item> items;
-  for (size_t i = 0; i < refs.size(); ++i) {
+  for (size_t i = 0; i < refs.size() && i < 65535; ++i) {
     const std::string_view r = refs[i];
     const int at = static_cast<int>(i);
     switch (method_) {
@@ -180,18 +178,18 @@ void DuplIndex::matches(std::string_view c, std::vector<int>* out) const {
   const Slot* s = nullptr;
   switch (method_) {
     case 0:
-      if ((s = find(key_of(c))) != nullptr) g.add(refs_.data() + s->a_start, s->a_count);
+      if ((s = find(key_of(c))) != nullptr) g.add(refs_.data() + s->start, s->a_count);
       break;
     case 1:
       if ((s = find(key_of(c.substr(0, base_len(c))))) != nullptr)
-        g.add(refs_.data() + s->a_start, s->a_count);
+        g.add(refs_.data() + s->start, s->a_count);
       break;
     case 2:
       for (size_t k = 0; k <= c.size() && k <= kMaxKey; ++k) {
         if ((s = find(key_of(c.substr(0, k)))) == nullptr) break;
-        g.add(refs_.data() + s->a_start, s->a_count);
+        g.add(refs_.data() + s->start, s->a_count);
         const unsigned char next = k < c.size() ? static_cast<unsigned char>(c[k]) : 0;
-        if (next <= '9') g.add(refs_.data() + s->b_start, s->b_count);
+        if (next <= '9') g.add(refs_.data() + s->start + s->a_count, s->b_count);
       }
       break;
     case 3: {
@@ -199,9 +197,9 @@ void DuplIndex::matches(std::string_view c, std::vector<int>* out) const {
       for (size_t k = 0; k <= bl && k <= kMaxKey; ++k) {
         if ((s = find(key_of(c.substr(0, k)))) == nullptr) break;
         if (k < bl)
-          g.add(refs_.data() + s->b_start, s->b_count);
+          g.add(refs_.data() + s->start + s->a_count, s->b_count);
         else
-          g.add(refs_.data() + s->a_start, s->a_count);
+          g.add(refs_.data() + s->start, s->a_count);
       }
       break;
     }

@@ -15,8 +15,9 @@ namespace yorl {
 class DuplIndex {
  public:
   // Indexes the reference names (in list order; each at most 12 bytes, no
-  // NUL) for match method m (0 Exact, 1 Filename, 2 Version, 3 Fuzzy; any
-  // other value counts as Exact).
+  // NUL; at most 65535 of them, the list holds 3000) for match method m
+  // (0 Exact, 1 Filename, 2 Version, 3 Fuzzy; any other value counts as
+  // Exact).
   DuplIndex(int m, const std::vector<std::string_view>& refs);
 
   // The positions in the reference list of every reference the candidate
@@ -31,11 +32,14 @@ class DuplIndex {
   };
   // Every key stands for two lists of references (either may be empty);
   // a key with neither is a node on the way to longer keys.
+  // 24 bytes, so more of the table stays in the processor's cache. A used
+  // slot's key has kUsed set; list b follows list a in refs_.
   struct Slot {
     Key key;
-    uint32_t a_start = 0, a_count = 0, b_start = 0, b_count = 0;
-    bool used = false;
+    uint32_t start = 0;
+    uint16_t a_count = 0, b_count = 0;
   };
+  static constexpr uint64_t kUsed = 1ull << 63;
   struct Item {
     Key key;
     int list;  // 0 list a, 1 list b, 2 none (a node)

@@ -323,10 +323,62 @@ int vermat(const char* r, const char* c) {
   return C[i] <= '9' ? 1 : 0;
 }
 
+namespace {
+
+// printf's "%*i" and "%-*s", for the report's hundreds of thousands of
+// lines. Each returns the new end; `end` bounds the buffer.
+char* put_int(char* p, char* end, int v, int width) {
+  char digits[12];
+  int n = 0;
+  unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+  do {
+    digits[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (v < 0) digits[n++] = '-';
+  for (int pad = width - n; pad > 0 && p < end; --pad) *p++ = ' ';
+  while (n > 0 && p < end) *p++ = digits[--n];
+  return p;
+}
+
+char* put_str(char* p, char* end, const char* s, int width) {
+  int n = 0;
+  for (; s[n] != 0 && p < end; ++n) *p++ = s[n];
+  for (; n < width && p < end; ++n) *p++ = ' ';
+  return p;
+}
+
+char* put_text(char* p, char* end, const char* s) {
+  while (*s != 0 && p < end) *p++ = *s++;
+  return p;
+}
+
+}  // namespace
+
 void dupl_report_line(char* out, size_t size, int n, const char* cand_name, const char* cand_ext,
                       int a, int file_number, const DuplEntry& ref) {
-  std::snprintf(out, size, "  %3i: %-8s %-8s [%3i,%3i]  ---  %-12s [%3i,%3i]\n", n, cand_name,
-                cand_ext, a + 1, file_number + 1, ref.name, ref.area + 1, ref.file + 1);
+  // "  %3i: %-8s %-8s [%3i,%3i]  ---  %-12s [%3i,%3i]\n"
+  if (size == 0) return;
+  char* p = out;
+  char* const end = out + size - 1;
+  p = put_text(p, end, "  ");
+  p = put_int(p, end, n, 3);
+  p = put_text(p, end, ": ");
+  p = put_str(p, end, cand_name, 8);
+  p = put_text(p, end, " ");
+  p = put_str(p, end, cand_ext, 8);
+  p = put_text(p, end, " [");
+  p = put_int(p, end, a + 1, 3);
+  p = put_text(p, end, ",");
+  p = put_int(p, end, file_number + 1, 3);
+  p = put_text(p, end, "]  ---  ");
+  p = put_str(p, end, ref.name, 12);
+  p = put_text(p, end, " [");
+  p = put_int(p, end, ref.area + 1, 3);
+  p = put_text(p, end, ",");
+  p = put_int(p, end, ref.file + 1, 3);
+  p = put_text(p, end, "]\n");
+  *p = 0;
 }
 
 int duplicate(int m) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,30 @@ TEST(DuplIndex, EdgeCasesMatchTheRoutines) {
       EXPECT_EQ(indexed(m, refs, c), all_pairs(m, refs, c)) << method[m] << " \"" << c << "\"";
   // An empty list matches nothing.
   for (int m = 0; m < kNameMethods; ++m) EXPECT_TRUE(indexed(m, {}, "FOO.ZIP").empty());
+}
+
+// The report line as printf would make it, for every width of number.
+TEST(DuplReportLine, AsPrintfWouldWriteIt) {
+  struct Case {
+    int n;
+    const char* name;
+    const char* ext;
+    int area, file;
+    DuplEntry ref;
+  } cases[] = {
+      {1, "FOO", "ZIP", 0, 0, {"FOO.ZIP", 2, 6}},
+      {12345, "LONGNAME", "", 499, 2999, {"LONGNAME.EXT", 0, -1}},
+      {999, "", "E", -2, -1000, {"", -32768, 32767}},
+      {2147483647, "A\x80", "\xe9", 7, 8, {"A.B", 1, 1}},
+  };
+  for (const Case& c : cases) {
+    char want[200], got[200];
+    std::snprintf(want, sizeof want, "  %3i: %-8s %-8s [%3i,%3i]  ---  %-12s [%3i,%3i]\n", c.n,
+                  c.name, c.ext, c.area + 1, c.file + 1, c.ref.name, c.ref.area + 1,
+                  c.ref.file + 1);
+    dupl_report_line(got, sizeof got, c.n, c.name, c.ext, c.area, c.file, c.ref);
+    EXPECT_STREQ(got, want);
+  }
 }
 
 class DuplIndexReport : public ToolsTest {};
