@@ -447,9 +447,9 @@ int16_t UpdateDIRFiles() {
     error(text, 4000);
   };
   // One attempt at area a's DIR file by itself (the upload DIR files, and
-  // the retry pass): true when it was written whole. *opened is false only when another node holds the
-  // file (it goes on the retry list again); every other failure has been
-  // reported by then.
+  // the retry pass): true when it was written whole. *opened is false only
+  // when another node holds the file (it goes on the retry list again);
+  // every other failure has been reported by then.
   auto write_dir = [](int a, int attempt, const std::string& bytes, bool* opened) {
     platform::clear_file_failure();
     platform::SafeWriter w;
