@@ -564,6 +564,14 @@ int16_t UpdateDIRFiles() {
       }
       continue;
     }
+    // Two areas naming one DIR file: the later one's replaces the earlier
+    // one's, as when they were written one by one.
+    for (const Pending& p : pending) {
+      if (written_key(p.path) == written_key(path)) {
+        commit_batch();
+        break;
+      }
+    }
     platform::clear_file_failure();
     platform::SafeWriter& w = batch.add();
     const int r = w.open(path, false, platform::kDenyWrite);

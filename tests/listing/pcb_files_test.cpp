@@ -644,5 +644,24 @@ TEST_F(PcbFilesTest, KilledUpdateLeavesEveryFileOldOrNew) {
   EXPECT_TRUE(killed_once);
 }
 
+// Two areas that name one DIR file: the later area's listing stands there,
+// as when the files were written one by one, and both are up to date.
+TEST_F(PcbFilesTest, AreasSharingADirFileLeaveTheLaterOnesListing) {
+  std::vector<arealist> areas;
+  for (int i = 0; i < 2; ++i) {
+    arealist a = make_area("A" + std::to_string(i), "", "C:\\X", "C:\\PCB\\SHARED");
+    a.set_update_flag(kAreaNeedsDirFile);
+    areas.push_back(a);
+  }
+  set_areas(areas);
+  write_db(0, Db().file("FIRST", "", 1, dos_date(1991, 1, 1), {"one"}));
+  write_db(1, Db().file("SECOND", "", 2, dos_date(1991, 1, 1), {"two"}));
+  EXPECT_EQ(UpdateDIRFiles(), 0);
+  EXPECT_EQ(board_.read("PCB/SHARED"), "SECOND.             2  01-01-91  two\r\n");
+  EXPECT_EQ(area[0]->update_flag(), kAreaUpToDate);
+  EXPECT_EQ(area[1]->update_flag(), kAreaUpToDate);
+  EXPECT_EQ(temporaries(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace yorl::listtest
