@@ -54,10 +54,15 @@ now_ns() { date +%s%N; }
 # make_board DIR: the board, and beside it the area list with every area
 # flagged for its DIR file and the pristine set-up to restore between runs.
 make_board() {
-  if [ ! -f "$1/board/YORL/MAIN/AREAS.LST" ]; then
+  if [ -f "$1/keep/AREAS.FLAGGED" ] && [ -f "$1/board/YORL/MAIN/AREAS.LST" ]; then
+    return 0
+  fi
+  if [ ! -f "$1/keep/AREAS.LST" ]; then
     echo "writing the board of 500 areas x 3000 entries into $1/board ..."
     "$BUILD/tools/mkdemo" --force --areas 500 --entries 3000 "$1/board" >/dev/null
   fi
+  # The set-up as written, restored before every run (a run changes
+  # YORL.CFG: the method list starts on the method used last).
   mkdir -p "$1/keep"
   cp "$1/board/YORL/MAIN/AREAS.LST" "$1/keep/AREAS.LST"
   cp "$1/board/YORL/YORL.CFG" "$1/keep/YORL.CFG"
@@ -164,6 +169,10 @@ job_dup() {
       t0=$(now_ns)
       yorl_run "$d/board" "F9$downs ENTER WAIT ESC WAIT ESC"
       t1=$(now_ns)
+      if ! sed -n 3p "$d/board/YORL/YORL.TMP" | grep -q "using the $name method"; then
+        echo "board_bench: the run did not use the $name method" >&2
+        exit 1
+      fi
       echo $((t1 - t0)) >>"$d/ours"
       cat_pass "$d" >>"$d/base"
       r=$((r + 1))
@@ -241,8 +250,7 @@ for job in $JOBS; do
     dir)
       job_dir "$WORK" "$(df -T "$WORK" | awk 'NR == 2 { print $2 }')" "2.5 or less on ext4"
       SHM=$(mktemp -d /dev/shm/yorl-board-XXXXXX)
-      cp -a "$WORK/board" "$SHM/board"
-      make_board "$SHM"
+      cp -a "$WORK/board" "$WORK/keep" "$SHM/"
       job_dir "$SHM" "tmpfs" "1.5 or less"
       rm -rf "$SHM"
       SHM=""
