@@ -26,7 +26,7 @@ bool name_char(char ch) {
   const auto c = static_cast<unsigned char>(ch);
   if (c >= 128) return true;
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || is_digit(ch)) return true;
-  return std::strchr("!#$&'()-@^_`{}~", ch) != nullptr && ch != '\0';
+  return std::strchr("!#$%&'()-@^_`{}~", ch) != nullptr && ch != '\0';
 }
 
 std::string_view trim_right(std::string_view s) {
@@ -36,6 +36,14 @@ std::string_view trim_right(std::string_view s) {
 
 std::string_view from(std::string_view s, size_t col) {
   return col < s.size() ? s.substr(col) : kEmpty;
+}
+
+// A text longer than the `max` characters a line holds loses its trailing
+// blanks past `max`: they carry nothing and would only make one more line
+// (an editor's padding to column 80, say).
+std::string_view trim_past(std::string_view s, size_t max) {
+  while (s.size() > max && s.back() == ' ') s.remove_suffix(1);
+  return s;
 }
 
 // The line with its tabs expanded to multiples of 8, or the line itself
@@ -265,8 +273,9 @@ void DirReader::add_line(std::string_view line, size_t offset) {
         in_entry_ = true;
         desc_lines_ = 0;
       }
-      const bool overflow = add_description(d.text, number, offset, d.reformatted);
-      if (overflow || zero || d.text.size() > kAdbDescTextMax) {
+      const std::string_view text = trim_past(d.text, kAdbDescTextMax);
+      const bool overflow = add_description(text, number, offset, d.reformatted);
+      if (overflow || zero || text.size() > kAdbDescTextMax) {
         items_[open_entry_].not_fitting = true;
         ++stats_.not_fitting;
       }
@@ -290,6 +299,7 @@ void DirReader::add_line(std::string_view line, size_t offset) {
       [[fallthrough]];
     case DirLineKind::kText:
       in_entry_ = false;
+      line = trim_past(line, kAdbTextMax);
       add_text(line, number, offset, false, zero);
       if (zero || line.size() > kAdbTextMax) ++stats_.not_fitting;
       return;
@@ -302,11 +312,15 @@ void read_dir_file(std::string_view bytes, DirReader* reader) {
     reader->add_after_eof(bytes.size() - eof - 1);
     bytes = bytes.substr(0, eof);
   }
+  read_dir_lines(bytes, 0, reader);
+}
+
+void read_dir_lines(std::string_view bytes, size_t base, DirReader* reader) {
   size_t at = 0;
   while (at < bytes.size()) {
     size_t lf = bytes.find('\n', at);
     if (lf == std::string_view::npos) lf = bytes.size();
-    reader->add_line(bytes.substr(at, lf - at), at);
+    reader->add_line(bytes.substr(at, lf - at), base + at);
     at = lf + 1;
   }
 }

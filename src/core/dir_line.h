@@ -36,7 +36,8 @@
 // in further description lines, description lines past 49 of one entry
 // become text lines, a text line over 78 characters goes on in further text
 // lines, a percent line over 48 characters becomes a text line (or lines), a
-// zero byte becomes a blank.
+// zero byte becomes a blank. Blanks that end a line past the 45 or 78
+// characters it holds are dropped (they would only make one more line).
 #pragma once
 
 #include <cstddef>
@@ -136,5 +137,11 @@ class DirReader {
 // before it is dropped), a final line without a line end counts, a Ctrl-Z
 // ends the file (the bytes after it are counted, not read).
 void read_dir_file(std::string_view bytes, DirReader* reader);
+
+// Reads a piece of a DIR file that the caller has cut out (it starts at a
+// line start, at byte `base` of the file): lines as read_dir_file splits
+// them, without the Ctrl-Z rule (a byte search found the piece, so what
+// stands in it is read).
+void read_dir_lines(std::string_view bytes, size_t base, DirReader* reader);
 
 }  // namespace yorl

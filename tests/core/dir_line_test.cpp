@@ -1,7 +1,8 @@
 // Tests of the DIR file line reader: the entries and exact database lines
 // made from each kind of DIR file line, the counts of reformatted and
-// overlong lines, and the round trip of the real Tool Shop DIR files through
-// the standard layout.
+// overlong lines, the entry the upload processor makes of the same lines,
+// and the round trip of the real Tool Shop DIR files through the standard
+// layout.
 #include "core/dir_line.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "core/adb_line.h"
 #include "core/dates.h"
+#include "core/upload_entry.h"
 #include "support/real_fixtures.h"
 
 namespace yorl {
@@ -43,6 +45,15 @@ std::vector<std::string> read_all(std::string_view bytes, DirReadStats* stats = 
   return out;
 }
 
+// The entry the upload processor makes of the entry that starts at `pos`.
+std::string upload_show(std::string_view bytes, size_t pos = 0) {
+  const std::string group = upload_entry_group(bytes, pos, 0);
+  AdbEntry e;
+  adb_decode(reinterpret_cast<const unsigned char*>(group.data()),
+             static_cast<int>(group.size() / kAdbLineSize), &e);
+  return show(e);
+}
+
 std::string bar(std::string_view text) { return std::string(31, ' ') + "| " + std::string(text); }
 
 struct Case {
@@ -51,6 +62,10 @@ struct Case {
   std::vector<std::string> entries;
   int reformatted = 0;
   int not_fitting = 0;
+  // The upload processor's entry when the text's first line is the one it
+  // found (that line and the lines below it with "|" in column 32): "=" the
+  // reader's first entry, "" not looked at.
+  std::string upload = "";
 };
 
 TEST(DirLineReader, EachKindOfLine) {
@@ -60,84 +75,187 @@ TEST(DirLineReader, EachKindOfLine) {
       {"entry line with continuations",
        entry + "\r\n" + bar("Download Count: 1194") + "\r\n" + std::string(31, ' ') + "|\r\n",
        {"F TOOLSHOP EXE 1056425 12-24-95|Complete listing of all Tool Shop\nDownload Count: "
-        "1194\n"}},
+        "1194\n"},
+       0,
+       0,
+       "="},
       {"no extension, written with its dot",
        "README.          1234  03-03-91  Read me\n",
-       {"F README  1234 03-03-91|Read me"}},
+       {"F README  1234 03-03-91|Read me"},
+       0,
+       0,
+       "="},
       {"no extension, no dot (reformatted)",
        "README           1234  03-03-91  Read me\n",
        {"F README  1234 03-03-91|Read me"},
-       1},
+       1,
+       0,
+       "="},
       {"year 00-79 is 2000-2079",
        "NEW.ZIP            10  01-02-03  x\n",
-       {"F NEW ZIP 10 01-02-03|x"}},
+       {"F NEW ZIP 10 01-02-03|x"},
+       0,
+       0,
+       "="},
+      {"year 00 is 2000, not 2028",
+       "Y2K.ZIP         45000  01-05-00  year 00\n",
+       {"F Y2K ZIP 45000 01-05-00|year 00"},
+       0,
+       0,
+       "="},
+      {"full 8.3 name, widest standard size",
+       "ABCDEFGH.TXT 99999999  12-24-95  wide\n",
+       {"F ABCDEFGH TXT 99999999 12-24-95|wide"},
+       0,
+       0,
+       "="},
       {"nine-digit size runs to column 22",
        "BIG.ISO      123456789 07-04-99  Big\n",
-       {"F BIG ISO 123456789 07-04-99|Big"}},
+       {"F BIG ISO 123456789 07-04-99|Big"},
+       0,
+       0,
+       "="},
       {"entry line without a description",
        "EMPTY.TXT           0  05-05-95\n",
-       {"F EMPTY TXT 0 05-05-95|"}},
+       {"F EMPTY TXT 0 05-05-95|"},
+       0,
+       0,
+       "="},
       {"description keeps leading blanks",
        "A.B                 1  01-01-90     indented\n",
-       {"F A B 1 01-01-90|   indented"}},
-      {"percent line", "%C:\\PCB\\GEN\\HEADER\n", {"P %C:\\PCB\\GEN\\HEADER"}},
+       {"F A B 1 01-01-90|   indented"},
+       0,
+       0,
+       "="},
+      {"DOS name characters: % and CP437 letters",
+       "50%OFF.ZIP         11  01-01-95  sale\n\x8eRGER.TXT          12  01-01-95  umlaut\n",
+       {"F 50%OFF ZIP 11 01-01-95|sale", "F \x8eRGER TXT 12 01-01-95|umlaut"},
+       0,
+       0,
+       "="},
+      {"a CR without LF stays in the line",
+       "A.ZIP               1  01-01-95  a\rb\r\n",
+       {"F A ZIP 1 01-01-95|a\rb"},
+       0,
+       0,
+       "="},
+      {"percent line", "%C:\\PCB\\GEN\\HEADER\n", {"P %C:\\PCB\\GEN\\HEADER"}, 0, 0, "="},
       {"header, blank and separator lines are text",
        "\n                The Tool Shop\n============  =======  ========  ====\n",
        {"T ", "T                 The Tool Shop", "T ============  =======  ========  ===="}},
       {"DELETED marker and its continuations stay text",
        "14400BPS.ZIP        0  DELETED   FuNKy FiNGaZ\n" + bar("14400BPS.  ") + "\n",
-       {"T 14400BPS.ZIP        0  DELETED   FuNKy FiNGaZ", "T " + bar("14400BPS.  ")}},
+       {"T 14400BPS.ZIP        0  DELETED   FuNKy FiNGaZ", "T " + bar("14400BPS.  ")},
+       0,
+       0,
+       "T 14400BPS.ZIP        0  DELETED   FuNKy FiNGaZ"},
       {"damaged date is a text line",
-       "INANSI.ZIP      96162  0128-93 \n",
-       {"T INANSI.ZIP      96162  0128-93 "}},
+       "INANSI.ZIP      96162  0128-93 \n" + bar("its description") + "\n",
+       {"T INANSI.ZIP      96162  0128-93 ", "T " + bar("its description")},
+       0,
+       0,
+       "="},
       {"month 13 is a text line",
        "BAD.ZIP          100  13-01-95  x\n",
-       {"T BAD.ZIP          100  13-01-95  x"}},
+       {"T BAD.ZIP          100  13-01-95  x"},
+       0,
+       0,
+       "="},
       {"31 blanks after an entry are a text line",
-       "A.ZIP               1  01-01-95  a\n" + std::string(31, ' ') + "\n",
-       {"F A ZIP 1 01-01-95|a", "T " + std::string(31, ' ')}},
+       "A.ZIP               1  01-01-95  a\n" + std::string(31, ' ') + "\n" + bar("b") + "\n",
+       {"F A ZIP 1 01-01-95|a", "T " + std::string(31, ' '), "T " + bar("b")},
+       0,
+       0,
+       "="},
+      {"a blank line ends the entry",
+       "A.ZIP               1  01-01-95  a\n" + bar("b") + "\n\n" + bar("c") + "\n",
+       {"F A ZIP 1 01-01-95|a\nb", "T ", "T " + bar("c")},
+       0,
+       0,
+       "="},
+      {"lines with | in column 32 that are no continuation end the entry",
+       "A.ZIP               1  01-01-95  a\n" + bar("b") + "\n%PERCENT" + std::string(23, ' ') +
+           "| percent text\nXtra " + std::string(26, '-') + "| text line\n" + bar("c") + "\n",
+       {"F A ZIP 1 01-01-95|a\nb", "P %PERCENT" + std::string(23, ' ') + "| percent text",
+        "T Xtra " + std::string(26, '-') + "| text line", "T " + bar("c")},
+       0,
+       0,
+       "="},
       {"bar in column 2 (AGENT1) joins the entry, reformatted",
        "HSUSER.ZIP      83117  08-10-92  Current list\n | Database of all users\n",
        {"F HSUSER ZIP 83117 08-10-92|Current list\nDatabase of all users"},
-       1},
+       1,
+       0,
+       "F HSUSER ZIP 83117 08-10-92|Current list"},
       {"continuation without bar at column 34, reformatted",
        "A.ZIP               1  01-01-95  a\n" + std::string(33, ' ') + "more\n",
        {"F A ZIP 1 01-01-95|a\nmore"},
-       1},
+       1,
+       0,
+       "F A ZIP 1 01-01-95|a"},
       {"indented line that is no continuation is text",
        "A.ZIP               1  01-01-95  a\n     Sub heading\n",
-       {"F A ZIP 1 01-01-95|a", "T      Sub heading"}},
+       {"F A ZIP 1 01-01-95|a", "T      Sub heading"},
+       0,
+       0,
+       "="},
       {"continuation before any entry is text", bar("orphan") + "\n", {"T " + bar("orphan")}},
       {"continuation after a text line is text",
        "A.ZIP               1  01-01-95  a\nheader\n" + bar("x") + "\n",
-       {"F A ZIP 1 01-01-95|a", "T header", "T " + bar("x")}},
+       {"F A ZIP 1 01-01-95|a", "T header", "T " + bar("x")},
+       0,
+       0,
+       "="},
       {"tabs are read as columns of 8 (reformatted)",
        "T.ZIP\t\t    5  02-02-92\tTabbed\n",
        {"F T ZIP 5 02-02-92|Tabbed"},
-       1},
-      {"description over 45 goes on in the next line",
-       "L.ZIP               1  01-01-95  " + desc45 + "yz\n",
-       {"F L ZIP 1 01-01-95|" + desc45 + "\nyz"},
+       1,
        0,
-       1},
+       "="},
+      {"description over 45 goes on in the next line",
+       "L.ZIP               1  01-01-95  " + desc45 + "yz\n" + bar(desc45 + "w") + "\n",
+       {"F L ZIP 1 01-01-95|" + desc45 + "\nyz\n" + desc45 + "\nw"},
+       0,
+       2,
+       "="},
       {"text line over 78 goes on in the next text line",
        std::string(80, 't') + "\n",
        {"T " + std::string(78, 't'), "T tt"},
        0,
-       1},
+       1,
+       // One appended group holds one text line.
+       "T " + std::string(78, 't')},
+      {"blanks past what a line holds make no further line",
+       "B.ZIP               1  01-01-95  " + desc45 + "  \n" + bar(desc45 + "   ") + "\n" +
+           std::string(78, 'u') + "  \n",
+       {"F B ZIP 1 01-01-95|" + desc45 + "\n" + desc45, "T " + std::string(78, 'u')},
+       0,
+       0,
+       "="},
       {"percent line over 48 is a text line with the same bytes",
        "%" + std::string(60, 'p') + "\n",
-       {"T %" + std::string(60, 'p')}},
-      {"zero byte becomes a blank", std::string("A\0B\n", 4), {"T A B"}, 0, 1},
+       {"T %" + std::string(60, 'p')},
+       0,
+       0,
+       "="},
+      {"zero byte becomes a blank", std::string("A\0B\n", 4), {"T A B"}, 0, 1, "="},
       {"missing CR, last line without line end, trailing Ctrl-Z",
        "A.ZIP               1  01-01-95  a\r\n" + bar("b") + "\x1a",
-       {"F A ZIP 1 01-01-95|a\nb"}},
+       {"F A ZIP 1 01-01-95|a\nb"},
+       0,
+       0,
+       // The upload's entry was found by a byte search: it reads no Ctrl-Z.
+       "F A ZIP 1 01-01-95|a\nb\x1a"},
   };
   for (const Case& c : cases) {
     DirReadStats st;
     EXPECT_EQ(read_all(c.dir, &st), c.entries) << c.what;
     EXPECT_EQ(st.reformatted, c.reformatted) << c.what;
     EXPECT_EQ(st.not_fitting, c.not_fitting) << c.what;
+    if (!c.upload.empty()) {
+      const std::string& want = c.upload == "=" ? c.entries.at(0) : c.upload;
+      EXPECT_EQ(upload_show(c.dir), want) << c.what << " (upload)";
+    }
   }
 }
 
@@ -157,6 +275,10 @@ TEST(DirLineReader, MoreThan49DescriptionLinesGoOnAsTextLines) {
   EXPECT_EQ(r.items()[3].line, 52);
   EXPECT_EQ(r.items()[4].entry.name, "NEXT");
   EXPECT_EQ(r.stats().not_fitting, 3);
+  // The upload processor appends one group: the entry with its first 49
+  // lines.
+  EXPECT_EQ(upload_show(dir), show(many));
+  EXPECT_EQ(upload_entry_group(dir, 0, 0).size(), static_cast<size_t>(kAdbGroupBytes));
 }
 
 TEST(DirLineReader, ItemsKnowTheirLineAndOffset) {
@@ -266,6 +388,38 @@ TEST(DirLineReader, RealDirFilesComeBackLineForLine) {
       EXPECT_EQ(lines_trimmed(write_back(r.items())), lines_trimmed(bytes)) << f.name;
     }
   }
+}
+
+// PCBoard's own layout reads the same either way: every entry of the real
+// files (LF as stored and with their CR LF back) converts for an upload into
+// exactly the lines the reader's entry encodes to. AGENT1's continuations in
+// column 2 are no upload layout, so there the upload entry ends sooner.
+TEST(DirLineReader, RealEntriesConvertAlikeForAnUpload) {
+  YORL_SKIP_WITHOUT_REAL_FIXTURES();
+  int checked = 0;
+  for (const char* name : {"DLDIR1", "DLDIR12", "DLDIR78", "PRIVATE"}) {
+    const std::string lf = fixture(name);
+    std::string crlf;
+    for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& bytes : {lf, crlf}) {
+      DirReader r;
+      read_dir_file(bytes, &r);
+      std::vector<size_t> starts;
+      for (const DirItem& item : r.items()) {
+        if (item.entry.type != kAdbHeader) continue;
+        starts.push_back(item.offset);
+        unsigned char lines[kAdbGroupBytes];
+        const AdbEncoded e = adb_encode(item.entry, 9, lines);
+        EXPECT_EQ(upload_entry_group(bytes, item.offset, 9),
+                  std::string(reinterpret_cast<char*>(lines),
+                              static_cast<size_t>(e.count) * kAdbLineSize))
+            << name << " line " << item.line;
+        ++checked;
+      }
+      EXPECT_EQ(upload_entry_starts(bytes, 0), starts) << name;
+    }
+  }
+  EXPECT_GT(checked, 400);
 }
 
 TEST(DirLineReader, RealDamagedAndDeletedLines) {

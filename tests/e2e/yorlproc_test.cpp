@@ -135,19 +135,6 @@ std::string L_desc(uint16_t seq, int k, const std::string& text) {
   put(&l, 4, text);
   return l;
 }
-std::string L_percent(uint16_t seq, const std::string& text) {
-  std::string l = blank_line(2, seq);
-  put(&l, 3, text);
-  return l;
-}
-std::string L_text(uint16_t seq, const std::string& text) {
-  std::string a = blank_line(3, seq), b = blank_line(3, seq);
-  b[3] = 1;
-  put(&a, 4, text.substr(0, 39));
-  if (text.size() > 39) put(&b, 4, text.substr(39, 39));
-  return a + b;
-}
-
 // Packed DOS date of month, day, two-digit year.
 uint16_t dos_date(int m, int d, int y) {
   return static_cast<uint16_t>((m << 5) + d + ((y - 80) << 9));
@@ -531,27 +518,25 @@ TEST_F(ProcTest, NameMatchesOnlyAtTheStartOfAnEntryLine) {
 
 // ---- Conversion ----------------------------------------------------------------
 
+// The entry read by the DIR file line reader (whose table of cases holds the
+// rules line by line), as exact bytes: a description line over 45
+// characters goes on in the next one, and a line below the entry with "|" in
+// column 32 that is no continuation ends it, so the appended group is the
+// file entry alone.
 TEST_F(ProcTest, EntryBecomesExactDatabaseLines) {
-  const std::string long_text =
-      "Xtra line with a bar in column 32 and enough text to fill both halves of a text line, "
-      "and more";
-  std::string text_line = "Xtra " + std::string(26, '-') + "| short text line";
-  std::string percent_line = "%PERCENT" + std::string(23, ' ') + "| percent text";
-  std::string long_line = long_text;
-  long_line[31] = '|';
-  add_entries(0, false,
-              {entry("FOO.ZIP", 12345, "03-15-91", "First line of the description"),
-               cont("second line"), cont(""), percent_line, text_line, long_line,
-               cont("a description line over forty-five characters long, cut there"),
-               entry("NEXT.ZIP", 1, "03-15-91", "not part of it")});
+  const std::string long_desc = "a description line over forty-five characters long, not cut";
+  add_entries(
+      0, false,
+      {entry("FOO.ZIP", 12345, "03-15-91", "First line of the description"), cont("second line"),
+       cont(""), cont(long_desc), "%PERCENT" + std::string(23, ' ') + "| percent text",
+       cont("after the percent line"), entry("NEXT.ZIP", 1, "03-15-91", "not part of it")});
   ASSERT_EQ(proc({"FOO.ZIP", "UPLOAD"}).status, 0);
-  std::string expect = L_header(0, "FOO", "ZIP", 12345, dos_date(3, 15, 91)) +
-                       L_desc(0, 0, "First line of the description") + L_desc(0, 1, "second line") +
-                       L_desc(0, 2, "") + L_percent(0, percent_line.substr(1, 47)) +
-                       L_text(0, text_line) + L_text(0, long_line.substr(0, 78)) +
-                       L_desc(0, 3, "a description line over forty-five characters");
+  const std::string expect =
+      L_header(0, "FOO", "ZIP", 12345, dos_date(3, 15, 91)) +
+      L_desc(0, 0, "First line of the description") + L_desc(0, 1, "second line") +
+      L_desc(0, 2, "") + L_desc(0, 3, long_desc.substr(0, 45)) + L_desc(0, 4, long_desc.substr(45));
   EXPECT_EQ(upload(0, false), expect);
-  EXPECT_EQ(describe_all(upload(0, false)).size(), 10u);
+  EXPECT_EQ(describe_all(upload(0, false)).size(), 6u);
 }
 
 TEST_F(ProcTest, SequenceNumberIsTheUploadFileLength) {
@@ -598,72 +583,6 @@ TEST_F(ProcTest, SequenceNumberIsTheUploadFileLength) {
   EXPECT_EQ(seq_of(both, 7), 200);
 }
 
-TEST_F(ProcTest, EntryLineFields) {
-  struct Case {
-    std::string line;
-    std::vector<std::string> lines;
-  };
-  const std::string d95 = std::to_string(dos_date(12, 24, 95));
-  const Case cases[] = {
-      {entry("BIG.ZIP", 45000, "12-24-95", "forty-five thousand"),
-       {"H BIG ZIP 45000 " + d95, "D 0 forty-five thousand"}},
-      {entry("README", 77, "12-24-95", "no extension"),
-       {"H README  77 " + d95, "D 0 no extension"}},
-      {entry("ABCDEFGH.TXT", 99999999u, "12-24-95", "full 8.3 name, widest size"),
-       {"H ABCDEFGH TXT 99999999 " + d95, "D 0 full 8.3 name, widest size"}},
-      {entry("NODESC.ZIP", 5, "12-24-95", ""), {"H NODESC ZIP 5 " + d95, "D 0 "}},
-      // PCBoard's two-digit year 00 is 2000 (not 2028).
-      {entry("Y2K.ZIP", 5, "01-05-00", "year 00"),
-       {"H Y2K ZIP 5 " + std::to_string(dos_date(1, 5, 100)), "D 0 year 00"}},
-      {entry("NEW.ZIP", 5, "12-19-26", "this year"),
-       {"H NEW ZIP 5 " + std::to_string(dos_date(12, 19, 126)), "D 0 this year"}},
-      // A malformed date (a real damaged line): a text line, as PCBoard reads it.
-      {"INANSI.ZIP      96162  0128-93 ", {"T 0 INANSI.ZIP      96162  0128-93 ", "T 1 "}},
-  };
-  int n = 0;
-  for (const Case& c : cases) {
-    std::string dos = "C:\\PCB\\T" + std::to_string(n) + ".DIR";
-    confs_[0].pub_dir = dos;
-    write_board();
-    board_.write(host_rel(dos), dir_file({c.line}));
-    std::filesystem::remove(board_.host(upload_rel(0, false)));
-    std::string name = c.line.substr(0, c.line.find(' '));
-    RunResult r = proc({name, "UPLOAD"});
-    ASSERT_EQ(r.status, 0) << c.line << ": " << r.out << r.err;
-    EXPECT_EQ(describe_all(upload(0, false)), c.lines) << c.line;
-    ++n;
-  }
-}
-
-TEST_F(ProcTest, EntryEndsAtTheFirstLineThatDoesNotContinueIt) {
-  const std::string d = std::to_string(dos_date(3, 15, 91));
-  struct Case {
-    const char* what;
-    std::vector<std::string> dir;
-    std::vector<std::string> lines;
-  };
-  const Case cases[] = {
-      {"last entry of the file",
-       {entry("FOO.ZIP", 1, "03-15-91", "a"), cont("b")},
-       {"H FOO ZIP 1 " + d, "D 0 a", "D 1 b"}},
-      {"blank line after it",
-       {entry("FOO.ZIP", 1, "03-15-91", "a"), cont("b"), "", cont("not this")},
-       {"H FOO ZIP 1 " + d, "D 0 a", "D 1 b"}},
-      {"a line of 31 blanks",
-       {entry("FOO.ZIP", 1, "03-15-91", "a"), std::string(31, ' '), cont("not this")},
-       {"H FOO ZIP 1 " + d, "D 0 a"}},
-      {"bar in column 2",
-       {entry("FOO.ZIP", 1, "03-15-91", "a"), " | not this"},
-       {"H FOO ZIP 1 " + d, "D 0 a"}},
-  };
-  for (const Case& c : cases) {
-    board_.write(host_rel(confs_[0].pub_dir), header_lines() + dir_file(c.dir));
-    std::filesystem::remove(board_.host(upload_rel(0, false)));
-    ASSERT_EQ(proc({"FOO.ZIP", "UPLOAD"}).status, 0) << c.what;
-    EXPECT_EQ(describe_all(upload(0, false)), c.lines) << c.what;
-  }
-}
-
 TEST_F(ProcTest, UnterminatedLastLineAndLfOnlyFiles) {
   const std::string d = std::to_string(dos_date(3, 15, 91));
   std::string e = entry("FOO.ZIP", 1, "03-15-91", "a");
@@ -701,19 +620,34 @@ TEST_F(ProcTest, LongEntriesStayOneGroup) {
 
   // Lines of 80 characters: 3000 bytes hold the entry line (40 bytes with
   // its CR LF) and 36 continuation lines (82 bytes each), then 8 bytes of the
-  // next one, which is not taken.
-  std::string wide(47, 'w');
+  // next one, which is not taken. Each holds 45 characters and 2 blanks
+  // (blanks past the 45 make no further line), so the window ends the entry
+  // before the 50 lines do.
+  std::string wide(45, 'w');
   dir = {entry("WIDE.ZIP", 1, "03-15-91", "first")};
   ASSERT_EQ(dir[0].size(), 38u);
-  for (int i = 1; i <= 40; ++i) dir.push_back(cont(wide));
+  for (int i = 1; i <= 40; ++i) dir.push_back(cont(wide + "  "));
   ASSERT_EQ(dir[1].size(), 80u);
   board_.write(host_rel(confs_[0].pub_dir), dir_file(dir));
   ASSERT_EQ(proc({"WIDE.ZIP", "UPLOAD"}).status, 0);
   lines = describe_all(upload(0, false).substr(50 * kLine));
   ASSERT_EQ(lines.size(), 38u);
-  EXPECT_EQ(lines[37], "D 36 " + wide.substr(0, 45));
+  EXPECT_EQ(lines[37], "D 36 " + wide);
 
-  // A text line that would be split by the 50-line limit is left out whole.
+  // Lines over 45 characters go on in the next description line, and the
+  // 50 lines end the entry first: 24 lines of 47 characters make 48 of them.
+  dir = {entry("LONG.ZIP", 1, "03-15-91", "first")};
+  for (int i = 1; i <= 30; ++i) dir.push_back(cont(std::string(45, 'l') + std::to_string(10 + i)));
+  board_.write(host_rel(confs_[0].pub_dir), dir_file(dir));
+  std::filesystem::remove(board_.host(upload_rel(0, false)));
+  ASSERT_EQ(proc({"LONG.ZIP", "UPLOAD"}).status, 0);
+  lines = describe_all(upload(0, false));
+  ASSERT_EQ(lines.size(), 50u);
+  EXPECT_EQ(lines[47], "D 46 33");
+  EXPECT_EQ(lines[48], "D 47 " + std::string(45, 'l'));
+  EXPECT_EQ(lines[49], "D 48 34");
+
+  // A line with "|" in column 32 that is no continuation ends the entry.
   dir = {entry("BAR.ZIP", 1, "03-15-91", "first")};
   for (int i = 1; i <= 47; ++i) dir.push_back(cont(std::to_string(i)));
   std::string text_line = "T" + std::string(30, ' ') + "| text";
