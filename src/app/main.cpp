@@ -1,14 +1,14 @@
 // yorl, the interactive file-area database manager: reads the long options
 // (--help, --version, the unattended listing run --generate), sets up the
-// host layer and the console, then runs the program (areaman/startup.h) or
+// host layer and the console, then runs the program (app/yorl_main.h) or
 // the listing run (areaman/generate.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "app/yorl_main.h"
 #include "areaman/generate.h"
-#include "areaman/startup.h"
 #include "core/cli.h"
 #include "platform/console.h"
 #include "platform/startup.h"

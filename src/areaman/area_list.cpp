@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "areaman/area_editor.h"
-#include "areaman/hooks.h"
 #include "config/conf_config.h"
 #include "config/conferences.h"
 #include "core/area_record.h"
 #include "core/conf_paths.h"
 #include "core/fileutil.h"
 #include "db/state.h"
+#include "listing/pcb_files.h"
 #include "platform/dos_file.h"
 #include "platform/heap.h"
 #include "ui/keys.h"
@@ -152,7 +152,7 @@ int16_t savearealist() {
     release_area_list();
     return 0;
   }
-  if (am_hooks().genpcb_files) am_hooks().genpcb_files();
+  GenPCB_Files();
   const std::string name = area_list_file(Conference);
   if (chkpath(name.c_str()) != 1) makepath(name.c_str());
   save_conf_config();

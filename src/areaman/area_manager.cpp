@@ -8,13 +8,21 @@
 
 #include "areaman/area_editor.h"
 #include "areaman/area_list.h"
-#include "areaman/hooks.h"
+#include "areaman/area_reorg.h"
 #include "config/conf_config.h"
 #include "config/conferences.h"
 #include "config/init_form.h"
 #include "core/fields.h"
+#include "db/sortfile.h"
 #include "db/state.h"
+#include "listing/file_list.h"
+#include "listing/setdir.h"
 #include "platform/console.h"
+#include "tools/area_reset.h"
+#include "tools/diz.h"
+#include "tools/diz_import.h"
+#include "tools/dupfind.h"
+#include "tools/search.h"
 #include "ui/forms.h"
 #include "ui/help.h"
 #include "ui/hilite.h"
@@ -57,9 +65,10 @@ std::string title_line() {
   return t;
 }
 
-void resort() {
-  if (am_hooks().resort) am_hooks().resort(kResortBoxRow);
-}
+// The commands of the running Area Manager.
+const AreaManagerCommands* commands = nullptr;
+
+void resort_areas() { resort(kResortBoxRow); }
 
 bool have_area() { return Conference >= 0 && Number_Areas > 0; }
 
@@ -67,8 +76,8 @@ int16_t highlighted() { return static_cast<int16_t>(state.top + state.cur); }
 
 void draw_rows() {
   const int16_t rows = list_rows();
-  if (Move >= 0 && am_hooks().move_draw_rows) {
-    am_hooks().move_draw_rows(state.top, rows);
+  if (Move >= 0) {
+    move_draw_rows(state.top, rows);
     return;
   }
   for (int16_t r = 0; r < rows; ++r) {
@@ -142,10 +151,10 @@ void configuration_menu() {
         if (Conference >= 0) extrapath();
         break;
       case 4:
-        if (am_hooks().setdir) am_hooks().setdir();
+        setdir();
         break;
       case 5:
-        if (am_hooks().setdiz) am_hooks().setdiz();
+        setdiz();
         break;
     }
   }
@@ -161,7 +170,7 @@ void edit_highlighted() {
   }
   if (Conference >= 0 && Conference < Number_Confs && Conf[Conference] != nullptr)
     Conf[Conference]->lists_changed = 1;
-  resort();
+  resort_areas();
   state.redraw = true;
   pophelp();
   pophelp();
@@ -186,23 +195,36 @@ void mouse_click() {
   state.last_click_y = MouseY;
 }
 
-// Runs a hook of a command that works on the loaded conference.
-void conference_command(const std::function<void()>& fn) {
-  if (Conference >= 0 && fn) fn();
+// ALT-F2: the global area reset. The two upload areas keep the settings
+// PCBoard's upload sort gives them (the area editor does not let their sort
+// settings be edited either).
+void set_all_areas() {
+  const int16_t count = Number_Areas >= 2 ? static_cast<int16_t>(Number_Areas - 2) : 0;
+  if (setarea(count) == K_F10) resort_areas();
+  state.redraw = true;
 }
 
-void area_command(const std::function<void(int16_t)>& fn) {
-  if (have_area() && fn) fn(highlighted());
+void diz_import() {
+  diz_import_conference();
+  state.redraw = true;
+}
+
+// Runs a command that works on the loaded conference.
+void conference_command(void (*fn)()) {
+  if (Conference >= 0) fn();
+}
+
+void area_command(int16_t (*fn)(int16_t)) {
+  if (have_area()) fn(highlighted());
 }
 
 void dispatch(int16_t key) {
-  AreaManagerHooks& h = am_hooks();
   switch (key) {
     case K_ENTER:
-      if (have_area() && h.file_manager) {
-        h.file_manager(highlighted());
+      if (have_area()) {
+        commands->file_manager(highlighted());
         refresh_screen();
-        resort();
+        resort_areas();
         state.redraw = true;
       }
       break;
@@ -211,9 +233,9 @@ void dispatch(int16_t key) {
       break;
     case K_ALT_S:
     case K_F6:
-      if (Conference >= 0 && h.search) {
+      if (Conference >= 0) {
         pushhelp("asearch.hlp");
-        h.search();
+        search(-2);
         pophelp();
       }
       break;
@@ -222,23 +244,23 @@ void dispatch(int16_t key) {
       break;
     case K_F3:
     case K_INS:
-      area_command(h.add_area);
+      area_command(add_area);
       break;
     case K_F4:
     case K_DEL:
-      area_command(h.delete_area);
+      area_command(delete_area);
       break;
     case K_F5:
-      area_command(h.move_area);
+      area_command(move_area);
       break;
     case K_F7:
-      conference_command(h.makelist);
+      if (Conference >= 0) makelist(Conference);
       break;
     case K_F8:
       switch_conference();
       break;
     case K_F9:
-      conference_command(h.dupl_finder);
+      conference_command(dupl_finder_command);
       break;
     case K_F10:
       configuration_menu();
@@ -261,17 +283,17 @@ void dispatch(int16_t key) {
       functions_menu();
       break;
     case K_ALT_F2:
-      conference_command(h.set_all_areas);
+      conference_command(set_all_areas);
       break;
     case K_ALT_F3:
     case K_F11:
-      conference_command(h.diz_import);
+      conference_command(diz_import);
       break;
     case K_ALT_F7:
       setkeywords();
       break;
     case K_ALT_F9:
-      conference_command(h.new_file_scan);
+      conference_command(new_file_scan_command);
       break;
     case K_MOUSE:
       mouse_click();
@@ -462,13 +484,17 @@ void switch_conference() {
   }
 }
 
-int16_t area_manager() {
+int16_t area_manager(const AreaManagerCommands& run_with) {
+  commands = &run_with;
   refresh_screen();
   pushhelp("areaman.hlp");
   state = AreaManagerState();
   enablekeybuff();
   for (;;) {
-    if (state.exit) return 0;
+    if (state.exit) {
+      commands = nullptr;
+      return 0;
+    }
     if (state.redraw || Move >= 0) {
       draw_rows();
       state.redraw = false;
@@ -482,7 +508,7 @@ int16_t area_manager() {
       state.rehighlight = false;
     }
     int16_t key = getkey_scroll();
-    if (Move >= 0 && am_hooks().move_translate_key) key = am_hooks().move_translate_key(key);
+    if (Move >= 0) key = move_translate_key(key);
     dispatch(key);
   }
 }

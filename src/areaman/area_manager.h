@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/area_record.h"
 
@@ -45,10 +46,19 @@ void showauxinfo(int16_t position);
 // cursor on the first row.
 bool am_cursor_key(int16_t key, int16_t* top, int16_t* cur, int16_t count, int16_t rows);
 
+// What the Area Manager hands to another screen, given to it as a value so
+// that a test can watch the hand-over. The program's are made once, in
+// app/commands.h; every other command the screen calls directly.
+struct AreaManagerCommands {
+  // ENTER: the File Manager on the area at this list position. The Area
+  // Manager redraws and runs the re-sort pass afterwards.
+  std::function<void(int16_t position)> file_manager;
+};
+
 // Runs the Area Manager on the loaded list until ESC: draws the screen,
 // pushes "areaman.hlp", switches keystroke playback on, and returns when the
 // exit flag is set (the caller saves and ends the program). Returns 0.
-int16_t area_manager();
+int16_t area_manager(const AreaManagerCommands& commands);
 
 // The F8 command: picks a conference with the chooser and switches to it
 // (see the Area Manager's help for the rules when a list cannot be loaded).

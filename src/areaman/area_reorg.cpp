@@ -11,11 +11,11 @@
 
 #include "areaman/area_editor.h"
 #include "areaman/area_manager.h"
-#include "areaman/hooks.h"
 #include "config/conferences.h"
 #include "core/area_record.h"
 #include "core/conf_paths.h"
 #include "core/fileutil.h"
+#include "db/sortfile.h"
 #include "db/state.h"
 #include "fileman/listing_nav.h"
 #include "platform/dos_file.h"
@@ -140,9 +140,7 @@ void set_lists_changed() {
     Conf[Conference]->lists_changed = 1;
 }
 
-void resort_areas() {
-  if (am_hooks().resort) am_hooks().resort(kResortBoxRow);
-}
+void resort_areas() { resort(kResortBoxRow); }
 
 // Takes the new record at q out of the table again.
 void remove_inserted(int q) {

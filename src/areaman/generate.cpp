@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "areaman/area_list.h"
-#include "areaman/hooks.h"
 #include "areaman/startup.h"
 #include "config/conferences.h"
 #include "config/yorl_config.h"
 #include "core/fileutil.h"
 #include "core/yorl_cfg.h"
 #include "db/area_db.h"
+#include "db/desc_store.h"
 #include "db/state.h"
 #include "listing/file_list.h"
 #include "listing/pcb_files.h"
@@ -182,7 +182,7 @@ void generate_conference(int c) {
   con::console_open_with(con::headless_backend({}));
   watch_the_run();
   start_program();
-  if (am_hooks().ems_init) am_hooks().ems_init();
+  EMS_init();
   setcolors();
   check_database();
   check_config();

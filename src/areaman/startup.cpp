@@ -1,5 +1,5 @@
-// Start-up, the command line, the first-run check and the end of the
-// program.
+// The steps of the start-up, the command line, the first-run check and the
+// end of the program.
 #include "areaman/startup.h"
 
 #include <cstdio>
@@ -8,15 +8,6 @@
 
 #include "areaman/area_list.h"
 #include "areaman/area_manager.h"
-#include "areaman/db_hooks.h"
-#include "areaman/desc_gif_hooks.h"
-#include "areaman/fileman_hooks.h"
-#include "areaman/hooks.h"
-#include "areaman/listing_hooks.h"
-#include "areaman/marks_hooks.h"
-#include "areaman/reorg_hooks.h"
-#include "areaman/reset_hooks.h"
-#include "areaman/tools_hooks.h"
 #include "config/conferences.h"
 #include "config/yorl_config.h"
 #include "core/fileutil.h"
@@ -247,38 +238,14 @@ int16_t CheckForPrimer() {
 void start_program() {
   LastVideoMode = -1;
   set_database_root();
-  // The modules that carry out commands of the Area Manager take their
-  // slots before anything can use them.
-  install_db_hooks();
-  install_desc_gif_hooks();
-  install_listing_hooks();
-  install_fileman_hooks();
-  install_marks_hooks();
-  install_tools_hooks();
-  install_reorg_hooks();
-  install_reset_hooks();
   set_quit_handler([] { quit(); });
   // ESC or Control-C on the notice that stands in for a screen the terminal
   // is too small for: the program ends as after a Control-Break.
   con::set_console_leave_handler([] { end_without_saving(); });
   set_refresh_screen_hook([] { refresh_screen(); });
-  set_resort_hook([](int16_t row) {
-    if (am_hooks().resort) am_hooks().resort(row);
-  });
 }
 
-[[noreturn]] void yorl_main(int argc, char** argv) {
-  start_program();
-  const int start_mode = con::console_is_open() ? con::con_getmode() : con::kModeColor80;
-  if (am_hooks().ems_init) am_hooks().ems_init();
-  setcolors();
-  InitMouse(1);
-  CheckForPrimer();
-  for (int i = 1; i < argc; ++i) getarg(argv[i]);
-  disablekeybuff();
-  con::con_clrscr();
-
-  readconfig();
+void load_conferences() {
   // PCBoard's conference data missing or unreadable is a set-up the program
   // cannot work without: its message is on screen, nothing may be written
   // from the empty table, and the status says it failed. Memory that ran out
@@ -293,7 +260,9 @@ void start_program() {
   }
   // A conference that PCBoard no longer has falls back to the main board.
   if (Conference < 0 || Conference >= Number_Confs) Conference = 0;
+}
 
+void open_first_screen(int start_mode) {
   text(1, 1, " ");
   // The mode found at start is the one to go back to, even when a
   // command-line option switched it before the first output.
@@ -307,6 +276,10 @@ void start_program() {
   int32_t result = 0;
   message(col_AMstartborder, col_AMstartlabel, "YORL Startup,,,Reading Area List File,", &result, 0,
           0);
+}
+
+void load_start_area_list() {
+  int32_t result = 0;
   const int16_t loaded = readarealist();
   if (loaded == kAreaListDeclined) {
     message(col_errormsg, col_errormsg,
@@ -327,8 +300,6 @@ void start_program() {
     Conference = -1;
     quit();
   }
-  area_manager();
-  shutdown_program();
 }
 
 }  // namespace yorl

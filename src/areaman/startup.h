@@ -1,7 +1,8 @@
-// The program yorl: start-up in its fixed order (database root, expanded
-// memory, colours, mouse, first-run check, command line, configuration,
-// PCBoard's conferences, the area list), the Area Manager, and the end of
-// the program (saving, the exit routine `quit`).
+// The steps of the program yorl's start-up (the database root, the first-run
+// check, the command line, PCBoard's conferences, the first screen, the
+// area list of the start-up conference) and the end of the program (saving,
+// the exit routine `quit`). app/yorl_main.h runs them in their fixed order
+// around the Area Manager.
 #pragma once
 
 #include <cstdint>
@@ -17,17 +18,29 @@ inline constexpr int kExitSetupMissing = 2;
 // set-up fault).
 inline constexpr int16_t kConfNoMemory = -10;
 
-// The program (the console must be open). Never returns: it ends through
-// `quit` (exit code 1), or with kExitSetupMissing when the database root or
-// PCBoard's conference data cannot be found or read, or YORL.CFG has another
-// layout.
-[[noreturn]] void yorl_main(int argc, char** argv);
-
 // The first steps of every run of the program: the database root YORL_Dir
 // (a root that cannot be had ends the program with kExitSetupMissing and one
-// line on standard error) and the modules that carry out the Area Manager's
-// commands installed in their slots.
+// line on standard error) and the handlers the lower layers call up through
+// (the exit routine, the end of a run on a too-small terminal, the Area
+// Manager's frame for the first-run form).
 void start_program();
+
+// Reads PCBoard's conferences at start-up. PCBoard's conference data missing
+// or unreadable ends the program with kExitSetupMissing (its message is on
+// screen, nothing is written from the empty table), memory that ran out for
+// the records and a CNAMES without a conference end it with exit code 1. A
+// start-up conference PCBoard no longer has falls back to the main board.
+void load_conferences();
+
+// The first screen output (which applies the video mode; `start_mode` is
+// the mode found at start, the one to go back to at the end), the Area
+// Manager's frame and the "Reading Area List File" popup.
+void open_first_screen(int start_mode);
+
+// Loads the area list of the start-up conference; a list that is missing and
+// not created, runs out of memory or is refused ends the program through
+// `quit` after its message.
+void load_start_area_list();
 
 // Applies one command-line argument ('/' or '\' in front optional; the
 // option letter in either case): 2, 4 or 5, mono (video mode), V:BIOS or

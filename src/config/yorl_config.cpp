@@ -10,6 +10,7 @@
 #include "config/init_form.h"
 #include "core/fileutil.h"
 #include "core/yorl_cfg.h"
+#include "db/sortfile.h"
 #include "db/state.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
@@ -30,7 +31,6 @@ constexpr char kNewVerName[] = "newver.txt";
 constexpr int kOldLayoutExit = 2;
 
 std::function<void()> refresh_hook;
-std::function<void(int16_t)> resort_hook;
 
 void refresh() {
   if (refresh_hook) refresh_hook();
@@ -101,14 +101,13 @@ void first_run() {
   for (int i = 0; i < Number_Areas; ++i) {
     if (area[i] != nullptr) area[i]->set_update_flag(kAreaNeedsSort);
   }
-  if (resort_hook) resort_hook(16);
+  resort(16);
   refresh();
 }
 
 }  // namespace
 
 void set_refresh_screen_hook(std::function<void()> fn) { refresh_hook = std::move(fn); }
-void set_resort_hook(std::function<void(int16_t)> fn) { resort_hook = std::move(fn); }
 
 int16_t readconfig() {
   if (!fexist(kCfgName)) {

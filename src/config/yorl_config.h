@@ -23,11 +23,8 @@ int16_t readconfig();
 // written (the old file stays; nothing is reported).
 int16_t saveconfig();
 
-// The first-run path draws the Area Manager frame and re-sorts the loaded
-// areas; both live in higher layers, which install them at start-up. The
-// refresh hook defaults to nothing; the resort hook receives the row of its
-// box (16) and defaults to nothing.
+// The first-run path draws the Area Manager's frame, which lives in a higher
+// layer; the program installs it at start-up. It defaults to nothing.
 void set_refresh_screen_hook(std::function<void()> fn);
-void set_resort_hook(std::function<void(int16_t box_row)> fn);
 
 }  // namespace yorl

@@ -16,9 +16,14 @@
 #include "db/file_table.h"
 #include "db/set_status.h"
 #include "db/state.h"
-#include "fileman/desc_edit.h"
+#include "fileman/file_reset.h"
 #include "fileman/listing_nav.h"
 #include "platform/console.h"
+#include "tools/descmatch.h"
+#include "tools/diz_import.h"
+#include "tools/dupfind.h"
+#include "tools/gifres.h"
+#include "tools/search.h"
 #include "ui/editor.h"
 #include "ui/fields.h"
 #include "ui/forms.h"
@@ -38,8 +43,6 @@ const char* const FM_keys =
     "\xFF\x03"
     "ESC=AM ENTER F1 F2 F3 F4 F5 F6 F7 F8 F9 F10=Process ALT: F3 F8";
 
-FileManagerHooks::FileManagerHooks() : edit(editdirbbs) {}
-
 namespace {
 
 // Attribute of the command column while a shorthand command is typed.
@@ -48,7 +51,8 @@ constexpr uint8_t kCommandAttr = 23;
 constexpr int kInsertLimit = 3000;
 constexpr int16_t kFirstListRow = 6;
 
-FileManagerHooks hooks;
+// The commands of the running File Manager.
+const FileManagerCommands* commands = nullptr;
 FileManagerState st;
 
 constexpr char kInfoLine[] =
@@ -136,7 +140,7 @@ void remove_entry(int i) {
 
 void edit_entry(int16_t mode) {
   const int16_t e = file_cursor_entry();
-  if (e < 0 || !hooks.edit) return;
+  if (e < 0) return;
   pushhelp("popup.hlp");
   pushhelp("editfile.hlp");
   // An entry cut at the bottom goes to the top, where the editor has room.
@@ -150,7 +154,7 @@ void edit_entry(int16_t mode) {
   filelist* f = file[e];
   const std::string old_name = padded(f->name, 8), old_ext = padded(f->ext, 3);
   const int16_t key =
-      hooks.edit(e, static_cast<int16_t>(kFirstListRow + (first < 0 ? 0 : first)), lines, mode);
+      commands->edit(e, static_cast<int16_t>(kFirstListRow + (first < 0 ? 0 : first)), lines, mode);
   if (key != K_ESC) {
     set_status(e, 1);
     fm_raise_change();
@@ -285,9 +289,8 @@ void insert_comment() {
 }
 
 void run_search(int16_t start) {
-  if (!hooks.search) return;
   pushhelp("fsearch.hlp");
-  const int16_t r = hooks.search(start);
+  const int r = search(start);
   pophelp();
   if (r >= 0 && r < Number_Files) {
     filelineset(r);
@@ -612,44 +615,34 @@ void dispatch(int16_t key, int16_t a) {
       choose_destination(kCmdCopy);
       break;
     case K_F7:
-      if (hooks.add_desc) {
-        hooks.add_desc();
-        after_tool();
-      }
+      add_desc();
+      after_tool();
       break;
     case K_F8:
-      if (hooks.add_res) {
-        hooks.add_res(a);
-        after_tool();
-      }
+      add_res(a);
+      after_tool();
       break;
     case K_F9:
-      if (hooks.dupl_file && is_file_entry(cursor_file())) {
-        hooks.dupl_file(file_cursor_entry());
+      if (is_file_entry(cursor_file())) {
+        dupl_entry_command(file_cursor_entry());
         request(kRedrawAll);
       }
       break;
     case K_F10:
-      if (hooks.process) hooks.process();
+      commands->process();
       break;
     case K_ALT_F8:
-      if (hooks.set_res) {
-        hooks.set_res();
-        request(kRedrawAll);
-      }
+      set_res();
+      request(kRedrawAll);
       break;
     case K_ALT_F2:
-      if (hooks.set_all_files) {
-        hooks.set_all_files();
-        request(kRedrawAll);
-      }
+      setfile_command();
+      request(kRedrawAll);
       break;
     case K_ALT_F7:
     case K_F11:
-      if (hooks.diz_import) {
-        hooks.diz_import();
-        after_tool();
-      }
+      diz_import_area();
+      after_tool();
       break;
     case K_INS:
     case K_ALT_I:
@@ -697,7 +690,6 @@ void dispatch(int16_t key, int16_t a) {
 
 }  // namespace
 
-FileManagerHooks& fm_hooks() { return hooks; }
 FileManagerState& fm_state() { return st; }
 
 void fm_raise_change() {
@@ -767,7 +759,8 @@ void tell_unnamed_files() {
 
 }  // namespace
 
-int16_t fileman(int16_t a) {
+int16_t fileman(int16_t a, const FileManagerCommands& run_with) {
+  commands = &run_with;
   FileResetCtrl(a);
   Areanumber = a;
   pushhelp("fileman.hlp");
@@ -786,6 +779,7 @@ int16_t fileman(int16_t a) {
     else if (loaded == kReadNoMemory)
       error("Error,,,Not enough memory for data files,Please free memory and try again.,", 1500);
     pophelp();
+    commands = nullptr;
     return -1;
   }
   FileCountLines();
@@ -823,11 +817,12 @@ int16_t fileman(int16_t a) {
   freefilelist();
   desc_freeall();
   pophelp();
+  commands = nullptr;
   return 0;
 }
 
 void reset_file_manager() {
-  hooks = FileManagerHooks();
+  commands = nullptr;
   st = FileManagerState();
   reset_listing_nav();
 }

@@ -11,35 +11,19 @@
 
 namespace yorl {
 
-// The commands the File Manager hands to other modules. An empty slot makes
-// its key do nothing. `edit` starts as the description edit command
-// (editdirbbs); tests may replace any slot.
-struct FileManagerHooks {
+// What the File Manager hands to other screens, given to it as a value so
+// that a test can watch the hand-over (or stand in for the editor). The
+// program's are made once, in app/commands.h; every other command the
+// screen calls directly.
+struct FileManagerCommands {
   // ENTER / RIGHT / LEFT: edits entry index (first screen row, rows it
   // takes, mode 1 name / 2 description); returns the key that ended editing.
+  // The program's is the description edit command (editdirbbs).
   std::function<int16_t(int16_t index, int16_t row, int16_t lines, int16_t mode)> edit;
-  // F10: one step of the command run over the entries' pending commands.
+  // F10: one step of the command run over the entries' pending commands
+  // (process_commands).
   std::function<void()> process;
-  // F7: the description matcher on the loaded area.
-  std::function<void()> add_desc;
-  // F8: GIF resolutions for the area.
-  std::function<void(int16_t area)> add_res;
-  // F9: the duplicate finder for the file entry at this index.
-  std::function<void(int16_t index)> dupl_file;
-  // ALT-F8: the GIF resolution format screen.
-  std::function<void()> set_res;
-  // ALT-F7 / F11: the DIZ import of the loaded area.
-  std::function<void()> diz_import;
-  // ALT-F2: "Reset All File Attributes" over the loaded area (like "Set All
-  // Areas" on the same key in the Area Manager).
-  std::function<void()> set_all_files;
-  // ALT-S (start -1) / ALT-N (start = the next entry): the text search in
-  // the loaded area; returns the index found, -1 for no more matches, other
-  // values for nothing to do.
-  std::function<int16_t(int16_t start)> search;
-  FileManagerHooks();
 };
-FileManagerHooks& fm_hooks();
 
 // The File Manager's state while it runs.
 struct FileManagerState {
@@ -61,7 +45,7 @@ extern const char* const FM_keys;
 // Runs the File Manager on area `a` of the loaded list (Areanumber = a).
 // Returns 0 after a normal exit (saved or not); -1 when the area could not
 // be loaded (after its popup) or the sysop declined to create its database.
-int16_t fileman(int16_t a);
+int16_t fileman(int16_t a, const FileManagerCommands& commands);
 
 // A change to the listing: raises the change state by 1 unless it is
 // negative (a listing that must be saved stays so).
@@ -72,7 +56,7 @@ void fm_draw_frame(int16_t a);
 // Redraws row ScreenHeight - 1: the separator and the empty information line.
 void fm_draw_infoline();
 
-// Test support: hooks, state and the listing view back to their start.
+// Test support: state and the listing view back to their start.
 void reset_file_manager();
 
 }  // namespace yorl

@@ -102,7 +102,7 @@ TEST_F(AreaList, LoadSaveKeepsRegularRecordsByteForByte) {
   list[1].set_num_files(1234);
   list[1].set_total_bytes(987654321);
   list[1].set_newest_date(0x2A21);
-  list[2].set_update_flag(kAreaNeedsDirFile);
+  list[2].set_update_flag(kAreaNeedsSort);
   list[3].set_sort(kSortDescription, 1, kSortNone, 1);
   list[4].set_num_files(7);  // the public upload area keeps its counts
   write_list(0, list);
@@ -239,16 +239,16 @@ TEST_F(AreaList, WriteFailureKeepsTheOldFile) {
   EXPECT_TRUE(waited_on("Error writing AREAS.LST file"));
 }
 
-TEST_F(AreaList, SaveCreatesTheConferenceFolderAndCallsTheListingHook) {
+TEST_F(AreaList, SaveCreatesTheConferenceFolderAndWritesPCBoardsFiles) {
   open("");
-  int generated = 0;
-  am_hooks().genpcb_files = [&] { ++generated; };
   write_list(2, numbered_list(1));
   load(2);
   std::vector<arealist> list = loaded();
   std::filesystem::remove_all(board_.host("YORL/CONF0002"));
+  // The edited list's DIR.LST is written with PCBoard's files first.
+  Conf[2]->lists_changed = 1;
   savearealist();
-  EXPECT_EQ(generated, 1);
+  EXPECT_TRUE(board_.exists("PCB/DIR.LST"));
   EXPECT_TRUE(board_.read(list_rel(2)) == image_of(list));
 }
 
@@ -258,12 +258,11 @@ TEST_F(AreaList, NoConferenceWritesNothing) {
   load(0);
   const std::string before = board_.read(list_rel(0));
   area[0]->set_text(AreaField::kName, "Changed");
-  int generated = 0;
-  am_hooks().genpcb_files = [&] { ++generated; };
+  Conf[0]->lists_changed = 1;
   Conference = -1;
   savearealist();
   EXPECT_EQ(Number_Areas, 0);
-  EXPECT_EQ(generated, 0);
+  EXPECT_FALSE(board_.exists("PCB/DIR.LST"));
   EXPECT_TRUE(board_.read(list_rel(0)) == before);
 }
 

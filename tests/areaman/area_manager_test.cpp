@@ -117,7 +117,7 @@ class AreaManager : public BoardTest {
     open("");
     load(0);
     open(script + " ESC");
-    area_manager();
+    run_area_manager();
     pophelp();
   }
   int16_t highlighted() const { return am_state().top + am_state().cur; }
@@ -165,99 +165,60 @@ TEST_F(AreaManager, StatusValues) {
   open("");
   load(0);
   open("DOWN ESC");
-  area_manager();
+  run_area_manager();
   pophelp();
   EXPECT_EQ(test::screen_row(24),
             "├─ Sort: DDate  Path: C:\\A\\VERY\\LONG\\DOWNL  Files:  321  Bytes:  12,345,678    │");
 }
 
 TEST_F(AreaManager, TwoClicksOnOneSpotOpenTheArea) {
-  std::vector<int16_t> opened;
-  am_hooks().file_manager = [&](int16_t p) { opened.push_back(p); };
-  int resorts = 0;
-  am_hooks().resort = [&](int16_t row) {
-    EXPECT_EQ(row, 12);
-    ++resorts;
+  // The File Manager leaves the area to be re-sorted, as saving it does:
+  // the re-sort pass after it sorts the area and marks it for a DIR file.
+  commands_.file_manager = [this](int16_t p) {
+    opened_.push_back(p);
+    area[p]->set_update_flag(kAreaNeedsSort);
   };
   run(10, "MOUSE-LEFT 10 8 MOUSE-LEFT 10 8");
-  EXPECT_EQ(opened, std::vector<int16_t>{3});
+  EXPECT_EQ(opened_, std::vector<int16_t>{3});
   EXPECT_EQ(highlighted(), 3);
-  EXPECT_EQ(resorts, 1);
+  EXPECT_EQ(area[3]->update_flag(), kAreaNeedsDirFile);
 }
 
 TEST_F(AreaManager, ClicksMoveTheCursor) {
-  std::vector<int16_t> opened;
-  am_hooks().file_manager = [&](int16_t p) { opened.push_back(p); };
   // Two clicks on one row but in other columns only move the cursor.
   run(10, "MOUSE-LEFT 10 8 MOUSE-LEFT 11 8 MOUSE-LEFT 40 6");
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(opened_.empty());
   EXPECT_EQ(highlighted(), 1);
 }
 
 TEST_F(AreaManager, ClickBelowTheLastAreaIsNotTaken) {
-  std::vector<int16_t> opened;
-  am_hooks().file_manager = [&](int16_t p) { opened.push_back(p); };
   // 5 areas fill rows 5-9; row 12 is below them.
   run(3, "MOUSE-LEFT 10 6 MOUSE-LEFT 10 12 MOUSE-LEFT 10 12 MOUSE-LEFT 10 6");
-  EXPECT_EQ(opened, std::vector<int16_t>{1});
+  EXPECT_EQ(opened_, std::vector<int16_t>{1});
   EXPECT_EQ(am_state().last_click_y, 6);
 }
 
 TEST_F(AreaManager, ClickOutsideTheListRowsIsRemembered) {
-  std::vector<int16_t> opened;
-  am_hooks().file_manager = [&](int16_t p) { opened.push_back(p); };
   run(10, "MOUSE-LEFT 10 4 MOUSE-LEFT 10 4 MOUSE-LEFT 2 8");
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(opened_.empty());
   EXPECT_EQ(highlighted(), 0);
   EXPECT_EQ(am_state().last_click_x, 2);
 }
 
-TEST_F(AreaManager, CommandsReachTheirModules) {
-  std::vector<std::string> calls;
-  AreaManagerHooks& h = am_hooks();
-  h.file_manager = [&](int16_t p) { calls.push_back("fm " + std::to_string(p)); };
-  h.search = [&] { calls.push_back(std::string("search ") + help_topic(Help)); };
-  h.add_area = [&](int16_t p) { calls.push_back("add " + std::to_string(p)); };
-  h.delete_area = [&](int16_t p) { calls.push_back("delete " + std::to_string(p)); };
-  h.move_area = [&](int16_t p) { calls.push_back("move " + std::to_string(p)); };
-  h.makelist = [&] { calls.push_back("makelist"); };
-  h.dupl_finder = [&] { calls.push_back("dupl"); };
-  h.new_file_scan = [&] { calls.push_back("newscan"); };
-  h.set_all_areas = [&] { calls.push_back("setall"); };
-  h.diz_import = [&] { calls.push_back("diz"); };
-  run(10, "DOWN ENTER F6 ALT-S F3 INS F4 DEL F5 F7 F9 ALT-F9 ALT-F2 ALT-F3 F11 \"x\" #400");
-  const std::vector<std::string> want = {"fm 1",
-                                         "search asearch.hlp",
-                                         "search asearch.hlp",
-                                         "add 1",
-                                         "add 1",
-                                         "delete 1",
-                                         "delete 1",
-                                         "move 1",
-                                         "makelist",
-                                         "dupl",
-                                         "newscan",
-                                         "setall",
-                                         "diz",
-                                         "diz"};
-  EXPECT_EQ(calls, want);
+// ENTER hands the highlighted area to the File Manager; the other
+// commands are tried key by key in the real program (the screen keys run).
+TEST_F(AreaManager, EnterOpensTheFileManagerOnTheHighlightedArea) {
+  run(10, "DOWN ENTER END ENTER");
+  EXPECT_EQ(opened_, (std::vector<int16_t>{1, 11}));
   EXPECT_STREQ(help_topic(Help), "areaman.hlp");
 }
 
-TEST_F(AreaManager, CommandsWithoutTheirModulesDoNothing) {
-  run(10, "DOWN ENTER F3 F4 F5 F6 F7 F9 ALT-F2 ALT-F3 ALT-F9 SNAP");
-  EXPECT_EQ(highlighted(), 1);
-  EXPECT_EQ(Number_Areas, 12);
-  EXPECT_EQ(exhausted_, 0);
-}
-
 TEST_F(AreaManager, FunctionsMenuPushesTheChosenKey) {
-  int makelists = 0;
-  am_hooks().makelist = [&] { ++makelists; };
-  // Item 7 (F7), then the middle button opens the menu and ESC cancels it.
-  run(10, "CTRL-F1 SNAP DOWN DOWN DOWN DOWN DOWN DOWN ENTER MOUSE-MIDDLE 40 12 ESC");
+  // Item 14 (ENTER), then the middle button opens the menu and ESC cancels
+  // it.
+  run(10, "CTRL-F1 SNAP UP ENTER MOUSE-MIDDLE 40 12 ESC");
   EXPECT_TRUE(snap_matches(1, "functions_menu"));
-  EXPECT_EQ(makelists, 1);
+  EXPECT_EQ(opened_, std::vector<int16_t>{0});
 }
 
 TEST_F(AreaManager, FunctionsMenuExit) {
@@ -266,35 +227,34 @@ TEST_F(AreaManager, FunctionsMenuExit) {
   open("");
   load(0);
   open("CTRL-F1 UP UP ENTER");
-  area_manager();
+  run_area_manager();
   pophelp();
   EXPECT_TRUE(am_state().exit);
   EXPECT_EQ(exhausted_, 0);
 }
 
 TEST_F(AreaManager, ConfigurationMenuRemembersTheLastChoice) {
-  int setdirs = 0, setdizs = 0;
-  am_hooks().setdir = [&] { ++setdirs; };
-  am_hooks().setdiz = [&] { ++setdizs; };
-  run(5, "F10 SNAP DOWN DOWN DOWN DOWN ENTER SNAP DOWN ENTER ESC F10 SNAP ESC");
-  EXPECT_EQ(setdirs, 1);
-  EXPECT_EQ(setdizs, 1);
+  // "Set DIR format" and "DIZ Configuration" open their screens (SNAP 2 and
+  // 4), each left with ESC.
+  run(5, "F10 SNAP DOWN DOWN DOWN DOWN ENTER SNAP ESC SNAP DOWN ENTER SNAP ESC ESC F10 SNAP ESC");
   EXPECT_TRUE(snap_matches(1, "config_menu"));
+  EXPECT_NE(snap(2).find("DIR Format"), std::string::npos) << snap(2);
+  EXPECT_NE(snap(4).find("DIZ"), std::string::npos) << snap(4);
   // The highlight comes back on the item chosen last (item 4 at row 16,
   // then item 5 at row 17), also after the menu was closed.
-  EXPECT_EQ(snap_attr(2, 23, 16), col_inithilite);
-  EXPECT_EQ(snap_attr(3, 23, 17), col_inithilite);
-  EXPECT_EQ(snap_attr(3, 23, 16), col_initborder);
+  EXPECT_EQ(snap_attr(3, 23, 16), col_inithilite);
+  EXPECT_EQ(snap_attr(5, 23, 17), col_inithilite);
+  EXPECT_EQ(snap_attr(5, 23, 16), col_initborder);
 }
 
 TEST_F(AreaManager, EditCommand) {
-  int resorts = 0;
-  am_hooks().resort = [&](int16_t) { ++resorts; };
   Conf[0]->lists_changed = 0;
   run(5, "DOWN F2 SNAP #127 \"Renamed\" F10");
   EXPECT_EQ(area[1]->name(), "Renamed");
   EXPECT_EQ(Conf[0]->lists_changed, 1);
-  EXPECT_EQ(resorts, 1);
+  // The editor left the area to be re-sorted; the re-sort pass after it
+  // did so and marked it for a DIR file.
+  EXPECT_EQ(area[1]->update_flag(), kAreaNeedsDirFile);
   EXPECT_NE(snap(1).find("Edit Area # 2"), std::string::npos);
   EXPECT_NE(test::screen_row(6).find("Renamed"), std::string::npos);
   EXPECT_STREQ(help_topic(Help), "areaman.hlp");
@@ -325,14 +285,15 @@ TEST_F(ConferenceSwitch, ToAConferenceWithAList) {
   std::vector<arealist> second = numbered_list(2);
   second[0].set_text(AreaField::kName, "Second's first");
   write_list(2, second);
-  int generated = 0;
-  am_hooks().genpcb_files = [&] { ++generated; };
+  // Leaving conference 0 writes its PCBoard files (DIR.LST: its list was
+  // edited).
+  Conf[0]->lists_changed = 1;
   run(5, "DOWN DOWN F8 \"2\" ENTER");
+  EXPECT_TRUE(board_.exists("PCB/DIR.LST"));
   EXPECT_EQ(Conference, 2);
   EXPECT_EQ(Number_Areas, 4);
   EXPECT_EQ(PrevConference, -1);
   EXPECT_EQ(highlighted(), 0);
-  EXPECT_EQ(generated, 1);  // leaving conference 0 regenerated its files
   EXPECT_NE(test::screen_row(5).find("Second's first"), std::string::npos);
   // Conference 0's list was written when it was left.
   EXPECT_EQ(board_.read(list_rel(0)).size(), 7u * kAreaRecordSize);
@@ -361,13 +322,11 @@ TEST_F(ConferenceSwitch, DeclinedCreationThenAnotherConference) {
 TEST_F(ConferenceSwitch, NoConferenceLoaded) {
   // While no conference is loaded (a declined switch) the list rows are
   // blank and the commands on an area do nothing.
-  std::vector<int16_t> opened;
-  am_hooks().file_manager = [&](int16_t p) { opened.push_back(p); };
   open("ENTER F2 DOWN END MOUSE-LEFT 10 5 MOUSE-LEFT 10 5 SNAP ESC");
   Conference = -1;
-  area_manager();
+  run_area_manager();
   pophelp();
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(opened_.empty());
   EXPECT_EQ(highlighted(), 0);
   EXPECT_EQ(exhausted_, 0);
   EXPECT_EQ(test::screen_row(5), "│" + std::string(78, ' ') + "│");

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "areaman/reorg_hooks.h"
 #include "areaman_fixture.h"
 #include "fileman/listing_nav.h"
 #include "platform/dos_file.h"
@@ -56,12 +55,6 @@ class Reorg : public BoardTest {
  protected:
   void SetUp() override {
     BoardTest::SetUp();
-    install_reorg_hooks();
-    am_hooks().resort = [this](int16_t row) {
-      EXPECT_EQ(row, 12);
-      ++resorts_;
-      topics_at_resort_ = topic(Help) + " " + topic(Help - 1);
-    };
     set_reorg_rename({});
     Move = -1;
     Move_Code = -1;
@@ -100,8 +93,6 @@ class Reorg : public BoardTest {
       ASSERT_TRUE(board_.write(folder_rel(conference) + "/" + name, bytes));
     Conf[conference]->lists_changed = 0;
     File_lastarea = 7;
-    resorts_ = 0;
-    topics_at_resort_.clear();
     conference_ = conference;
   }
 
@@ -111,7 +102,7 @@ class Reorg : public BoardTest {
     open("");
     load(conference_);
     open(script + " ESC");
-    area_manager();
+    run_area_manager();
     pophelp();
   }
 
@@ -146,8 +137,6 @@ class Reorg : public BoardTest {
   }
 
   int conference_ = 0;
-  int resorts_ = 0;
-  std::string topics_at_resort_;
 };
 
 // The editor's keys for a new area: name, then down to path 1, a path that
@@ -177,17 +166,23 @@ TEST_F(Reorg, AddInsertsAtTheCursorAndRenumbers) {
     EXPECT_NE(snap(1).find("Add Area # " + std::to_string(c.title)), std::string::npos);
     EXPECT_EQ(Conf[0]->lists_changed, 1);
     EXPECT_EQ(File_lastarea, -1);
-    EXPECT_EQ(resorts_, 1);
-    // The new area waits for its re-sort; its sort comes from the defaults.
-    EXPECT_EQ(area[c.title - 1]->update_flag(), 1);
+    // The new area was re-sorted and waits for its DIR file; its sort comes
+    // from the defaults.
+    EXPECT_EQ(area[c.title - 1]->update_flag(), kAreaNeedsDirFile);
     EXPECT_EQ(area[c.title - 1]->path(1), "C:\\FILES\\A");
   }
 }
 
 TEST_F(Reorg, AddRunsTheEditorUnderItsHelpTopics) {
   prepare({"A"}, {"A", "P", "V"});
+  // The databases are renumbered while the editor's topics are pushed.
+  std::string topics;
+  set_reorg_rename([&](const std::string& from, const std::string& to) {
+    topics = topic(Help) + " " + topic(Help - 1);
+    return platform::dos_rename(from, to);
+  });
   run("F3 " + kFillNew);
-  EXPECT_EQ(topics_at_resort_, "editarea.hlp popup.hlp");
+  EXPECT_EQ(topics, "editarea.hlp popup.hlp");
   EXPECT_STREQ(help_topic(Help), "areaman.hlp");
 }
 
@@ -198,7 +193,6 @@ TEST_F(Reorg, AddCancelledWithEscChangesNothing) {
   EXPECT_EQ(join(names()), "A,B,P,V");
   EXPECT_EQ(test::changed_files(before, test::snapshot(board_)), std::vector<std::string>{});
   EXPECT_EQ(Conf[0]->lists_changed, 0);
-  EXPECT_EQ(resorts_, 0);
   // The list on the screen is the old one.
   EXPECT_NE(test::screen_row(6).find("B"), std::string::npos);
   EXPECT_NE(test::screen_row(7).find("Public Uploads"), std::string::npos);
@@ -218,7 +212,7 @@ TEST_F(Reorg, AddStopsAtFiveHundredAreas) {
   open("");
   load(0);
   open("F3 SNAP ESC");
-  area_manager();
+  run_area_manager();
   pophelp();
   EXPECT_EQ(Number_Areas, 500);
   EXPECT_TRUE(waited_on("Only 500 Areas allowed."));
@@ -453,23 +447,15 @@ TEST_F(Reorg, MoveModeScreen) {
 }
 
 TEST_F(Reorg, OtherCommandsWaitWhileMoving) {
-  std::vector<std::string> calls;
-  AreaManagerHooks& h = am_hooks();
-  h.file_manager = [&](int16_t) { calls.push_back("fm"); };
-  h.search = [&] { calls.push_back("search"); };
-  h.makelist = [&] { calls.push_back("makelist"); };
-  h.dupl_finder = [&] { calls.push_back("dupl"); };
-  h.new_file_scan = [&] { calls.push_back("newscan"); };
-  h.set_all_areas = [&] { calls.push_back("setall"); };
-  h.diz_import = [&] { calls.push_back("diz"); };
   prepare({"A", "B", "C"}, {"A", "B", "C", "P", "V"});
   run("F5 F2 F3 INS F4 DEL F6 ALT-S F7 F8 F9 F10 ALT-F2 ALT-F3 F11 ALT-F7 ALT-F9 SNAP DOWN ENTER");
-  EXPECT_EQ(join(calls), "");
   const std::string s = snap(1);
-  for (const char* screen :
-       {"Edit Area", "Add Area", "Ok to Delete", "Configuration Menu", "Conference"}) {
+  for (const char* screen : {"Edit Area", "Add Area", "Ok to Delete", "Configuration Menu",
+                             "Conference", "Search", "Match", "Set All Areas", "Keywords"}) {
     EXPECT_EQ(s.find(screen), std::string::npos) << screen;
   }
+  EXPECT_TRUE(opened_.empty());
+  EXPECT_TRUE(waits_.empty());
   EXPECT_EQ(Conference, 0);
   EXPECT_EQ(join(names()), "B,A,C,P,V");
   EXPECT_EQ(show(files()), show(dbs({"B", "A", "C", "P", "V"})));

@@ -17,7 +17,6 @@
 
 #include "areaman/area_list.h"
 #include "areaman/area_manager.h"
-#include "areaman/hooks.h"
 #include "config/conferences.h"
 #include "core/area_record.h"
 #include "db/state.h"
@@ -26,9 +25,9 @@
 #include "platform/headless_backend.h"
 #include "platform/heap.h"
 #include "support/e2e.h"
+#include "support/recording_backend.h"
 #include "support/screen_test.h"
 #include "ui/help.h"
-#include "support/recording_backend.h"
 
 namespace yorl::amtest {
 
@@ -77,6 +76,7 @@ inline conflist make_conf(const std::string& name, int n) {
   std::snprintf(buf, sizeof buf, "C:\\PCB\\PR%i\\", n);
   c.priv_upload_dir = buf;
   c.dir_lst = "C:\\PCB\\DIR.LST";
+  c.dlpath_lst = "C:\\PCB\\DLPATH.LST";
   return c;
 }
 
@@ -96,13 +96,14 @@ class BoardTest : public test::ScreenTest {
     Conference = 0;
     PrevConference = -1;
     Move = -1;
-    am_hooks() = AreaManagerHooks();
+    opened_.clear();
+    commands_ = AreaManagerCommands();
+    commands_.file_manager = [this](int16_t position) { opened_.push_back(position); };
     while (Help > 0) pophelp();
   }
   void TearDown() override {
     release_area_list();
     clear_confs();
-    am_hooks() = AreaManagerHooks();
     platform::set_heap_budget(0);
     while (Help > 0) pophelp();
     platform::set_drive_map({platform::Mount{'C', "/"}});
@@ -186,9 +187,16 @@ class BoardTest : public test::ScreenTest {
     ASSERT_GT(readarealist(), 0);
   }
 
+  // Runs the Area Manager with commands_.
+  void run_area_manager() { area_manager(commands_); }
+
   test::TempBoard board_;
   std::vector<std::string> waits_;
   int exhausted_ = 0;
+  // The Area Manager's commands in these tests: ENTER records the list
+  // position in opened_ instead of opening the File Manager.
+  AreaManagerCommands commands_;
+  std::vector<int16_t> opened_;
 };
 
 }  // namespace yorl::amtest

@@ -66,7 +66,6 @@ inline void reset_config_state() {
   SysOp[0] = BBS_Name[0] = '\0';
   std::memset(viewers, 0, sizeof viewers);
   set_refresh_screen_hook(nullptr);
-  set_resort_hook(nullptr);
   platform::set_heap_budget(0);
 }
 

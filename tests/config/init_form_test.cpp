@@ -29,9 +29,7 @@ class InitFormTest : public cfgtest::ConfigTest {
 
 TEST_F(InitFormTest, FirstRunShowsTheFormAndEscStillStores) {
   int refreshes = 0;
-  int resort_row = 0;
   set_refresh_screen_hook([&] { ++refreshes; });
-  set_resort_hook([&](int16_t row) { resort_row = row; });
   make_areas(3);
   for (int i = 0; i < 3; ++i) area[i]->set_update_flag(0);
   Settings.Def_Op1 = 0;
@@ -59,12 +57,13 @@ TEST_F(InitFormTest, FirstRunShowsTheFormAndEscStillStores) {
   EXPECT_EQ(viewers[0].mode, 3);
   EXPECT_STREQ(viewers[0].command, "VPIC {}");
   EXPECT_EQ(Settings.viewers.extension(0), "GIF");
+  // Every area was re-sorted with the default sort options and waits for
+  // its DIR file.
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(area[i]->update_flag(), 1) << "area " << i;
+    EXPECT_EQ(area[i]->update_flag(), kAreaNeedsDirFile) << "area " << i;
     EXPECT_EQ(area[i]->sort_key1(), 0) << "area " << i;
   }
   EXPECT_EQ(refreshes, 3);
-  EXPECT_EQ(resort_row, 16);
   EXPECT_EQ(test::exhausted_count(), 0);
 
   // The next save stores the first set-up values.

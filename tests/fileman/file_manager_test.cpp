@@ -148,7 +148,7 @@ TEST_F(FileManagerTest, ShorthandForMarkedFiles) {
 
 TEST_F(FileManagerTest, ShorthandOnACommentLineEditsIt) {
   std::vector<std::pair<int, int>> edits;
-  fm_hooks().edit = [&](int16_t index, int16_t, int16_t, int16_t mode) -> int16_t {
+  commands_.edit = [&](int16_t index, int16_t, int16_t, int16_t mode) -> int16_t {
     edits.push_back({index, mode});
     return static_cast<int16_t>(getkey());  // the key the shorthand pushed
   };
@@ -282,7 +282,7 @@ TEST_F(FileManagerTest, SaveQuestionScreen) {
 }
 
 TEST_F(FileManagerTest, RenamedFileSavesWithoutAsking) {
-  fm_hooks().edit = [](int16_t index, int16_t, int16_t, int16_t) -> int16_t {
+  commands_.edit = [](int16_t index, int16_t, int16_t, int16_t) -> int16_t {
     std::snprintf(file[index]->name, sizeof file[index]->name, "RENAMED");
     return K_ENTER;
   };
@@ -301,7 +301,7 @@ TEST_F(FileManagerTest, EditCallsTheEditorWithTheEntrysRows) {
     bool operator==(const Call&) const = default;
   };
   std::vector<Call> calls;
-  fm_hooks().edit = [&](int16_t index, int16_t row, int16_t lines, int16_t mode) -> int16_t {
+  commands_.edit = [&](int16_t index, int16_t row, int16_t lines, int16_t mode) -> int16_t {
     calls.push_back({index, row, lines, mode});
     EXPECT_EQ(help_topic(Help) ? std::string(help_topic(Help)) : "", "editfile.hlp");
     return calls.size() == 1 ? K_DOWN : K_ESC;
@@ -326,7 +326,7 @@ TEST_F(FileManagerTest, EditingWithTheDescriptionEditor) {
 
 TEST_F(FileManagerTest, MouseClicks) {
   std::vector<int> modes;
-  fm_hooks().edit = [&](int16_t, int16_t, int16_t, int16_t mode) -> int16_t {
+  commands_.edit = [&](int16_t, int16_t, int16_t, int16_t mode) -> int16_t {
     modes.push_back(mode);
     return K_ESC;
   };
@@ -356,26 +356,20 @@ TEST_F(FileManagerTest, FunctionsMenuPushesTheChosenKey) {
 }
 
 TEST_F(FileManagerTest, SearchMovesTheCursor) {
-  std::vector<int> starts;
-  fm_hooks().search = [&](int16_t start) -> int16_t {
-    starts.push_back(start);
-    EXPECT_STREQ(help_topic(Help), "fsearch.hlp");
-    return starts.size() == 1 ? 5 : -1;
-  };
-  open("ALT-S F10 ALT-N F10 ESC");
+  // ALT-S finds UNDEL30 (entry 5); ALT-N after it finds nothing more, and
+  // the cursor stays.
+  open("ALT-S \"undel\" ENTER F10 ALT-N F10 ESC");
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(starts, (std::vector<int>{-1, 6}));
   EXPECT_EQ(seen_cursor_, (std::vector<int>{5, 5}));
   EXPECT_TRUE(waited_on("No more matches"));
 }
 
 // ALT-F2 runs "Reset All File Attributes" over the loaded area.
 TEST_F(FileManagerTest, AltF2ResetsAllFileAttributes) {
-  int runs = 0;
-  fm_hooks().set_all_files = [&] { ++runs; };
-  open("ALT-F2 ESC");
+  open("ALT-F2 SNAP ESC ESC");
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(runs, 1);
+  EXPECT_NE(snap(1).find("Reset All File Attributes"), std::string::npos) << snap(1);
+  EXPECT_EQ(exhausted_, 0);
 }
 
 TEST_F(FileManagerTest, DeclinedDatabaseReturnsMinusOne) {

@@ -18,14 +18,15 @@
 #include "core/yorl_cfg.h"
 #include "db/choosearea.h"
 #include "db/db_fixture.h"
+#include "fileman/desc_edit.h"
 #include "fileman/file_manager.h"
 #include "fileman/listing_nav.h"
 #include "platform/console.h"
 #include "platform/headless_backend.h"
+#include "support/recording_backend.h"
 #include "ui/editor.h"
 #include "ui/fields.h"
 #include "ui/help.h"
-#include "support/recording_backend.h"
 
 namespace yorl::fmtest {
 
@@ -68,6 +69,9 @@ class FmTest : public test::ScreenTest {
     add_area("Public Uploads", "C:\\FILES\\U");
     add_area("Private Uploads", "C:\\FILES\\P");
     reset_file_manager();
+    commands_ = FileManagerCommands();
+    commands_.edit = editdirbbs;
+    commands_.process = [] {};
     reset_editor_state();
     Insert_Mode = 0;
     while (Help > 0) pophelp();
@@ -200,7 +204,7 @@ class FmTest : public test::ScreenTest {
   }
   // F10 records the table (the command run is not part of these tests).
   void record_on_f10() {
-    fm_hooks().process = [this] {
+    commands_.process = [this] {
       seen_.push_back(table());
       seen_cursor_.push_back(file_cursor_entry());
     };
@@ -210,7 +214,7 @@ class FmTest : public test::ScreenTest {
   // fails the test.
   int16_t run(int16_t a = 0) {
     try {
-      return fileman(a);
+      return fileman(a, commands_);
     } catch (const std::exception& e) {
       ADD_FAILURE() << e.what();
       return -99;
@@ -220,6 +224,9 @@ class FmTest : public test::ScreenTest {
   test::TempBoard board_;
   std::vector<std::string> waits_;
   int exhausted_ = 0;
+  // The File Manager's commands in these tests: the description editor, and
+  // F10 doing nothing unless a test says otherwise.
+  FileManagerCommands commands_;
   std::vector<std::vector<Seen>> seen_;
   std::vector<int> seen_cursor_;  // the entry under the cursor at each F10
 };

@@ -39,7 +39,7 @@ class MarksTest : public FmTest {
     disk_file("TRES.TXT", 300, kD3);
     old_b_ = file_entry(7, "OLD", "TXT", 5, kD1, "Old one");
     write_db(1, old_b_);
-    fm_hooks().process = [] { process_commands(); };
+    commands_.process = [] { process_commands(); };
     reset_process_marks();
   }
   void TearDown() override {
@@ -192,7 +192,7 @@ class ModesTest : public MarksTest {
     return out;
   }
   void keep_commands_on_esc() {
-    fm_hooks().process = [this] {
+    commands_.process = [this] {
       process_commands();
       if (processing == -1) after_ = commands();
     };

@@ -1,0 +1,37 @@
+// The start-up sequence of yorl around the Area Manager (see yorl_main.h).
+#include "app/yorl_main.h"
+
+#include "app/commands.h"
+#include "areaman/area_manager.h"
+#include "areaman/startup.h"
+#include "config/yorl_config.h"
+#include "db/desc_store.h"
+#include "platform/console.h"
+#include "ui/keys.h"
+#include "ui/mouse.h"
+#include "ui/screen.h"
+
+namespace yorl {
+
+namespace con = platform;
+
+[[noreturn]] void yorl_main(int argc, char** argv) {
+  start_program();
+  const int start_mode = con::console_is_open() ? con::con_getmode() : con::kModeColor80;
+  EMS_init();
+  setcolors();
+  InitMouse(1);
+  CheckForPrimer();
+  for (int i = 1; i < argc; ++i) getarg(argv[i]);
+  disablekeybuff();
+  con::con_clrscr();
+
+  readconfig();
+  load_conferences();
+  open_first_screen(start_mode);
+  load_start_area_list();
+  area_manager(area_manager_commands());
+  shutdown_program();
+}
+
+}  // namespace yorl
