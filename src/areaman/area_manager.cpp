@@ -1,6 +1,7 @@
 // The Area Manager screen and its loop.
 #include "areaman/area_manager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,14 +31,13 @@
 #include "ui/mouse.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "ui/screen_keys.h"
 #include "ui/viewer.h"
 
 namespace yorl {
 
 namespace con = platform;
 
-const char* const AM_keys =
-    " ENTER ESC CTRL-F1=Menu  F1 F2 F3 F4 F5 F6 F7 F8 F9 F10  ALT: F2 F7 F9";
 int16_t Move = -1;
 int16_t Move_Code = -1;
 int16_t PrevConference = -1;
@@ -74,42 +74,25 @@ bool have_area() { return Conference >= 0 && Number_Areas > 0; }
 
 int16_t highlighted() { return static_cast<int16_t>(state.top + state.cur); }
 
+// The list rows. While an area is moved, the held record stands in the
+// cursor row, the entries before it above and those after it below, each
+// row numbered by its screen position.
 void draw_rows() {
   const int16_t rows = list_rows();
-  if (Move >= 0) {
-    move_draw_rows(state.top, rows);
-    return;
-  }
   for (int16_t r = 0; r < rows; ++r) {
     const int p = state.top + r;
-    listarea(p < Number_Areas ? area[p] : nullptr, static_cast<int16_t>(p),
-             static_cast<int16_t>(r + 5));
+    const arealist* rec;
+    if (Move < 0 || r < state.cur)
+      rec = p < Number_Areas ? area[p] : nullptr;
+    else if (r == state.cur)
+      rec = area[kSpareSlot];
+    else
+      rec = p - 1 < Number_Areas ? area[p - 1] : nullptr;
+    listarea(rec, static_cast<int16_t>(p), static_cast<int16_t>(r + 5));
   }
 }
 
-constexpr MenuKey kFunctions[] = {
-    {"F1     Area Manager Help", K_F1},
-    {"F2     Edit Highlighted Area", K_F2},
-    {"F3     Add Area Below", K_F3},
-    {"F4     Delete Highlighted Area", K_F4},
-    {"F5     Move Area", K_F5},
-    {"F6     Search for Text", K_F6},
-    {"F7     Generate File List", K_F7},
-    {"F8     Select New Conference", K_F8},
-    {"F9     Duplicate File Finder", K_F9},
-    {"F10    Configure Conference/YORL", K_F10},
-    {"ALT_F2 Set All Areas", K_ALT_F2},
-    {"ALT_F9 New File Duplicate Scan", K_ALT_F9},
-    {"ESC    Exit YORL", K_ESC},
-    {"ENTER  Use File Manager", K_ENTER},
-};
-constexpr int16_t kFunctionCount = sizeof kFunctions / sizeof kFunctions[0];
-
-void functions_menu() {
-  pushhelp("AREAMENU.HLP");
-  keymenu("Area Manager Functions", kFunctions, kFunctionCount);
-  pophelp();
-}
+void functions_menu(int16_t key);
 
 const char* const kConfigItems[] = {
     "Configure YORL",
@@ -195,115 +178,212 @@ void mouse_click() {
   state.last_click_y = MouseY;
 }
 
+// ---- Move mode ------------------------------------------------------------
+// While an area is moved (Move >= 0) the table holds the list without it and
+// the record waits in the spare slot; area_reorg renumbers the databases
+// when it is dropped.
+
+constexpr char kMoveKeys[] = "Move cursor to new position:  ENTER,F5=Move  ESCAPE=Cancel";
+
+// Marks of the key table: the key works while an area is moved.
+constexpr uint8_t kWhileMoving = 1;
+
+void set_lists_changed() {
+  if (Conference >= 0 && Conference < Number_Confs && Conf[Conference] != nullptr)
+    Conf[Conference]->lists_changed = 1;
+}
+
+// Puts the held record back at Move (the table as before the pick-up).
+void put_back_held() {
+  for (int i = Number_Areas - 1; i > Move; --i) area[i] = area[i - 1];
+  area[Move] = area[kSpareSlot];
+}
+
+void end_move_mode() {
+  area[kSpareSlot] = nullptr;
+  writekeys(1, 80, ScreenHeight, AM_keys, col_AMborder, col_AMlabel);
+  Move = -1;
+  Move_Code = -1;
+  state.redraw = true;
+  pophelp();
+}
+
+int16_t pick_up(int16_t position) {
+  const int n = Number_Areas;
+  if (position < 0 || position >= n) return kReorgNotDone;
+  if (position >= n - 2) {
+    error("Move Area,,,Cannot move an upload area.,", 2000);
+    return kReorgNotDone;
+  }
+  Move = position;
+  Move_Code = -1;
+  pushhelp("areamove.hlp");
+  writekeys(1, 80, ScreenHeight, kMoveKeys, col_AMborder, col_AMlabel);
+  area[kSpareSlot] = area[position];
+  for (int i = position; i < n - 1; ++i) area[i] = area[i + 1];
+  state.redraw = true;
+  return kReorgDone;
+}
+
+int16_t drop_held(int16_t position) {
+  const int n = Number_Areas;
+  int t = position;
+  if (t >= n - 2) {
+    // The last regular position at the latest.
+    t = n - 3;
+    state.cur = static_cast<int16_t>(t - state.top);
+    if (state.cur < 0) {
+      state.top = static_cast<int16_t>(std::max(0, t));
+      state.cur = 0;
+    }
+  }
+  if (t < 0) {
+    // No regular position to drop on (cannot happen while upload areas are
+    // never picked up): the area goes back.
+    put_back_held();
+    return kReorgNotDone;
+  }
+  if (move_databases(Move, t) != kReorgDone) {
+    put_back_held();
+    return kReorgRenameFailed;
+  }
+  for (int i = n - 1; i > t; --i) area[i] = area[i - 1];
+  area[t] = area[kSpareSlot];
+  set_lists_changed();
+  return kReorgDone;
+}
+
+// ---- Commands ---------------------------------------------------------------
+
+void use_file_manager(int16_t) {
+  if (!have_area()) return;
+  commands->file_manager(highlighted());
+  refresh_screen();
+  resort_areas();
+  state.redraw = true;
+}
+
+void exit_yorl(int16_t) { state.exit = true; }
+
+void search_areas(int16_t) {
+  if (Conference < 0) return;
+  pushhelp("asearch.hlp");
+  search(-2);
+  pophelp();
+}
+
+void edit_area(int16_t) {
+  if (have_area()) edit_highlighted();
+}
+
+void add_below(int16_t) {
+  if (have_area()) add_area(highlighted());
+}
+
+void delete_highlighted(int16_t) {
+  if (have_area()) delete_area(highlighted());
+}
+
+void move_command(int16_t) {
+  if (have_area()) move_area(highlighted());
+}
+
+void generate_file_list(int16_t) {
+  if (Conference >= 0) makelist(Conference);
+}
+
+void new_conference(int16_t) { switch_conference(); }
+
+void duplicate_finder(int16_t) {
+  if (Conference >= 0) dupl_finder_command();
+}
+
+void configure(int16_t) { configuration_menu(); }
+
+void cursor(int16_t key) {
+  const int16_t top = state.top, cur = state.cur;
+  if (am_cursor_key(key, &state.top, &state.cur, Number_Areas, list_rows()))
+    state.redraw = true;
+  else if (state.top != top || state.cur != cur)
+    state.rehighlight = true;
+}
+
 // ALT-F2: the global area reset. The two upload areas keep the settings
 // PCBoard's upload sort gives them (the area editor does not let their sort
 // settings be edited either).
-void set_all_areas() {
+void set_all_areas(int16_t) {
+  if (Conference < 0) return;
   const int16_t count = Number_Areas >= 2 ? static_cast<int16_t>(Number_Areas - 2) : 0;
   if (setarea(count) == K_F10) resort_areas();
   state.redraw = true;
 }
 
-void diz_import() {
+void diz_import(int16_t) {
+  if (Conference < 0) return;
   diz_import_conference();
   state.redraw = true;
 }
 
-// Runs a command that works on the loaded conference.
-void conference_command(void (*fn)()) {
-  if (Conference >= 0) fn();
+void exclusion_keywords(int16_t) { setkeywords(); }
+
+void new_file_scan(int16_t) {
+  if (Conference >= 0) new_file_scan_command();
 }
 
-void area_command(int16_t (*fn)(int16_t)) {
-  if (have_area()) fn(highlighted());
+void click(int16_t) { mouse_click(); }
+
+// F1 shows the help inside getkey, before the key reaches the screen.
+void help(int16_t) {}
+
+// The keys of the Area Manager, the key-hint line in the order of its words.
+constexpr ScreenKey kKeys[] = {
+    {K_ENTER, "ENTER", 14, "ENTER  Use File Manager", 0, use_file_manager},
+    {K_ESC, "ESC", 13, "ESC    Exit YORL", 0, exit_yorl},
+    {K_CTRL_F1, "CTRL-F1=Menu", 0, nullptr, kWhileMoving, functions_menu},
+    {K_F1, "F1", 1, "F1     Area Manager Help", 0, help},
+    {K_F2, "F2", 2, "F2     Edit Highlighted Area", 0, edit_area},
+    {K_F3, "F3", 3, "F3     Add Area Below", 0, add_below},
+    {K_F4, "F4", 4, "F4     Delete Highlighted Area", 0, delete_highlighted},
+    {K_F5, "F5", 5, "F5     Move Area", 0, move_command},
+    {K_F6, "F6", 6, "F6     Search for Text", 0, search_areas},
+    {K_F7, "F7", 7, "F7     Generate File List", 0, generate_file_list},
+    {K_F8, "F8", 8, "F8     Select New Conference", 0, new_conference},
+    {K_F9, "F9", 9, "F9     Duplicate File Finder", 0, duplicate_finder},
+    {K_F10, "F10", 10, "F10    Configure Conference/YORL", 0, configure},
+    {K_ALT_F2, "F2", 11, "ALT_F2 Set All Areas", 0, set_all_areas},
+    {K_ALT_F7, "F7", 0, nullptr, 0, exclusion_keywords},
+    {K_ALT_F9, "F9", 12, "ALT_F9 New File Duplicate Scan", 0, new_file_scan},
+    {K_ALT_S, nullptr, 0, nullptr, 0, search_areas},
+    {K_INS, nullptr, 0, nullptr, 0, add_below},
+    {K_DEL, nullptr, 0, nullptr, 0, delete_highlighted},
+    {K_ALT_F3, nullptr, 0, nullptr, 0, diz_import},
+    {K_F11, nullptr, 0, nullptr, 0, diz_import},
+    {K_HOME, nullptr, 0, nullptr, kWhileMoving, cursor},
+    {K_UP, nullptr, 0, nullptr, kWhileMoving, cursor},
+    {K_PGUP, nullptr, 0, nullptr, kWhileMoving, cursor},
+    {K_END, nullptr, 0, nullptr, kWhileMoving, cursor},
+    {K_DOWN, nullptr, 0, nullptr, kWhileMoving, cursor},
+    {K_PGDN, nullptr, 0, nullptr, kWhileMoving, cursor},
+    {K_MOUSE_MENU, nullptr, 0, nullptr, kWhileMoving, functions_menu},
+    {K_MOUSE, nullptr, 0, nullptr, kWhileMoving, click},
+};
+
+void functions_menu(int16_t) {
+  pushhelp("AREAMENU.HLP");
+  screen_key_menu("Area Manager Functions", kKeys);
+  pophelp();
 }
 
 void dispatch(int16_t key) {
-  switch (key) {
-    case K_ENTER:
-      if (have_area()) {
-        commands->file_manager(highlighted());
-        refresh_screen();
-        resort_areas();
-        state.redraw = true;
-      }
-      break;
-    case K_ESC:
-      state.exit = true;
-      break;
-    case K_ALT_S:
-    case K_F6:
-      if (Conference >= 0) {
-        pushhelp("asearch.hlp");
-        search(-2);
-        pophelp();
-      }
-      break;
-    case K_F2:
-      if (have_area()) edit_highlighted();
-      break;
-    case K_F3:
-    case K_INS:
-      area_command(add_area);
-      break;
-    case K_F4:
-    case K_DEL:
-      area_command(delete_area);
-      break;
-    case K_F5:
-      area_command(move_area);
-      break;
-    case K_F7:
-      if (Conference >= 0) makelist(Conference);
-      break;
-    case K_F8:
-      switch_conference();
-      break;
-    case K_F9:
-      conference_command(dupl_finder_command);
-      break;
-    case K_F10:
-      configuration_menu();
-      break;
-    case K_HOME:
-    case K_UP:
-    case K_PGUP:
-    case K_END:
-    case K_DOWN:
-    case K_PGDN: {
-      const int16_t top = state.top, cur = state.cur;
-      if (am_cursor_key(key, &state.top, &state.cur, Number_Areas, list_rows()))
-        state.redraw = true;
-      else if (state.top != top || state.cur != cur)
-        state.rehighlight = true;
-      break;
-    }
-    case K_CTRL_F1:
-    case K_MOUSE_MENU:
-      functions_menu();
-      break;
-    case K_ALT_F2:
-      conference_command(set_all_areas);
-      break;
-    case K_ALT_F3:
-    case K_F11:
-      conference_command(diz_import);
-      break;
-    case K_ALT_F7:
-      setkeywords();
-      break;
-    case K_ALT_F9:
-      conference_command(new_file_scan_command);
-      break;
-    case K_MOUSE:
-      mouse_click();
-      break;
-    default:
-      break;
-  }
+  if (const ScreenKey* k = find_screen_key(kKeys, key)) k->run(key);
 }
 
 }  // namespace
+
+const char* const AM_keys = [] {
+  static const std::string hint = key_hint(kKeys, " ", "  ");
+  return hint.c_str();
+}();
 
 AreaManagerState& am_state() { return state; }
 
@@ -510,6 +590,37 @@ int16_t area_manager(const AreaManagerCommands& run_with) {
     int16_t key = getkey_scroll();
     if (Move >= 0) key = move_translate_key(key);
     dispatch(key);
+  }
+}
+
+}  // namespace yorl
+
+namespace yorl {
+
+int16_t move_area(int16_t position) {
+  if (Move < 0) return pick_up(position);
+  int16_t result = kReorgNotDone;
+  if (Move_Code == K_ENTER)
+    result = drop_held(position);
+  else
+    put_back_held();
+  end_move_mode();
+  return result;
+}
+
+int16_t move_translate_key(int16_t key) {
+  switch (key) {
+    case K_ESC:
+      Move_Code = K_ESC;
+      return K_F5;
+    case K_ENTER:
+    case K_F5:
+      Move_Code = K_ENTER;
+      return K_F5;
+    default: {
+      const ScreenKey* k = find_screen_key(kKeys, key);
+      return k != nullptr && (k->flags & kWhileMoving) != 0 ? key : 0;
+    }
   }
 }
 

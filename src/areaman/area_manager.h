@@ -11,7 +11,7 @@
 
 namespace yorl {
 
-// The key-hint line on the bottom border.
+// The key-hint line on the bottom border, made from the screen's key table.
 extern const char* const AM_keys;
 // -1, or the list position of the area being moved / the key that ends the
 // move (13 drop, 27 cancel).
@@ -59,6 +59,25 @@ struct AreaManagerCommands {
 // pushes "areaman.hlp", switches keystroke playback on, and returns when the
 // exit flag is set (the caller saves and ends the program). Returns 0.
 int16_t area_manager(const AreaManagerCommands& commands);
+
+// F5. While no area is moved (Move == -1) picks up the area at `position`
+// (an upload area cannot be picked up: popup, kReorgNotDone) and starts the
+// move mode with its key-hint line and help topic "areamove.hlp". While
+// moving, ends the move by Move_Code: 13 drops the held area at `position`
+// (at the last regular position at the latest) and has area_reorg renumber
+// the databases in between (move_databases); 27 puts it back where it was
+// and touches no file. kReorgRenameFailed when a rename of the drop failed
+// (popup; the area is put back, the files as before). Results as in
+// area_reorg.h.
+int16_t move_area(int16_t position);
+
+// The key translation of the move mode: ESC, ENTER and F5 become F5 (with
+// Move_Code 27 for ESC, 13 for the others); the cursor keys, the mouse and
+// the functions menu stay as they are; every other key becomes 0 and is
+// ignored, since the commands behind them would work on a list whose
+// positions no longer match the databases on disk (and F8 or ESC would save
+// or release it in that state).
+int16_t move_translate_key(int16_t key);
 
 // The F8 command: picks a conference with the chooser and switches to it
 // (see the Area Manager's help for the rules when a list cannot be loaded).

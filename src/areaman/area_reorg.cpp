@@ -31,11 +31,9 @@ namespace con = platform;
 
 namespace {
 
-constexpr int kSpareSlot = kMaxAreas;
 constexpr int16_t kResortBoxRow = 12;
 constexpr int kEditorFailed = -1;
 
-constexpr char kMoveKeys[] = "Move cursor to new position:  ENTER,F5=Move  ESCAPE=Cancel";
 constexpr char kAddingArea[] =
     "Adding Area,Please Wait,,YORL is reorganizing your file areas.,This should only take a "
     "moment.,";
@@ -196,70 +194,6 @@ int16_t add_at(int16_t position) {
   return kReorgDone;
 }
 
-// Puts the held record back at Move (the table as before the pick-up).
-void put_back_held() {
-  for (int i = Number_Areas - 1; i > Move; --i) area[i] = area[i - 1];
-  area[Move] = area[kSpareSlot];
-}
-
-void end_move_mode() {
-  area[kSpareSlot] = nullptr;
-  writekeys(1, 80, ScreenHeight, AM_keys, col_AMborder, col_AMlabel);
-  Move = -1;
-  Move_Code = -1;
-  am_state().redraw = true;
-  pophelp();
-}
-
-int16_t drop_held(int16_t position) {
-  const int n = Number_Areas;
-  const int from = Move;
-  AreaManagerState& st = am_state();
-  tmessage(col_AMstartborder, col_AMstartlabel, kMovingArea);
-  File_lastarea = -1;
-  int t = position;
-  if (t >= n - 2) {
-    // The last regular position at the latest.
-    t = n - 3;
-    st.cur = static_cast<int16_t>(t - st.top);
-    if (st.cur < 0) {
-      st.top = static_cast<int16_t>(std::max(0, t));
-      st.cur = 0;
-    }
-  }
-  if (t < 0) {
-    // No regular position to drop on (cannot happen while upload areas are
-    // never picked up): the area goes back.
-    tmessage_undo();
-    put_back_held();
-    return kReorgNotDone;
-  }
-  RenameLog log;
-  const std::string temp = reorg_folder() + "\\" + kReorgTempName;
-  const int held = log.rename(reorg_database(from), temp);
-  bool ok = held >= 0;
-  if (t < from) {
-    for (int i = from; ok && i > t; --i)
-      ok = log.rename(reorg_database(i - 1), reorg_database(i)) >= 0;
-  } else if (t > from) {
-    for (int i = from; ok && i < t; ++i)
-      ok = log.rename(reorg_database(i + 1), reorg_database(i)) >= 0;
-  }
-  // Only a database this move put under the temporary name goes to t; a
-  // file of that name left from elsewhere stays where it is.
-  if (ok && held == 1) ok = log.rename(temp, reorg_database(t)) >= 0;
-  tmessage_undo();
-  if (!ok) {
-    log.undo_and_report();
-    put_back_held();
-    return kReorgRenameFailed;
-  }
-  for (int i = n - 1; i > t; --i) area[i] = area[i - 1];
-  area[t] = area[kSpareSlot];
-  set_lists_changed();
-  return kReorgDone;
-}
-
 }  // namespace
 
 std::string reorg_folder() { return conference_folder(YORL_Dir, Conference); }
@@ -346,69 +280,29 @@ int16_t delete_area(int16_t position) {
   return kReorgDone;
 }
 
-int16_t move_area(int16_t position) {
-  const int n = Number_Areas;
-  if (Move < 0) {
-    if (position < 0 || position >= n) return kReorgNotDone;
-    if (position >= n - 2) {
-      error("Move Area,,,Cannot move an upload area.,", 2000);
-      return kReorgNotDone;
-    }
-    Move = position;
-    Move_Code = -1;
-    pushhelp("areamove.hlp");
-    writekeys(1, 80, ScreenHeight, kMoveKeys, col_AMborder, col_AMlabel);
-    area[kSpareSlot] = area[position];
-    for (int i = position; i < n - 1; ++i) area[i] = area[i + 1];
-    am_state().redraw = true;
-    return kReorgDone;
+int16_t move_databases(int from, int to) {
+  tmessage(col_AMstartborder, col_AMstartlabel, kMovingArea);
+  File_lastarea = -1;
+  RenameLog log;
+  const std::string temp = reorg_folder() + "\\" + kReorgTempName;
+  const int held = log.rename(reorg_database(from), temp);
+  bool ok = held >= 0;
+  if (to < from) {
+    for (int i = from; ok && i > to; --i)
+      ok = log.rename(reorg_database(i - 1), reorg_database(i)) >= 0;
+  } else if (to > from) {
+    for (int i = from; ok && i < to; ++i)
+      ok = log.rename(reorg_database(i + 1), reorg_database(i)) >= 0;
   }
-  int16_t result = kReorgNotDone;
-  if (Move_Code == K_ENTER)
-    result = drop_held(position);
-  else
-    put_back_held();
-  end_move_mode();
-  return result;
-}
-
-int16_t move_translate_key(int16_t key) {
-  switch (key) {
-    case K_ESC:
-      Move_Code = K_ESC;
-      return K_F5;
-    case K_ENTER:
-    case K_F5:
-      Move_Code = K_ENTER;
-      return K_F5;
-    case K_HOME:
-    case K_UP:
-    case K_PGUP:
-    case K_END:
-    case K_DOWN:
-    case K_PGDN:
-    case K_MOUSE:
-    case K_CTRL_F1:
-    case K_MOUSE_MENU:
-      return key;
-    default:
-      return 0;
+  // Only a database this move put under the temporary name goes to `to`; a
+  // file of that name left from elsewhere stays where it is.
+  if (ok && held == 1) ok = log.rename(temp, reorg_database(to)) >= 0;
+  tmessage_undo();
+  if (!ok) {
+    log.undo_and_report();
+    return kReorgRenameFailed;
   }
-}
-
-void move_draw_rows(int16_t top, int16_t rows) {
-  const int cur = am_state().cur;
-  for (int r = 0; r < rows; ++r) {
-    const int pos = top + r;
-    const arealist* rec = nullptr;
-    if (r < cur)
-      rec = pos < Number_Areas ? area[pos] : nullptr;
-    else if (r == cur)
-      rec = area[kSpareSlot];
-    else
-      rec = pos - 1 < Number_Areas ? area[pos - 1] : nullptr;
-    listarea(rec, static_cast<int16_t>(pos), static_cast<int16_t>(r + 5));
-  }
+  return kReorgDone;
 }
 
 }  // namespace yorl

@@ -1,5 +1,6 @@
 // The reorganisation of the area list: adding an area (F3 / INS), deleting
-// one (F4 / DEL) and moving one to another place (F5 and the move mode).
+// one (F4 / DEL), and the renumbering on disk of one moved to another place
+// (F5; the move mode itself lives in the Area Manager).
 // The position of an area is its number on the board and names its
 // database DIR%04i.ADB, so each command renumbers the databases on disk in
 // step with the list in memory. The two upload areas always stay last.
@@ -48,27 +49,13 @@ int16_t add_area(int16_t position);
 // add_area (the area stays).
 int16_t delete_area(int16_t position);
 
-// F5. While no area is moved (Move == -1) picks up the area at `position`
-// (an upload area cannot be picked up: popup, kReorgNotDone) and starts the
-// move mode with its key-hint line. While moving, ends the move by
-// Move_Code: 13 drops the held area at `position` (at the last regular
-// position at the latest) and renumbers the databases in between; 27 puts
-// it back where it was and touches no file. kReorgRenameFailed when a rename
-// of the drop failed (popup; the area is put back, the files as before).
-int16_t move_area(int16_t position);
-
-// The key translation of the move mode: ESC, ENTER and F5 become F5 (with
-// Move_Code 27 for ESC, 13 for the others); the cursor keys, the mouse and
-// the functions menu stay as they are; every other key becomes 0 and is
-// ignored, since the commands behind them would work on a list whose
-// positions no longer match the databases on disk (and F8 or ESC would save
-// or release it in that state).
-int16_t move_translate_key(int16_t key);
-
-// Draws the list rows during a move: the held record in the cursor row,
-// the entries before it above and those after it below, each row numbered
-// by its screen position.
-void move_draw_rows(int16_t top, int16_t rows);
+// The renumbering of an area moved from list position `from` to `to` (the
+// move mode lives in the Area Manager): the database of number `from` to
+// YORLAREA.MOV, those in between one number towards `from`, then
+// YORLAREA.MOV to number `to`, under the "Moving Area" status popup; the
+// File Manager's remembered area is cleared. kReorgDone, or
+// kReorgRenameFailed when a rename failed (the renames put back, popup).
+int16_t move_databases(int from, int to);
 
 // Test seam: the rename used for the databases (0 = done). An empty
 // function puts back the platform's rename (which never overwrites).

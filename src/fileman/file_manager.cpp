@@ -32,16 +32,13 @@
 #include "ui/mouse.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "ui/screen_keys.h"
 #include "ui/viewer.h"
 #include "ui/write_failure.h"
 
 namespace yorl {
 
 namespace con = platform;
-
-const char* const FM_keys =
-    "\xFF\x03"
-    "ESC=AM ENTER F1 F2 F3 F4 F5 F6 F7 F8 F9 F10=Process ALT: F3 F8";
 
 namespace {
 
@@ -446,29 +443,7 @@ void shorthand(int16_t key) {
   pushkeybuffer(end < 256 ? static_cast<int16_t>(K_DOWN) : end);
 }
 
-constexpr MenuKey kFunctions[] = {
-    {"F1     File Manager Help", K_F1},
-    {"F2     View File", K_F2},
-    {"F3     Toggle Listing Status", K_F3},
-    {"F7     Description Matcher", K_F7},
-    {"F8     Add GIF Resolutions", K_F8},
-    {"F9     Scan For Duplicate of File", K_F9},
-    {"F10    Process Commands", K_F10},
-    {"ALT_F3 Set Listing Status", K_ALT_F3},
-    {"ALT_F8 Set GIF Resolution Format", K_ALT_F8},
-    {"INSERT Insert Comment Line", K_INS},
-    {"ALT-S  Search for Text", K_ALT_S},
-    {"ALT-N  Search Next", K_ALT_N},
-    {"ESC    Return to Area Manager", K_ESC},
-    {"ENTER  Edit Description", K_ENTER},
-};
-constexpr int16_t kFunctionCount = sizeof kFunctions / sizeof kFunctions[0];
-
-void functions_menu() {
-  pushhelp("FILEMENU.HLP");
-  keymenu("File Manager Functions", kFunctions, kFunctionCount);
-  pophelp();
-}
+void functions_menu(int16_t key);
 
 constexpr MenuKey kCommandItems[] = {
     {"Copy", K_F6},  {"Delete", K_DEL}, {"Move", K_F5},  {"[Clear]", K_SPACE},
@@ -552,6 +527,25 @@ void leave() {
   }
 }
 
+// ---- The key table ----------------------------------------------------------
+
+void up(int16_t) { request(filerecdec()); }
+void down_key(int16_t) { down(); }
+void page_up(int16_t) { request(filelineadd(static_cast<int16_t>(-file_list_rows()))); }
+void page_down(int16_t) { request(filelineadd(file_list_rows())); }
+void home(int16_t) { request(filelineset(0)); }
+void end(int16_t) { request(filelineset(static_cast<int16_t>(Number_Files - 1))); }
+void edit_description(int16_t) { edit_entry(st.edit_start != 0 ? st.edit_start : 2); }
+void edit_name(int16_t) { edit_entry(1); }
+// F1 shows the help inside getkey, before the key reaches the screen.
+void help(int16_t) {}
+void view_file(int16_t) { view_entry(); }
+void toggle_listing_status(int16_t) { toggle_listing(); }
+void set_listing_status(int16_t) { set_listing_below(); }
+void delete_key(int16_t) { delete_entry(); }
+void move_to(int16_t) { choose_destination(kCmdMove); }
+void copy_to(int16_t) { choose_destination(kCmdCopy); }
+
 // The tools that change descriptions and listing status.
 void after_tool() {
   request(kRedrawAll);
@@ -559,136 +553,123 @@ void after_tool() {
   FileCountLines();
 }
 
-void dispatch(int16_t key, int16_t a) {
-  const int16_t rows = file_list_rows();
-  switch (key) {
-    case K_UP:
-      request(filerecdec());
-      break;
-    case K_DOWN:
-      down();
-      break;
-    case K_PGUP:
-      request(filelineadd(static_cast<int16_t>(-rows)));
-      break;
-    case K_PGDN:
-      request(filelineadd(rows));
-      break;
-    case K_HOME:
-      request(filelineset(0));
-      break;
-    case K_END:
-      request(filelineset(static_cast<int16_t>(Number_Files - 1)));
-      break;
-    case K_ENTER:
-    case K_RIGHT:
-      edit_entry(st.edit_start != 0 ? st.edit_start : 2);
-      break;
-    case K_LEFT:
-      edit_entry(1);
-      break;
-    case K_F1:
-      // Help was shown by getkey.
-      break;
-    case K_F2:
-      view_entry();
-      break;
-    case K_F3:
-    case 'L':
-    case 'l':
-      toggle_listing();
-      break;
-    case K_ALT_F3:
-      set_listing_below();
-      break;
-    case K_F4:
-    case K_DEL:
-    case '*':
-    case 'D':
-    case 'd':
-      delete_entry();
-      break;
-    case K_F5:
-      choose_destination(kCmdMove);
-      break;
-    case K_F6:
-      choose_destination(kCmdCopy);
-      break;
-    case K_F7:
-      add_desc();
-      after_tool();
-      break;
-    case K_F8:
-      add_res(a);
-      after_tool();
-      break;
-    case K_F9:
-      if (is_file_entry(cursor_file())) {
-        dupl_entry_command(file_cursor_entry());
-        request(kRedrawAll);
-      }
-      break;
-    case K_F10:
-      commands->process();
-      break;
-    case K_ALT_F8:
-      set_res();
-      request(kRedrawAll);
-      break;
-    case K_ALT_F2:
-      setfile_command();
-      request(kRedrawAll);
-      break;
-    case K_ALT_F7:
-    case K_F11:
-      diz_import_area();
-      after_tool();
-      break;
-    case K_INS:
-    case K_ALT_I:
-      insert_comment();
-      break;
-    case K_ALT_S:
-      run_search(-1);
-      break;
-    case K_ALT_N: {
-      const int16_t e = file_cursor_entry();
-      run_search(static_cast<int16_t>(e < 0 ? 0 : e + 1));
-      break;
-    }
-    case K_SPACE:
-      clear_command();
-      break;
-    case 'F':
-    case 'f':
-      mark_entry();
-      break;
-    case '=':
-      repeat_command();
-      break;
-    case '-':
-      set_all_below();
-      break;
-    case K_F12:
-      request(kRedrawAll);
-      break;
-    case K_CTRL_F1:
-    case K_MOUSE_MENU:
-      functions_menu();
-      break;
-    case K_MOUSE:
-      mouse_click();
-      break;
-    case K_ESC:
-      leave();
-      break;
-    default:
-      shorthand(key);
-      break;
-  }
+void description_matcher(int16_t) {
+  add_desc();
+  after_tool();
+}
+
+void gif_resolutions(int16_t) {
+  add_res(Areanumber);
+  after_tool();
+}
+
+void duplicates_of_file(int16_t) {
+  if (!is_file_entry(cursor_file())) return;
+  dupl_entry_command(file_cursor_entry());
+  request(kRedrawAll);
+}
+
+void process(int16_t) { commands->process(); }
+
+void gif_format(int16_t) {
+  set_res();
+  request(kRedrawAll);
+}
+
+void reset_all_file_attributes(int16_t) {
+  setfile_command();
+  request(kRedrawAll);
+}
+
+void diz_import(int16_t) {
+  diz_import_area();
+  after_tool();
+}
+
+void insert_comment_line(int16_t) { insert_comment(); }
+void search_text(int16_t) { run_search(-1); }
+
+void search_next(int16_t) {
+  const int16_t e = file_cursor_entry();
+  run_search(static_cast<int16_t>(e < 0 ? 0 : e + 1));
+}
+
+void clear(int16_t) { clear_command(); }
+void mark(int16_t) { mark_entry(); }
+void repeat(int16_t) { repeat_command(); }
+void set_all(int16_t) { set_all_below(); }
+void redraw(int16_t) { request(kRedrawAll); }
+void click(int16_t) { mouse_click(); }
+void leave_key(int16_t) { leave(); }
+
+// The keys of the File Manager, the key-hint line in the order of its words;
+// every other key starts a shorthand command.
+constexpr ScreenKey kKeys[] = {
+    {K_ESC, "ESC=AM", 13, "ESC    Return to Area Manager", 0, leave_key},
+    {K_ENTER, "ENTER", 14, "ENTER  Edit Description", 0, edit_description},
+    {K_F1, "F1", 1, "F1     File Manager Help", 0, help},
+    {K_F2, "F2", 2, "F2     View File", 0, view_file},
+    {K_F3, "F3", 3, "F3     Toggle Listing Status", 0, toggle_listing_status},
+    {K_F4, "F4", 0, nullptr, 0, delete_key},
+    {K_F5, "F5", 0, nullptr, 0, move_to},
+    {K_F6, "F6", 0, nullptr, 0, copy_to},
+    {K_F7, "F7", 4, "F7     Description Matcher", 0, description_matcher},
+    {K_F8, "F8", 5, "F8     Add GIF Resolutions", 0, gif_resolutions},
+    {K_F9, "F9", 6, "F9     Scan For Duplicate of File", 0, duplicates_of_file},
+    {K_F10, "F10=Process", 7, "F10    Process Commands", 0, process},
+    {K_ALT_F3, "F3", 8, "ALT_F3 Set Listing Status", 0, set_listing_status},
+    {K_ALT_F8, "F8", 9, "ALT_F8 Set GIF Resolution Format", 0, gif_format},
+    {K_INS, nullptr, 10, "INSERT Insert Comment Line", 0, insert_comment_line},
+    {K_ALT_S, nullptr, 11, "ALT-S  Search for Text", 0, search_text},
+    {K_ALT_N, nullptr, 12, "ALT-N  Search Next", 0, search_next},
+    {K_UP, nullptr, 0, nullptr, 0, up},
+    {K_DOWN, nullptr, 0, nullptr, 0, down_key},
+    {K_PGUP, nullptr, 0, nullptr, 0, page_up},
+    {K_PGDN, nullptr, 0, nullptr, 0, page_down},
+    {K_HOME, nullptr, 0, nullptr, 0, home},
+    {K_END, nullptr, 0, nullptr, 0, end},
+    {K_RIGHT, nullptr, 0, nullptr, 0, edit_description},
+    {K_LEFT, nullptr, 0, nullptr, 0, edit_name},
+    {'L', nullptr, 0, nullptr, 0, toggle_listing_status},
+    {'l', nullptr, 0, nullptr, 0, toggle_listing_status},
+    {K_DEL, nullptr, 0, nullptr, 0, delete_key},
+    {'*', nullptr, 0, nullptr, 0, delete_key},
+    {'D', nullptr, 0, nullptr, 0, delete_key},
+    {'d', nullptr, 0, nullptr, 0, delete_key},
+    {K_ALT_F2, nullptr, 0, nullptr, 0, reset_all_file_attributes},
+    {K_ALT_F7, nullptr, 0, nullptr, 0, diz_import},
+    {K_F11, nullptr, 0, nullptr, 0, diz_import},
+    {K_ALT_I, nullptr, 0, nullptr, 0, insert_comment_line},
+    {K_SPACE, nullptr, 0, nullptr, 0, clear},
+    {'F', nullptr, 0, nullptr, 0, mark},
+    {'f', nullptr, 0, nullptr, 0, mark},
+    {'=', nullptr, 0, nullptr, 0, repeat},
+    {'-', nullptr, 0, nullptr, 0, set_all},
+    {K_F12, nullptr, 0, nullptr, 0, redraw},
+    {K_CTRL_F1, nullptr, 0, nullptr, 0, functions_menu},
+    {K_MOUSE_MENU, nullptr, 0, nullptr, 0, functions_menu},
+    {K_MOUSE, nullptr, 0, nullptr, 0, click},
+};
+
+void functions_menu(int16_t) {
+  pushhelp("FILEMENU.HLP");
+  screen_key_menu("File Manager Functions", kKeys);
+  pophelp();
+}
+
+void dispatch(int16_t key) {
+  if (const ScreenKey* k = find_screen_key(kKeys, key))
+    k->run(key);
+  else
+    shorthand(key);
 }
 
 }  // namespace
+
+const char* const FM_keys = [] {
+  static const std::string hint = key_hint(kKeys, "\xFF\x03", " ");
+  return hint.c_str();
+}();
 
 FileManagerState& fm_state() { return st; }
 
@@ -802,7 +783,7 @@ int16_t fileman(int16_t a, const FileManagerCommands& run_with) {
     }
     const int16_t key = getkey_scroll();
     st.redraw = kRedrawNone;
-    dispatch(key, a);
+    dispatch(key);
   }
   if (st.exit == -1) {
     message(col_AMstartborder, col_AMstartlabel,

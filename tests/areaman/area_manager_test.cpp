@@ -106,6 +106,11 @@ TEST(CursorRules, PageKeysHomeAndEnd) {
   }
 }
 
+// The key-hint line, made from the screen's key table.
+TEST(AreaManagerKeys, HintLine) {
+  EXPECT_STREQ(AM_keys, " ENTER ESC CTRL-F1=Menu  F1 F2 F3 F4 F5 F6 F7 F8 F9 F10  ALT: F2 F7 F9");
+}
+
 // ---- the screen and the loop ----------------------------------------------
 
 class AreaManager : public BoardTest {

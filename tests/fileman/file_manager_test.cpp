@@ -52,6 +52,14 @@ class FileManagerTest : public FmTest {
   std::string db_before_;
 };
 
+// The key-hint line, made from the screen's key table: its first two bytes
+// are the page and line arrows of the border.
+TEST(FileManagerKeys, HintLine) {
+  EXPECT_STREQ(FM_keys,
+               "\xFF\x03"
+               "ESC=AM ENTER F1 F2 F3 F4 F5 F6 F7 F8 F9 F10=Process ALT: F3 F8");
+}
+
 TEST_F(FileManagerTest, OpensTheAreaAndLeavesUnchangedWithoutWriting) {
   // The areas' lock file is made at the first load and holds no data.
   ASSERT_TRUE(board_.write("YORL/MAIN/AREAS.LCK", ""));
