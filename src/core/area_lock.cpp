@@ -40,9 +40,6 @@ Registry& registry() {
   return *r;
 }
 
-int g_shared_tries = kAreaLockSharedTries;
-int g_pause_ms = 100;
-
 std::string area_key(const std::string& file, int area) {
   return file + "|" + std::to_string(area);
 }
@@ -53,12 +50,7 @@ std::string area_lock_path(std::string_view root, int conference) {
   return conference_folder(root, conference) + "\\AREAS.LCK";
 }
 
-int area_lock_shared_tries() { return g_shared_tries; }
-
-void set_area_lock_retry(int shared_tries, int pause_ms) {
-  g_shared_tries = shared_tries < 1 ? 1 : shared_tries;
-  g_pause_ms = pause_ms < 0 ? 0 : pause_ms;
-}
+int area_lock_shared_tries() { return kAreaLockSharedTries; }
 
 int AreaLock::take(std::string_view root, int conference, int area, bool exclusive, int tries) {
   release();
@@ -92,7 +84,7 @@ int AreaLock::take(std::string_view root, int conference, int area, bool exclusi
         if (h.shared == 0 && h.exclusive == 0) reg.areas.erase(key);
         return r;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(g_pause_ms));
+      std::this_thread::sleep_for(std::chrono::milliseconds(kAreaLockPauseMs));
     }
   }
   if (exclusive)

@@ -51,7 +51,7 @@ class AreaLock {
 // shell tool rewrites it; the rewrite takes a moment) and the pause between
 // attempts. Defaults: 100 attempts, 100 ms apart.
 inline constexpr int kAreaLockSharedTries = 100;
+inline constexpr int kAreaLockPauseMs = 100;
 int area_lock_shared_tries();
-void set_area_lock_retry(int shared_tries, int pause_ms);
 
 }  // namespace yorl

@@ -29,8 +29,4 @@ void blankfile(int i) {
   *file[i] = filelist{};
 }
 
-void blankstring(void* buffer, int n) {
-  if (buffer != nullptr && n > 0) std::memset(buffer, 0, static_cast<size_t>(n));
-}
-
 }  // namespace yorl

@@ -72,7 +72,4 @@ void free_filelist(filelist* f);
 // The record must exist; a text it held must have been released first.
 void blankfile(int i);
 
-// Sets n bytes of buffer to zero.
-void blankstring(void* buffer, int n);
-
 }  // namespace yorl

@@ -185,8 +185,4 @@ std::vector<AreaEntry> area_entries(int a) {
   return out;
 }
 
-bool lists_file(const AdbEntry& e, const std::string& file_name) {
-  return e.type == kAdbHeader && equals_no_case(entry_file_name(e), file_name);
-}
-
 }  // namespace yorl::files

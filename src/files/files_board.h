@@ -60,7 +60,4 @@ struct AreaEntry {
 // file merged in memory, in the order of the file (nothing is written).
 std::vector<AreaEntry> area_entries(int a);
 
-// Whether an entry lists the file "NAME.EXT" ("NAME" without extension).
-bool lists_file(const AdbEntry& e, const std::string& file_name);
-
 }  // namespace yorl::files

@@ -615,15 +615,4 @@ std::vector<std::string> con_dump_attr() {
   return out;
 }
 
-void con_write_snap(const std::string& host_file, int n) {
-  State& s = S();
-  const int col = s.wl + con_wherex() - 1;
-  const int row = s.wt + con_wherey() - 1;
-  const std::string text = format_snap(s.cells, s.rows, col, row, s.shape != kCursorNone, n);
-  if (FILE* f = std::fopen(host_file.c_str(), "ab")) {
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  }
-}
-
 }  // namespace yorl::platform

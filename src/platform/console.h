@@ -1,7 +1,12 @@
 // The console device: a video buffer of ScreenHeight rows of 80 cells (a CP437
 // character and an attribute byte) with a text window, current attribute,
 // cursor position and shape, and the video mode; and the backends that show
-// it (tty through ncursesw, headless for tests and scripted runs). Drawing only
+// it. The tty backend writes the terminal's escape sequences itself (terminfo
+// only for capabilities: colours, the Backspace byte, the line-drawing set),
+// draws only the cells that changed, in the locale's codeset through a CP437
+// table, and decodes keys and mouse reports itself (tty_backend.h). The
+// headless backend reads keys from a queue or a script file and captures
+// frames, for tests and scripted runs (headless_backend.h). Drawing only
 // changes the buffer; the buffer is shown when the program waits for input or
 // sleeps. The calls follow the conio model the toolkit was written against.
 #pragma once
@@ -239,8 +244,5 @@ void mouse_inject(int buttons, int col, int row);
 // table) and as attributes (160 hex digits a row).
 std::vector<std::string> con_dump_text();
 std::vector<std::string> con_dump_attr();
-// Appends a headless dump in the SNAP format to a file: "=== snap N cursor
-// COL,ROW on|off", the text rows, "=== attr N", the attribute rows.
-void con_write_snap(const std::string& host_file, int n);
 
 }  // namespace yorl::platform

@@ -76,15 +76,4 @@ int hash_file(const std::string& host, Sha256* digest, FileStamp* stamp, std::st
   return result;
 }
 
-std::string sha256_hex(const Sha256& digest) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(64);
-  for (uint8_t b : digest) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-  return out;
-}
-
 }  // namespace yorl::platform

@@ -31,7 +31,4 @@ int file_stamp(const std::string& host, FileStamp* out);
 // again.
 int hash_file(const std::string& host, Sha256* digest, FileStamp* stamp, std::string* cause);
 
-// The digest as 64 lower-case hexadecimal digits.
-std::string sha256_hex(const Sha256& digest);
-
 }  // namespace yorl::platform

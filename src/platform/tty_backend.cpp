@@ -721,7 +721,6 @@ class TtyBackend : public ConsoleBackend {
       }
       off += static_cast<size_t>(n);
     }
-    bytes_written_ += s.size();
   }
 
   struct Glyph {
@@ -757,7 +756,6 @@ class TtyBackend : public ConsoleBackend {
   bool cursor_visible_ = false;
   CursorShape cursor_shape_ = kCursorNone;
   std::string out_buf_;
-  size_t bytes_written_ = 0;
   // Input.
   std::string inbuf_;
   std::deque<InputEvent> pending_;  // the second ESC of ESC ESC, and so on
