@@ -61,8 +61,7 @@ class Database {
  public:
   void add(const std::string& name, const std::string& ext, uint32_t size) {
     unsigned char line[yorl::kAdbLineSize];
-    yorl::adb_put_header(line, seq_, name, ext, size,
-                         yorl::demo::dos_date(2026, 12, 1));
+    yorl::adb_put_header(line, seq_, name, ext, size, yorl::demo::dos_date(2026, 12, 1));
     bytes_.append(reinterpret_cast<const char*>(line), sizeof line);
     yorl::adb_put_description(line, seq_, 0, "");
     bytes_.append(reinterpret_cast<const char*>(line), sizeof line);
@@ -91,9 +90,9 @@ int make_diz(const std::string& root, const std::vector<yorl::arealist>& areas, 
     std::snprintf(name, sizeof name, "UP%06d", i);
     const std::string diz = std::string("Upload number ") + std::to_string(i) +
                             "\r\nA program of the speed board\r\nwith three lines\r\n";
-    const std::string zip = yorl::demo::zip_stored(
-        {ZipMember{"FILE_ID.DIZ", diz, date, time},
-         ZipMember{"README.TXT", std::string(2000, 'r'), date, time}});
+    const std::string zip =
+        yorl::demo::zip_stored({ZipMember{"FILE_ID.DIZ", diz, date, time},
+                                ZipMember{"README.TXT", std::string(2000, 'r'), date, time}});
     if (!write_file(dir + "/" + name + ".ZIP", zip)) return 1;
     db.add(name, "ZIP", static_cast<uint32_t>(zip.size()));
   }

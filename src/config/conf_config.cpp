@@ -10,6 +10,7 @@
 
 #include "config/conferences.h"
 #include "core/areainfo.h"
+#include "core/conf_paths.h"
 #include "core/dates.h"
 #include "core/fields.h"
 #include "core/fileutil.h"
@@ -20,7 +21,6 @@
 #include "ui/help.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
-#include "core/conf_paths.h"
 #include "ui/write_failure.h"
 
 namespace yorl {

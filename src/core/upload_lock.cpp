@@ -117,8 +117,7 @@ bool adb_image_holds(std::string_view image, const std::string& key) {
   return false;
 }
 
-UploadAppendResult append_upload_entry(std::string_view upload_path,
-                                       std::string_view area_db_path,
+UploadAppendResult append_upload_entry(std::string_view upload_path, std::string_view area_db_path,
                                        const std::function<std::string(uint16_t seq)>& make_lines) {
   UploadAppendResult res;
   platform::DosFile out;

@@ -79,8 +79,7 @@ struct UploadAppendResult {
 // under the lock, so no other writer gives its entry the same one). An
 // incomplete last line left by a killed writer is cut off first. The cause
 // of a failure is the host layer's last failure.
-UploadAppendResult append_upload_entry(std::string_view upload_path,
-                                       std::string_view area_db_path,
+UploadAppendResult append_upload_entry(std::string_view upload_path, std::string_view area_db_path,
                                        const std::function<std::string(uint16_t seq)>& make_lines);
 
 // True when the database image (50-byte lines) holds a group whose key

@@ -50,8 +50,7 @@ void number_group(std::string* group, uint16_t seq) {
 
 int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out) {
   *out = UploadDirIntake{};
-  if (Number_Areas < 2 || a < Number_Areas - 2 || a >= Number_Areas || area[a] == nullptr)
-    return 0;
+  if (Number_Areas < 2 || a < Number_Areas - 2 || a >= Number_Areas || area[a] == nullptr) return 0;
   const std::string path = area[a]->dirfile();
   if (path.empty()) return 0;
   const WrittenRecord* rec = written->find(path);

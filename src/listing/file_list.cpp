@@ -10,6 +10,7 @@
 #include "config/conferences.h"
 #include "core/area_record.h"
 #include "core/areainfo.h"
+#include "core/conf_paths.h"
 #include "core/dates.h"
 #include "core/fields.h"
 #include "core/fileutil.h"
@@ -21,7 +22,6 @@
 #include "ui/popup.h"
 #include "ui/screen.h"
 #include "ui/write_failure.h"
-#include "core/conf_paths.h"
 
 namespace yorl {
 namespace {

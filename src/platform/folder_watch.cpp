@@ -69,8 +69,8 @@ bool FolderWatch::watch(std::string_view dos_folder) {
   if (dos_to_host(dos_folder, &host) != 0) return false;
   fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ < 0) return false;
-  const uint32_t events = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM |
-                          IN_DELETE | IN_ATTRIB;
+  const uint32_t events =
+      IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_ATTRIB;
   if (::inotify_add_watch(fd_, host.c_str(), events) < 0) {
     ::close(fd_);
     fd_ = -1;

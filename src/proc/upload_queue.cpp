@@ -130,10 +130,8 @@ class Record {
 
   // Replaces the record whole. 0, or -1 (the cause is the host layer's).
   int save() const {
-    std::string text =
-        "; yorlproc --queue: uploads taken from the queue and not yet processed\r\n";
-    if (!taken_hash.empty())
-      text += "W " + std::to_string(taken_size) + " " + taken_hash + "\r\n";
+    std::string text = "; yorlproc --queue: uploads taken from the queue and not yet processed\r\n";
+    if (!taken_hash.empty()) text += "W " + std::to_string(taken_size) + " " + taken_hash + "\r\n";
     for (const Pending& p : lines)
       text += "Q " + std::to_string(p.first_seen) + " " + p.line + "\r\n";
     platform::SafeWriter w;
@@ -222,8 +220,7 @@ bool Runner::absorb_work() {
   if (record_.taken_hash == hash && record_.taken_size == bytes.size()) {
     // Taken before a stop that came ahead of the delete.
   } else {
-    if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r' &&
-        bytes.back() != '\x1a') {
+    if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r' && bytes.back() != '\x1a') {
       // A last line without a line end: DOS may still be writing it.
       if (wrk_since_ < 0 || bytes.size() != wrk_size_) {
         wrk_size_ = static_cast<uint32_t>(bytes.size());

@@ -26,16 +26,16 @@
 namespace yorl {
 
 struct QueueOptions {
-  std::string queue;       // DOS path of the queue file
-  bool once = false;       // process what is queued, then end
+  std::string queue;        // DOS path of the queue file
+  bool once = false;        // process what is queued, then end
   int retry_seconds = 300;  // how long a name not (yet) in an upload DIR file is tried
 };
 
 // Exit statuses.
-inline constexpr int kQueueOk = 0;       // every line processed (or still waiting, --once)
-inline constexpr int kQueueFailed = 1;   // some lines failed (logged, kept in .BAD)
-inline constexpr int kQueueSetup = 2;    // usage or set-up error
-inline constexpr int kQueueLocked = 3;   // another runner holds the queue lock
+inline constexpr int kQueueOk = 0;      // every line processed (or still waiting, --once)
+inline constexpr int kQueueFailed = 1;  // some lines failed (logged, kept in .BAD)
+inline constexpr int kQueueSetup = 2;   // usage or set-up error
+inline constexpr int kQueueLocked = 3;  // another runner holds the queue lock
 
 // Runs the queue of `opt.queue` with the database root yorl_dir (ending in
 // '\'). What it did goes to standard output, one line per event ("<date>

@@ -109,8 +109,7 @@ UploadReport process_upload(const std::string& yorl_dir, const std::string& arg)
     case UploadAppend::kOpenFailed:
       rep.outcome = UploadOutcome::kUploadFailed;
       rep.cause = platform::last_file_failure_text();
-      rep.printed += format("Couldn't open %s\n", rep.file) +
-                     format("YORLPROC:  %s\n", rep.cause);
+      rep.printed += format("Couldn't open %s\n", rep.file) + format("YORLPROC:  %s\n", rep.cause);
       break;
     case UploadAppend::kWriteFailed:
       rep.outcome = UploadOutcome::kUploadFailed;

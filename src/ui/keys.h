@@ -8,7 +8,8 @@
 
 namespace yorl {
 
-// Key codes.
+// Key codes, grouped as the keyboard groups them.
+// clang-format off
 enum : int16_t {
   K_BACKSPACE = 8, K_TAB = 9, K_ENTER = 13, K_ESC = 27, K_SPACE = 32, K_CTRL_BACKSPACE = 127,
   K_F1 = 315, K_F2, K_F3, K_F4, K_F5, K_F6, K_F7, K_F8, K_F9, K_F10,
@@ -21,6 +22,7 @@ enum : int16_t {
   K_MOUSE = 512, K_MOUSE_MENU = 513,
   K_WHEEL_UP = 514, K_WHEEL_DOWN = 515,  // wheel notches: getkey_scroll only
 };
+// clang-format on
 
 extern int16_t AutoHelp;  // 1: F1 is used up by help
 extern int16_t Help_Off;  // non-zero while the help viewer is open

@@ -24,9 +24,9 @@
 #include "platform/dos_path.h"
 #include "platform/ems.h"
 #include "platform/heap.h"
+#include "support/dos_text.h"
 #include "support/e2e.h"
 #include "support/screen_test.h"
-#include "support/dos_text.h"
 
 namespace yorl::test {
 
@@ -80,7 +80,6 @@ inline std::string file_entry(unsigned seq, const std::string& name, const std::
   }
   return out;
 }
-
 
 // ---- Records in memory -----------------------------------------------------
 

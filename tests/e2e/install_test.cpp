@@ -132,8 +132,8 @@ TEST_F(Installed, HelpIsFoundInShareYorl) {
 
 TEST_F(Installed, ManPagesFormatWithoutWarnings) {
   if (!fs::exists("/usr/bin/man")) GTEST_SKIP() << "man (Debian's man-db) is not installed";
-  for (const char* page : {"yorl.1.gz", "yorlproc.1.gz", "yorl-update.1.gz", "yorl-primer.1.gz",
-                           "yorl-files.1.gz"}) {
+  for (const char* page :
+       {"yorl.1.gz", "yorlproc.1.gz", "yorl-update.1.gz", "yorl-primer.1.gz", "yorl-files.1.gz"}) {
     SCOPED_TRACE(page);
     RunOptions o;
     o.args = {"--warnings", "-l", "-P", "cat", prefix(std::string("share/man/man1/") + page)};

@@ -181,10 +181,11 @@ TEST_F(QueueTest, EveryFormOfQueueLineIsTakenOnceAndTheQueueGoes) {
                          pcb_entry("DOUBLE.ZIP") + pcb_entry("LAST.ZIP"));
   // CR LF as ECHO writes it, a bare LF, a trailing blank, a doubled line,
   // and a last line without any line end.
-  ASSERT_TRUE(board_.write(kQueue,
-                           "C:\\PCB\\UPLOAD\\MAIN\\CRLF.ZIP\r\nC:\\PCB\\UPLOAD\\MAIN\\LF.ZIP\n"
-                           "C:\\PCB\\UPLOAD\\MAIN\\BLANK.ZIP \r\nC:\\PCB\\UPLOAD\\MAIN\\DOUBLE.ZIP\r\n"
-                           "C:\\PCB\\UPLOAD\\MAIN\\DOUBLE.ZIP\r\nC:\\PCB\\UPLOAD\\MAIN\\LAST.ZIP"));
+  ASSERT_TRUE(
+      board_.write(kQueue,
+                   "C:\\PCB\\UPLOAD\\MAIN\\CRLF.ZIP\r\nC:\\PCB\\UPLOAD\\MAIN\\LF.ZIP\n"
+                   "C:\\PCB\\UPLOAD\\MAIN\\BLANK.ZIP \r\nC:\\PCB\\UPLOAD\\MAIN\\DOUBLE.ZIP\r\n"
+                   "C:\\PCB\\UPLOAD\\MAIN\\DOUBLE.ZIP\r\nC:\\PCB\\UPLOAD\\MAIN\\LAST.ZIP"));
   RunResult r = proc({"--queue", "--once"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
@@ -262,14 +263,12 @@ TEST_F(QueueTest, LateDirEntryIsRetriedAndAMissingOneFails) {
   // A second runner finds the lock taken.
   RunResult second = proc({"--queue", "--once"});
   EXPECT_EQ(second.status, 3);
-  EXPECT_NE(second.err.find("another queue runner holds C:\\YORL\\UPLOADS.LCK"),
-            std::string::npos)
+  EXPECT_NE(second.err.find("another queue runner holds C:\\YORL\\UPLOADS.LCK"), std::string::npos)
       << second.err;
   EXPECT_EQ(stop_runner(pid), 1);  // GONE.ZIP failed
   EXPECT_EQ(board_.read("YORL/UPLOADS.BAD"), "C:\\PCB\\UPLOAD\\MAIN\\GONE.ZIP\r\n");
   const std::string log = board_.read(".run");
-  EXPECT_NE(log.find("LATE.ZIP waiting: LATE.ZIP not found in upload DIR files"),
-            std::string::npos)
+  EXPECT_NE(log.find("LATE.ZIP waiting: LATE.ZIP not found in upload DIR files"), std::string::npos)
       << log;
   EXPECT_NE(log.find("LATE.ZIP added to C:\\YORL\\MAIN\\PUBDIR.ADB"), std::string::npos) << log;
   EXPECT_NE(log.find("yorlproc: C:\\PCB\\UPLOAD\\MAIN\\GONE.ZIP: GONE.ZIP not found in upload DIR "

@@ -22,11 +22,11 @@
 #include "db/state.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
+#include "support/dos_text.h"
 #include "support/e2e.h"
 #include "support/screen_test.h"
 #include "tools/dupfind.h"
 #include "tools/search.h"
-#include "support/dos_text.h"
 
 namespace yorl::tooltest {
 
