@@ -13,14 +13,15 @@
 #          script: GoogleTest, Google Benchmark, tmux (terminal tests),
 #          valgrind, clang (the clang build), man-db and dpkg-dev (the
 #          install and package tests), locales (the terminal tests in an
-#          ISO-8859-1 locale), dosbox (the DOS peer of the upload queue test)
+#          ISO-8859-1 locale), dosbox (the DOS peer of the upload queue test),
+#          clang-format (the test script's format check)
 set -e
 
 set_build="cmake ninja-build g++ pkg-config libncurses-dev nettle-dev libarchive-dev nlohmann-json3-dev"
 set_run="unzip"
 # zip, p7zip-full, jlha-utils, lhasa and arj make and unpack the archives of
 # the DIZ import's tests; libarchive-tools (bsdtar) is a benchmark's baseline.
-set_test="libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind clang man-db dpkg-dev locales zip p7zip-full jlha-utils lhasa arj libarchive-tools dosbox"
+set_test="libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind clang man-db dpkg-dev locales zip p7zip-full jlha-utils lhasa arj libarchive-tools dosbox clang-format"
 
 if [ $# -eq 0 ]; then
   echo "usage: sh scripts/deps.sh SET... (sets: build run test)" >&2

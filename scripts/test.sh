@@ -1,15 +1,25 @@
 #!/bin/sh
-# Builds the programs alone in release mode with g++ and with clang, so that
-# a user's plain release build stays clean with both compilers (the tests are
-# left out there to keep the time down). Then builds everything and runs
-# every test twice: once in a normal build and once under AddressSanitizer
-# and UndefinedBehaviorSanitizer. Every build here treats warnings as errors
-# (YORL_WERROR). YORL_JOBS=n limits the parallel jobs (default: the number of
-# processors).
+# Checks the tree first: the layers of the includes (check_layers.sh) and the
+# format (clang-format). Builds the programs alone in release mode with g++
+# and with clang, so that a user's plain release build stays clean with both
+# compilers (the tests are left out there to keep the time down). Then builds
+# everything and runs every test twice: once in a normal build and once under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Every build here treats
+# warnings as errors (YORL_WERROR). YORL_JOBS=n limits the parallel jobs
+# (default: the number of processors).
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh build run test
 JOBS=${YORL_JOBS:-$(nproc)}
+
+# ---- Tree checks: the layers and the format ------------------------------------
+# No file includes a header of a higher layer (the table src/layers.txt, from
+# which the link lines are built too), and every C++ file is as
+# clang-format formats it with the repository's .clang-format.
+sh scripts/check_layers.sh
+sh scripts/code_files.sh | xargs clang-format --dry-run -Werror
+# ---- end of tree checks ----------------------------------------------------------
+
 for compiler in g++ clang++; do
   cmake -S . -B "build-release-$compiler" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_COMPILER="$compiler" -DYORL_TESTS=OFF -DYORL_BENCH=OFF -DYORL_WERROR=ON

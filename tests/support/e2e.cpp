@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #ifndef YORL_BIN_DIR
 #define YORL_BIN_DIR "."
@@ -26,13 +27,17 @@ namespace fs = std::filesystem;
 
 TempBoard::TempBoard() {
   char tmpl[] = "/tmp/yorl-board-XXXXXX";
-  const char* dir = mkdtemp(tmpl);
-  root_ = dir ? dir : "/tmp";
+  // Without its own folder a test would write into (and remove) another.
+  if (mkdtemp(tmpl) == nullptr) {
+    throw std::runtime_error(std::string("TempBoard: cannot make a folder ") + tmpl + ": " +
+                             std::strerror(errno));
+  }
+  root_ = tmpl;
 }
 
 TempBoard::~TempBoard() {
   std::error_code ec;
-  if (root_ != "/tmp") fs::remove_all(root_, ec);
+  fs::remove_all(root_, ec);
 }
 
 std::string TempBoard::host(const std::string& rel) const { return root_ + "/" + rel; }

@@ -11,6 +11,9 @@ namespace yorl::test {
 
 // A temporary directory that is removed (with everything in it) when the
 // object goes away. Drive C: of the programs run on it is this directory.
+// The constructor throws std::runtime_error with the cause when the folder
+// cannot be made, so the test fails there (in the fixture's constructor or
+// the test body) instead of running on another folder.
 class TempBoard {
  public:
   TempBoard();
