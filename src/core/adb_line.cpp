@@ -25,13 +25,6 @@ bool put_field(unsigned char* dst, std::string_view s, size_t max) {
   return s.size() <= max;
 }
 
-// The text of a field of `width` bytes up to its first NUL.
-std::string get_field(const unsigned char* src, size_t width) {
-  const void* nul = std::memchr(src, 0, width);
-  size_t n = nul == nullptr ? width : static_cast<const unsigned char*>(nul) - src;
-  return std::string(reinterpret_cast<const char*>(src), n);
-}
-
 void start_line(unsigned char* line, int type, uint16_t seq) {
   std::memset(line, 0, kAdbLineSize);
   line[0] = static_cast<unsigned char>(type);
@@ -87,6 +80,52 @@ bool adb_put_text(unsigned char* lines, uint16_t seq, std::string_view text) {
 int adb_line_type(const unsigned char* line) { return static_cast<signed char>(line[0]); }
 
 uint16_t adb_line_seq(const unsigned char* line) { return get_u16le(line + 1); }
+
+namespace {
+
+// A text field of `width` bytes up to its first NUL, in place.
+std::string_view field_view(const unsigned char* src, size_t width) {
+  const void* nul = std::memchr(src, 0, width);
+  const size_t n = nul == nullptr ? width : static_cast<const unsigned char*>(nul) - src;
+  return std::string_view(reinterpret_cast<const char*>(src), n);
+}
+
+}  // namespace
+
+std::string_view adb_header_name(const unsigned char* line) {
+  return field_view(line + kNameAt, kAdbNameMax);
+}
+std::string_view adb_header_ext(const unsigned char* line) {
+  return field_view(line + kExtAt, kAdbExtMax);
+}
+uint32_t adb_header_size(const unsigned char* line) { return get_u32le(line + kSizeAt); }
+uint16_t adb_header_date(const unsigned char* line) { return get_u16le(line + kDateAt); }
+int adb_line_number(const unsigned char* line) { return line[kNumberAt]; }
+std::string_view adb_description_text(const unsigned char* line) {
+  return field_view(line + kDescAt, kDescWidth);
+}
+std::string_view adb_percent_text(const unsigned char* line) {
+  return field_view(line + kPercentAt, kAdbPercentMax);
+}
+std::string_view adb_text_half(const unsigned char* line) {
+  return field_view(line + kTextAt, kAdbTextHalf);
+}
+
+void adb_dos_name(std::string_view name, std::string_view ext, std::string* out) {
+  out->assign(name);
+  *out += '.';
+  out->append(ext);
+}
+
+std::string adb_dos_name(std::string_view name, std::string_view ext) {
+  std::string out;
+  adb_dos_name(name, ext, &out);
+  return out;
+}
+
+std::string adb_file_name(std::string_view name, std::string_view ext) {
+  return ext.empty() ? std::string(name) : adb_dos_name(name, ext);
+}
 
 AdbEncoded adb_encode(const AdbEntry& entry, uint16_t seq, unsigned char* lines) {
   AdbEncoded r;
@@ -144,11 +183,6 @@ int adb_decode(const unsigned char* lines, int count, AdbEntry* out) {
   out->size = 0;
   out->date = 0;
   out->text.clear();
-  auto assign = [](std::string* to, const unsigned char* src, size_t width) {
-    const void* nul = std::memchr(src, 0, width);
-    const size_t n = nul == nullptr ? width : static_cast<const unsigned char*>(nul) - src;
-    to->assign(reinterpret_cast<const char*>(src), n);
-  };
   // The description lines joined: a group's worth on the stack.
   char small[kAdbMaxGroupLines * (kDescWidth + 1)];
   std::string big;
@@ -166,21 +200,19 @@ int adb_decode(const unsigned char* lines, int count, AdbEntry* out) {
     switch (adb_line_type(line)) {
       case kAdbHeader:
         out->type = kAdbHeader;
-        assign(&out->name, line + kNameAt, kAdbNameMax);
-        assign(&out->ext, line + kExtAt, kAdbExtMax);
-        out->size = get_u32le(line + kSizeAt);
-        out->date = get_u16le(line + kDateAt);
+        out->name.assign(adb_header_name(line));
+        out->ext.assign(adb_header_ext(line));
+        out->size = adb_header_size(line);
+        out->date = adb_header_date(line);
         desc_len = 0;
         desc_seen = false;
         header_seen = true;
         break;
       case kAdbDescription: {
         if (desc_seen) desc[desc_len++] = '\n';
-        const unsigned char* src = line + kDescAt;
-        const void* nul = std::memchr(src, 0, kDescWidth);
-        const size_t k = nul == nullptr ? kDescWidth : static_cast<const unsigned char*>(nul) - src;
-        std::memcpy(desc + desc_len, src, k);
-        desc_len += k;
+        const std::string_view text = adb_description_text(line);
+        std::memcpy(desc + desc_len, text.data(), text.size());
+        desc_len += text.size();
         desc_seen = true;
         break;
       }
@@ -190,23 +222,22 @@ int adb_decode(const unsigned char* lines, int count, AdbEntry* out) {
         out->ext.clear();
         out->size = 0;
         out->date = 0;
-        assign(&out->text, line + kPercentAt, kAdbPercentMax);
-        out->text.insert(out->text.begin(), '%');
+        out->text.assign(1, '%');
+        out->text.append(adb_percent_text(line));
         break;
       case kAdbText:
-        if (line[kNumberAt] == 0) {
+        if (adb_line_number(line) == 0) {
           out->type = kAdbText;
           out->name.clear();
           out->ext.clear();
           out->size = 0;
           out->date = 0;
-          assign(&out->text, line + kTextAt, kAdbTextHalf);
+          out->text.assign(adb_text_half(line));
           half0_seen = true;
-        } else if (line[kNumberAt] == 1 && half0_seen && out->type == kAdbText) {
+        } else if (adb_line_number(line) == 1 && half0_seen && out->type == kAdbText) {
           // The second half stands at character 40; after a shorter first
           // half the text has already ended.
-          if (out->text.size() == kAdbTextHalf)
-            out->text += get_field(line + kTextAt, kAdbTextHalf);
+          if (out->text.size() == kAdbTextHalf) out->text.append(adb_text_half(line));
         }
         break;
       default:

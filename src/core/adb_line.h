@@ -79,6 +79,37 @@ bool adb_put_text(unsigned char* lines, uint16_t seq, std::string_view text);
 int adb_line_type(const unsigned char* line);  // byte 0, signed (-128..127)
 uint16_t adb_line_seq(const unsigned char* line);
 
+// The fields of single lines, read in place (no line type is checked). Each
+// text runs up to its first NUL and at most the width given, as adb_decode
+// takes it.
+std::string_view adb_header_name(const unsigned char* line);  // type 0, at most 8
+std::string_view adb_header_ext(const unsigned char* line);   // type 0, at most 3
+uint32_t adb_header_size(const unsigned char* line);          // type 0
+uint16_t adb_header_date(const unsigned char* line);          // type 0
+// Type 1: byte 3, the line number within the description; type 3: the half
+// (0 or 1).
+int adb_line_number(const unsigned char* line);
+// Type 1: bytes 4-49 (a text without NUL gives all 46 bytes).
+std::string_view adb_description_text(const unsigned char* line);
+// Type 2: the text after the "%", at most 47.
+std::string_view adb_percent_text(const unsigned char* line);
+// Type 3: the characters of this half, at most 39.
+std::string_view adb_text_half(const unsigned char* line);
+
+// ---- An entry's name ----------------------------------------------------
+
+// "NAME.EXT": the name and the extension joined by a dot, which a name
+// without an extension keeps ("README."). The form in which the programs
+// show and compare entries' names.
+std::string adb_dos_name(std::string_view name, std::string_view ext);
+// The same into *out, whose room is kept (for loops over whole databases).
+void adb_dos_name(std::string_view name, std::string_view ext, std::string* out);
+// The name of the entry's file: "NAME.EXT", and plain "NAME" for a file
+// without an extension (the same file on DOS, and the only form a host file
+// system knows).
+std::string adb_file_name(std::string_view name, std::string_view ext);
+inline std::string adb_file_name(const AdbEntry& e) { return adb_file_name(e.name, e.ext); }
+
 // ---- Whole entries ------------------------------------------------------
 
 struct AdbEncoded {

@@ -16,15 +16,13 @@ namespace {
 constexpr char kReplaceTag[] = "REPLACE";
 constexpr int kReplaceTagAt = 22;
 
-std::string field(const unsigned char* p, size_t width) {
-  const char* s = reinterpret_cast<const char*>(p);
-  return std::string(s, strnlen(s, width));
-}
-
 // "NAME\0EXT" of a group that starts with a header line, "" otherwise.
 std::string header_key(const unsigned char* lines) {
   if (adb_line_type(lines) != kAdbHeader) return {};
-  return field(lines + 3, 8) + '\0' + field(lines + 12, 3);
+  std::string key(adb_header_name(lines));
+  key += '\0';
+  key.append(adb_header_ext(lines));
+  return key;
 }
 
 void set_seq(std::string* group, uint16_t seq) {
@@ -142,8 +140,8 @@ bool adb_is_replace_mark(const unsigned char* line, std::string* name, std::stri
   if (adb_line_type(line) != kAdbSkip ||
       std::memcmp(line + kReplaceTagAt, kReplaceTag, sizeof kReplaceTag - 1) != 0)
     return false;
-  *name = field(line + 3, 8);
-  *ext = field(line + 12, 3);
+  *name = adb_header_name(line);
+  *ext = adb_header_ext(line);
   return true;
 }
 

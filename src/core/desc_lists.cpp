@@ -150,10 +150,6 @@ DescList read_descript_ion(std::string_view bytes) {
   return out;
 }
 
-std::string entry_file_name(const AdbEntry& e) {
-  return e.ext.empty() ? e.name : e.name + "." + e.ext;
-}
-
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> out;
   size_t pos = 0;
@@ -171,7 +167,7 @@ std::string write_files_bbs(const std::vector<AdbEntry>& entries) {
   for (const AdbEntry& e : entries) {
     if (e.type != kAdbHeader) continue;
     const std::vector<std::string> lines = split_lines(e.text);
-    std::string first = entry_file_name(e);
+    std::string first = adb_file_name(e);
     first.resize(12, ' ');
     out += trim_right(first + " " + lines[0]) + "\r\n";
     for (size_t k = 1; k < lines.size(); ++k)
@@ -184,7 +180,7 @@ std::string write_descript_ion(const std::vector<AdbEntry>& entries) {
   std::string out;
   for (const AdbEntry& e : entries) {
     if (e.type != kAdbHeader) continue;
-    std::string line = entry_file_name(e);
+    std::string line = adb_file_name(e);
     if (!e.text.empty()) {
       const std::vector<std::string> lines = split_lines(e.text);
       line += " ";

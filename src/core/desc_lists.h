@@ -64,7 +64,4 @@ std::string write_descript_ion(const std::vector<AdbEntry>& entries);
 // The lines of a text split at every LF ("" gives one empty line).
 std::vector<std::string> split_lines(const std::string& text);
 
-// "NAME.EXT", or "NAME" for a file without an extension.
-std::string entry_file_name(const AdbEntry& e);
-
 }  // namespace yorl

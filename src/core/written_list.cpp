@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/adb_line.h"
 #include "core/dir_line.h"
 #include "core/fileutil.h"
 #include "platform/dos_file.h"
@@ -61,7 +62,8 @@ std::set<std::string> dir_names(std::string_view bytes) {
   read_dir_file(bytes, &r);
   std::set<std::string> out;
   for (const DirItem& item : r.items())
-    if (item.entry.type == kAdbHeader) out.insert(upper(item.entry.name + "." + item.entry.ext));
+    if (item.entry.type == kAdbHeader)
+      out.insert(upper(adb_dos_name(item.entry.name, item.entry.ext)));
   return out;
 }
 

@@ -24,11 +24,7 @@ namespace {
 
 // "NAME.EXT" (or "NAME") of a header line.
 std::string header_name(const unsigned char* line) {
-  const char* p = reinterpret_cast<const char*>(line);
-  std::string name(p + 3, strnlen(p + 3, 9));
-  const std::string ext(p + 12, strnlen(p + 12, 4));
-  if (!ext.empty()) name += "." + ext;
-  return name;
+  return adb_file_name(adb_header_name(line), adb_header_ext(line));
 }
 
 // The file names of the headers of a database image.

@@ -13,6 +13,7 @@
 
 #include "core/fields.h"
 #include "db/desc_store.h"
+#include "db/entry_name.h"
 #include "db/file_table.h"
 #include "db/state.h"
 #include "platform/console.h"
@@ -57,20 +58,6 @@ void put_padded(int x, int y, const std::string& s, int n, uint8_t attr) {
   textn(static_cast<int16_t>(x), static_cast<int16_t>(y), out.c_str(), static_cast<int16_t>(n), 0);
 }
 
-// The entry's name as the field shows it: name and extension without their
-// blanks, joined by "."; a name without an extension has no ".", so the name
-// is also the file's DOS name on disk.
-std::string entry_name(const filelist* f) {
-  char name[9], ext[4];
-  fromstruct(name, f->name, 8, 0);
-  fromstruct(ext, f->ext, 3, 0);
-  strip_blanks(name, 0);
-  strip_blanks(ext, 0);
-  std::string s = name;
-  if (ext[0] != '\0') s += std::string(".") + ext;
-  return s.substr(0, 12);
-}
-
 // A name a DOS directory can hold and the entry's fields store whole: 1-8
 // characters, optionally "." and 0-3 characters, none of them a blank, a
 // control code, a path separator or a wildcard. A "\" or ":" would move the
@@ -89,11 +76,8 @@ bool valid_dos_name(const std::string& s) {
 
 // Renames the entry's file in the download path that holds it. 0 or -1.
 int rename_on_disk(const filelist* f, const std::string& from, const std::string& to) {
-  if (Current_Area < 0 || Current_Area >= Number_Areas || area[Current_Area] == nullptr) return -1;
-  std::string dir = area[Current_Area]->path(f->path + 1);
-  dir.erase(dir.find_last_not_of(' ') + 1);
+  const std::string dir = entry_folder(Current_Area, f);
   if (dir.empty()) return -1;
-  if (dir.back() != '\\') dir += '\\';
   return con::dos_rename(dir + from, dir + to) == 0 ? 0 : -1;
 }
 
@@ -152,7 +136,8 @@ int16_t edit_comment(int16_t index, int16_t row) {
 
 int16_t edit_file(int16_t index, int16_t row, int16_t lines, int16_t mode) {
   filelist* f = file[index];
-  const std::string old_name = entry_name(f);
+  // The field shows the file's name on disk.
+  const std::string old_name = entry_file_name(f);
   char name[13];
   std::snprintf(name, sizeof name, "%s", old_name.c_str());
 

@@ -13,6 +13,7 @@
 #include "db/area_db.h"
 #include "db/choosearea.h"
 #include "db/desc_store.h"
+#include "db/entry_name.h"
 #include "db/file_table.h"
 #include "db/set_status.h"
 #include "db/state.h"
@@ -173,14 +174,7 @@ void edit_entry(int16_t mode) {
 void view_entry() {
   filelist* f = cursor_file();
   if (!is_file_entry(f)) return;
-  std::string path;
-  if (Areanumber >= 0 && Areanumber < Number_Areas && area[Areanumber] != nullptr)
-    path = trim_right(area[Areanumber]->path(f->path + 1));
-  if (path.empty() || path.back() != '\\') path += '\\';
-  path += trim_right(std::string(f->name, strnlen(f->name, 8)));
-  const std::string ext = trim_right(std::string(f->ext, strnlen(f->ext, 3)));
-  if (!ext.empty()) path += "." + ext;
-  view(path.c_str());
+  view(entry_path(Areanumber, f).c_str());
   request(kRedrawAll);
 }
 
@@ -238,14 +232,10 @@ void choose_destination(uint8_t command) {
   const int16_t e = file_cursor_entry();
   if (e < 0 || !is_file_entry(file[e])) return;
   filelist* f = file[e];
-  char what[40];
-  if (st.marked)
-    std::snprintf(what, sizeof what, "Marked Files");
-  else
-    std::snprintf(what, sizeof what, "%.8s.%.3s", f->name, f->ext);
+  const std::string what = st.marked ? "Marked Files" : entry_dos_name(f);
   char title[64];
   std::snprintf(title, sizeof title, command == kCmdMove ? "Move %s to ..." : "Copy %s to ...",
-                what);
+                what.c_str());
   const int16_t c = choosearea(title);
   if (c < 0 || c >= Number_Areas || c == Areanumber) return;
   if (st.marked) {

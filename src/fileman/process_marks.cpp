@@ -18,6 +18,7 @@
 #include "db/check_path.h"
 #include "db/choosearea.h"
 #include "db/desc_store.h"
+#include "db/entry_name.h"
 #include "db/file_table.h"
 #include "db/state.h"
 #include "fileman/file_copy.h"
@@ -53,27 +54,13 @@ std::string field_text(const char* s, size_t width) {
   return trimmed(std::string(s, strnlen(s, width)));
 }
 
-// "NAME.EXT"; a file without an extension is plain "NAME" (the same file on
-// DOS, and the only form the host file system knows).
-std::string entry_file_name(const filelist* f) {
-  const std::string name = field_text(f->name, sizeof f->name);
-  const std::string ext = field_text(f->ext, sizeof f->ext);
-  return ext.empty() ? name : name + "." + ext;
-}
-
 std::string join(const std::string& dir, const std::string& name) {
   if (!dir.empty() && (dir.back() == '\\' || dir.back() == ':')) return dir + name;
   return dir + "\\" + name;
 }
 
 // Entry i's file in its download path of the File Manager's area.
-std::string source_path(int16_t i) {
-  const filelist* f = file[i];
-  std::string dir;
-  if (Areanumber >= 0 && Areanumber < Number_Areas && area[Areanumber] != nullptr)
-    dir = trimmed(area[Areanumber]->path(f->path + 1));
-  return upper_ascii(join(dir, entry_file_name(f)));
-}
+std::string source_path(int16_t i) { return upper_ascii(entry_path(Areanumber, file[i])); }
 
 void put(int x, int y, const std::string& s, uint8_t attr) {
   con::con_textattr(attr);
@@ -125,16 +112,10 @@ bool other_conference_path(int16_t conf, int16_t a, std::string* dir) {
 // Text of a description line (at most 45 characters, commas as blanks, so
 // that it cannot split the message string).
 std::string description_text(const unsigned char* line) {
-  std::string s(reinterpret_cast<const char*>(line) + 4,
-                strnlen(reinterpret_cast<const char*>(line) + 4, kAdbDescTextMax));
+  std::string s(adb_description_text(line).substr(0, kAdbDescTextMax));
   for (char& c : s)
     if (c == ',') c = ' ';
   return s;
-}
-
-uint32_t get_u32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 }  // namespace
@@ -166,7 +147,7 @@ int16_t copyfile(const char* source, int16_t i) {
   memfree();
   // The check takes the directory before the last backslash of a name with
   // a dot, so the name is given with its dot even without an extension.
-  const std::string probe = join(dest_dir, name + "." + ext);
+  const std::string probe = join(dest_dir, entry_dos_name(f));
   const int16_t checked = CheckPath(
       probe.c_str(), "Copy Warning,Select Y/n,,The destination path does not exist.,Create Path?,");
   if (checked == -2) return kCopyBadDrive;
@@ -202,21 +183,18 @@ int16_t copyfile(const char* source, int16_t i) {
   for (size_t k = 0; k < lines; ++k) {
     const unsigned char* l = line(k);
     if (adb_line_type(l) != kAdbHeader) continue;
-    const char* lname = reinterpret_cast<const char*>(l) + 3;
-    const char* lext = reinterpret_cast<const char*>(l) + 12;
-    if (std::string(lname, strnlen(lname, 9)) != name || std::string(lext, strnlen(lext, 4)) != ext)
-      continue;
+    if (adb_header_name(l) != name || adb_header_ext(l) != ext) continue;
     std::string desc[2];
     for (size_t d = 0; d < 2 && k + 1 + d < lines; ++d)
       if (adb_line_type(line(k + 1 + d)) == kAdbDescription)
         desc[d] = description_text(line(k + 1 + d));
     char date[12];
-    decode_date(date, static_cast<uint16_t>(l[20] | l[21] << 8));
+    decode_date(date, adb_header_date(l));
     char msg[400];
     std::snprintf(msg, sizeof msg,
-                  "File Already Listed,Replace?  y/N,,%s.%s already exists in destination,(%li "
+                  "File Already Listed,Replace?  y/N,,%s already exists in destination,(%li "
                   "bytes dated %s).,Description:,%-50s,%-50s,...,",
-                  name.c_str(), ext.c_str(), static_cast<long>(get_u32(l + 16)), date,
+                  entry_dos_name(f).c_str(), static_cast<long>(adb_header_size(l)), date,
                   desc[0].c_str(), desc[1].c_str());
     int32_t result = 0;
     const int16_t key = message(col_errormsg, col_errormsg, msg, &result, 2, 0);

@@ -131,7 +131,7 @@ bool find_on_disk(int a, const std::string& name, con::FindData* d, std::string*
 std::set<std::string> listed_names(int a) {
   std::set<std::string> out;
   for (const AreaEntry& e : area_entries(a))
-    if (e.entry.type == kAdbHeader) out.insert(upper(entry_file_name(e.entry)));
+    if (e.entry.type == kAdbHeader) out.insert(upper(adb_file_name(e.entry)));
   return out;
 }
 
@@ -364,7 +364,7 @@ int run_import(const Options& o) {
   std::vector<PendingEntry> entries;
   auto take = [&](AdbEntry e, int line) {
     if (e.type == kAdbHeader) {
-      const std::string name = upper(entry_file_name(e));
+      const std::string name = upper(adb_file_name(e));
       const bool is_listed = listed.count(name) != 0;
       if (is_listed && !o.replace) {
         fail(input + ":" + std::to_string(line) + ": " + name + " is listed in " + area_label(a) +

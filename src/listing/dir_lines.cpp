@@ -12,12 +12,6 @@ namespace {
 // Pending output is handed over in blocks of about this size.
 constexpr size_t kFlushBytes = 64 * 1024;
 
-// A text field of a line: the bytes up to the first zero, at most `max`.
-std::string_view zfield(const unsigned char* p, size_t max) {
-  const char* c = reinterpret_cast<const char*>(p);
-  return std::string_view(c, strnlen(c, max));
-}
-
 void append_file_line(std::string& out, std::string_view name, std::string_view ext, uint32_t size,
                       uint16_t date, std::string_view desc) {
   append_dir_entry_line(out, name, ext, size, date, desc);
@@ -27,7 +21,10 @@ void append_desc_line(std::string& out, std::string_view text, int pcbmode) {
   append_dir_desc_line(out, text, pcbmode == 1);
 }
 
-std::string_view desc_text(const unsigned char* line) { return zfield(line + 4, kAdbDescTextMax); }
+// A DIR file line holds at most 45 characters of a description line.
+std::string_view desc_text(const unsigned char* line) {
+  return adb_description_text(line).substr(0, kAdbDescTextMax);
+}
 
 }  // namespace
 
@@ -58,7 +55,8 @@ size_t DirLineConverter::feed(const unsigned char* lines, size_t count, bool at_
     const unsigned char* line = lines + i * kAdbLineSize;
     const unsigned char* next = i + 1 < count ? line + kAdbLineSize : nullptr;
     const int type = adb_line_type(line);
-    if ((type == kAdbHeader || (type == kAdbText && line[3] == 0)) && next == nullptr && !at_end)
+    if ((type == kAdbHeader || (type == kAdbText && adb_line_number(line) == 0)) &&
+        next == nullptr && !at_end)
       break;  // its second line is in the next block
     ++i;
     switch (type) {
@@ -69,12 +67,8 @@ size_t DirLineConverter::feed(const unsigned char* lines, size_t count, bool at_
           desc = desc_text(next);
           ++i;
         }
-        uint32_t size = static_cast<uint32_t>(line[16]) | static_cast<uint32_t>(line[17]) << 8 |
-                        static_cast<uint32_t>(line[18]) << 16 |
-                        static_cast<uint32_t>(line[19]) << 24;
-        uint16_t date = static_cast<uint16_t>(line[20] | line[21] << 8);
-        append_file_line(out_, zfield(line + 3, kAdbNameMax), zfield(line + 12, kAdbExtMax), size,
-                         date, desc);
+        append_file_line(out_, adb_header_name(line), adb_header_ext(line), adb_header_size(line),
+                         adb_header_date(line), desc);
         end_line();
         break;
       }
@@ -83,7 +77,7 @@ size_t DirLineConverter::feed(const unsigned char* lines, size_t count, bool at_
         end_line();
         break;
       case kAdbPercent: {
-        std::string_view text = zfield(line + 3, kAdbPercentMax);
+        std::string_view text = adb_percent_text(line);
         if (pcbmode_ == 1) {
           out_ += '%';
           out_.append(text.data(), text.size());
@@ -97,12 +91,12 @@ size_t DirLineConverter::feed(const unsigned char* lines, size_t count, bool at_
         break;
       }
       case kAdbText: {
-        if (line[3] != 0) break;  // a second half without its first
-        std::string_view first = zfield(line + 4, kAdbTextHalf);
+        if (adb_line_number(line) != 0) break;  // a second half without its first
+        std::string_view first = adb_text_half(line);
         out_.append(first.data(), first.size());
-        if (next != nullptr && adb_line_type(next) == kAdbText && next[3] == 1) {
+        if (next != nullptr && adb_line_type(next) == kAdbText && adb_line_number(next) == 1) {
           if (first.size() == static_cast<size_t>(kAdbTextHalf)) {
-            std::string_view second = zfield(next + 4, kAdbTextHalf);
+            std::string_view second = adb_text_half(next);
             out_.append(second.data(), second.size());
           }
           ++i;

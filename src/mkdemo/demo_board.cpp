@@ -648,9 +648,7 @@ class Writer {
 
 // The full host name of a file of an area: its download path, "\", name.
 std::string entry_path(const Area& a, const Entry& e) {
-  std::string name = e.name;
-  if (!e.ext.empty()) name += "." + e.ext;
-  return a.path[e.path] + "\\" + name;
+  return a.path[e.path] + "\\" + adb_file_name(e.name, e.ext);
 }
 
 uint32_t listed_size(const Entry& e) {

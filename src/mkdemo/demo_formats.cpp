@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "core/adb_line.h"
+
 namespace yorl::demo {
 namespace {
 
@@ -220,7 +222,7 @@ std::string dir_date(uint16_t packed) {
 
 std::string pcb_dir_entry(std::string_view name, std::string_view ext, uint32_t size, uint16_t date,
                           const std::vector<std::string>& desc) {
-  std::string file = std::string(name) + "." + std::string(ext);
+  const std::string file = adb_dos_name(name, ext);
   char head[64];
   std::snprintf(head, sizeof head, "%-12s %8lu  %s  ", file.c_str(),
                 static_cast<unsigned long>(size), dir_date(date).c_str());

@@ -89,7 +89,7 @@ void import_area(arealist* a, AreaNotes* n, std::string* db, std::vector<Importe
       n->bytes += e.size;
       newest = std::max(newest, e.date);
       if (!a->path(1).empty()) {
-        const std::string name = upper(e.ext.empty() ? e.name : e.name + "." + e.ext);
+        const std::string name = upper(adb_file_name(e));
         if (on_disk.count(name) == 0) {
           ++n->missing_on_disk;
         } else {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/desc_store.h"
+#include "db/entry_name.h"
 #include "db/file_table.h"
 #include "db/set_status.h"
 #include "db/state.h"
@@ -158,12 +159,6 @@ std::string desc_line_text(std::string_view line) {
   return text;
 }
 
-std::string desc_entry_name(int i) {
-  const filelist* f = file[i];
-  return std::string(f->name, strnlen(f->name, sizeof f->name)) + "." +
-         std::string(f->ext, strnlen(f->ext, sizeof f->ext));
-}
-
 int16_t add_desc() {
   con::DosFile desc;
   if (Settings.Desc_File.empty() ||
@@ -213,7 +208,7 @@ int16_t add_desc() {
     text(28, 12, "   Matching Filenames   ");
     for (int i = 0; i < Number_Files; ++i) {
       if (!wants_description(i)) continue;
-      const std::string entry = desc_entry_name(i);
+      const std::string entry = entry_dos_name(file[i]);
       for (int k = 0; k < names; ++k) {
         char* slot = buffer.p + k * kDescNameBytes;
         if (!same_name(slot_name(slot), entry)) continue;

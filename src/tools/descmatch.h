@@ -47,10 +47,6 @@ std::string desc_line_name(std::string_view line);
 // removed. "" for a line shorter than 15 characters.
 std::string desc_line_text(std::string_view line);
 
-// "NAME.EXT" of entry i of the loaded table (name and extension joined by
-// "."), as the matcher compares it.
-std::string desc_entry_name(int i);
-
 // F7 "Description Matcher" on the loaded table. Every file entry whose
 // description is empty or equals Settings.Def_Desc gets the description of
 // the first line of the file that names it (compared without regard to

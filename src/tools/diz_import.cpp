@@ -17,6 +17,7 @@
 #include "db/area_db.h"
 #include "db/choosearea.h"
 #include "db/desc_store.h"
+#include "db/entry_name.h"
 #include "db/file_table.h"
 #include "db/set_status.h"
 #include "db/state.h"
@@ -285,7 +286,7 @@ int import_loaded(Import* imp, Progress* progress, int before, bool* stop) {
     if (f == nullptr || f->type != kEntryFile || !wants_description(i)) continue;
     const std::string ext = field(f->ext, 3);
     if (!diz_is_archive_type(ext)) continue;
-    const std::string name = field(f->name, 8) + "." + ext;
+    const std::string name = entry_dos_name(f);
     // A name from the database goes into a path only when it is a plain DOS
     // name (no wildcard, no directory part).
     if (!platform::valid_83(name)) continue;

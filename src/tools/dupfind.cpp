@@ -13,6 +13,7 @@
 #include "core/byte_order.h"
 #include "core/dates.h"
 #include "db/area_db.h"
+#include "db/entry_name.h"
 #include "db/file_table.h"
 #include "db/state.h"
 #include "platform/console.h"
@@ -54,18 +55,16 @@ struct Candidate {
 };
 
 void header_candidate(const unsigned char* line, Candidate* c) {
-  const char* n = reinterpret_cast<const char*>(line + 3);
-  const char* e = reinterpret_cast<const char*>(line + 12);
-  const size_t nl = strnlen(n, kAdbNameMax), el = strnlen(e, kAdbExtMax);
-  std::memcpy(c->name, n, nl);
-  c->name[nl] = 0;
-  std::memcpy(c->ext, e, el);
-  c->ext[el] = 0;
-  // "%s.%s" of the two.
-  std::memcpy(c->full, n, nl);
-  c->full[nl] = '.';
-  std::memcpy(c->full + nl + 1, e, el);
-  c->full_len = nl + 1 + el;
+  const std::string_view n = adb_header_name(line), e = adb_header_ext(line);
+  std::memcpy(c->name, n.data(), n.size());
+  c->name[n.size()] = 0;
+  std::memcpy(c->ext, e.data(), e.size());
+  c->ext[e.size()] = 0;
+  // "NAME.EXT" of the two, as adb_dos_name makes it (without a string).
+  std::memcpy(c->full, n.data(), n.size());
+  c->full[n.size()] = '.';
+  std::memcpy(c->full + n.size() + 1, e.data(), e.size());
+  c->full_len = n.size() + 1 + e.size();
   c->full[c->full_len] = 0;
 }
 
@@ -246,7 +245,7 @@ int AddDuplNew() {
       const bool upload = a >= Number_Areas - 2;
       if (!upload && area[a]->newest_date() < LastScanDate) continue;
       for_each_header(a, [&](const unsigned char* line, int i) {
-        const uint16_t date = get_u16le(line + 20);
+        const uint16_t date = adb_header_date(line);
         if (date < LastScanDate) return true;
         Candidate c;
         header_candidate(line, &c);
@@ -523,9 +522,7 @@ void dupl_entry_command(int16_t index) {
   if (index < 0 || index >= Number_Files || file[index] == nullptr) return;
   const filelist* f = file[index];
   if (f->type != kEntryFile || Current_Area < 0) return;
-  const std::string name = std::string(f->name, strnlen(f->name, sizeof f->name)) + "." +
-                           std::string(f->ext, strnlen(f->ext, sizeof f->ext));
-  dupl_file_command(name.c_str(), Current_Area);
+  dupl_file_command(entry_dos_name(f).c_str(), Current_Area);
 }
 
 }  // namespace yorl

@@ -9,6 +9,7 @@
 #include "core/fields.h"
 #include "core/text.h"
 #include "db/desc_store.h"
+#include "db/entry_name.h"
 #include "db/file_table.h"
 #include "db/set_status.h"
 #include "db/state.h"
@@ -42,18 +43,6 @@ size_t next_placeholder(std::string_view f, size_t i) {
 }
 
 std::string dec(uint32_t v) { return std::to_string(v); }
-
-// The entry's "NAME.EXT" path in its download path.
-std::string gif_path(int16_t a, const filelist* f) {
-  std::string path;
-  if (a >= 0 && a < Number_Areas && area[a] != nullptr && f->path <= 2)
-    path = trim_right(area[a]->path(f->path + 1));
-  if (path.empty() || path.back() != '\\') path += '\\';
-  path += trim_right(std::string(f->name, strnlen(f->name, sizeof f->name)));
-  path += '.';
-  path += std::string(f->ext, strnlen(f->ext, sizeof f->ext));
-  return path;
-}
 
 std::string entry_text(int i) {
   const filelist* f = file[i];
@@ -199,7 +188,7 @@ int16_t add_res(int16_t a) {
     if (f == nullptr || f->type != kEntryFile) continue;
     if (std::strncmp(f->ext, "GIF", sizeof f->ext) != 0) continue;
     GifInfo info;
-    if (gif_file_info(gif_path(a, f), &info) != 0) continue;
+    if (gif_file_info(entry_path(a, f), &info) != 0) continue;
     const std::string desc = entry_text(i);
     if (!gif_needs_tag(Settings.Gifformat, info, desc)) continue;
 

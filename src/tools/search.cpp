@@ -14,6 +14,7 @@
 #include "core/record_text.h"
 #include "db/area_db.h"
 #include "db/desc_store.h"
+#include "db/entry_name.h"
 #include "db/file_table.h"
 #include "db/sortfile.h"
 #include "db/state.h"
@@ -166,9 +167,7 @@ bool may_hit(int a, uint16_t* newest) {
     if (adb_line_type(p + at) != kAdbSkip) {
       if (++entries >= kMaxFiles) return true;
       adb_decode(p + at, count, &e);
-      name.assign(table_part(e.name, 8));
-      name += '.';
-      name.append(table_part(e.ext, 3));
+      adb_dos_name(table_part(e.name, 8), table_part(e.ext, 3), &name);
       if (find_text(name) != std::string::npos || find_text(e.text) != std::string::npos)
         return true;
       if (e.type == kEntryFile && e.date > *newest) *newest = e.date;
@@ -231,19 +230,6 @@ bool ask_text() {
 
 namespace {
 
-// "NAME.EXT" of an entry (trailing blanks of both parts removed) into buf
-// (at least 14 bytes); returns its length.
-size_t entry_name(const filelist* f, char* buf) {
-  char ext[4];
-  fromstruct(buf, f->name, 8, 0);
-  fromstruct(ext, f->ext, 3, 0);
-  size_t n = std::strlen(buf);
-  buf[n++] = '.';
-  const size_t e = std::strlen(ext);
-  std::memcpy(buf + n, ext, e + 1);
-  return n + e;
-}
-
 // The entry's text in place, up to its first zero byte (as a copy of it
 // would end there).
 std::string_view entry_text(int i) {
@@ -257,7 +243,7 @@ std::string_view entry_text(int i) {
 // and in the text (npos: none).
 void entry_hits(int i, char* name, size_t* name_len, size_t* in_name, std::string_view* body,
                 size_t* in_text) {
-  *name_len = entry_name(file[i], name);
+  *name_len = entry_dos_name(file[i], name);
   *in_name = find_text(name, *name_len);
   *body = entry_text(i);
   *in_text = find_text(body->data(), body->size());

@@ -283,6 +283,45 @@ TEST(AdbLine, DecodeDefinedResults) {
   }
 }
 
+// The field accessors read what adb_decode reads, in place.
+TEST(AdbLine, FieldAccessors) {
+  const Bytes header = line_of(
+      {{3, "DISKMAP"}, {12, "ZIP"}, {16, std::string("\x34\x12\x00\x80", 4)}, {20, "\x6e\x1e"}});
+  EXPECT_EQ(adb_header_name(header.data()), "DISKMAP");
+  EXPECT_EQ(adb_header_ext(header.data()), "ZIP");
+  EXPECT_EQ(adb_header_size(header.data()), 0x80001234u);
+  EXPECT_EQ(adb_header_date(header.data()), 0x1e6e);
+  // Fields without their NUL: 8 and 3 characters, all 46 of a description.
+  const Bytes full = line_of({{3, std::string(9, 'N') + "EXTX"}});
+  EXPECT_EQ(adb_header_name(full.data()), "NNNNNNNN");
+  EXPECT_EQ(adb_header_ext(full.data()), "EXT");
+  const Bytes desc = line_of({{0, "\x01"}, {3, "\x07"}, {4, std::string(46, 'z')}});
+  EXPECT_EQ(adb_line_number(desc.data()), 7);
+  EXPECT_EQ(adb_description_text(desc.data()), std::string(46, 'z'));
+  const Bytes pct = line_of({{0, "\x02"}, {3, std::string(47, 'p')}});
+  EXPECT_EQ(adb_percent_text(pct.data()), std::string(47, 'p'));
+  const Bytes half = line_of({{0, "\x03"}, {3, "\x01"}, {4, std::string(39, 'h') + "x"}});
+  EXPECT_EQ(adb_line_number(half.data()), 1);
+  EXPECT_EQ(adb_text_half(half.data()), std::string(39, 'h'));
+}
+
+TEST(AdbLine, EntryNames) {
+  struct Case {
+    const char *name, *ext, *dos, *file;
+  } cases[] = {
+      {"DISKMAP", "ZIP", "DISKMAP.ZIP", "DISKMAP.ZIP"},
+      {"README", "", "README.", "README"},
+      {"", "", ".", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(adb_dos_name(c.name, c.ext), c.dos) << c.name;
+    EXPECT_EQ(adb_file_name(c.name, c.ext), c.file) << c.name;
+    std::string reused = "a longer name before";
+    adb_dos_name(c.name, c.ext, &reused);
+    EXPECT_EQ(reused, c.dos) << c.name;
+  }
+}
+
 // ---- Grouping ------------------------------------------------------------
 
 struct G {

@@ -1,0 +1,56 @@
+// An entry's names and path (see entry_name.h).
+#include "db/entry_name.h"
+
+#include <cstring>
+
+#include "core/adb_line.h"
+#include "core/fields.h"
+#include "core/text.h"
+#include "db/state.h"
+
+namespace yorl {
+
+namespace {
+
+// The name and extension fields without their trailing blanks.
+void parts(const filelist* f, char (&name)[9], char (&ext)[4]) {
+  fromstruct(name, f->name, 8, 0);
+  fromstruct(ext, f->ext, 3, 0);
+}
+
+}  // namespace
+
+size_t entry_dos_name(const filelist* f, char* out) {
+  char name[9], ext[4];
+  parts(f, name, ext);
+  const size_t n = std::strlen(name), e = std::strlen(ext);
+  std::memcpy(out, name, n);
+  out[n] = '.';
+  std::memcpy(out + n + 1, ext, e + 1);
+  return n + 1 + e;
+}
+
+std::string entry_dos_name(const filelist* f) {
+  char out[kEntryDosNameBytes];
+  return std::string(out, entry_dos_name(f, out));
+}
+
+std::string entry_file_name(const filelist* f) {
+  char name[9], ext[4];
+  parts(f, name, ext);
+  return adb_file_name(name, ext);
+}
+
+std::string entry_folder(int a, const filelist* f) {
+  if (a < 0 || a >= Number_Areas || area[a] == nullptr) return std::string();
+  std::string dir = trim_right(area[a]->path(f->path + 1));
+  if (!dir.empty() && dir.back() != '\\') dir += '\\';
+  return dir;
+}
+
+std::string entry_path(int a, const filelist* f) {
+  const std::string dir = entry_folder(a, f);
+  return (dir.empty() ? std::string("\\") : dir) + entry_file_name(f);
+}
+
+}  // namespace yorl
