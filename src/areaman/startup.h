@@ -14,9 +14,6 @@ namespace yorl {
 // root (YORL_DIR), PCBoard's conference data (PCBOARD.DAT, CNAMES), a
 // YORL.CFG of another layout.
 inline constexpr int kExitSetupMissing = 2;
-// readconf's result when memory ran out for the conference records (not a
-// set-up fault).
-inline constexpr int16_t kConfNoMemory = -10;
 
 // The first steps of every run of the program: the database root YORL_Dir
 // (a root that cannot be had ends the program with kExitSetupMissing and one

@@ -33,26 +33,14 @@ namespace {
 
 constexpr int kRetryWaitMs = 3000;
 
-void show(ConfReadEvent ev) { error(kConfReadMessages[ev].popup, kConfReadMessages[ev].popup_ms); }
+void show(ConfReadEvent ev, int) {
+  error(kConfReadMessages[ev].popup, kConfReadMessages[ev].popup_ms);
+}
 
 void copy_cut(char* dst, size_t size, const std::string& src) {
   size_t n = src.size() < size - 1 ? src.size() : size - 1;
   std::memcpy(dst, src.data(), n);
   dst[n] = '\0';
-}
-
-// One conference record on the far heap, so an exhausted heap reaches the
-// allocation message as it would on DOS.
-conflist* alloc_conf() {
-  void* p = platform::far_malloc(sizeof(conflist));
-  if (p == nullptr) return nullptr;
-  return new (p) conflist();
-}
-
-void release_conf(conflist* c) {
-  if (c == nullptr) return;
-  c->~conflist();
-  platform::far_free(c);
 }
 
 std::string confinfo_path() {
@@ -77,57 +65,15 @@ std::vector<uint8_t> read_confinfo() {
 }  // namespace
 
 int16_t readconf() {
-  const char* pcbdat = platform::dos_getenv("PCBDAT");
-  if (pcbdat == nullptr || pcbdat[0] == '\0' || !fexist(pcbdat)) {
-    show(kConfPcbDatMissing);
-    pushkeybuffer(K_ESC);
-    return -1;
+  PcbNames names;
+  const int16_t r =
+      read_conferences({show, kRetryWaitMs}, read_confinfo(), Conf, &Number_Confs, &names);
+  if (r == kConfNoPcbDat) pushkeybuffer(K_ESC);
+  if (names.read) {
+    copy_cut(SysOp, sizeof SysOp, names.sysop);
+    copy_cut(BBS_Name, sizeof BBS_Name, names.bbs_name);
   }
-
-  PcbDat dat;
-  for (int attempt = 0;; ++attempt) {
-    if (read_pcboard_dat(pcbdat, &dat) == 0) break;
-    show(kConfPcbDatOpenFail);
-    platform::con_delay(kRetryWaitMs);
-    if (attempt + 1 >= kPcbDatOpenAttempts) return -2;
-  }
-  copy_cut(SysOp, sizeof SysOp, dat.sysop);
-  copy_cut(BBS_Name, sizeof BBS_Name, dat.bbs_name);
-
-  if (dat.cnames_path.empty() || !fexist(dat.cnames_path.c_str())) {
-    show(kConfCnamesMissing);
-    return -2;
-  }
-
-  const std::vector<uint8_t> confinfo = read_confinfo();
-
-  std::vector<conflist> confs;
-  for (int attempt = 0;; ++attempt) {
-    if (read_cnames(dat.cnames_path, &confs) >= 0) break;
-    show(kConfCnamesOpenFail);
-    platform::con_delay(kRetryWaitMs);
-    if (attempt + 1 >= kCnamesOpenAttempts) return -3;
-  }
-  apply_confinfo(confinfo, confs);
-
-  // Records of an earlier read are replaced.
-  for (conflist*& c : Conf) {
-    release_conf(c);
-    c = nullptr;
-  }
-  for (size_t i = 0; i < confs.size(); ++i) {
-    conflist* c = alloc_conf();
-    if (c == nullptr) {
-      // The records read so far stay; Number_Confs keeps its old value.
-      show(kConfAllocFail);
-      return -10;
-    }
-    *c = std::move(confs[i]);
-    c->lists_changed = 0;
-    Conf[i] = c;
-  }
-  Number_Confs = static_cast<int16_t>(confs.size());
-  return 0;
+  return r;
 }
 
 int16_t freeconf() {
@@ -152,11 +98,7 @@ int16_t freeconf() {
                     confinfo_path(), "The file keeps the settings it had.");
     }
   }
-  for (conflist*& c : Conf) {
-    release_conf(c);
-    c = nullptr;
-  }
-  Number_Confs = 0;
+  release_conferences(Conf, &Number_Confs);
   return 0;
 }
 

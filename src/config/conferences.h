@@ -4,18 +4,21 @@
 
 #include <cstdint>
 
+#include "core/conf_reader.h"
 #include "core/pcboard_dat.h"
 
 namespace yorl {
 
-extern conflist* Conf[500];
+extern conflist* Conf[kMaxConfs];
 extern int16_t Number_Confs;
 extern char SysOp[21];
 extern char BBS_Name[31];
 
-// 0; -1 PCBOARD.DAT not found (ESC pushed); -2 PCBOARD.DAT unreadable in five
-// attempts or CNAMES missing; -3 CNAMES unreadable in six attempts; -10 out
-// of memory.
+// Reads the conferences (core/conf_reader.h) with CONFINFO.DAT's index
+// settings, each failure told by a popup, 3 seconds between attempts. 0; -1
+// PCBOARD.DAT not found (ESC pushed); -2 PCBOARD.DAT unreadable in five
+// attempts or CNAMES missing; -3 CNAMES unreadable in six attempts; -10
+// (kConfNoMemory) out of memory.
 int16_t readconf();
 // Writes CONFINFO.DAT and releases the conference records. Returns 0.
 int16_t freeconf();

@@ -4,8 +4,11 @@
 
 #include <time.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
+
+#include "platform/console.h"
 
 namespace yorl::platform {
 
@@ -90,6 +93,17 @@ long long monotonic_ms() {
   struct timespec ts {};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void pause_ms(int ms) {
+  if (ms <= 0) return;
+  if (console_is_open()) {
+    con_delay(ms);
+    return;
+  }
+  timespec ts{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace yorl::platform

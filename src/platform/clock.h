@@ -1,5 +1,6 @@
 // The one clock of the programs: date and time of day, pinned by
-// YORL_CLOCK="YYYY-MM-DD HH:MM:SS" for tests and scripted runs.
+// YORL_CLOCK="YYYY-MM-DD HH:MM:SS" for tests and scripted runs; and the wait
+// between retries.
 #pragma once
 
 #include <memory>
@@ -31,5 +32,10 @@ bool parse_clock(const char* text, DateTime* out);
 
 // Milliseconds since an arbitrary start, for time-outs.
 long long monotonic_ms();
+
+// Waits ms milliseconds between two attempts of a retry loop: with a console
+// open as con_delay waits (the screen shown first; a headless run does not
+// wait), without one by sleeping.
+void pause_ms(int ms);
 
 }  // namespace yorl::platform

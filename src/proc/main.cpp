@@ -93,7 +93,7 @@ const ProgramText kProgram = {"yorlproc", kHelp};
 
 [[noreturn]] void finish(int code) {
   std::fflush(stdout);
-  freeconf();
+  proc_freeconf();
   platform::program_exit(code);
 }
 
@@ -110,7 +110,7 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "yorlproc: %s\n", err.c_str());
     return kExitBadUsage;
   }
-  readconf();  // when nothing could be read, nothing is found
+  proc_readconf();  // when nothing could be read, nothing is found
   const UploadReport rep = process_upload(yorl_dir, argv[1]);
   std::fputs(rep.printed.c_str(), stdout);
   switch (rep.outcome) {
@@ -182,11 +182,11 @@ int run_queue(int argc, char** argv) {
   }
   // The conferences must be readable before anything is taken from the
   // queue; each pass reads them again, so PCBoard's set-up may change.
-  if (readconf() != 0) {
+  if (proc_readconf() != 0) {
     std::fprintf(stderr, "yorlproc: PCBoard's conferences could not be read (PCBDAT, CNAMES)\n");
     return kQueueSetup;
   }
-  freeconf();
+  proc_freeconf();
   return run_upload_queue(yorl_dir, opt);
 }
 

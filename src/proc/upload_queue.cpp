@@ -324,7 +324,7 @@ void Runner::process_due() {
   bool any = false;
   for (const Pending& p : record_.lines) any = any || p.next_try <= now;
   if (!any) return;
-  readconf();
+  proc_readconf();
   for (size_t i = 0; i < record_.lines.size() && !platform::stop_requested();) {
     Pending& p = record_.lines[i];
     if (p.next_try > now) {
@@ -343,7 +343,7 @@ void Runner::process_due() {
       break;
     }
   }
-  freeconf();
+  proc_freeconf();
 }
 
 int Runner::run() {

@@ -61,9 +61,9 @@ UploadReport process_upload(const std::string& yorl_dir, const std::string& arg)
   int conf = -1;
   bool is_private = false;
   size_t pos = std::string::npos;
-  for (int n = 0; n < Number_Confs && conf < 0; ++n) {
+  for (int n = 0; n < Number_Proc_Confs && conf < 0; ++n) {
     for (int priv = 0; priv < 2; ++priv) {
-      const std::string& path = priv ? Conf[n]->priv_dir_file : Conf[n]->pub_dir_file;
+      const std::string& path = priv ? Proc_Conf[n]->priv_dir_file : Proc_Conf[n]->pub_dir_file;
       if (!read_dir_file(path, &bytes)) {
         rep.outcome = UploadOutcome::kDirOpenFailed;
         rep.file = path;

@@ -1,0 +1,53 @@
+// Reading PCBoard's conferences, for both programs: PCBOARD.DAT (named by
+// the environment variable PCBDAT) and the CNAMES file it names, each open
+// retried as PCBoard's set-up is on a busy network, into a conference table
+// whose records live on the far heap (so an exhausted heap reaches the
+// allocation message as it would on DOS). What the sysop is told is the
+// caller's reporter: a popup in yorl, a printed line in yorlproc. The wait
+// between attempts goes through the host layer (platform::pause_ms).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/pcboard_dat.h"
+
+namespace yorl {
+
+struct ConfReporter {
+  // Tells the sysop about one event (its texts are kConfReadMessages);
+  // `attempt` counts the failed opens from 0.
+  void (*tell)(ConfReadEvent event, int attempt);
+  // Milliseconds waited after each failed open.
+  int retry_wait_ms;
+};
+
+// The board's names from PCBOARD.DAT, cut to their widths.
+struct PcbNames {
+  bool read = false;     // PCBOARD.DAT was read (the names below are set)
+  std::string sysop;     // at most kSysOpWidth
+  std::string bbs_name;  // at most kBbsNameWidth
+};
+
+// Results of read_conferences.
+inline constexpr int16_t kConfReadOk = 0;
+inline constexpr int16_t kConfNoPcbDat = -1;      // PCBDAT unset or its file missing
+inline constexpr int16_t kConfSetupFailed = -2;   // PCBOARD.DAT unopenable in five attempts,
+                                                  // or CNAMES missing
+inline constexpr int16_t kConfCnamesFailed = -3;  // CNAMES unopenable in six attempts
+inline constexpr int16_t kConfNoMemory = -10;     // no memory for a conference record
+
+// Reads the conferences into table[0 .. *count - 1] (records of an earlier
+// read are released first; every record's lists-changed flag is 0). The
+// index settings come from `confinfo`, the bytes of CONFINFO.DAT (empty:
+// none). names, when given, gets the board's names. Each failure is told
+// before the result is returned; on kConfNoMemory the records stored so far
+// stay and *count keeps its old value.
+int16_t read_conferences(const ConfReporter& reporter, std::span<const uint8_t> confinfo,
+                         conflist* (&table)[kMaxConfs], int16_t* count, PcbNames* names);
+
+// Releases every record of the table (those of a failed read too); *count = 0.
+void release_conferences(conflist* (&table)[kMaxConfs], int16_t* count);
+
+}  // namespace yorl
