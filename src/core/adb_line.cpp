@@ -117,6 +117,15 @@ void adb_dos_name(std::string_view name, std::string_view ext, std::string* out)
   out->append(ext);
 }
 
+size_t adb_dos_name(std::string_view name, std::string_view ext, char* out) {
+  std::memcpy(out, name.data(), name.size());
+  out[name.size()] = '.';
+  std::memcpy(out + name.size() + 1, ext.data(), ext.size());
+  const size_t n = name.size() + 1 + ext.size();
+  out[n] = '\0';
+  return n;
+}
+
 std::string adb_dos_name(std::string_view name, std::string_view ext) {
   std::string out;
   adb_dos_name(name, ext, &out);

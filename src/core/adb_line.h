@@ -104,6 +104,10 @@ std::string_view adb_text_half(const unsigned char* line);
 std::string adb_dos_name(std::string_view name, std::string_view ext);
 // The same into *out, whose room is kept (for loops over whole databases).
 void adb_dos_name(std::string_view name, std::string_view ext, std::string* out);
+// The same into out, which has room for name.size() + ext.size() + 2 bytes
+// (13 for fields of a line), NUL-terminated; returns the length without the
+// NUL. For loops that keep names in fixed buffers.
+size_t adb_dos_name(std::string_view name, std::string_view ext, char* out);
 // The name of the entry's file: "NAME.EXT", and plain "NAME" for a file
 // without an extension (the same file on DOS, and the only form a host file
 // system knows).

@@ -56,19 +56,18 @@ void set_text_field(char* field, int width, std::string_view s) {
   std::memcpy(field, s.data(), s.size() < static_cast<size_t>(width) ? s.size() : width);
 }
 
-// The index key of a record's name and extension, as fnmatch compares them.
+// The index key of a record's name and extension, as fnmatch compares them:
+// its "NAME.EXT" from the fields exactly as stored (blanks kept).
 std::string entry_key(const filelist* f) {
-  std::string k(f->name, strnlen(f->name, sizeof f->name));
-  k += '\0';
-  k.append(f->ext, strnlen(f->ext, sizeof f->ext));
-  return k;
+  return adb_dos_name(std::string_view(f->name, strnlen(f->name, sizeof f->name)),
+                      std::string_view(f->ext, strnlen(f->ext, sizeof f->ext)));
 }
 
+// The same key of a file's name on disk: a name without an extension gets
+// the dot that its entry's "NAME.EXT" has.
 std::string disk_key(std::string_view disk_name) {
-  size_t dot = disk_name.find('.');
-  std::string k(disk_name.substr(0, dot));
-  k += '\0';
-  if (dot != std::string_view::npos) k.append(disk_name.substr(dot + 1));
+  std::string k(disk_name);
+  if (disk_name.find('.') == std::string_view::npos) k += '.';
   return k;
 }
 

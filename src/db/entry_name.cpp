@@ -1,8 +1,6 @@
 // An entry's names and path (see entry_name.h).
 #include "db/entry_name.h"
 
-#include <cstring>
-
 #include "core/adb_line.h"
 #include "core/fields.h"
 #include "core/text.h"
@@ -23,11 +21,7 @@ void parts(const filelist* f, char (&name)[9], char (&ext)[4]) {
 size_t entry_dos_name(const filelist* f, char* out) {
   char name[9], ext[4];
   parts(f, name, ext);
-  const size_t n = std::strlen(name), e = std::strlen(ext);
-  std::memcpy(out, name, n);
-  out[n] = '.';
-  std::memcpy(out + n + 1, ext, e + 1);
-  return n + 1 + e;
+  return adb_dos_name(name, ext, out);
 }
 
 std::string entry_dos_name(const filelist* f) {

@@ -60,12 +60,7 @@ void header_candidate(const unsigned char* line, Candidate* c) {
   c->name[n.size()] = 0;
   std::memcpy(c->ext, e.data(), e.size());
   c->ext[e.size()] = 0;
-  // "NAME.EXT" of the two, as adb_dos_name makes it (without a string).
-  std::memcpy(c->full, n.data(), n.size());
-  c->full[n.size()] = '.';
-  std::memcpy(c->full + n.size() + 1, e.data(), e.size());
-  c->full_len = n.size() + 1 + e.size();
-  c->full[c->full_len] = 0;
+  c->full_len = adb_dos_name(n, e, c->full);
 }
 
 // Reads an area database as raw lines and calls fn(line, header_number)
@@ -509,7 +504,7 @@ void dupl_file_command(const char* name, int16_t a) {
   }
   while (!base.empty() && base.back() == ' ') base.pop_back();
   while (!ext.empty() && ext.back() == ' ') ext.pop_back();
-  const std::string full = base + "." + ext;
+  const std::string full = adb_dos_name(base, ext);
   const int n = dupl_file_number(a, full.c_str());
   if (AddDuplName(full.c_str(), a, static_cast<int16_t>(n)) == -2) {
     ClearDuplName();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -319,6 +320,10 @@ TEST(AdbLine, EntryNames) {
     std::string reused = "a longer name before";
     adb_dos_name(c.name, c.ext, &reused);
     EXPECT_EQ(reused, c.dos) << c.name;
+    char buf[13];
+    std::memset(buf, 'x', sizeof buf);
+    EXPECT_EQ(adb_dos_name(c.name, c.ext, buf), std::strlen(c.dos)) << c.name;
+    EXPECT_STREQ(buf, c.dos) << c.name;
   }
 }
 
