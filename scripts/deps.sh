@@ -11,8 +11,9 @@
 #          import and the viewer)
 #   test   the test suite, the benchmarks and the extra builds of the test
 #          script: GoogleTest, Google Benchmark, tmux (terminal tests),
-#          valgrind, clang (the clang build), man-db and dpkg-dev (the
-#          install and package tests), locales (the terminal tests in an
+#          valgrind, clang (the clang build), libclang-rt-14-dev (clang's
+#          sanitizer and libFuzzer runtimes, for the fuzz build), man-db and
+#          dpkg-dev (the install and package tests), locales (the terminal tests in an
 #          ISO-8859-1 locale), dosbox (the DOS peer of the upload queue test),
 #          clang-format (the test script's format check)
 set -e
@@ -21,7 +22,7 @@ set_build="cmake ninja-build g++ pkg-config libncurses-dev nettle-dev libarchive
 set_run="unzip"
 # zip, p7zip-full, jlha-utils, lhasa and arj make and unpack the archives of
 # the DIZ import's tests; libarchive-tools (bsdtar) is a benchmark's baseline.
-set_test="libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind clang man-db dpkg-dev locales zip p7zip-full jlha-utils lhasa arj libarchive-tools dosbox clang-format"
+set_test="libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind clang libclang-rt-14-dev man-db dpkg-dev locales zip p7zip-full jlha-utils lhasa arj libarchive-tools dosbox clang-format"
 
 if [ $# -eq 0 ]; then
   echo "usage: sh scripts/deps.sh SET... (sets: build run test)" >&2

@@ -34,3 +34,16 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYORL_SANITIZE=ON -D
 cmake --build build-asan -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$JOBS" --output-on-failure
+# ---- Fuzzing: every reader of outside bytes for a few seconds ------------------
+# With clang (in the test set) the fuzz targets of fuzz/ are built with
+# libFuzzer under the sanitizers and each runs YORL_FUZZ_SECONDS (default 4)
+# on its seed corpus; a fault fails the script (fuzz/run.sh; the README's
+# "Fuzzing" says how to run a target longer).
+if command -v clang++ >/dev/null 2>&1; then
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
+    "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -gline-tables-only" -DYORL_FUZZ=ON -DYORL_TESTS=OFF \
+    -DYORL_BENCH=OFF -DYORL_WERROR=ON
+  cmake --build build-fuzz -j "$JOBS" --target fuzz
+  YORL_JOBS=$JOBS sh fuzz/run.sh build-fuzz "${YORL_FUZZ_SECONDS:-4}"
+fi
+# ---- end of fuzzing ----------------------------------------------------------------

@@ -11,12 +11,12 @@
 #include "core/text.h"
 #include "db/area_db.h"
 #include "db/state.h"
+#include "files/files_import.h"
 #include "listing/pcb_files.h"
 #include "platform/cp437.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "tools/diz_import.h"
-#include "tools/gifres.h"
 
 namespace yorl::files {
 
@@ -39,24 +39,6 @@ Format parse_format(const std::string& name, const std::vector<std::string>& all
 }
 
 std::string upper(std::string s) { return upper_ascii(std::move(s)); }
-
-// A description of the given lines as the database keeps it: each line
-// longer than 45 characters wrapped as the File Manager wraps (at the last
-// blank that fits, a longer word cut), at most 49 lines. *cut is set when
-// lines past the 49th were dropped.
-std::string database_description(const std::vector<std::string>& raw, bool* cut) {
-  std::vector<std::string> lines;
-  for (const std::string& r : raw) {
-    std::string text = trim_right(r);
-    if (text.size() > static_cast<size_t>(kAdbDescTextMax)) res_reflow(text, kAdbDescTextMax);
-    for (std::string& piece : split_lines(text)) lines.push_back(std::move(piece));
-  }
-  if (cut != nullptr) *cut = lines.size() > static_cast<size_t>(kAdbDescLinesMax);
-  if (lines.size() > static_cast<size_t>(kAdbDescLinesMax)) lines.resize(kAdbDescLinesMax);
-  std::string out;
-  for (size_t k = 0; k < lines.size(); ++k) out += (k > 0 ? "\n" : "") + lines[k];
-  return out;
-}
 
 // The description a file gets when none is given: the configured default.
 std::string default_description() { return trim_right(Settings.Def_Desc); }

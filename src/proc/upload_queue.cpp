@@ -17,6 +17,7 @@
 #include "platform/folder_watch.h"
 #include "platform/host_log.h"
 #include "proc/proc_conf.h"
+#include "proc/queue_text.h"
 #include "proc/upload_run.h"
 
 namespace yorl {
@@ -56,38 +57,6 @@ void log_line(const std::string& name, const std::string& result) {
 
 void error_line(const std::string& text) { platform::print_error_line("yorlproc: " + text); }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-// The queue lines of a taken-over queue: split at CR or LF, blanks around
-// them and Ctrl-Z marks dropped, empty lines left out.
-std::vector<std::string> queue_lines(std::string_view bytes) {
-  std::vector<std::string> out;
-  std::string line;
-  auto flush = [&] {
-    size_t a = 0, b = line.size();
-    while (a < b && is_blank(line[a])) ++a;
-    while (b > a && is_blank(line[b - 1])) --b;
-    if (b > a) out.push_back(line.substr(a, b - a));
-    line.clear();
-  };
-  for (char c : bytes) {
-    if (c == '\r' || c == '\n') {
-      flush();
-    } else if (c != '\x1a' && c != '\0') {
-      line += c;
-    }
-  }
-  flush();
-  return out;
-}
-
-// The upload named by a queue line: its first word (PCBTEST.BAT's %1).
-std::string line_name(const std::string& line) {
-  size_t end = 0;
-  while (end < line.size() && !is_blank(line[end])) ++end;
-  return line.substr(0, end);
-}
-
 struct Pending {
   std::string line;
   long long first_seen = 0;  // epoch seconds
@@ -96,10 +65,7 @@ struct Pending {
   bool reported = false;     // the wait was logged
 };
 
-// The runner's record (.RUN), a DOS text file:
-//   ; comment
-//   W <size> <sha-256>        the .WRK taken into the record (until deleted)
-//   Q <first seen> <line>     a queued line not yet done
+// The runner's record (.RUN, proc/queue_text.h).
 class Record {
  public:
   explicit Record(std::string path) : path_(std::move(path)) {}
@@ -110,30 +76,25 @@ class Record {
     const int r = read_whole_file(path_, &text);
     if (r == platform::kFileNotFound) return 0;
     if (r != 0) return -1;
-    for (const std::string& l : queue_lines(text)) {
-      if (l.size() > 2 && l[0] == 'W' && l[1] == ' ') {
-        const size_t sp = l.find(' ', 2);
-        if (sp == std::string::npos) continue;
-        taken_size = std::strtoull(l.c_str() + 2, nullptr, 10);
-        taken_hash = l.substr(sp + 1);
-      } else if (l.size() > 2 && l[0] == 'Q' && l[1] == ' ') {
-        const size_t sp = l.find(' ', 2);
-        if (sp == std::string::npos || sp + 1 >= l.size()) continue;
-        Pending p;
-        p.first_seen = std::strtoll(l.c_str() + 2, nullptr, 10);
-        p.line = l.substr(sp + 1);
-        lines.push_back(p);
-      }
+    const QueueRecord rec = parse_queue_record(text);
+    taken_size = rec.taken_size;
+    taken_hash = rec.taken_hash;
+    for (const QueuedLine& q : rec.lines) {
+      Pending p;
+      p.first_seen = q.first_seen;
+      p.line = q.line;
+      lines.push_back(p);
     }
     return 0;
   }
 
   // Replaces the record whole. 0, or -1 (the cause is the host layer's).
   int save() const {
-    std::string text = "; yorlproc --queue: uploads taken from the queue and not yet processed\r\n";
-    if (!taken_hash.empty()) text += "W " + std::to_string(taken_size) + " " + taken_hash + "\r\n";
-    for (const Pending& p : lines)
-      text += "Q " + std::to_string(p.first_seen) + " " + p.line + "\r\n";
+    QueueRecord rec;
+    rec.taken_size = taken_size;
+    rec.taken_hash = taken_hash;
+    for (const Pending& p : lines) rec.lines.push_back({p.first_seen, p.line});
+    const std::string text = format_queue_record(rec);
     platform::SafeWriter w;
     if (w.open(path_, false) != platform::kFileOk) return -1;
     if (w.file().write(text.data(), text.size()) != static_cast<long>(text.size())) return -1;
@@ -276,7 +237,7 @@ void Runner::fail(const Pending& p, const std::string& why) {
 
 void Runner::process(Pending* p, bool* done) {
   *done = false;
-  const std::string name = line_name(p->line);
+  const std::string name = queue_line_name(p->line);
   const UploadReport rep = process_upload(yorl_dir_, name);
   std::string why;
   switch (rep.outcome) {

@@ -30,9 +30,6 @@ constexpr int kStackSize = 20;
 constexpr int kNameSize = 20;  // 19 characters and the terminator
 char help_stack[kStackSize][kNameSize];
 
-constexpr int kHeaderSize = 100;
-constexpr int kEntrySize = 20;
-constexpr int kMaxTopics = 55;
 constexpr size_t kFirstBuffer = 1100;  // room for the largest index
 
 const char kHelpFile[] = "YORL.HLP";
@@ -100,6 +97,28 @@ int16_t decode(uint8_t* output, const uint8_t* input, int16_t length, uint8_t by
   return encode(output, input, length, byte);
 }
 
+int help_index_entries(const uint8_t* header) {
+  const auto n = static_cast<int16_t>(get16(header + 10));
+  // More entries than the index buffer holds means the file is not ours.
+  return n < 0 || n > kHelpMaxTopics ? -1 : n;
+}
+
+int16_t help_index_find(const uint8_t* index, int n, const char* topic, HelpTopicRef* ref) {
+  for (int i = 0; i < n; ++i) {
+    const uint8_t* e = index + i * kHelpEntrySize;
+    char entry_name[14];
+    std::memcpy(entry_name, e, 13);
+    entry_name[13] = '\0';
+    if (std::strcmp(entry_name, topic) == 0) {
+      ref->offset = get32(e + 13);
+      ref->length = get16(e + 17);
+      ref->byte = e[19];
+      return kHelpOk;
+    }
+  }
+  return kHelpNoTopic;
+}
+
 int16_t extr_help(const char* name) {
   char topic[kNameSize];
   std::snprintf(topic, sizeof topic, "%s", name ? name : "");
@@ -112,28 +131,17 @@ int16_t extr_help(const char* name) {
 
   platform::DosFile hlp;
   if (!open_help_file(&hlp)) return kHelpNoFile;
-  if (hlp.read(buf.p, kHeaderSize) != kHeaderSize) return kHelpNoFile;
-  int16_t n = static_cast<int16_t>(get16(buf.bytes() + 10));
-  // More entries than the index buffer holds means the file is not ours.
-  if (n < 0 || n > kMaxTopics) return kHelpNoFile;
-  long index_bytes = static_cast<long>(n) * kEntrySize;
+  if (hlp.read(buf.p, kHelpHeaderSize) != kHelpHeaderSize) return kHelpNoFile;
+  const int n = help_index_entries(buf.bytes());
+  if (n < 0) return kHelpNoFile;
+  long index_bytes = static_cast<long>(n) * kHelpEntrySize;
   if (hlp.read(buf.p, index_bytes) != index_bytes) return kHelpNoFile;
 
-  const uint8_t* entry = nullptr;
-  for (int i = 0; i < n; ++i) {
-    const uint8_t* e = buf.bytes() + i * kEntrySize;
-    char entry_name[14];
-    std::memcpy(entry_name, e, 13);
-    entry_name[13] = '\0';
-    if (std::strcmp(entry_name, topic) == 0) {
-      entry = e;
-      break;
-    }
-  }
-  if (!entry) return kHelpNoTopic;
-  uint32_t offset = get32(entry + 13);
-  uint16_t length = get16(entry + 17);
-  uint8_t byte = entry[19];
+  HelpTopicRef ref;
+  if (help_index_find(buf.bytes(), n, topic, &ref) != kHelpOk) return kHelpNoTopic;
+  const uint32_t offset = ref.offset;
+  const uint16_t length = ref.length;
+  const uint8_t byte = ref.byte;
 
   if (length > kFirstBuffer) {
     void* bigger = platform::far_realloc(buf.p, length);

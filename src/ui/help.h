@@ -36,6 +36,28 @@ enum : int16_t {
 // installed data folder ("<program folder>/../share/yorl").
 int16_t extr_help(const char* name);
 
+// The index of YORL.HLP: a 100-byte header whose 16-bit word at offset 10
+// counts the topics, then one 20-byte entry per topic: its name (13 bytes,
+// upper case, zero-terminated), the offset of its text in the file (32
+// bits), its length (16 bits) and its transform byte.
+inline constexpr int kHelpHeaderSize = 100;
+inline constexpr int kHelpEntrySize = 20;
+inline constexpr int kHelpMaxTopics = 55;  // more means the file is not a help file
+
+struct HelpTopicRef {
+  uint32_t offset = 0;
+  uint16_t length = 0;
+  uint8_t byte = 0;
+};
+
+// The number of index entries the header names, or -1 when it names more
+// than kHelpMaxTopics (or a negative number): the file is damaged.
+int help_index_entries(const uint8_t* header);
+// Looks the topic (upper case) up among the n entries of the index: the
+// first entry whose name equals it. kHelpOk with *ref filled, or
+// kHelpNoTopic.
+int16_t help_index_find(const uint8_t* index, int n, const char* topic, HelpTopicRef* ref);
+
 // The help file's byte transform (each byte negated, modulo 256); both are
 // the same operation. Return length (0 for a length below 1); `byte` is
 // not used.

@@ -306,14 +306,25 @@ int16_t loadkeys(const char* name) {
     error("Error loading keystrokes,,,       Macro file not found       ,", 2000);
     return -1;
   }
+  std::string bytes;
+  char block[512];
+  for (long got; (got = f.read(block, sizeof block)) > 0;)
+    bytes.append(block, static_cast<size_t>(got));
   int16_t pushed = 0;
-  unsigned char unit[2];
-  // A trailing odd byte is not a key code and is left unread.
-  while (f.read(unit, 2) == 2) {
-    auto key = static_cast<int16_t>(unit[0] | unit[1] << 8);
+  for (int16_t key : macro_file_keys(bytes))
     if (pushkeybuffer(key) == 0) ++pushed;
-  }
   return pushed;
+}
+
+std::vector<int16_t> macro_file_keys(std::string_view bytes) {
+  std::vector<int16_t> keys;
+  keys.reserve(bytes.size() / 2);
+  for (size_t at = 0; at + 2 <= bytes.size(); at += 2) {
+    const auto lo = static_cast<unsigned char>(bytes[at]);
+    const auto hi = static_cast<unsigned char>(bytes[at + 1]);
+    keys.push_back(static_cast<int16_t>(lo | hi << 8));
+  }
+  return keys;
 }
 
 void reset_keys_state() {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace yorl {
 
@@ -42,6 +44,9 @@ int16_t PRTSCR_onoff(int16_t on);
 // when the name holds no '.'. Returns the number of keys pushed, -1 when the
 // file cannot be opened (after the "Error loading keystrokes" popup).
 int16_t loadkeys(const char* name);
+// The key codes of a macro file's bytes: one 16-bit little-endian code per
+// two bytes; a trailing odd byte is not a key code and is left out.
+std::vector<int16_t> macro_file_keys(std::string_view bytes);
 
 // The browse window's wait: polls keyboard and mouse once (keys in the
 // keystroke buffer do not count). Returns 1 when a keyboard key is waiting

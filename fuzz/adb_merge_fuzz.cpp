@@ -1,0 +1,42 @@
+// Fuzz target of the merge of a waiting file into an area database (the
+// upload files of yorlproc, the pending files of yorl-files): the input is
+// cut into a database and a waiting file. Made again on its own result the
+// merge must change nothing (an interrupted merge is made again), and an
+// upload merge keeps the database's whole lines first, unchanged.
+#include <string>
+
+#include "core/adb_line.h"
+#include "core/adb_merge.h"
+#include "fuzz/fuzz_check.h"
+
+using namespace yorl;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view db, waiting;
+  fuzz::split_input(data, size, &db, &waiting);
+  for (MergeKind kind : {MergeKind::kUpload, MergeKind::kPending}) {
+    const MergeResult r = adb_merge(db, waiting, kind);
+    FUZZ_CHECK(r.bytes.size() % kAdbLineSize == 0);
+    FUZZ_CHECK(r.db_cut == db.size() % kAdbLineSize);
+    FUZZ_CHECK(r.waiting_cut == waiting.size() % kAdbLineSize);
+    if (kind == MergeKind::kUpload) {
+      const size_t whole = db.size() - r.db_cut;
+      FUZZ_CHECK(r.bytes.compare(0, whole, db.substr(0, whole)) == 0);
+    }
+    const MergeResult again = adb_merge(r.bytes, waiting, kind);
+    // (A replace mark takes the place of its entry again, with the same bytes.)
+    FUZZ_CHECK(again.added == 0);
+    FUZZ_CHECK(again.bytes == r.bytes);
+  }
+  unsigned char line[kAdbLineSize] = {};
+  for (size_t at = 0; at + kAdbLineSize <= size; at += kAdbLineSize) {
+    std::string name, ext;
+    if (adb_is_replace_mark(data + at, &name, &ext)) {
+      FUZZ_CHECK(name.size() <= kAdbNameMax && ext.size() <= kAdbExtMax);
+      adb_put_replace_mark(line, 1, name, ext);
+      std::string name2, ext2;
+      FUZZ_CHECK(adb_is_replace_mark(line, &name2, &ext2) && name2 == name && ext2 == ext);
+    }
+  }
+  return 0;
+}

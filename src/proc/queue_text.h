@@ -1,0 +1,44 @@
+// The texts of the upload queue (yorlproc --queue, proc/upload_queue.h):
+// the lines DOS appends to the queue file, and the runner's record (.RUN) of
+// the names taken and not yet done. Pure: bytes in, lines and records out.
+//
+// The record is a DOS text file:
+//   ; comment
+//   W <size> <sha-256>        the .WRK taken into the record (until deleted)
+//   Q <first seen> <line>     a queued line not yet done
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace yorl {
+
+// The queue lines of a queue file: split at CR or LF, blanks and tabs
+// around them dropped, Ctrl-Z and zero bytes left out, empty lines left
+// out. (ECHO %1>>FILE writes the name, maybe trailing blanks, and CR LF.)
+std::vector<std::string> queue_lines(std::string_view bytes);
+
+// The upload a queue line names: its first word (PCBTEST.BAT's %1).
+std::string queue_line_name(const std::string& line);
+
+struct QueuedLine {
+  long long first_seen = 0;  // epoch seconds
+  std::string line;
+  bool operator==(const QueuedLine&) const = default;
+};
+
+struct QueueRecord {
+  uint64_t taken_size = 0;
+  std::string taken_hash;  // empty: no .WRK noted
+  std::vector<QueuedLine> lines;
+  bool operator==(const QueueRecord&) const = default;
+};
+
+// Reads a record's text; damaged lines are passed over.
+QueueRecord parse_queue_record(std::string_view text);
+// The text of a record, with CR LF line ends.
+std::string format_queue_record(const QueueRecord& record);
+
+}  // namespace yorl
