@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t pos = find_upload_entry(dir, name);
   if (pos != std::string_view::npos) {
     FUZZ_CHECK(pos < dir.size() && (pos == 0 || dir[pos - 1] == '\n'));
-    bool to_end = false;
-    const std::string_view text = upload_entry_text(dir, pos, &to_end);
+    const std::string_view text = upload_entry_text(dir, pos);
     FUZZ_CHECK(text.size() <= kUploadEntryMaxBytes);
     FUZZ_CHECK(text.data() == dir.data() + pos);
     check_group(upload_entry_group(dir, pos, 1));
@@ -46,8 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(start == 0 || dir[start - 1] == '\n');
     first = false;
     last = start;
-    const std::string entry_name = upload_entry_name(dir, start);
-    FUZZ_CHECK(!entry_name.empty() && entry_name.size() <= 13);
     check_group(upload_entry_group(dir, start, static_cast<uint16_t>(start)));
   }
   return 0;

@@ -50,10 +50,20 @@ MergeResult merge_upload(std::string_view db, std::string_view up, MergeResult r
     const size_t at = g.first * kAdbLineSize, n = static_cast<size_t>(g.count) * kAdbLineSize;
     if (held[adb_group_key(bytes_of(up) + at, g.count)]) {
       ++r.left_out;
-    } else {
-      r.bytes.append(up.substr(at, n));
-      ++r.added;
+      continue;
     }
+    std::string group(up.substr(at, n));
+    // A group whose first line would join the line before it by its number
+    // (a comment line after an entry of the same low byte) takes the next
+    // number: joined, it would change that entry and be merged again the
+    // next time.
+    if (!r.bytes.empty() && adb_line_type(bytes_of(group)) != kAdbHeader) {
+      const uint16_t before = adb_line_seq(bytes_of(r.bytes) + r.bytes.size() - kAdbLineSize);
+      if ((adb_line_seq(bytes_of(group)) & 0xff) == (before & 0xff))
+        set_seq(&group, static_cast<uint16_t>(before + 1));
+    }
+    r.bytes += group;
+    ++r.added;
   }
   return r;
 }

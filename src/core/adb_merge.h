@@ -7,7 +7,10 @@
 // Both kinds: the database's lines come first, unchanged (an incomplete
 // last line is cut off); an entry of the waiting file that the database
 // holds already with the same lines (whatever their sequence numbers) is
-// left out. Upload files: every other entry is appended as it stands.
+// left out. Upload files: every other entry is appended as it stands, but
+// for an entry that would join the line before it by its sequence number
+// (a line of another type than a header after a line of the same low byte),
+// which takes the number after that line's.
 // Pending files, besides:
 //   - a file entry whose name the database lists already is left out (the
 //     entry there wins: the sysop may have listed the file meanwhile);

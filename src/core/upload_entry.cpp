@@ -56,8 +56,9 @@ std::string_view upload_entry_text(std::string_view dir_bytes, size_t pos) {
     from = next;
   }
   // The byte limit came first: the line it cut is left out, unless only its
-  // LF was cut off.
-  if (!to_end && !text.empty() && text.back() != '\r') text = text.substr(0, from);
+  // LF was cut off, or it is the entry line itself (else an entry line longer
+  // than the limit would give the upload no entry at all).
+  if (!to_end && !text.empty() && text.back() != '\r' && from > 0) text = text.substr(0, from);
   return text;
 }
 

@@ -41,7 +41,8 @@ size_t find_upload_entry(std::string_view dir_bytes, std::string_view name);
 // ending after the first line feed that is not followed by a line with "|"
 // in its 32nd character. Only whole lines: a line the byte limit cuts is left
 // out (one cut right after its CR is whole), and a last line without a line
-// end counts only when it ends the file.
+// end counts only when it ends the file; but an entry line longer than the
+// limit is kept, cut there.
 std::string_view upload_entry_text(std::string_view dir_bytes, size_t pos);
 
 // The database lines of the entry that starts at `pos` of the DIR file

@@ -368,7 +368,9 @@ std::string diz_description(std::string_view raw) {
   size_t first = 0;
   while (first < lines.size() && lines[first].empty()) ++first;
   std::string out;
-  const size_t last = std::min(lines.size(), first + static_cast<size_t>(kAdbDescLinesMax));
+  size_t last = std::min(lines.size(), first + static_cast<size_t>(kAdbDescLinesMax));
+  // Empty lines that the cut at 49 lines left at the end go too.
+  while (last > first && lines[last - 1].empty()) --last;
   for (size_t k = first; k < last; ++k) {
     if (k > first) out += '\n';
     out += lines[k];

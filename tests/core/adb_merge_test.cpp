@@ -94,5 +94,38 @@ TEST(AdbMerge, PendingEntriesListedByNameOrReplaced) {
       << "the same numbers join the lines: the appender numbers on from the file's last line";
 }
 
+// Inputs the fuzz target found (fuzz/adb_merge_fuzz.cpp). An upload entry
+// whose first line is no header (a DIR file entry line yorlproc reads as a
+// text line) joined the entry before it when its sequence number's low byte
+// was the same: that entry turned into a text line, and every later merge
+// of the same upload file (one made again after an interruption) appended
+// the upload entry once more.
+TEST(AdbMerge, FuzzFindings) {
+  struct Case {
+    const char* what;
+    std::string db, up;
+    std::vector<AdbEntry> want;
+  } cases[] = {
+      {"comment line after the database's last entry",
+       lines({file("A", "a")}, 5),
+       lines({comment("x")}, 5),
+       {file("A", "a"), comment("x")}},
+      {"comment lines that meet when the entry between them is left out",
+       lines({file("B", "b")}, 1),
+       lines({comment("x"), file("B", "b")}, 9) + lines({comment("y")}, 9),
+       {file("B", "b"), comment("x"), comment("y")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string& up = c.up;
+    const MergeResult r = adb_merge(c.db, up, MergeKind::kUpload);
+    EXPECT_EQ(decode(r.bytes), c.want);
+    EXPECT_EQ(r.bytes.substr(0, c.db.size()), c.db);
+    const MergeResult again = adb_merge(r.bytes, up, MergeKind::kUpload);
+    EXPECT_EQ(again.added, 0);
+    EXPECT_EQ(again.bytes, r.bytes);
+  }
+}
+
 }  // namespace
 }  // namespace yorl

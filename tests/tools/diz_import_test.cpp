@@ -134,6 +134,20 @@ TEST(DizDescription, Texts) {
   EXPECT_EQ(got.substr(got.rfind('\n') + 1), "Line 48");
 }
 
+// Inputs the fuzz target found (fuzz/diz_fuzz.cpp), each with the
+// description it must give.
+TEST(DizDescription, FuzzFindings) {
+  struct Case {
+    const char* what;
+    std::string raw, want;
+  } cases[] = {
+      // The cut at 49 lines fell among empty lines, which stayed at the end.
+      {"empty lines at the cut", "Top\n" + std::string(60, '\n') + "Bottom", "Top"},
+      {"empty lines at the cut, CR LF", "Top\r\n" + std::string(48, '\n') + "\r\nLast\r\n", "Top"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(diz_description(c.raw), c.want) << c.what;
+}
+
 TEST(DizShellCommand, PkunzipQuotingAndBothCases) {
   const std::string names = " FILE_ID.DIZ DESC.SDI file_id.diz desc.sdi";
   struct Case {
