@@ -100,6 +100,8 @@ void board_seeds(const fs::path& board) {
       seed("gif", tag,
            bytes.substr(0, 20) + "{W}x{H}x{C} - {D}" + std::string(1, '\0') +
                "A picture of the harbour at dusk");
+    } else if (ext == ".ZIP") {
+      seed("archive_member", tag, bytes);
     } else if (is_text(bytes)) {
       seed("dir_file", tag, bytes);
       seed("desc_lists", tag, bytes);
@@ -109,6 +111,34 @@ void board_seeds(const fs::path& board) {
       if (!first.empty()) seed("upload_entry", tag, "C:\\PCB\\UPLOAD\\" + first + "\n" + bytes);
     }
   }
+}
+
+// A tar archive (ustar) of one member.
+std::string tar_of(const std::string& name, const std::string& data) {
+  std::string h(512, '\0');
+  h.replace(0, name.size(), name);
+  auto octal = [&h](size_t at, size_t width, unsigned long v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*lo", static_cast<int>(width - 1), v);
+    h.replace(at, width - 1, buf);
+  };
+  octal(100, 8, 0644);
+  octal(108, 8, 0);
+  octal(116, 8, 0);
+  octal(124, 12, data.size());
+  octal(136, 12, 830000000);
+  h[156] = '0';
+  h.replace(257, 6, std::string("ustar\0", 6));
+  h.replace(263, 2, "00");
+  h.replace(148, 8, "        ");
+  unsigned long sum = 0;
+  for (unsigned char c : h) sum += c;
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%06lo", sum);
+  h.replace(148, 7, std::string(buf, 6) + '\0');
+  std::string out = h + data;
+  out.resize((out.size() + 511) / 512 * 512 + 1024, '\0');
+  return out;
 }
 
 void encoder_seeds(const std::string& help_file, const std::string& help_sources) {
@@ -174,6 +204,8 @@ void encoder_seeds(const std::string& help_file, const std::string& help_sources
        "\r\n  DIRSORT 2.0 - sorts directories on disk\r\n\tBy a sysop, for sysops. A long line "
        "that runs on past the forty-five characters a line holds\r\n\r\n\x1a"
        "after");
+  seed("archive_member", "tar", tar_of("FILE_ID.DIZ", "A tool for sysops\r\nsecond line\r\n"));
+  seed("archive_member", "tar-sub", tar_of("docs/desc.sdi", "Described in a folder\r\n"));
   seed("desc_lists", "files.bbs", write_files_bbs(entries));
   seed("desc_lists", "descript.ion", write_descript_ion(entries));
   seed("desc_file", "desc",

@@ -16,7 +16,7 @@ namespace {
 void check_group(const std::string& group) {
   FUZZ_CHECK(group.size() % kAdbLineSize == 0);
   const size_t n = group.size() / kAdbLineSize;
-  FUZZ_CHECK(n >= 1 && n <= static_cast<size_t>(kUploadMaxLines));
+  FUZZ_CHECK(n >= 1 && n <= static_cast<size_t>(kAdbMaxGroupLines));
   const std::vector<AdbGroup> groups = adb_split_groups(fuzz::uchars(group), group.size());
   FUZZ_CHECK(!groups.empty());
 }

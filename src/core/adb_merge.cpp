@@ -36,6 +36,13 @@ const unsigned char* bytes_of(std::string_view s) {
   return reinterpret_cast<const unsigned char*>(s.data());
 }
 
+// Whether `lines` stand in the image byte for byte, starting at a line.
+bool holds_lines(std::string_view image, std::string_view lines) {
+  for (size_t at = image.find(lines); at != std::string_view::npos; at = image.find(lines, at + 1))
+    if (at % kAdbLineSize == 0) return true;
+  return false;
+}
+
 MergeResult merge_upload(std::string_view db, std::string_view up, MergeResult r) {
   const std::vector<AdbGroup> groups = adb_split_groups(bytes_of(up), up.size());
   std::unordered_map<std::string, bool> held;
@@ -48,16 +55,25 @@ MergeResult merge_upload(std::string_view db, std::string_view up, MergeResult r
   r.bytes.assign(db);
   for (const AdbGroup& g : groups) {
     const size_t at = g.first * kAdbLineSize, n = static_cast<size_t>(g.count) * kAdbLineSize;
-    if (held[adb_group_key(bytes_of(up) + at, g.count)]) {
+    const std::string_view lines = up.substr(at, n);
+    const int type = adb_line_type(bytes_of(lines));
+    // Stray description lines joined the database's last entry when they
+    // were merged (and so did that entry, when this file holds it too): such
+    // groups are no groups of the database, but their lines, byte for byte,
+    // tell that they were merged already.
+    if (held[adb_group_key(bytes_of(up) + at, g.count)] || holds_lines(db, lines)) {
       ++r.left_out;
       continue;
     }
-    std::string group(up.substr(at, n));
-    // A group whose first line would join the line before it by its number
-    // (a comment line after an entry of the same low byte) takes the next
-    // number: joined, it would change that entry and be merged again the
-    // next time.
-    if (!r.bytes.empty() && adb_line_type(bytes_of(group)) != kAdbHeader) {
+    std::string group(lines);
+    // Only those join an entry by their number (same low byte), as the
+    // format has always been read. Any other group that would join the line
+    // before it takes the next number: joined to an entry it would clear
+    // its name or change what it is, and joined to a group merged here, the
+    // next merge of the same file would not find that group and append it
+    // again.
+    const bool stray_lines = type == kAdbDescription && r.bytes.size() == db.size();
+    if (!r.bytes.empty() && type != kAdbHeader && !stray_lines) {
       const uint16_t before = adb_line_seq(bytes_of(r.bytes) + r.bytes.size() - kAdbLineSize);
       if ((adb_line_seq(bytes_of(group)) & 0xff) == (before & 0xff))
         set_seq(&group, static_cast<uint16_t>(before + 1));

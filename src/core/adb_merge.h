@@ -7,10 +7,15 @@
 // Both kinds: the database's lines come first, unchanged (an incomplete
 // last line is cut off); an entry of the waiting file that the database
 // holds already with the same lines (whatever their sequence numbers) is
-// left out. Upload files: every other entry is appended as it stands, but
-// for an entry that would join the line before it by its sequence number
-// (a line of another type than a header after a line of the same low byte),
-// which takes the number after that line's.
+// left out.
+// Upload files: so is an entry whose lines the database holds byte for byte
+// (merged before, it may have joined the entry before it). Every other
+// entry is appended as it stands, but for one that would join the line
+// before it by its sequence number (no header, the same low byte): only
+// description lines at the start of what is appended join the database's
+// last entry, as the format has always been read; any other such entry
+// takes the number after that line's, so it neither clears the name of the
+// entry before it nor hides from the next merge of the same file.
 // Pending files, besides:
 //   - a file entry whose name the database lists already is left out (the
 //     entry there wins: the sysop may have listed the file meanwhile);

@@ -183,9 +183,15 @@ std::string write_descript_ion(const std::vector<AdbEntry>& entries) {
     std::string line = adb_file_name(e);
     if (!e.text.empty()) {
       const std::vector<std::string> lines = split_lines(e.text);
+      // A line that holds the two characters "\n" itself (a DOS path such
+      // as C:\NET\new) would read back as two: such a description goes
+      // out as one line, its lines joined by blanks.
+      bool multi = lines.size() > 1;
+      for (const std::string& l : lines) multi = multi && l.find("\\n") == std::string::npos;
       line += " ";
-      for (size_t k = 0; k < lines.size(); ++k) line += (k > 0 ? "\\n" : "") + lines[k];
-      if (lines.size() > 1) line += "\x04\xC2";
+      for (size_t k = 0; k < lines.size(); ++k)
+        line += (k > 0 ? (multi ? "\\n" : " ") : "") + lines[k];
+      if (multi) line += "\x04\xC2";
     }
     out += line + "\r\n";
   }

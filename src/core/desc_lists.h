@@ -57,7 +57,9 @@ DescList read_descript_ion(std::string_view bytes);
 // in them), with CR LF line ends. FILES.BBS: the name in 12 columns and a
 // blank, the first description line; each further line as a continuation,
 // 13 blanks, "| " and the line. DESCRIPT.ION: the name, a blank and the
-// description, several lines joined by "\n" and marked with Ctrl-D 0xC2.
+// description, several lines joined by "\n" and marked with Ctrl-D 0xC2
+// (joined by blanks instead, unmarked, when a line holds "\n" itself, which
+// would read back as a line break).
 std::string write_files_bbs(const std::vector<AdbEntry>& entries);
 std::string write_descript_ion(const std::vector<AdbEntry>& entries);
 

@@ -34,6 +34,9 @@ std::string_view trim_right(std::string_view s) {
   return s;
 }
 
+// The longest percent line: "%" and the text a database line holds.
+constexpr size_t kPercentLineMax = 1 + kAdbPercentMax;
+
 std::string_view from(std::string_view s, size_t col) {
   return col < s.size() ? s.substr(col) : kEmpty;
 }
@@ -201,18 +204,31 @@ DirLine classify_dir_line(std::string_view line, bool in_entry, std::string* scr
 
 void DirReader::add_text(std::string_view text, int line, size_t offset, bool reformatted,
                          bool clipped) {
-  // A text longer than the format holds goes on in further text lines.
+  // A text longer than the format holds goes on in further text lines. Each
+  // line must read as a text line again when the DIR file is written and
+  // read back: the cut moves left while the line after it would read as an
+  // entry line, and a line that starts with "%" is filled with blanks past
+  // the length of a percent line.
+  std::string scratch;
   do {
+    size_t cut = kAdbTextMax;
+    while (cut > 1 && text.size() > cut &&
+           classify_dir_line(text.substr(cut, kAdbTextMax), false, &scratch).kind ==
+               DirLineKind::kEntry)
+      --cut;
+    if (cut == 1) cut = kAdbTextMax;
     DirItem item;
     item.entry.type = kAdbText;
-    item.entry.text = std::string(text.substr(0, kAdbTextMax));
+    item.entry.text = std::string(text.substr(0, cut));
+    if (item.entry.text[0] == '%' && item.entry.text.size() <= kPercentLineMax)
+      item.entry.text.resize(kPercentLineMax + 1, ' ');
     item.line = line;
     item.offset = offset;
     item.reformatted = reformatted;
-    item.not_fitting = clipped || text.size() > kAdbTextMax;
+    item.not_fitting = clipped || text.size() > cut;
     items_.push_back(std::move(item));
     ++stats_.text_lines;
-    text = from(text, kAdbTextMax);
+    text = from(text, cut);
   } while (!text.empty());
 }
 
@@ -283,7 +299,7 @@ void DirReader::add_line(std::string_view line, size_t offset) {
     }
     case DirLineKind::kPercent:
       in_entry_ = false;
-      if (line.size() <= 1 + static_cast<size_t>(kAdbPercentMax)) {
+      if (line.size() <= kPercentLineMax) {
         DirItem item;
         item.entry.type = kAdbPercent;
         item.entry.text = std::string(line);

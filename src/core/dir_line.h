@@ -35,9 +35,12 @@
 // and counted as not fitting: a description line over 45 characters goes on
 // in further description lines, description lines past 49 of one entry
 // become text lines, a text line over 78 characters goes on in further text
-// lines, a percent line over 48 characters becomes a text line (or lines), a
-// zero byte becomes a blank. Blanks that end a line past the 45 or 78
-// characters it holds are dropped (they would only make one more line).
+// lines (each of them reads back as a text line: the cut moves left of a
+// piece that would read as an entry line, and one that starts with "%" is
+// filled with blanks past 48 characters), a percent line over 48
+// characters becomes a text line (or lines), a zero byte becomes a blank.
+// Blanks that end a line past the 45 or 78 characters it holds are dropped
+// (they would only make one more line).
 #pragma once
 
 #include <cstddef>

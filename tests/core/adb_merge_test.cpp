@@ -95,11 +95,19 @@ TEST(AdbMerge, PendingEntriesListedByNameOrReplaced) {
 }
 
 // Inputs the fuzz target found (fuzz/adb_merge_fuzz.cpp). An upload entry
-// whose first line is no header (a DIR file entry line yorlproc reads as a
-// text line) joined the entry before it when its sequence number's low byte
-// was the same: that entry turned into a text line, and every later merge
-// of the same upload file (one made again after an interruption) appended
-// the upload entry once more.
+// that starts with a text line (a DIR file entry line yorlproc cannot read
+// as one) joined the entry before it when its sequence number's low byte
+// was the same: that entry lost its name and became a text line. Stray
+// description lines join the entry above, as they always did, but every
+// later merge of the same upload file (one made again after an
+// interruption) appended them once more.
+// One description line, line number k, sequence number seq.
+std::string adb_desc(uint16_t seq, int k, const std::string& text) {
+  std::string line(kAdbLineSize, '\0');
+  adb_put_description(reinterpret_cast<unsigned char*>(line.data()), seq, k, text);
+  return line;
+}
+
 TEST(AdbMerge, FuzzFindings) {
   struct Case {
     const char* what;
@@ -110,6 +118,14 @@ TEST(AdbMerge, FuzzFindings) {
        lines({file("A", "a")}, 5),
        lines({comment("x")}, 5),
        {file("A", "a"), comment("x")}},
+      {"stray description lines, merged again",
+       lines({file("A", "a")}, 5),
+       std::string(adb_desc(5, 1, "joined")),
+       {file("A", "a\njoined")}},
+      {"stray description lines, then the entry they joined",
+       lines({file("A", "a")}, 5),
+       adb_desc(5, 1, "joined") + lines({file("A", "a")}, 5),
+       {file("A", "a\njoined")}},
       {"comment lines that meet when the entry between them is left out",
        lines({file("B", "b")}, 1),
        lines({comment("x"), file("B", "b")}, 9) + lines({comment("y")}, 9),

@@ -363,6 +363,42 @@ std::vector<std::string> lines_trimmed(const std::string& text) {
   return out;
 }
 
+// Inputs the fuzz target found (fuzz/dir_file_fuzz.cpp): a text line too
+// long for one database line was cut at 78 characters whatever came next,
+// so a piece could start with "%" or look like an entry line; written back
+// as a DIR file, it read as a percent line (in a plain listing, a file to
+// copy in) or as a file entry of its own. Each piece must read back as the
+// text line it was.
+TEST(DirLineReader, FuzzFindings) {
+  const std::string text70(70, 't');
+  std::string entry;
+  append_dir_entry_line(entry, "FOO", "ZIP", 123, date_of("01-02-95"), "A file");
+  struct Found {
+    const char* what;
+    std::string dir;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"a piece that would start with %",
+       text70 + "abcdefgh%C:\\PCB\\GEN\\HEAD\n",
+       {"T " + text70 + "abcdefgh", "T %C:\\PCB\\GEN\\HEAD" + std::string(33, ' ')}},
+      {"a piece that would read as an entry line",
+       std::string(78, '=') + entry + "\n",
+       {"T " + std::string(77, '='), "T =" + entry}},
+      {"a long percent line",
+       std::string(88, '%') + "\n",
+       {"T " + std::string(78, '%'), "T " + std::string(10, '%') + std::string(39, ' ')}},
+  };
+  for (const Found& c : cases) {
+    SCOPED_TRACE(c.what);
+    DirReader r;
+    read_dir_file(c.dir, &r);
+    std::vector<std::string> got;
+    for (const DirItem& item : r.items()) got.push_back(show(item.entry));
+    EXPECT_EQ(got, c.entries);
+    EXPECT_EQ(read_all(write_back(r.items())), c.entries);
+  }
+}
+
 TEST(DirLineReader, RealDirFilesComeBackLineForLine) {
   YORL_SKIP_WITHOUT_REAL_FIXTURES();
   struct Real {
