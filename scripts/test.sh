@@ -4,7 +4,8 @@
 # and with clang, so that a user's plain release build stays clean with both
 # compilers (the tests are left out there to keep the time down). Then builds
 # everything and runs every test twice: once in a normal build and once under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Every build here treats
+# AddressSanitizer and UndefinedBehaviorSanitizer. Last, each fuzz target
+# runs a few seconds (with clang's libFuzzer). Every build here treats
 # warnings as errors (YORL_WERROR). YORL_JOBS=n limits the parallel jobs
 # (default: the number of processors).
 set -e
@@ -35,15 +36,26 @@ cmake --build build-asan -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$JOBS" --output-on-failure
 # ---- Fuzzing: every reader of outside bytes for a few seconds ------------------
-# With clang (in the test set) the fuzz targets of fuzz/ are built with
-# libFuzzer under the sanitizers and each runs YORL_FUZZ_SECONDS (default 4)
-# on its seed corpus; a fault fails the script (fuzz/run.sh; the README's
-# "Fuzzing" says how to run a target longer).
-if command -v clang++ >/dev/null 2>&1; then
+# With clang and its libFuzzer (both in the test set) the fuzz targets of
+# fuzz/ are built with libFuzzer under the sanitizers and each runs
+# YORL_FUZZ_SECONDS (default 4) on its seed corpus; a fault fails the script
+# (fuzz/run.sh; the README's "Fuzzing" says how to run a target longer).
+# Without them the run says so and leaves fuzzing out.
+fuzz_probe=$(mktemp -d)
+printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' \
+  >"$fuzz_probe/probe.cpp"
+if command -v clang++ >/dev/null 2>&1 &&
+  clang++ -fsanitize=fuzzer,address,undefined "$fuzz_probe/probe.cpp" -o "$fuzz_probe/probe" \
+    >/dev/null 2>&1; then
+  rm -rf "$fuzz_probe"
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
     "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -gline-tables-only" -DYORL_FUZZ=ON -DYORL_TESTS=OFF \
     -DYORL_BENCH=OFF -DYORL_WERROR=ON
   cmake --build build-fuzz -j "$JOBS" --target fuzz
   YORL_JOBS=$JOBS sh fuzz/run.sh build-fuzz "${YORL_FUZZ_SECONDS:-4}"
+else
+  rm -rf "$fuzz_probe"
+  echo "test.sh: fuzzing left out: clang++ is missing or links no libFuzzer program" \
+    "(clang and libclang-rt-14-dev, in scripts/deps.sh's test set)"
 fi
 # ---- end of fuzzing ----------------------------------------------------------------
