@@ -4,8 +4,10 @@
 # and with clang, so that a user's plain release build stays clean with both
 # compilers (the tests are left out there to keep the time down). Then builds
 # everything and runs every test twice: once in a normal build and once under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Last, each fuzz target
-# runs a few seconds (with clang's libFuzzer). Every build here treats
+# AddressSanitizer and UndefinedBehaviorSanitizer, each time one test a
+# process (ctest) and then each test program whole, twice, shuffled
+# (whole_runs.sh, the long tests left out). Last, each fuzz target runs a few
+# seconds (with clang's libFuzzer). Every build here treats
 # warnings as errors (YORL_WERROR). YORL_JOBS=n limits the parallel jobs
 # (default: the number of processors).
 set -e
@@ -30,11 +32,14 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYORL_TESTS=ON -
   -DYORL_WERROR=ON
 cmake --build build -j "$JOBS"
 ctest --test-dir build -j "$JOBS" --output-on-failure
+sh scripts/whole_runs.sh build "$JOBS"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYORL_SANITIZE=ON -DYORL_TESTS=ON \
   -DYORL_BENCH=OFF -DYORL_WERROR=ON
 cmake --build build-asan -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$JOBS" --output-on-failure
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  sh scripts/whole_runs.sh build-asan "$JOBS"
 # ---- Fuzzing: every reader of outside bytes for a few seconds ------------------
 # With clang and its libFuzzer (both in the test set) the fuzz targets of
 # fuzz/ are built with libFuzzer under the sanitizers and each runs

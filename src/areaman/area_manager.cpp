@@ -387,6 +387,15 @@ const char* const AM_keys = [] {
 
 AreaManagerState& am_state() { return state; }
 
+void reset_area_manager() {
+  state = AreaManagerState();
+  commands = nullptr;
+  config_last = 0;
+  Move = -1;
+  Move_Code = -1;
+  PrevConference = -1;
+}
+
 void refresh_screen() {
   if (!con::console_is_open()) return;
   con::con_window(1, 1, con::kScreenCols, ScreenHeight);

@@ -28,6 +28,10 @@ struct AreaManagerState {
   int16_t last_click_x = 0, last_click_y = 0;  // the last click taken
 };
 AreaManagerState& am_state();
+// Puts the Area Manager's state back as at start-up: the loop's state, no
+// running commands, no move in progress, the configuration menu's highlight
+// on its first item.
+void reset_area_manager();
 
 // Clears the screen in col_clear and draws the frame: title, box with the
 // free-memory indicator, headings, status row (no area rows, no values).

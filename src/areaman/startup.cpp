@@ -34,6 +34,12 @@ namespace {
 // empty table.
 bool conferences_loaded = false;
 
+}  // namespace
+
+void reset_startup_state() { conferences_loaded = false; }
+
+namespace {
+
 bool headless() {
   const con::ConsoleBackend* be = con::console_backend();
   return be != nullptr && be->is_headless();

@@ -29,6 +29,10 @@ void start_program();
 // start-up conference PCBoard no longer has falls back to the main board.
 void load_conferences();
 
+// Forgets that the conferences were loaded, as at start-up (tests: the
+// records themselves belong to whoever read them).
+void reset_startup_state();
+
 // The first screen output (which applies the video mode; `start_mode` is
 // the mode found at start, the one to go back to at the end), the Area
 // Manager's frame and the "Reading Area List File" popup.

@@ -12,9 +12,9 @@ namespace yorl {
 
 namespace {
 
-int g_append_tries = 50;
-int g_merge_tries = 10;
-int g_pause_ms = 100;
+int g_append_tries = kUploadAppendTries;
+int g_merge_tries = kUploadMergeTries;
+int g_pause_ms = kUploadPauseMs;
 void (*g_append_hook)() = nullptr;
 
 void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(g_pause_ms)); }

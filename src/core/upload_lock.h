@@ -88,6 +88,9 @@ bool adb_image_holds(std::string_view image, const std::string& key);
 
 // Retry policy: attempts while kFileShared and the pause between them.
 // Defaults: 50 attempts, 100 ms apart, for the append; 10 for the merge.
+inline constexpr int kUploadAppendTries = 50;
+inline constexpr int kUploadMergeTries = 10;
+inline constexpr int kUploadPauseMs = 100;
 void set_upload_lock_retry(int append_tries, int merge_tries, int pause_ms);
 
 // Test seam: called by open_upload_for_append after each open under the

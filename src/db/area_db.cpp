@@ -321,6 +321,14 @@ int fnmatch(int i, const char* name) {
 
 const std::vector<std::string>& unnamed_disk_files() { return g_unnamed; }
 
+void reset_area_db() {
+  freefilelist();
+  Current_Area = -1;
+  dirbbspath[0] = '\0';
+  DIZ_Import = 0;
+  g_unnamed.clear();
+}
+
 namespace {
 
 int load_file_list(int a, int mode, bool sort) {

@@ -74,6 +74,11 @@ int readfilelist_unsorted(int a);
 // path, paths in order), empty after any other load.
 const std::vector<std::string>& unnamed_disk_files();
 
+// Releases the loaded table (freefilelist) and forgets what the last load
+// found and set: the current area, its database path, the unnamed files,
+// the DIZ import flag.
+void reset_area_db();
+
 // Sorts the table, writes every listed entry to dirbbspath through a safe
 // replacement (the old database stays whole until the new one is complete),
 // raises the area's newest file date over the listed entries, and releases

@@ -79,5 +79,7 @@ void memfree();
 // expanded memory in KB while the store runs in expanded memory, -1
 // otherwise. Without one the indicator shows no EMS figure.
 void set_memfree_ems(int32_t (*free_kb)());
+// Forgets what the indicator shows and the query, as at start-up.
+void reset_memfree_state();
 
 }  // namespace yorl

@@ -46,6 +46,11 @@ bool still_shown(const Shown& s) {
 
 void set_memfree_ems(int32_t (*free_kb)()) { ems_free_kb = free_kb; }
 
+void reset_memfree_state() {
+  ems_free_kb = nullptr;
+  g_shown = Shown();
+}
+
 namespace {
 bool horizontal_line(uint8_t ch) { return ch == 0xC4 || ch == 0xCD; }
 bool top_right_corner(uint8_t ch) { return ch == 0xBF || ch == 0xBB || ch == 0xB7 || ch == 0xB8; }

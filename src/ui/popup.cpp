@@ -401,6 +401,7 @@ void reset_popup_state() {
   in_alloc_error = false;
   notice = Notice();
   keep_notice = false;
+  popup_observer() = nullptr;
 }
 
 }  // namespace yorl

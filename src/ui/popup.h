@@ -43,8 +43,8 @@ extern const char* Version;
 void set_quit_handler(std::function<void()> fn);
 [[noreturn]] void call_quit();
 
-// Drops the status popup (without drawing) and the handlers' re-entry flags
-// (tests).
+// Drops the status popup (without drawing), the handlers' re-entry flags
+// and the popup observer (tests).
 void reset_popup_state();
 
 }  // namespace yorl

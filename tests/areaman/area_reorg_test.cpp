@@ -65,7 +65,6 @@ class Reorg : public BoardTest {
       Move_Code = K_ESC;
       move_area(0);
     }
-    set_reorg_rename({});
     BoardTest::TearDown();
   }
 

@@ -104,11 +104,7 @@ class BoardTest : public test::ScreenTest {
   void TearDown() override {
     release_area_list();
     clear_confs();
-    platform::set_heap_budget(0);
-    while (Help > 0) pophelp();
-    platform::set_drive_map({platform::Mount{'C', "/"}});
     test::ScreenTest::TearDown();
-    platform::set_console_exhausted_handler([] {});
   }
 
   // Opens the headless console with the key script (as ScreenTest::open),

@@ -27,10 +27,6 @@ std::vector<int16_t> drain_keys() {
 
 class CommandLine : public BoardTest {
  protected:
-  void TearDown() override {
-    Exclude_DLPATH = 0;
-    BoardTest::TearDown();
-  }
 };
 
 TEST_F(CommandLine, KeysPushed) {
@@ -119,10 +115,6 @@ class RecordingRunner : public platform::ProcessRunner {
 
 class Primer : public BoardTest {
  protected:
-  void TearDown() override {
-    platform::set_process_runner(nullptr);
-    BoardTest::TearDown();
-  }
 };
 
 TEST_F(Primer, DatabasePresentAsksNothing) {

@@ -53,20 +53,6 @@ inline void reset_config_state() {
     a = nullptr;
   }
   Number_Areas = 0;
-  Conference = 0;
-  Settings = YorlConfig();
-  std::memset(dlpathlist, 0, sizeof dlpathlist);
-  ConfHeaderName[0] = ConfListingName[0] = ConfDirHeader[0] = '\0';
-  std::memset(dirinfo, 0, sizeof dirinfo);
-  listmin = 1;
-  listmax = 500;
-  std::memset(keyword, 0, sizeof keyword);
-  LastScanDate = LastAccessDate = 0;
-  std::memset(DizPath, 0, sizeof DizPath);
-  SysOp[0] = BBS_Name[0] = '\0';
-  std::memset(viewers, 0, sizeof viewers);
-  set_refresh_screen_hook(nullptr);
-  platform::set_heap_budget(0);
 }
 
 // A screen test on a temporary board: C: is the board root and the current
@@ -89,8 +75,6 @@ class ConfigTest : public test::ScreenTest {
   void TearDown() override {
     EXPECT_EQ(Help, help_depth_) << "the help stack was left changed";
     reset_config_state();
-    platform::set_clock(nullptr);
-    platform::set_drive_map({{'C', "/"}});
     test::ScreenTest::TearDown();
   }
 

@@ -25,10 +25,6 @@ class UploadLockTest : public platform::testing::FsTest {
     platform::set_drive_map({platform::Mount{'C', root_}});
     set_upload_lock_retry(200, 3, 2);
   }
-  void TearDown() override {
-    set_upload_lock_retry(50, 10, 100);
-    FsTest::TearDown();
-  }
   static constexpr const char* kPath = "C:\\PUBDIR.ADB";
 };
 

@@ -100,10 +100,7 @@ class WrittenFiles : public ::testing::Test {
     std::filesystem::create_directories(root_ / "PCB" / "GEN");
     platform::set_drive_map({{'C', root_.string()}});
   }
-  void TearDown() override {
-    platform::set_drive_map({{'C', "/"}});
-    std::filesystem::remove_all(root_);
-  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
   void write(const std::string& rel, const std::string& bytes) {
     std::ofstream(root_ / rel, std::ios::binary) << bytes;
   }

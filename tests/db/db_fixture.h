@@ -137,17 +137,12 @@ class DbTest : public ::testing::Test {
   }
   void TearDown() override {
     freefilelist();
-    Current_Area = -1;
     desc_store_reset();
-    platform::set_heap_budget(0);
     for (int a = 0; a <= kMaxAreas; ++a) {
       delete area[a];
       area[a] = nullptr;
     }
     Number_Areas = 0;
-    DIZ_Import = 0;
-    platform::console_close();
-    platform::set_drive_map({platform::Mount{'C', "/"}});
   }
 
   // Appends an area (sort settings None / None unless given) with download

@@ -788,16 +788,12 @@ class ProcMergeTest : public ProcTest {
   }
   void TearDown() override {
     freefilelist();
-    Current_Area = -1;
     desc_store_reset();
-    platform::set_heap_budget(0);
     for (int a = 0; a <= kMaxAreas; ++a) {
       delete area[a];
       area[a] = nullptr;
     }
     Number_Areas = 0;
-    platform::console_close();
-    platform::set_drive_map({platform::Mount{'C', "/"}});
   }
 
   static void use_board(const TempBoard& board) {

@@ -39,11 +39,6 @@ class DescEdit : public test::DbTest {
     add_area("Utilities", "C:\\PCB\\DL1", "C:\\PCB\\DL2\\");
     Current_Area = 0;
   }
-  void TearDown() override {
-    reset_editor_state();
-    Settings.AllUpper = 1;
-    test::DbTest::TearDown();
-  }
 
   // Draws the listing as the File Manager shows it, with entry i on rows
   // kRow onward (its description split at line feeds), an entry below it,

@@ -26,12 +26,6 @@ class FileCopyTest : public test::DbTest {
     board_.mkdirs("DST");
     set_copy_buffer_size(0);
   }
-  void TearDown() override {
-    set_copy_buffer_size(0);
-    platform::safe_writer_fail_after(-1);
-    platform::set_heap_budget(0);
-    test::DbTest::TearDown();
-  }
   // Names in DST, hidden temporary files included.
   std::vector<std::string> dst_names() const {
     std::vector<std::string> out;

@@ -40,10 +40,6 @@ class FileResetTest : public FmTest {
                     text_lines(3, "A comment line"));
     ASSERT_EQ(readfilelist(0, 0), 4);
   }
-  void TearDown() override {
-    platform::set_clock(nullptr);
-    FmTest::TearDown();
-  }
   static std::vector<unsigned> dates() {
     std::vector<unsigned> out;
     for (int i = 0; i < Number_Files; ++i) out.push_back(file[i]->date);

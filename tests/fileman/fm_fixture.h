@@ -78,7 +78,6 @@ class FmTest : public test::ScreenTest {
   }
   void TearDown() override {
     freefilelist();
-    Current_Area = -1;
     desc_store_reset();
     for (int a = 0; a <= kMaxAreas; ++a) {
       delete area[a];
@@ -90,12 +89,7 @@ class FmTest : public test::ScreenTest {
       c = nullptr;
     }
     Number_Confs = 0;
-    Areanumber = 0;
-    reset_file_manager();
-    while (Help > 0) pophelp();
-    platform::set_drive_map({platform::Mount{'C', "/"}});
     test::ScreenTest::TearDown();
-    platform::set_console_exhausted_handler([] {});
   }
 
   int add_area(const std::string& name, const std::string& path) {

@@ -42,11 +42,6 @@ class MarksTest : public FmTest {
     commands_.process = [] { process_commands(); };
     reset_process_marks();
   }
-  void TearDown() override {
-    reset_process_marks();
-    platform::safe_writer_fail_after(-1);
-    FmTest::TearDown();
-  }
   static ino_t inode(const std::string& host) {
     struct stat st;
     return ::stat(host.c_str(), &st) == 0 ? st.st_ino : 0;

@@ -27,10 +27,6 @@ class FileListTest : public ListingTest {
     std::snprintf(BBS_Name, sizeof BBS_Name, "Twenty Character BBS");
     std::snprintf(ConfListingName, sizeof ConfListingName, "C:\\PCB\\LISTING.TXT");
   }
-  void TearDown() override {
-    platform::set_clock(nullptr);
-    ListingTest::TearDown();
-  }
   // The areas as the loaded list and as AREAS.LST on disk.
   void areas_on_disk(const std::vector<arealist>& regular) {
     set_areas(regular);

@@ -117,9 +117,7 @@ class ListingTest : public test::ScreenTest {
     set_listing_retry_hook(nullptr);
   }
   void TearDown() override {
-    set_listing_retry_hook(nullptr);
     clear_tables();
-    platform::set_drive_map({platform::Mount{'C', "/"}});
     test::ScreenTest::TearDown();
   }
   void clear_tables() {

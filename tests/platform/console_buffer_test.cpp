@@ -15,7 +15,6 @@ namespace {
 class ConsoleBuffer : public testing::Test {
  protected:
   void SetUp() override { console_open_with(headless_backend_from_script(std::string())); }
-  void TearDown() override { console_close(); }
 
   // The characters of row `row`, columns from..to (absolute, 1-based).
   static std::string row_text(int row, int from = 1, int to = 80) {

@@ -17,7 +17,6 @@ class Ems : public ::testing::Test {
     ASSERT_EQ(ems_configure(8), 8u);
     ASSERT_EQ(ems_get_page_frame(&frame_), kEmsOk);
   }
-  void TearDown() override { ems_configure(0); }
 
   unsigned char* phys(int p) { return frame_ + p * kEmsPageSize; }
 

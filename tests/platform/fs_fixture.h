@@ -38,7 +38,6 @@ class FsTest : public ::testing::Test {
         root_.c_str(),
         [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
         FTW_DEPTH | FTW_PHYS);
-    set_drive_map({Mount{'C', "/"}});
   }
 
   std::string host(const std::string& rel) const { return rel.empty() ? root_ : root_ + "/" + rel; }

@@ -102,10 +102,6 @@ TEST(KeyNames, NamesRoundTrip) {
 
 class Headless : public testing::Test {
  protected:
-  void TearDown() override {
-    set_console_exhausted_handler(nullptr);
-    console_close();
-  }
   void open(const std::string& script, HeadlessOptions opt = HeadlessOptions()) {
     std::string bad;
     auto b = headless_backend_from_script(script, opt, &bad);

@@ -22,7 +22,6 @@ namespace {
 class HeapTest : public ::testing::Test {
  protected:
   void SetUp() override { set_heap_budget(0); }
-  void TearDown() override { set_heap_budget(0); }
 };
 
 TEST_F(HeapTest, BlocksAreAccountedAndAligned) {

@@ -28,13 +28,6 @@ class SafeWriterTest : public testing::FsTest {
     mkdir("c/db");
     set_drive_map({Mount{'C', host("c")}});
   }
-  void TearDown() override {
-    safe_writer_fail_after(-1);
-    disk_full_after(-1);
-    append_fail_after(-1);
-    clear_file_failure();
-    FsTest::TearDown();
-  }
 };
 
 TEST_F(SafeWriterTest, CommitReplacesTheFileWhole) {

@@ -35,10 +35,6 @@ class AreaResetTest : public ToolsTest {
       add_area(rec);
     }
   }
-  void TearDown() override {
-    SysOp[0] = 0;
-    ToolsTest::TearDown();
-  }
   struct Sort {
     int k1, o1, k2, o2, flag;
     bool operator==(const Sort&) const = default;

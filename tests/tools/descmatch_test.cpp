@@ -99,11 +99,6 @@ class AddDescTest : public tooltest::ToolsTest {
     Settings.Desc_File = "C:\\DESCS.TXT";
     Settings.Def_Desc = "No description given";
   }
-  void TearDown() override {
-    platform::set_heap_budget(0);
-    platform::safe_writer_fail_after(-1);
-    tooltest::ToolsTest::TearDown();
-  }
   int entry(const char* name, const char* ext, const char* desc, uint16_t listed = 1,
             uint8_t type = kEntryFile) {
     filelist* f = new_filelist();

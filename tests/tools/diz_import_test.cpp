@@ -227,9 +227,6 @@ class DizImportTest : public ToolsTest {
       else
         unsetenv(it->name.c_str());
     }
-    std::memset(DizPath, 0, sizeof DizPath);
-    Settings = YorlConfig();
-    Areanumber = 0;
     desc_store_reset();
     ToolsTest::TearDown();
   }

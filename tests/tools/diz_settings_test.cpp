@@ -28,11 +28,6 @@ class DizSettingsTest : public test::ScreenTest {
     while (Help > 0) pophelp();
     if (Help < 0) pushhelp("areaman.hlp");
   }
-  void TearDown() override {
-    Settings = YorlConfig();
-    std::memset(DizPath, 0, sizeof DizPath);
-    test::ScreenTest::TearDown();
-  }
 };
 
 TEST_F(DizSettingsTest, ScreenAndEdits) {

@@ -210,10 +210,6 @@ class AddResTest : public tooltest::ToolsTest {
     Areanumber = 0;
     Settings.Gifformat = "{W}x{H}x{C} - {D}";
   }
-  void TearDown() override {
-    platform::set_heap_budget(0);
-    tooltest::ToolsTest::TearDown();
-  }
   // Appends an entry; desc nullptr leaves it without text.
   int entry(const char* name, const char* ext, const char* desc, uint16_t listed = 1) {
     filelist* f = new_filelist();

@@ -110,14 +110,10 @@ class ToolsTest : public test::ScreenTest {
     Search_Area = -1;
   }
   void TearDown() override {
-    ClearDuplName();
     freefilelist();
-    Current_Area = -1;
     clear_tables();
-    platform::set_clock(nullptr);
     std::error_code ec;
     std::filesystem::current_path("/", ec);
-    platform::set_drive_map({platform::Mount{'C', "/"}});
     test::ScreenTest::TearDown();
   }
   void set_today(int y, int m, int d) {

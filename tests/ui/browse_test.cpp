@@ -70,7 +70,6 @@ class Browse : public ::testing::Test {
  protected:
   void SetUp() override {
     testutil::reset_help_stack();
-    platform::set_heap_budget(0);
     unsetenv("YORL_PRINTER");
   }
   void TearDown() override {

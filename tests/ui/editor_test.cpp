@@ -90,10 +90,6 @@ class EditBlock : public test::ScreenTest {
     while (Help > 0) pophelp();
     if (Help < 0) pushhelp("yorlhelp.hlp");
   }
-  void TearDown() override {
-    reset_editor_state();
-    test::ScreenTest::TearDown();
-  }
   // Opens the console with the script, draws the listing with the entry at
   // row top and runs the editor on the entry's description.
   int16_t run(const std::string& script, const std::vector<std::string>& lines, int top = 8) {

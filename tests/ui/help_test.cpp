@@ -135,7 +135,6 @@ class ExtrHelp : public ::testing::Test {
     unsetenv("YORL_DIR");
     platform::set_heap_budget(0);
   }
-  void TearDown() override { platform::set_heap_budget(0); }
   TempDrive d;
 };
 

@@ -20,11 +20,6 @@ using test::screen_row;
 
 class MemFree : public test::ScreenTest {
  protected:
-  void TearDown() override {
-    con::set_heap_budget(0);
-    set_memfree_ems(nullptr);
-    test::ScreenTest::TearDown();
-  }
   // Leaves `bytes` free under the budget.
   static void leave_free(long long bytes) { con::set_heap_budget(con::far_in_use() + bytes); }
   // The top border of the Area Manager's frame on row 3.

@@ -65,10 +65,6 @@ class Shell : public ::testing::Test {
     ASSERT_EQ(platform::kPathOk, platform::set_current_dir("C:\\WORK"));
     platform::set_heap_budget(0);
   }
-  void TearDown() override {
-    platform::set_process_runner(nullptr);
-    platform::set_heap_budget(0);
-  }
   // Draws something to come back to: a window, attribute, cursor and text.
   void draw_screen() {
     platform::con_window(1, 1, 80, 25);

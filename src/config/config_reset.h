@@ -1,0 +1,13 @@
+// Puts the configuration layer's process-wide state back as a program starts
+// with it: the conference configuration (download paths, headers, DIR
+// format, keywords, dates, DIZ path), the board's names and the screen
+// refresh handler. The conference records belong to whoever read them (the
+// conference reader, a test) and are released there. For test programs that
+// run many tests in one process (see platform/platform_reset.h).
+#pragma once
+
+namespace yorl {
+
+void reset_config_layer();
+
+}  // namespace yorl

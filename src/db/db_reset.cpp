@@ -1,0 +1,23 @@
+// The reset between tests of this layer (db_reset.h).
+#include "db/db_reset.h"
+
+#include "db/area_db.h"
+#include "db/choosearea.h"
+#include "db/desc_store.h"
+#include "db/sortfile.h"
+#include "db/state.h"
+
+namespace yorl {
+
+void reset_db_layer() {
+  reset_area_db();
+  desc_store_reset();
+  YORL_Dir[0] = '\0';
+  Conference = 0;
+  Settings = YorlConfig();
+  Exclude_DLPATH = 0;
+  Areanumber = 0;
+  sort_area = SortSettings();
+}
+
+}  // namespace yorl

@@ -1,0 +1,16 @@
+// The reset between tests of this layer (listing_reset.h).
+#include "listing/listing_reset.h"
+
+#include "listing/pcb_files.h"
+
+namespace yorl {
+
+void reset_listing_layer() {
+  MakeFilePtr = nullptr;
+  MakeFileCrLf = 0;
+  Shared_Retry_Limit = 0;
+  set_listing_retry_hook({});
+  clear_pcb_files_left_alone();
+}
+
+}  // namespace yorl

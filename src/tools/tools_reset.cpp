@@ -1,0 +1,15 @@
+// The reset between tests of this layer (tools_reset.h).
+#include "tools/tools_reset.h"
+
+#include "tools/dupfind.h"
+#include "tools/search.h"
+
+namespace yorl {
+
+void reset_tools_layer() {
+  ClearDuplName();
+  Search_Text[0] = '\0';
+  Search_Area = -1;
+}
+
+}  // namespace yorl
