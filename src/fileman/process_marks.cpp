@@ -1,5 +1,7 @@
 // The File Manager's command run: delete, copy and move of the entries'
-// pending commands, and the copy of an entry into another area's database.
+// pending commands. The copy of an entry's file to another area, with its
+// rollback and popups, is here; the entry's place in that area's database
+// is db/entry_append.h's.
 #include "fileman/process_marks.h"
 
 #include <cctype>
@@ -9,8 +11,6 @@
 
 #include "config/conf_config.h"
 #include "config/conferences.h"
-#include "core/adb_line.h"
-#include "core/area_lock.h"
 #include "core/dates.h"
 #include "core/fileutil.h"
 #include "core/text.h"
@@ -18,6 +18,7 @@
 #include "db/check_path.h"
 #include "db/choosearea.h"
 #include "db/desc_store.h"
+#include "db/entry_append.h"
 #include "db/entry_name.h"
 #include "db/file_table.h"
 #include "db/state.h"
@@ -109,10 +110,27 @@ bool other_conference_path(int16_t conf, int16_t a, std::string* dir) {
   return true;
 }
 
-// Text of a description line (at most 45 characters, commas as blanks, so
-// that it cannot split the message string).
-std::string description_text(const unsigned char* line) {
-  std::string s(adb_description_text(line).substr(0, kAdbDescTextMax));
+// Where entry f's file (DOS path src) and its entry go: the first download
+// path of its destination area and the file's path there. kCopyOk, or the
+// result that ends the copy.
+int16_t destination(const filelist* f, const std::string& src, std::string* dir,
+                    std::string* dest_file) {
+  if (f->dest_conf == Conference) {
+    if (!in_current_conference(f)) return kCopyDbFail;
+    *dir = trimmed(area[f->dest_area]->path(1));
+    const size_t slash = src.rfind('\\');
+    *dest_file = join(*dir, slash == std::string::npos ? src : src.substr(slash + 1));
+  } else {
+    if (!other_conference_path(f->dest_conf, f->dest_area, dir)) return kCopyNoDirLst;
+    *dest_file = join(*dir, entry_file_name(f));
+  }
+  // An area without a download path has no place for the file.
+  return dir->empty() ? kCopyBadDrive : kCopyOk;
+}
+
+// A text for a field of a message string: commas as blanks, so that it
+// cannot split the string.
+std::string popup_text(std::string s) {
   for (char& c : s)
     if (c == ',') c = ' ';
   return s;
@@ -127,21 +145,9 @@ int16_t copyfile(const char* source, int16_t i) {
   const std::string ext = field_text(f->ext, sizeof f->ext);
   const std::string src = source;
 
-  // Where the file and its entry go.
   std::string dest_dir;
   std::string dest_file;
-  if (f->dest_conf == Conference) {
-    if (!in_current_conference(f)) return kCopyDbFail;
-    dest_dir = trimmed(area[f->dest_area]->path(1));
-    const size_t slash = src.rfind('\\');
-    dest_file = join(dest_dir, slash == std::string::npos ? src : src.substr(slash + 1));
-  } else {
-    if (!other_conference_path(f->dest_conf, f->dest_area, &dest_dir)) return kCopyNoDirLst;
-    dest_file = join(dest_dir, entry_file_name(f));
-  }
-  // An area without a download path has no place for the file.
-  if (dest_dir.empty()) return kCopyBadDrive;
-  const std::string db = area_database_path(f->dest_conf, f->dest_area);
+  if (const int16_t r = destination(f, src, &dest_dir, &dest_file); r != kCopyOk) return r;
   con::clear_file_failure();
 
   memfree();
@@ -153,58 +159,27 @@ int16_t copyfile(const char* source, int16_t i) {
   if (checked == -2) return kCopyBadDrive;
   if (checked == 0) return kCopyDeclined;
 
-  // The database is read whole and written back whole through a safe
-  // replacement under a deny-write lock: another writer cannot slip in
-  // between, and a failed write leaves the old database intact.
-  // Nor may a shell tool rewrite it meanwhile (core/area_lock.h).
-  AreaLock dest_lock;
-  dest_lock.take(YORL_Dir, f->dest_conf, f->dest_area, false, area_lock_shared_tries());
-  con::SafeWriter out;
-  if (out.open(db, false, con::kDenyWrite) != con::kFileOk) return kCopyDbFail;
-  std::string content;
-  if (exists(db)) {
-    con::DosFile in;
-    if (in.open(db, con::kOpenRead, false) != con::kFileOk) return kCopyDbFail;
-    char chunk[8192];
-    long got;
-    while ((got = in.read(chunk, sizeof chunk)) > 0)
-      content.append(chunk, static_cast<size_t>(got));
-    if (got < 0 || in.error()) return kCopyDbFail;
-  }
-  // A trailing piece of a line would shift every line appended after it.
-  content.resize(content.size() / kAdbLineSize * kAdbLineSize);
-  auto line = [&content](size_t k) {
-    return reinterpret_cast<unsigned char*>(&content[k * kAdbLineSize]);
-  };
-  const size_t lines = content.size() / kAdbLineSize;
+  // The destination database stays locked until the file is in place and
+  // the entry written (db/entry_append.h).
+  EntryAppend dest_db;
+  if (!dest_db.open(f->dest_conf, f->dest_area)) return kCopyDbFail;
 
   // The same name already listed in the destination.
   bool replace = false;
-  for (size_t k = 0; k < lines; ++k) {
-    const unsigned char* l = line(k);
-    if (adb_line_type(l) != kAdbHeader) continue;
-    if (adb_header_name(l) != name || adb_header_ext(l) != ext) continue;
-    std::string desc[2];
-    for (size_t d = 0; d < 2 && k + 1 + d < lines; ++d)
-      if (adb_line_type(line(k + 1 + d)) == kAdbDescription)
-        desc[d] = description_text(line(k + 1 + d));
+  if (ListedEntry listed; dest_db.find(name, ext, &listed)) {
     char date[12];
-    decode_date(date, adb_header_date(l));
+    decode_date(date, listed.date);
     char msg[400];
     std::snprintf(msg, sizeof msg,
                   "File Already Listed,Replace?  y/N,,%s already exists in destination,(%li "
                   "bytes dated %s).,Description:,%-50s,%-50s,...,",
-                  entry_dos_name(f).c_str(), static_cast<long>(adb_header_size(l)), date,
-                  desc[0].c_str(), desc[1].c_str());
+                  entry_dos_name(f).c_str(), static_cast<long>(listed.size), date,
+                  popup_text(listed.desc[0]).c_str(), popup_text(listed.desc[1]).c_str());
     int32_t result = 0;
     const int16_t key = message(col_errormsg, col_errormsg, msg, &result, 2, 0);
     if (key != 'y' && key != 'Y') return kCopyDeclined;
     replace = true;
-    const uint16_t seq = adb_line_seq(l);
-    for (size_t m = k; m < lines && adb_line_seq(line(m)) == seq; ++m) line(m)[0] = kAdbSkip;
-    break;
   }
-  const uint16_t seq = lines == 0 ? 0 : static_cast<uint16_t>(adb_line_seq(line(lines - 1)) + 1);
 
   con::FindData src_info;
   const bool src_existed = exists(src, &src_info);
@@ -258,16 +233,9 @@ int16_t copyfile(const char* source, int16_t i) {
     return copied == kCopyExists ? kCopyDestExists : kCopyFailed;
   }
 
-  unsigned char group[kAdbGroupBytes];
-  int count = 0;
-  dirwrite(i, group, &count, seq);
-  content.append(reinterpret_cast<const char*>(group), static_cast<size_t>(count) * kAdbLineSize);
-  const bool written =
-      out.file().write(content.data(), content.size()) == static_cast<long>(content.size()) &&
-      out.commit() == 0;
-  if (!written) {
-    write_failure("File Copy Error", "COPYFIL3: Error writing the destination database.", db,
-                  "The file stays where it was.");
+  if (!dest_db.commit(i, replace)) {
+    write_failure("File Copy Error", "COPYFIL3: Error writing the destination database.",
+                  area_database_path(f->dest_conf, f->dest_area), "The file stays where it was.");
     // Take the file back, so it is never out of both listings.
     if (renamed)
       con::dos_rename(dest_file, src);

@@ -286,6 +286,22 @@ std::string DirSearch::host_path() const {
   return detail::host_join(dir_host_, entries_[pos_].host_name);
 }
 
+namespace {
+
+// Renames that still succeed before one fails (-1: none fails).
+long g_rename_fail_after = -1;
+
+bool rename_should_fail() {
+  if (g_rename_fail_after < 0) return false;
+  if (g_rename_fail_after-- > 0) return false;
+  g_rename_fail_after = -1;
+  return true;
+}
+
+}  // namespace
+
+void dos_rename_fail_after(long n) { g_rename_fail_after = n < 0 ? -1 : n; }
+
 int dos_rename(std::string_view from, std::string_view to) {
   std::string src;
   std::string dst;
@@ -306,6 +322,10 @@ int dos_rename(std::string_view from, std::string_view to) {
     size_t slash = dst.rfind('/');
     dst = dst.substr(0, slash + 1) + pt.comps.back();
     if (dst == src) return 0;
+  }
+  if (rename_should_fail()) {
+    detail::note_failure(EXDEV, true);
+    return -1;
   }
   if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) {

@@ -174,6 +174,10 @@ int dos_rename(std::string_view from, std::string_view to);
 int dos_unlink(std::string_view path);
 int dos_mkdir(std::string_view path);
 int dos_rmdir(std::string_view path);
+// Test hook: the next `n` renames succeed and the one after them fails as a
+// rename onto another file system does; later ones succeed again (-1 = no
+// injected failure).
+void dos_rename_fail_after(long n);
 // File attributes / size / packed date and time of one path; -1 when missing.
 int dos_stat(std::string_view path, FindData* out);
 // Sets a file's modification date and time from packed DOS values.

@@ -25,6 +25,7 @@ void reset_platform_layer() {
   set_safe_write_observer({});
   append_fail_after(-1);
   disk_full_after(-1);
+  dos_rename_fail_after(-1);
   clear_file_failure();
   clear_stop_request();
   set_heap_budget(0);

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -270,6 +272,116 @@ TEST_F(MarksTest, AFailingCopyNeverDeletesTheSource) {
   EXPECT_FALSE(other.exists("B/UNO.ZIP"));
   EXPECT_EQ(read_db(1), old_b_);
   EXPECT_EQ(saved_labels(0), (std::vector<std::string>{"UNO.ZIP", "DOS.ZIP", "TRES.TXT"}));
+}
+
+// The failure points of a move of UNO.ZIP to area 2, one row each, with and
+// without a UNO.ZIP (the file "old" and its entry) already in area 2: the
+// first rename fails (the move's own rename, or the one that puts the old
+// file aside), the copy fails (the disk is full), the copy's size differs
+// from the source's (a byte more reaches it), or the destination database
+// cannot be written. The faults come from the host layer, under the
+// commands' real calls. A move across drives copies; one on a drive renames.
+// Afterwards the source file, what is in area 2's directory, area 2's
+// database and the source listing as the File Manager saves it must be
+// whole: moved, or left as they were.
+TEST_F(MarksTest, MoveFailurePointsLeaveBothAreasWhole) {
+  enum Fault { kRename, kCopy, kSize, kCommit };
+  const struct Row {
+    const char* what;
+    Fault fault;
+    bool replace;
+    bool other_drive;
+    int16_t result;
+    bool moved;  // the file and its entry reached area 2
+  } rows[] = {
+      // The move's rename fails: the file is copied instead.
+      {"rename", kRename, false, false, kCopyOk, true},
+      {"rename aside", kRename, true, false, kCopyFailed, false},
+      {"copy", kCopy, false, true, kCopyFailed, false},
+      {"copy, replace", kCopy, true, true, kCopyFailed, false},
+      {"size", kSize, false, true, kCopyFailed, false},
+      {"size, replace", kSize, true, true, kCopyFailed, false},
+      {"commit after rename", kCommit, false, false, kCopyDbFail, false},
+      {"commit after rename, replace", kCommit, true, false, kCopyDbFail, false},
+      {"commit after copy", kCommit, false, true, kCopyDbFail, false},
+      {"commit after copy, replace", kCommit, true, true, kCopyDbFail, false},
+  };
+  test::TempBoard other;
+  const std::string source_db = read_db(0);
+  const std::string listed = old_b_ + file_entry(8, "UNO", "ZIP", 42, kD3, "Old uno");
+  const std::string seq8 =
+      test::hdr_line(8, "UNO", "ZIP", 100, kD1) + test::desc_line(8, 0, "Uno, the first");
+  const std::string seq9 =
+      test::hdr_line(9, "UNO", "ZIP", 100, kD1) + test::desc_line(9, 0, "Uno, the first");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    // The boards as the setup made them, area 2's directory on C: or D:.
+    write_db(0, source_db);
+    disk_file("UNO.ZIP", 100, kD1);
+    write_db(1, row.replace ? listed : old_b_);
+    std::filesystem::remove_all(board_.host("FILES/B"));
+    std::filesystem::remove_all(other.host("B"));
+    test::TempBoard& dest_board = row.other_drive ? other : board_;
+    const std::string dest_rel = row.other_drive ? "B" : "FILES/B";
+    dest_board.mkdirs(dest_rel);
+    if (row.replace) {
+      ASSERT_TRUE(dest_board.write(dest_rel + "/UNO.ZIP", "old"));
+    }
+    platform::set_drive_map(
+        {platform::Mount{'C', board_.root()}, platform::Mount{'D', other.root()}});
+    area[1]->set_text(AreaField::kPath1, row.other_drive ? "D:\\B" : "C:\\FILES\\B");
+
+    open(row.replace ? "\"y\"" : "");
+    Areanumber = 0;
+    ASSERT_EQ(readfilelist(0, 0), 3);
+    file[0]->command = kCmdMove;
+    file[0]->dest_conf = 0;
+    file[0]->dest_area = 1;
+    const std::string dest_host = dest_board.host(dest_rel + "/UNO.ZIP");
+    switch (row.fault) {
+      case kRename:
+        platform::dos_rename_fail_after(0);
+        break;
+      case kCopy:
+        platform::safe_writer_fail_after(0);
+        break;
+      case kSize:
+        platform::set_safe_write_observer([&](const std::string& host, bool ok) {
+          if (ok && host == dest_host) std::ofstream(host, std::ios::app) << '+';
+        });
+        break;
+      case kCommit:
+        // A copy writes its one block first.
+        platform::safe_writer_fail_after(row.other_drive ? 1 : 0);
+        break;
+    }
+    const ino_t source_inode = inode(board_.host("FILES/A/UNO.ZIP"));
+    EXPECT_EQ(fman_move(0), row.result);
+    platform::dos_rename_fail_after(-1);
+    platform::safe_writer_fail_after(-1);
+    platform::set_safe_write_observer({});
+    ASSERT_EQ(savefilelist(0), 0);
+    freefilelist();
+
+    EXPECT_EQ(board_.exists("FILES/A/UNO.ZIP"), !row.moved);
+    std::string dest_names;
+    for (const auto& e : std::filesystem::directory_iterator(dest_board.host(dest_rel)))
+      dest_names += e.path().filename().string() + " ";
+    if (row.moved) {
+      EXPECT_EQ(dest_names, "UNO.ZIP ");
+      EXPECT_EQ(dest_board.read(dest_rel + "/UNO.ZIP"), std::string(100, 'x'));
+      EXPECT_NE(inode(dest_host), source_inode) << "copied, not renamed";
+      EXPECT_EQ(read_db(1), row.replace ? listed + seq9 : old_b_ + seq8);
+      EXPECT_EQ(saved_labels(0), (std::vector<std::string>{"DOS.ZIP", "TRES.TXT"}));
+    } else {
+      EXPECT_EQ(board_.read("FILES/A/UNO.ZIP"), std::string(100, 'x'));
+      // Nothing else is left there: no copy, no file put aside.
+      EXPECT_EQ(dest_names, row.replace ? "UNO.ZIP " : "");
+      EXPECT_EQ(dest_board.read(dest_rel + "/UNO.ZIP"), row.replace ? "old" : "");
+      EXPECT_EQ(read_db(1), row.replace ? listed : old_b_);
+      EXPECT_EQ(saved_labels(0), (std::vector<std::string>{"UNO.ZIP", "DOS.ZIP", "TRES.TXT"}));
+    }
+  }
 }
 
 TEST_F(MarksTest, MoveOntoTheSameDirectoryKeepsTheFile) {

@@ -1,0 +1,68 @@
+// An entry written into another area's database (see entry_append.h).
+#include "db/entry_append.h"
+
+#include "core/area_lock.h"
+#include "db/area_db.h"
+#include "db/state.h"
+
+namespace yorl {
+
+namespace con = platform;
+
+bool EntryAppend::open(int16_t conf, int16_t a) {
+  const std::string db = area_database_path(conf, a);
+  lock_.take(YORL_Dir, conf, a, false, area_lock_shared_tries());
+  if (out_.open(db, false, con::kDenyWrite) != con::kFileOk) return false;
+  content_.clear();
+  con::FindData d;
+  if (con::dos_stat(db, &d) == 0 && (d.attrib & con::kAttrDirectory) == 0) {
+    con::DosFile in;
+    if (in.open(db, con::kOpenRead, false) != con::kFileOk) return false;
+    char chunk[8192];
+    long got;
+    while ((got = in.read(chunk, sizeof chunk)) > 0)
+      content_.append(chunk, static_cast<size_t>(got));
+    if (got < 0 || in.error()) return false;
+  }
+  content_.resize(content_.size() / kAdbLineSize * kAdbLineSize);
+  lines_ = content_.size() / kAdbLineSize;
+  found_ = std::string::npos;
+  return true;
+}
+
+bool EntryAppend::find(std::string_view name, std::string_view ext, ListedEntry* out) {
+  for (size_t k = 0; k < lines_; ++k) {
+    const unsigned char* l = line(k);
+    if (adb_line_type(l) != kAdbHeader) continue;
+    if (adb_header_name(l) != name || adb_header_ext(l) != ext) continue;
+    found_ = k;
+    if (out != nullptr) {
+      *out = ListedEntry();
+      out->size = adb_header_size(l);
+      out->date = adb_header_date(l);
+      for (size_t d = 0; d < 2 && k + 1 + d < lines_; ++d)
+        if (adb_line_type(line(k + 1 + d)) == kAdbDescription)
+          out->desc[d] =
+              std::string(adb_description_text(line(k + 1 + d)).substr(0, kAdbDescTextMax));
+    }
+    return true;
+  }
+  return false;
+}
+
+bool EntryAppend::commit(int16_t i, bool replace) {
+  if (replace && found_ != std::string::npos) {
+    const uint16_t seq = adb_line_seq(line(found_));
+    for (size_t m = found_; m < lines_ && adb_line_seq(line(m)) == seq; ++m) line(m)[0] = kAdbSkip;
+  }
+  const uint16_t seq = lines_ == 0 ? 0 : static_cast<uint16_t>(adb_line_seq(line(lines_ - 1)) + 1);
+  unsigned char group[kAdbGroupBytes];
+  int count = 0;
+  dirwrite(i, group, &count, seq);
+  content_.append(reinterpret_cast<const char*>(group), static_cast<size_t>(count) * kAdbLineSize);
+  return out_.file().write(content_.data(), content_.size()) ==
+             static_cast<long>(content_.size()) &&
+         out_.commit() == 0;
+}
+
+}  // namespace yorl

@@ -1,0 +1,70 @@
+// An entry of the loaded table written into the database of another area
+// without loading that area: appended, or put in the place of the entry of
+// the same name listed there. The database is read whole and written back
+// whole through a safe replacement, under the area's lock and a deny-write
+// lock on the database, both held from open until the object ends: no other
+// writer (nor a shell tool rewriting the area) slips in between, and a
+// failed write leaves the old database as it was. The caller may do its own
+// work on the area's files while it holds them (the copy and move commands
+// copy the file between open and commit).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/adb_line.h"
+#include "core/area_lock.h"
+#include "platform/dos_file.h"
+
+namespace yorl {
+
+// What the database already lists under a name.
+struct ListedEntry {
+  uint32_t size = 0;
+  uint16_t date = 0;    // packed DOS date
+  std::string desc[2];  // its first two description lines ("" for a line it lacks)
+};
+
+class EntryAppend {
+ public:
+  EntryAppend() = default;
+  EntryAppend(const EntryAppend&) = delete;
+  EntryAppend& operator=(const EntryAppend&) = delete;
+
+  // Takes the lock of area `a` of conference `conf` (shared, with the usual
+  // tries; an area that stays locked is written all the same, as before),
+  // opens the replacement of the area's database under a deny-write lock and
+  // reads the database; a missing database reads as empty, and a trailing
+  // piece of a line is dropped (it would shift every line after it). false
+  // when the database cannot be opened or read: nothing was changed, and
+  // the host layer's last failure says why.
+  bool open(int16_t conf, int16_t a);
+
+  // The first file entry of the database read whose name and extension
+  // fields are `name` and `ext`: true, its size, date and first two
+  // description lines in *out (when given). false when there is none.
+  bool find(std::string_view name, std::string_view ext, ListedEntry* out);
+
+  // Appends entry i of the loaded table, as the database writer makes its
+  // lines, with the sequence number after the database's last line, and puts
+  // the new database in place. With `replace`, the entry find found last is
+  // left in the file as skipped lines (type 4), so the new one takes its
+  // place. true when the new database is in place; false leaves the old one
+  // (the host layer's last failure says why). Once after a successful open.
+  bool commit(int16_t i, bool replace);
+
+ private:
+  unsigned char* line(size_t k) {
+    return reinterpret_cast<unsigned char*>(&content_[k * kAdbLineSize]);
+  }
+
+  AreaLock lock_;
+  platform::SafeWriter out_;
+  std::string content_;
+  size_t lines_ = 0;
+  size_t found_ = std::string::npos;  // first line of the entry find found
+};
+
+}  // namespace yorl
