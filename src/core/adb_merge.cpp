@@ -48,9 +48,33 @@ MergeResult merge_upload(std::string_view db, std::string_view up, MergeResult r
   std::unordered_map<std::string, bool> held;
   for (const AdbGroup& g : groups)
     held.emplace(adb_group_key(bytes_of(up) + g.first * kAdbLineSize, g.count), false);
-  for (const AdbGroup& g : adb_split_groups(bytes_of(db), db.size())) {
-    auto it = held.find(adb_group_key(bytes_of(db) + g.first * kAdbLineSize, g.count));
+  auto mark = [&held](std::string_view lines) {
+    auto it =
+        held.find(adb_group_key(bytes_of(lines), static_cast<int>(lines.size() / kAdbLineSize)));
     if (it != held.end()) it->second = true;
+  };
+  // This file's stray description lines, which joined the database entry
+  // above them when they were merged: that entry without them is the one it
+  // was, which this file may hold too (under another number).
+  std::set<std::string_view> strays;
+  for (const AdbGroup& g : groups)
+    if (adb_line_type(bytes_of(up) + g.first * kAdbLineSize) == kAdbDescription)
+      strays.insert(up.substr(g.first * kAdbLineSize, static_cast<size_t>(g.count) * kAdbLineSize));
+  for (const AdbGroup& g : adb_split_groups(bytes_of(db), db.size())) {
+    std::string_view lines =
+        db.substr(g.first * kAdbLineSize, static_cast<size_t>(g.count) * kAdbLineSize);
+    mark(lines);
+    for (bool cut = !strays.empty(); cut;) {
+      cut = false;
+      for (std::string_view s : strays) {
+        if (lines.size() > s.size() && lines.ends_with(s)) {
+          lines.remove_suffix(s.size());
+          mark(lines);
+          cut = true;
+          break;
+        }
+      }
+    }
   }
   r.bytes.assign(db);
   for (const AdbGroup& g : groups) {

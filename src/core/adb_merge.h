@@ -9,7 +9,8 @@
 // holds already with the same lines (whatever their sequence numbers) is
 // left out.
 // Upload files: so is an entry whose lines the database holds byte for byte
-// (merged before, it may have joined the entry before it). Every other
+// (merged before, it may have joined the entry before it), and one that the
+// database holds with this file's stray description lines joined to it. Every other
 // entry is appended as it stands, but for one that would join the line
 // before it by its sequence number (no header, the same low byte): only
 // description lines at the start of what is appended join the database's

@@ -100,7 +100,8 @@ TEST(AdbMerge, PendingEntriesListedByNameOrReplaced) {
 // was the same: that entry lost its name and became a text line. Stray
 // description lines join the entry above, as they always did, but every
 // later merge of the same upload file (one made again after an
-// interruption) appended them once more.
+// interruption) appended them once more; and the entry they joined, when the
+// file holds it too under another number, was appended by the next merge.
 // One description line, line number k, sequence number seq.
 std::string adb_desc(uint16_t seq, int k, const std::string& text) {
   std::string line(kAdbLineSize, '\0');
@@ -125,6 +126,10 @@ TEST(AdbMerge, FuzzFindings) {
       {"stray description lines, then the entry they joined",
        lines({file("A", "a")}, 5),
        adb_desc(5, 1, "joined") + lines({file("A", "a")}, 5),
+       {file("A", "a\njoined")}},
+      {"stray description lines, then the entry they joined under another number",
+       lines({file("A", "a")}, 5),
+       adb_desc(5, 1, "joined") + lines({file("A", "a")}, 0x6573),
        {file("A", "a\njoined")}},
       {"comment lines that meet when the entry between them is left out",
        lines({file("B", "b")}, 1),
