@@ -24,23 +24,16 @@
 #include "platform/dos_path.h"
 #include "platform/headless_backend.h"
 #include "platform/heap.h"
+#include "support/adb_builder.h"
 #include "support/e2e.h"
+#include "support/files.h"
 #include "support/recording_backend.h"
 #include "support/screen_test.h"
 #include "ui/help.h"
 
 namespace yorl::amtest {
 
-// An area record with the given texts (sort keys 0, update flag 0).
-inline arealist make_area(const std::string& name, const std::string& desc = "",
-                          const std::string& path = "", const std::string& dirfile = "") {
-  arealist a;
-  a.set_text(AreaField::kName, name);
-  a.set_text(AreaField::kDescription, desc);
-  a.set_text(AreaField::kPath1, path);
-  a.set_text(AreaField::kDirFile, dirfile);
-  return a;
-}
+using test::make_area;
 
 inline std::string image_of(const std::vector<arealist>& list) {
   std::vector<uint8_t> img = encode_area_list(list);
@@ -111,45 +104,20 @@ class BoardTest : public test::ScreenTest {
   // keeping the SNAPs in this test's dump file and the screens of timed
   // waits in waits_.
   void open(const std::string& script, int mode = platform::kModeColor80) {
-    platform::HeadlessOptions opt;
-    opt.initial_mode = mode;
-    opt.dump_file = dump_file();
-    std::remove(opt.dump_file.c_str());
-    std::string bad;
-    auto inner = platform::headless_backend_from_script(script, opt, &bad);
-    if (!inner) {
-      ADD_FAILURE() << "malformed key script token: " << bad;
-      inner = platform::headless_backend_from_script(std::string());
-    }
-    waits_.clear();
+    test::open_recorded_headless(script, mode, dump_file(), &waits_);
     exhausted_ = 0;
-    platform::console_open_with(std::make_unique<RecordingBackend>(std::move(inner), &waits_));
     platform::set_console_exhausted_handler([this] { ++exhausted_; });
     test::reset_toolkit();
     first_output();
   }
   std::string dump_file() const { return board_.host("screen.snap"); }
   // The n-th SNAP of the script (golden-file format), or "".
-  std::string snap(int n) const {
-    std::ifstream in(dump_file(), std::ios::binary);
-    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string head = "=== snap " + std::to_string(n) + " ";
-    size_t at = all.find(head);
-    if (at == std::string::npos) return std::string();
-    size_t end = all.find("=== snap ", at + head.size());
-    return all.substr(at, end == std::string::npos ? std::string::npos : end - at);
-  }
+  std::string snap(int n) const { return test::dump_snap(test::read_file(dump_file()), n); }
   ::testing::AssertionResult snap_matches(int n, const std::string& name) const {
-    std::string got = snap(n);
-    if (got.empty()) return ::testing::AssertionFailure() << "the script took no SNAP " << n;
-    return test::text_matches_file(got, std::string(YORL_GOLDEN_DIR) + "/areaman/" + name + ".txt");
+    return test::dump_snap_matches_golden(test::read_file(dump_file()), n, "areaman", name);
   }
   // True when a timed wait showed the text.
-  bool waited_on(const std::string& text) const {
-    for (const std::string& w : waits_)
-      if (w.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool waited_on(const std::string& text) const { return test::any_screen_has(waits_, text); }
 
   void set_confs(const std::vector<conflist>& confs) {
     clear_confs();

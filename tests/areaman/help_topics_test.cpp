@@ -15,6 +15,8 @@
 #include <set>
 #include <string>
 
+#include "support/files.h"
+
 namespace yorl {
 namespace {
 
@@ -25,10 +27,7 @@ std::string upper(std::string s) {
   return s;
 }
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test::read_file;
 
 // The topic names pushed anywhere in the program, upper-cased, with the file
 // that pushes each. A call whose argument is not a plain string would escape

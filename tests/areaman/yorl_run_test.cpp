@@ -79,11 +79,7 @@ test::RunOptions options(const std::string& keys, std::vector<std::string> args 
   return o;
 }
 
-std::string frame_text(const std::vector<std::string>& frame) {
-  std::string s;
-  for (const std::string& r : frame) s += r + "\n";
-  return s;
-}
+using test::frame_text;
 
 bool any_frame_has(const std::string& dump, const std::string& text) {
   for (const auto& f : test::dump_frames(dump))

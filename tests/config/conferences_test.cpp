@@ -21,12 +21,7 @@
 namespace yorl {
 namespace {
 
-std::string fixture_pcboard_dat() {
-  std::ifstream in(test::real_fixtures_dir() + "/pcb15/PCBOARD.DAT", std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string fixture_pcboard_dat() { return test::real_fixture("pcb15/PCBOARD.DAT"); }
 
 using test::crlf;
 

@@ -23,16 +23,14 @@
 #include "platform/dos_path.h"
 #include "platform/heap.h"
 #include "support/e2e.h"
+#include "support/fixed_clock.h"
 #include "support/screen_test.h"
 #include "ui/help.h"
 #include "ui/viewer.h"
 
 namespace yorl::cfgtest {
 
-class FixedClock : public platform::Clock {
- public:
-  platform::DateTime now() override { return {2026, 12, 19, 10, 30, 0}; }
-};
+using test::FixedClock;
 // 12/19/26 packed.
 inline constexpr uint16_t kToday = ((2026 - 1980) << 9) | (12 << 5) | 19;
 

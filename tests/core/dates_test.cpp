@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/clock.h"
+#include "support/fixed_clock.h"
 
 namespace yorl {
 namespace {
@@ -99,21 +100,13 @@ TEST(Times, CodeAndDecode) {
   EXPECT_STREQ(decode_time(out, 0xFFFF), "31:63:62");
 }
 
-class Pinned : public platform::Clock {
- public:
-  explicit Pinned(platform::DateTime t) : t_(t) {}
-  platform::DateTime now() override { return t_; }
-
- private:
-  platform::DateTime t_;
-};
-
 TEST(Datecode, PacksTheClock) {
-  platform::set_clock(std::make_unique<Pinned>(platform::DateTime{2026, 12, 19, 10, 30, 59}));
+  platform::set_clock(
+      std::make_unique<test::FixedClock>(platform::DateTime{2026, 12, 19, 10, 30, 59}));
   EXPECT_EQ(datecode(), pack_date(46, 12, 19));
   EXPECT_EQ(datecode() >> 9, 46);
   EXPECT_EQ(timecode(), (10 << 11) | (30 << 5) | 29);
-  platform::set_clock(std::make_unique<Pinned>(platform::DateTime{1980, 1, 1, 0, 0, 0}));
+  platform::set_clock(std::make_unique<test::FixedClock>(platform::DateTime{1980, 1, 1, 0, 0, 0}));
   EXPECT_EQ(datecode(), pack_date(0, 1, 1));
   EXPECT_EQ(timecode(), 0);
   platform::set_clock(nullptr);

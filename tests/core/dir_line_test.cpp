@@ -323,12 +323,7 @@ TEST(DirLineReader, ExactDatabaseLines) {
 
 // ---- The real Tool Shop files ------------------------------------------------
 
-std::string fixture(const char* name) {
-  std::ifstream in(test::real_fixtures_dir() + "/tsbbs/" + name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string fixture(const char* name) { return test::real_fixture(std::string("tsbbs/") + name); }
 
 // The DIR file that the standard layout writes from the entries.
 std::string write_back(const std::vector<DirItem>& items) {

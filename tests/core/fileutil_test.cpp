@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/dos_path.h"
+#include "support/files.h"
 
 namespace yorl {
 namespace {
@@ -40,12 +41,7 @@ class FileUtilTest : public ::testing::Test {
     std::ofstream f(host(rel), std::ios::binary);
     f << bytes;
   }
-  std::string slurp(const std::string& rel) {
-    std::ifstream f(host(rel), std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-  }
+  std::string slurp(const std::string& rel) { return test::read_file(host(rel)); }
   bool is_dir(const std::string& rel) {
     struct stat st {};
     return stat(host(rel).c_str(), &st) == 0 && S_ISDIR(st.st_mode);

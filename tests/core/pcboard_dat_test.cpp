@@ -23,10 +23,7 @@ namespace fs = std::filesystem;
 
 Bytes bytes_of(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-Bytes read_host(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+Bytes read_host(const fs::path& p) { return bytes_of(test::read_file(p)); }
 
 fs::path fixture_dir() { return fs::canonical(fs::path(test::real_fixtures_dir()) / "pcb15"); }
 

@@ -13,6 +13,7 @@
 #include "core/fileutil.h"
 #include "platform/backup.h"
 #include "platform/dos_path.h"
+#include "support/files.h"
 
 namespace yorl {
 namespace {
@@ -104,12 +105,7 @@ class WrittenFiles : public ::testing::Test {
   void write(const std::string& rel, const std::string& bytes) {
     std::ofstream(root_ / rel, std::ios::binary) << bytes;
   }
-  std::string read(const std::string& rel) {
-    std::ifstream in(root_ / rel, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string read(const std::string& rel) { return test::read_file(root_ / rel); }
   std::filesystem::path root_;
 };
 

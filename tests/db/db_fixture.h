@@ -26,6 +26,7 @@
 #include "platform/heap.h"
 #include "support/dos_text.h"
 #include "support/e2e.h"
+#include "support/entry_table.h"
 #include "support/screen_test.h"
 
 namespace yorl::test {
@@ -83,44 +84,7 @@ inline std::string file_entry(unsigned seq, const std::string& name, const std::
 
 // ---- Records in memory -----------------------------------------------------
 
-// Appends a record to the table with its text (type, name, ext, size, date,
-// listed 1). Returns its index.
-inline int add_entry(int type, const std::string& name, const std::string& ext, uint32_t size,
-                     unsigned date, const std::string& text) {
-  int i = Number_Files;
-  file[i] = new_filelist();
-  blankfile(i);
-  filelist* f = file[i];
-  f->type = static_cast<uint8_t>(type);
-  std::snprintf(f->name, sizeof f->name, "%s", name.c_str());
-  std::snprintf(f->ext, sizeof f->ext, "%s", ext.c_str());
-  f->size = size;
-  f->date = static_cast<uint16_t>(date);
-  f->listed = 1;
-  EXPECT_EQ(desc_alloc(i, static_cast<int>(text.size()) + 2), 0);
-  EXPECT_EQ(desc_put(i, text.c_str()), 0);
-  ++Number_Files;
-  return i;
-}
-
-inline std::string text_of(int i) {
-  std::string s(static_cast<size_t>(file[i]->desc_len < 0 ? 0 : file[i]->desc_len) + 1, '\0');
-  desc_get(i, s.data());
-  s.resize(std::strlen(s.c_str()));
-  return s;
-}
-
-// "name.ext" of an entry (comment lines: their text).
-inline std::string label(int i) {
-  const filelist* f = file[i];
-  if (f->type > 1) return text_of(i);
-  return std::string(f->name) + (f->ext[0] ? "." + std::string(f->ext) : "");
-}
-inline std::vector<std::string> labels() {
-  std::vector<std::string> v;
-  for (int i = 0; i < Number_Files; ++i) v.push_back(label(i));
-  return v;
-}
+// add_entry, text_of, label and labels: support/entry_table.h.
 
 // ---- The fixture ----------------------------------------------------------
 
@@ -170,15 +134,7 @@ class DbTest : public ::testing::Test {
   // A host file with a given size and packed DOS date.
   void disk_file(const std::string& rel, size_t size, unsigned date) {
     ASSERT_TRUE(board_.write(rel, std::string(size, 'x'))) << rel;
-    struct tm tm {};
-    tm.tm_year = static_cast<int>((date >> 9) + 80);
-    tm.tm_mon = static_cast<int>(((date >> 5) & 15) - 1);
-    tm.tm_mday = static_cast<int>(date & 31);
-    tm.tm_hour = 12;
-    tm.tm_isdst = -1;
-    struct utimbuf ut;
-    ut.actime = ut.modtime = std::mktime(&tm);
-    ASSERT_EQ(::utime(board_.host(rel).c_str(), &ut), 0) << rel;
+    ASSERT_TRUE(board_.set_dos_date(rel, date)) << rel;
   }
 
   // Names in a directory of the board.

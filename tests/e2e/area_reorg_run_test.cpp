@@ -18,11 +18,7 @@ using test::RunOptions;
 using test::RunResult;
 using test::TempBoard;
 
-std::string frame_text(const std::vector<std::string>& frame) {
-  std::string out;
-  for (const std::string& row : frame) out += row + "\n";
-  return out;
-}
+using test::frame_text;
 
 std::string db(int n) {
   char buf[40];

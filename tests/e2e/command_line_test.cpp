@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/files.h"
 
 namespace yorl::test {
 namespace {
@@ -30,12 +31,7 @@ bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-std::string slurp_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::read_file;
 
 struct Program {
   const char* file;  // in the build's bin folder
@@ -89,7 +85,7 @@ std::set<std::string> environment_variables() {
   for (const auto& entry :
        fs::recursive_directory_iterator(std::string(YORL_SOURCE_DIR) + "/src")) {
     if (!entry.is_regular_file()) continue;
-    const std::string text = slurp_file(entry.path().string());
+    const std::string text = read_file(entry.path().string());
     for (std::sregex_iterator m(text.begin(), text.end(), name), end; m != end; ++m)
       names.insert((*m)[1]);
   }
@@ -105,7 +101,7 @@ TEST(CommandLine, UsageAndReadmeNameEveryOptionAndVariable) {
   o.args = {"--help"};
   const std::string usage = run_program(board, "yorl", o).out;
   const std::string usages = usage + run_program(board, "yorlproc", o).out;
-  const std::string readme = slurp_file(std::string(YORL_SOURCE_DIR) + "/README.md");
+  const std::string readme = read_file(std::string(YORL_SOURCE_DIR) + "/README.md");
   ASSERT_FALSE(readme.empty());
   const char* options[] = {"/2",  "/4",      "/5", "/mono", "/V:BIOS",    "/C",
                            "/Dn", "/F:name", "/I", "/X",    "--generate", "--conference N"};
@@ -360,7 +356,7 @@ TEST(RealFixtures, TestsFindThemThroughOneHelper) {
     if (ext != ".cpp" && ext != ".h") continue;
     // The name of the compile definition, used as an expression.
     const std::string use = std::string("YORL_FIXTURES") + "_DIR)";
-    EXPECT_FALSE(has(slurp_file(path), use)) << path;
+    EXPECT_FALSE(has(read_file(path), use)) << path;
   }
 }
 

@@ -16,11 +16,7 @@ using test::RunOptions;
 using test::RunResult;
 using test::TempBoard;
 
-std::string frame_text(const std::vector<std::string>& frame) {
-  std::string out;
-  for (const std::string& row : frame) out += row + "\n";
-  return out;
-}
+using test::frame_text;
 
 class FileManagerRun : public ::testing::Test {
  protected:

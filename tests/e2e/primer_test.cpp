@@ -28,12 +28,7 @@ using test::RunOptions;
 using test::RunResult;
 using test::TempBoard;
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(test::real_fixtures_dir() + "/tsbbs/" + name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string fixture(const std::string& name) { return test::real_fixture("tsbbs/" + name); }
 
 // The bytes PCBoard wrote: every LF with its CR.
 std::string crlf(const std::string& lf) {

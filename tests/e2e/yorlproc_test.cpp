@@ -29,6 +29,7 @@
 #include "platform/dos_path.h"
 #include "platform/heap.h"
 #include "support/e2e.h"
+#include "support/files.h"
 #include "support/real_fixtures.h"
 #include "support/screen_test.h"
 
@@ -184,12 +185,7 @@ uint16_t seq_of(const std::string& bytes, size_t line) {
                                static_cast<unsigned char>(bytes[line * kLine + 2]) << 8);
 }
 
-std::string slurp(const std::string& host) {
-  std::ifstream f(host, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using test::read_file;
 
 // ---- The board -------------------------------------------------------------
 
@@ -663,7 +659,7 @@ TEST_F(ProcTest, LongEntriesStayOneGroup) {
 // ---- Real PCBoard DIR files ----------------------------------------------------
 
 std::string real_fixture(const std::string& name) {
-  return crlf(slurp(test::real_fixtures_dir() + "/tsbbs/" + name));
+  return crlf(read_file(test::real_fixtures_dir() + "/tsbbs/" + name));
 }
 
 TEST_F(ProcTest, EntriesOfRealDirFiles) {
@@ -727,7 +723,7 @@ TEST_F(ProcTest, EveryEntryOfARealDirFile) {
   YORL_SKIP_WITHOUT_REAL_FIXTURES();
   std::string bytes = real_fixture("DLDIR1");
   board_.write(host_rel(confs_[0].pub_dir), bytes);
-  std::istringstream in(slurp(test::real_fixtures_dir() + "/tsbbs/DLDIR1"));
+  std::istringstream in(read_file(test::real_fixtures_dir() + "/tsbbs/DLDIR1"));
   std::string line;
   int checked = 0;
   while (std::getline(in, line)) {

@@ -11,17 +11,13 @@
 #include "core/dates.h"
 #include "fm_fixture.h"
 #include "platform/clock.h"
+#include "support/fixed_clock.h"
 #include "ui/forms.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 
 namespace yorl::fmtest {
 namespace {
-
-class PinnedClock : public platform::Clock {
- public:
-  platform::DateTime now() override { return {2026, 12, 19, 10, 30, 0}; }
-};
 
 constexpr unsigned kOld = dos_date(1995, 3, 15);
 constexpr unsigned kToday = dos_date(2026, 12, 19);
@@ -34,7 +30,7 @@ class FileResetTest : public FmTest {
     // screen's push and pop can be seen.
     while (Help > 0) pophelp();
     if (Help < 0) pushhelp("areaman.hlp");
-    platform::set_clock(std::make_unique<PinnedClock>());
+    platform::set_clock(std::make_unique<test::FixedClock>());
     write_db(0, file_entry(0, "ALPHA", "ZIP", 100, kOld, "First") + pct_line(1, "Heading") +
                     file_entry(2, "BETA", "TXT", 200, dos_date(1999, 1, 2), "Second") +
                     text_lines(3, "A comment line"));

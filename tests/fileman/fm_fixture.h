@@ -120,32 +120,13 @@ class FmTest : public test::ScreenTest {
   void disk_file(const std::string& name, size_t size, unsigned date) {
     const std::string rel = "FILES/A/" + name;
     ASSERT_TRUE(board_.write(rel, std::string(size, 'x')));
-    struct tm tm {};
-    tm.tm_year = static_cast<int>((date >> 9) + 80);
-    tm.tm_mon = static_cast<int>(((date >> 5) & 15) - 1);
-    tm.tm_mday = static_cast<int>(date & 31);
-    tm.tm_hour = 12;
-    tm.tm_isdst = -1;
-    struct utimbuf ut;
-    ut.actime = ut.modtime = std::mktime(&tm);
-    ASSERT_EQ(::utime(board_.host(rel).c_str(), &ut), 0) << rel;
+    ASSERT_TRUE(board_.set_dos_date(rel, date)) << rel;
   }
 
   // Opens the headless console with the key script; timed waits are kept.
   void open(const std::string& script, int mode = platform::kModeColor80) {
-    platform::HeadlessOptions opt;
-    opt.initial_mode = mode;
-    opt.dump_file = board_.host(".screen.snap");
-    std::remove(opt.dump_file.c_str());
-    std::string bad;
-    auto inner = platform::headless_backend_from_script(script, opt, &bad);
-    if (!inner) {
-      ADD_FAILURE() << "malformed key script token: " << bad;
-      inner = platform::headless_backend_from_script(std::string());
-    }
-    waits_.clear();
+    test::open_recorded_headless(script, mode, board_.host(".screen.snap"), &waits_);
     exhausted_ = 0;
-    platform::console_open_with(std::make_unique<RecordingBackend>(std::move(inner), &waits_));
     platform::set_console_exhausted_handler([this] {
       // A used-up script reads ESC; a run that keeps reading after that
       // would never end, so the test stops it.
@@ -158,33 +139,15 @@ class FmTest : public test::ScreenTest {
     first_output();
   }
   // The n-th SNAP in the golden-file format, or "".
-  std::string snap(int n) const {
-    const std::string all = board_.read(".screen.snap");
-    const std::string head = "=== snap " + std::to_string(n) + " ";
-    const size_t at = all.find(head);
-    if (at == std::string::npos) return std::string();
-    const size_t end = all.find("=== snap ", at + head.size());
-    return all.substr(at, end == std::string::npos ? std::string::npos : end - at);
-  }
+  std::string snap(int n) const { return test::dump_snap(board_.read(".screen.snap"), n); }
   // Row r (1-based) of the n-th SNAP as text.
   std::string snap_row(int n, int r) const {
-    const std::string s = snap(n);
-    size_t at = s.find('\n');
-    for (int i = 1; i < r && at != std::string::npos; ++i) at = s.find('\n', at + 1);
-    if (at == std::string::npos) return std::string();
-    const size_t end = s.find('\n', at + 1);
-    return s.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    return test::dump_snap_row(board_.read(".screen.snap"), n, r);
   }
   ::testing::AssertionResult snap_matches(int n, const std::string& name) const {
-    const std::string got = snap(n);
-    if (got.empty()) return ::testing::AssertionFailure() << "the script took no SNAP " << n;
-    return test::text_matches_file(got, std::string(YORL_GOLDEN_DIR) + "/fileman/" + name + ".txt");
+    return test::dump_snap_matches_golden(board_.read(".screen.snap"), n, "fileman", name);
   }
-  bool waited_on(const std::string& text) const {
-    for (const std::string& w : waits_)
-      if (w.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool waited_on(const std::string& text) const { return test::any_screen_has(waits_, text); }
 
   // The table as it is now.
   static std::vector<Seen> table() {

@@ -8,14 +8,12 @@
 
 #include "listing_fixture.h"
 #include "platform/clock.h"
+#include "support/fixed_clock.h"
 
 namespace yorl::listtest {
 namespace {
 
-class FixedClock : public platform::Clock {
- public:
-  platform::DateTime now() override { return {2026, 12, 19, 10, 30, 0}; }
-};
+using test::FixedClock;
 
 const std::string k31(31, ' ');
 

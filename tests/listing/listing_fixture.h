@@ -20,6 +20,7 @@
 #include "db/state.h"
 #include "listing/pcb_files.h"
 #include "platform/dos_path.h"
+#include "support/adb_builder.h"
 #include "support/dos_text.h"
 #include "support/e2e.h"
 #include "support/screen_test.h"
@@ -29,63 +30,8 @@ namespace yorl::listtest {
 
 using test::crlf;
 using test::dos_date;
-
-// An area database built line by line; each entry gets the next sequence
-// number, as savefilelist numbers them.
-class Db {
- public:
-  Db& file(const std::string& name, const std::string& ext, uint32_t size, uint16_t date,
-           const std::vector<std::string>& desc) {
-    unsigned char line[kAdbLineSize];
-    adb_put_header(line, seq_, name, ext, size, date);
-    add(line);
-    for (size_t k = 0; k < desc.size(); ++k) {
-      adb_put_description(line, seq_, static_cast<int>(k), desc[k]);
-      add(line);
-    }
-    ++seq_;
-    return *this;
-  }
-  Db& percent(const std::string& after_percent) {
-    unsigned char line[kAdbLineSize];
-    adb_put_percent(line, seq_++, after_percent);
-    add(line);
-    return *this;
-  }
-  Db& text(const std::string& t) {
-    unsigned char lines[2 * kAdbLineSize];
-    adb_put_text(lines, seq_++, t);
-    bytes_.append(reinterpret_cast<const char*>(lines), sizeof lines);
-    return *this;
-  }
-  // A raw line: type byte, sequence, the rest zero.
-  Db& raw(int type, uint16_t seq) {
-    unsigned char line[kAdbLineSize] = {};
-    line[0] = static_cast<unsigned char>(type);
-    line[1] = static_cast<unsigned char>(seq & 0xFF);
-    line[2] = static_cast<unsigned char>(seq >> 8);
-    add(line);
-    return *this;
-  }
-  const std::string& bytes() const { return bytes_; }
-
- private:
-  void add(const unsigned char* line) {
-    bytes_.append(reinterpret_cast<const char*>(line), kAdbLineSize);
-  }
-  std::string bytes_;
-  uint16_t seq_ = 0;
-};
-
-inline arealist make_area(const std::string& name, const std::string& desc = "",
-                          const std::string& path1 = "", const std::string& dirfile = "") {
-  arealist a;
-  a.set_text(AreaField::kName, name);
-  a.set_text(AreaField::kDescription, desc);
-  a.set_text(AreaField::kPath1, path1);
-  a.set_text(AreaField::kDirFile, dirfile);
-  return a;
-}
+using test::make_area;
+using Db = test::AdbBuilder;
 
 class ListingTest : public test::ScreenTest {
  protected:

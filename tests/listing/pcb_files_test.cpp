@@ -26,12 +26,7 @@
 namespace yorl::listtest {
 namespace {
 
-std::string fixture(const std::string& rel) {
-  std::ifstream in(test::real_fixtures_dir() + "/" + rel, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string fixture(const std::string& rel) { return test::real_fixture(rel); }
 
 void set_record(int i, int width, int type, const std::string& text = "") {
   std::memset(dirinfo[i], 0, sizeof dirinfo[i]);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "support/fixed_clock.h"
+
 namespace yorl::platform {
 namespace {
 
@@ -85,9 +87,9 @@ TEST(ClockNow, FollowsYorlClockAndFallsBackToLocalTime) {
   EXPECT_GE(dt.year, 2024);
 }
 
-class FixedClock : public Clock {
- public:
-  DateTime now() override { return DateTime{1999, 12, 31, 23, 59, 58}; }
+// The clock a test puts in place of the host's.
+struct FixedClock : test::FixedClock {
+  FixedClock() : test::FixedClock(DateTime{1999, 12, 31, 23, 59, 58}) {}
 };
 
 TEST(ClockNow, TestClockReplacesAndIsRestored) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/dos_path.h"
+#include "support/files.h"
 
 namespace yorl::platform::testing {
 
@@ -43,16 +44,9 @@ class FsTest : public ::testing::Test {
   std::string host(const std::string& rel) const { return rel.empty() ? root_ : root_ + "/" + rel; }
   void mkdir(const std::string& rel) { ASSERT_EQ(::mkdir(host(rel).c_str(), 0777), 0) << rel; }
   void write_file(const std::string& rel, const std::string& bytes) {
-    std::ofstream f(host(rel), std::ios::binary);
-    f << bytes;
-    ASSERT_TRUE(f.good()) << rel;
+    ASSERT_TRUE(test::write_file(host(rel), bytes)) << rel;
   }
-  std::string read_file(const std::string& rel) const {
-    std::ifstream f(host(rel), std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-  }
+  std::string read_file(const std::string& rel) const { return test::read_file(host(rel)); }
   bool exists(const std::string& rel) const {
     struct stat st;
     return ::lstat(host(rel).c_str(), &st) == 0;

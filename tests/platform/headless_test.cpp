@@ -11,16 +11,12 @@
 #include "platform/console.h"
 #include "platform/headless_backend.h"
 #include "platform/key_decode.h"
+#include "support/files.h"
 
 namespace yorl::platform {
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::read_file;
 
 std::string temp_path(const char* name) {
   return testing::TempDir() + "/headless_" + std::to_string(getpid()) + "_" + name;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/process.h"
+#include "support/files.h"
 
 namespace yorl::platform {
 namespace {
@@ -148,12 +149,10 @@ TEST(HeapEnv, BudgetComesFromYorlHeapKb) {
                       shell_quote(program_path()) + " --gtest_filter=HeapEnv.Child";
     EXPECT_EQ(run_command(cmd, out), 0) << "YORL_HEAP_KB=" << c.value;
     // The child must really have run its test, not matched none.
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("[  PASSED  ] 1 test."), std::string::npos)
+    const std::string text = test::read_file(out);
+    EXPECT_NE(text.find("[  PASSED  ] 1 test."), std::string::npos)
         << "YORL_HEAP_KB=" << c.value << ":\n"
-        << text.str();
+        << text;
   }
   std::remove(out.c_str());
 }

@@ -18,16 +18,12 @@
 #include <vector>
 
 #include "platform/private_dir.h"
+#include "support/files.h"
 
 namespace yorl::platform {
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::read_file;
 
 class ProcessTest : public ::testing::Test {
  protected:
@@ -57,7 +53,7 @@ TEST_F(ProcessTest, RunRedirectsOutputAndErrorTruncatingFirst) {
     f << "old contents that are longer than the new ones\n";
   }
   EXPECT_EQ(run_command("echo one; echo two >&2", out), 0);
-  EXPECT_EQ(slurp(out), "one\ntwo\n");
+  EXPECT_EQ(read_file(out), "one\ntwo\n");
   // An output file that cannot be created means the command is not run.
   EXPECT_EQ(run_command("touch " + shell_quote(dir_ + "/RAN"), dir_ + "/no/such/dir/OUT"), -1);
   EXPECT_NE(access((dir_ + "/RAN").c_str(), F_OK), 0);
@@ -76,7 +72,7 @@ TEST_F(ProcessTest, ShellQuoteRoundTripsNastyNames) {
   for (const std::string& name : cases) {
     std::string out = dir_ + "/QUOTE.OUT";
     ASSERT_EQ(run_command("printf %s " + shell_quote(name), out), 0) << name;
-    EXPECT_EQ(slurp(out), name) << "quoted as " << shell_quote(name);
+    EXPECT_EQ(read_file(out), name) << "quoted as " << shell_quote(name);
   }
   EXPECT_EQ(shell_quote("it's"), "'it'\\''s'");
   EXPECT_EQ(shell_quote(std::string_view("a\0b", 3)), "'ab'");
@@ -99,14 +95,14 @@ TEST_F(ProcessTest, ShellUsesComspecThenShellThenBinSh) {
   setenv("COMSPEC", script.c_str(), 1);
   setenv("SHELL", "/bin/false", 1);
   EXPECT_EQ(run_shell(), 7);
-  EXPECT_EQ(slurp(mark), script + "\n");
+  EXPECT_EQ(read_file(mark), script + "\n");
 
   // A DOS-style COMSPEC cannot be started here; SHELL is taken instead.
   setenv("COMSPEC", "C:\\COMMAND.COM", 1);
   setenv("SHELL", script.c_str(), 1);
   unlink(mark.c_str());
   EXPECT_EQ(run_shell(), 7);
-  EXPECT_EQ(slurp(mark), script + "\n");
+  EXPECT_EQ(read_file(mark), script + "\n");
 
   unsetenv("COMSPEC");
   setenv("SHELL", "/bin/false", 1);
@@ -168,7 +164,7 @@ class ScopedEnv {
 
 // The process has ended: gone, or a zombie that is not ours to reap.
 bool ended(long pid) {
-  const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
   if (stat.empty()) return true;
   std::istringstream rest(stat.substr(stat.rfind(')') + 1));
   char state = 0;
@@ -201,10 +197,10 @@ TEST_F(ProcessTest, DetachedHasNoTerminalNoInputAndAFolderOfItsOwn) {
   ::close(leaked);
   EXPECT_EQ(r.status, 0);
   EXPECT_FALSE(r.timed_out);
-  std::istringstream lines(slurp(out));
+  std::istringstream lines(read_file(out));
   std::vector<std::string> got;
   for (std::string l; std::getline(lines, l);) got.push_back(l);
-  ASSERT_EQ(got.size(), 5u) << slurp(out);
+  ASSERT_EQ(got.size(), 5u) << read_file(out);
   EXPECT_EQ(got[0], "read=1");  // end of input at once: /dev/null
   // A session of its own (the shell leads it) and no controlling terminal.
   const std::string pid = got[2].substr(4);
@@ -233,10 +229,10 @@ TEST_F(ProcessTest, DetachedIsKilledAtTheTimeLimitWithAllItStarted) {
   EXPECT_EQ(r.status, 128 + SIGKILL);
   EXPECT_GE(took, std::chrono::milliseconds(350));
   EXPECT_LT(took, std::chrono::seconds(5));
-  std::istringstream in(slurp(pids));
+  std::istringstream in(read_file(pids));
   int n = 0;
   for (long pid; in >> pid; ++n)
-    EXPECT_TRUE(ended(pid)) << slurp("/proc/" + std::to_string(pid) + "/stat");
+    EXPECT_TRUE(ended(pid)) << read_file("/proc/" + std::to_string(pid) + "/stat");
   EXPECT_EQ(n, 2);
   EXPECT_EQ(PrivateDir::live_count(), 0);
 }
@@ -253,7 +249,7 @@ TEST_F(ProcessTest, DetachedLeavesNothingRunningWhenItEnds) {
   EXPECT_EQ(r.status, 3);
   EXPECT_FALSE(r.timed_out);
   long pid = 0;
-  std::istringstream(slurp(pids)) >> pid;
+  std::istringstream(read_file(pids)) >> pid;
   ASSERT_GT(pid, 0);
   EXPECT_TRUE(ended(pid)) << pid;
 }
@@ -263,7 +259,7 @@ TEST_F(ProcessTest, DetachedRunsInTheCallersFolderAndReportsWhatFailed) {
   job.command = "pwd > WHERE";
   job.dir_host = dir_;
   EXPECT_EQ(host_run_detached(job).status, 0);
-  EXPECT_EQ(slurp(dir_ + "/WHERE"), dir_ + "\n");
+  EXPECT_EQ(read_file(dir_ + "/WHERE"), dir_ + "\n");
   // An output file that cannot be made: nothing is run.
   job.command = "touch RAN";
   job.stdout_host = dir_ + "/no/such/OUT";
@@ -302,7 +298,7 @@ TEST_F(ProcessTest, PipeFeedsTheCommandsInput) {
   ASSERT_GE(fd, 0);
   EXPECT_EQ(pipe_write(fd, "page one\f", 9), 9);
   EXPECT_EQ(close_pipe(fd, pid), 0);
-  EXPECT_EQ(slurp(out), "page one\f");
+  EXPECT_EQ(read_file(out), "page one\f");
 }
 
 TEST_F(ProcessTest, PipeToAnEndedCommandFailsWithoutKillingUs) {

@@ -23,51 +23,16 @@
 #include "platform/console.h"
 #include "platform/key_decode.h"
 #include "platform/tty_backend.h"
+#include "support/pty.h"
 #include "support/pty_program.h"
 
 namespace yorl::platform {
 namespace {
 
-class Pty {
- public:
-  Pty(int cols, int rows) {
-    struct winsize ws;
-    std::memset(&ws, 0, sizeof ws);
-    ws.ws_col = static_cast<unsigned short>(cols);
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ok_ = openpty(&master_, &slave_, nullptr, nullptr, &ws) == 0;
-  }
-  ~Pty() {
-    if (ok_) {
-      close(master_);
-      close(slave_);
-    }
-  }
-  bool ok() const { return ok_; }
-  int slave() const { return slave_; }
-  // Everything the terminal was sent, once it has stopped coming.
-  std::string drain() {
-    std::string out;
-    char buf[8192];
-    for (;;) {
-      struct pollfd p {
-        master_, POLLIN, 0
-      };
-      if (poll(&p, 1, 200) <= 0) break;
-      const ssize_t n = read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<size_t>(n));
-    }
-    return out;
-  }
-  void type(const std::string& s) {
-    ASSERT_EQ(write(master_, s.data(), s.size()), (ssize_t)s.size());
-  }
+using test::Pty;
 
- private:
-  int master_ = -1, slave_ = -1;
-  bool ok_ = false;
-};
+// Types keys at the terminal; the test fails when they cannot be written.
+void type(Pty& pty, const std::string& keys) { ASSERT_TRUE(pty.type(keys)); }
 
 std::unique_ptr<ConsoleBackend> backend_on(const Pty& pty, const char* term,
                                            const char* charset = "UTF-8") {
@@ -78,6 +43,16 @@ std::unique_ptr<ConsoleBackend> backend_on(const Pty& pty, const char* term,
   opt.charset = charset;
   opt.esc_wait_ms = 300;
   opt.install_signals = false;
+  return tty_backend(opt);
+}
+
+// The backend as the programs have it, with its signal handlers, on the
+// terminal.
+std::unique_ptr<ConsoleBackend> signalled_backend_on(const Pty& pty) {
+  TtyOptions opt;
+  opt.in_fd = pty.slave();
+  opt.out_fd = pty.slave();
+  opt.term = "xterm-256color";
   return tty_backend(opt);
 }
 
@@ -225,9 +200,9 @@ TEST(TtyPty, KeysAndClicksAreReadBack) {
   auto b = backend_on(pty, "xterm-256color");
   std::string err;
   ASSERT_EQ(b->start(&err), 0) << err;
-  pty.type(
-      "\x1b[21~\x1b"
-      "d\x1b[<0;7;9M\x1b[<0;7;9m\x03\xc3\xa9");
+  type(pty,
+       "\x1b[21~\x1b"
+       "d\x1b[<0;7;9M\x1b[<0;7;9m\x03\xc3\xa9");
   struct Want {
     InputEvent::Kind kind;
     int key, buttons, col, row;
@@ -246,7 +221,7 @@ TEST(TtyPty, KeysAndClicksAreReadBack) {
     EXPECT_EQ(ev.row, w.row);
   }
   // A lone ESC is ESC after the short wait.
-  pty.type("\x1b");
+  type(pty, "\x1b");
   InputEvent ev;
   ASSERT_TRUE(b->read_input(2000, &ev));
   EXPECT_EQ(ev.key, 27);
@@ -264,11 +239,7 @@ TEST(TtyPty, TerminalIsRestoredWhenTheProgramDiesOfASignal) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      TtyOptions opt;
-      opt.in_fd = pty.slave();
-      opt.out_fd = pty.slave();
-      opt.term = "xterm-256color";
-      auto b = tty_backend(opt);
+      auto b = signalled_backend_on(pty);
       std::string err;
       if (b->start(&err) != 0) _exit(3);
       static Cell cells[25 * 80];
@@ -301,11 +272,7 @@ TEST(TtyPty, TerminalIsRestoredWhenTheProgramDiesOfASignal) {
 TEST(TtyPty, TallScreenInAShortTerminalAsksForTheRows) {
   Pty pty(80, 25);
   ASSERT_TRUE(pty.ok());
-  TtyOptions opt;
-  opt.in_fd = pty.slave();
-  opt.out_fd = pty.slave();
-  opt.term = "xterm-256color";
-  auto b = tty_backend(opt);  // with its signal handlers
+  auto b = signalled_backend_on(pty);
   std::string err;
   ASSERT_EQ(b->start(&err), 0) << err;
   pty.drain();
@@ -317,11 +284,7 @@ TEST(TtyPty, TallScreenInAShortTerminalAsksForTheRows) {
                       kHow));
   EXPECT_FALSE(b->mode_fits(kModeColor43));
   EXPECT_TRUE(b->mode_fits(kModeColor80));
-  struct winsize ws;
-  std::memset(&ws, 0, sizeof ws);
-  ws.ws_col = 80;
-  ws.ws_row = 43;
-  ASSERT_EQ(ioctl(pty.slave(), TIOCSWINSZ, &ws), 0);
+  ASSERT_TRUE(pty.resize(80, 43));
   raise(SIGWINCH);
   InputEvent ev;
   ASSERT_TRUE(b->read_input(1000, &ev));
@@ -336,22 +299,14 @@ TEST(TtyPty, TallScreenInAShortTerminalAsksForTheRows) {
 TEST(TtyPty, ResizeRedrawsTheWholeScreen) {
   Pty pty(80, 25);
   ASSERT_TRUE(pty.ok());
-  TtyOptions opt;
-  opt.in_fd = pty.slave();
-  opt.out_fd = pty.slave();
-  opt.term = "xterm-256color";
-  auto b = tty_backend(opt);  // with its signal handlers
+  auto b = signalled_backend_on(pty);
   std::string err;
   ASSERT_EQ(b->start(&err), 0) << err;
   static Cell cells[25 * 80];
   for (Cell& c : cells) c = {'y', 0x17};
   b->present(cells, 25, kModeColor80, 1, 1, kCursorNone);
   pty.drain();
-  struct winsize ws;
-  std::memset(&ws, 0, sizeof ws);
-  ws.ws_col = 100;
-  ws.ws_row = 50;
-  ASSERT_EQ(ioctl(pty.slave(), TIOCSWINSZ, &ws), 0);
+  ASSERT_TRUE(pty.resize(100, 50));
   raise(SIGWINCH);
   InputEvent ev;
   ASSERT_TRUE(b->read_input(1000, &ev));
@@ -384,11 +339,7 @@ TEST(TtyPty, ShrinkingBelowTheScreenShowsOneLineUntilItGrowsAgain) {
   for (const Case& c : cases) {
     Pty pty(80, 25);
     ASSERT_TRUE(pty.ok());
-    TtyOptions opt;
-    opt.in_fd = pty.slave();
-    opt.out_fd = pty.slave();
-    opt.term = "xterm-256color";
-    auto b = tty_backend(opt);  // with its signal handlers
+    auto b = signalled_backend_on(pty);
     std::string err;
     ASSERT_EQ(b->start(&err), 0) << err;
     static Cell cells[25 * 80];
@@ -396,11 +347,7 @@ TEST(TtyPty, ShrinkingBelowTheScreenShowsOneLineUntilItGrowsAgain) {
     b->present(cells, 25, kModeColor80, 1, 1, kCursorNormal);
     pty.drain();
     auto resize = [&](int cols, int rows) {
-      struct winsize ws;
-      std::memset(&ws, 0, sizeof ws);
-      ws.ws_col = static_cast<unsigned short>(cols);
-      ws.ws_row = static_cast<unsigned short>(rows);
-      ASSERT_EQ(ioctl(pty.slave(), TIOCSWINSZ, &ws), 0);
+      ASSERT_TRUE(pty.resize(cols, rows));
       raise(SIGWINCH);
       InputEvent ev;
       ASSERT_TRUE(b->read_input(1000, &ev));
@@ -411,10 +358,10 @@ TEST(TtyPty, ShrinkingBelowTheScreenShowsOneLineUntilItGrowsAgain) {
     std::string out = pty.drain();
     EXPECT_EQ(out, too_small(c.line, c.how)) << c.cols << "x" << c.rows;
     // Keys and clicks typed at the hidden screen are dropped.
-    pty.type("a\x1b[<0;7;9M");
+    type(pty, "a\x1b[<0;7;9M");
     InputEvent ev;
     EXPECT_FALSE(b->read_input(200, &ev)) << c.cols << "x" << c.rows;
-    pty.type("\x1b[A");  // a key: dropped too
+    type(pty, "\x1b[A");  // a key: dropped too
     EXPECT_FALSE(b->read_input(200, &ev)) << c.cols << "x" << c.rows;
     b->present(cells, 25, kModeColor80, 1, 1, kCursorNormal);
     EXPECT_EQ(pty.drain(), "") << c.cols << "x" << c.rows;  // the line stays as it is
@@ -426,7 +373,7 @@ TEST(TtyPty, ShrinkingBelowTheScreenShowsOneLineUntilItGrowsAgain) {
     for (char ch : out) ys += ch == 'y';
     EXPECT_EQ(ys, 25u * 80u) << c.cols << "x" << c.rows;
     EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << c.cols << "x" << c.rows;
-    pty.type("b");
+    type(pty, "b");
     ASSERT_TRUE(b->read_input(1000, &ev));
     EXPECT_EQ(ev.key, 'b');
     b->stop();
@@ -436,11 +383,7 @@ TEST(TtyPty, ShrinkingBelowTheScreenShowsOneLineUntilItGrowsAgain) {
 TEST(TtyPty, SigintRaisesControlBreak) {
   Pty pty(80, 25);
   ASSERT_TRUE(pty.ok());
-  TtyOptions opt;
-  opt.in_fd = pty.slave();
-  opt.out_fd = pty.slave();
-  opt.term = "xterm-256color";
-  auto b = tty_backend(opt);
+  auto b = signalled_backend_on(pty);
   std::string err;
   ASSERT_EQ(b->start(&err), 0) << err;
   con_clear_break();
@@ -463,7 +406,7 @@ TEST(TtyPty, EscOrControlCOnTheNoticeLeaves) {
     for (Cell& c : cells) c = {'y', 0x17};
     b->present(cells, 43, kModeColor43, 1, 1, kCursorNone);
     pty.drain();
-    pty.type(key);
+    type(pty, key);
     InputEvent ev;
     ASSERT_TRUE(b->read_input(2000, &ev));
     EXPECT_EQ(ev.kind, InputEvent::kLeave) << static_cast<int>(key[0]);
@@ -533,7 +476,7 @@ TEST(TtyPty, TypedCharactersInEachCodeset) {
     auto b = backend_on(pty, "xterm-256color", c.charset);
     std::string err;
     ASSERT_EQ(b->start(&err), 0) << err;
-    pty.type(c.typed);
+    type(pty, c.typed);
     InputEvent ev;
     ASSERT_TRUE(b->read_input(2000, &ev)) << c.charset;
     EXPECT_EQ(ev.kind, InputEvent::kKey) << c.charset;
@@ -560,21 +503,21 @@ TEST(TtyPty, WheelDoubleEscAndASlowLink) {
   std::string err;
   ASSERT_EQ(b->start(&err), 0) << err;
   InputEvent ev;
-  pty.type("\x1b[<64;5;5M\x1b[<65;5;5M");
+  type(pty, "\x1b[<64;5;5M\x1b[<65;5;5M");
   ASSERT_TRUE(b->read_input(2000, &ev));
   EXPECT_EQ(ev.key, kKeyWheelUp);
   ASSERT_TRUE(b->read_input(2000, &ev));
   EXPECT_EQ(ev.key, kKeyWheelDown);
-  pty.type("\x1b\x1b");
+  type(pty, "\x1b\x1b");
   ASSERT_TRUE(b->read_input(2000, &ev));
   EXPECT_EQ(ev.key, 27);
   ASSERT_TRUE(b->read_input(0, &ev));
   EXPECT_EQ(ev.key, 27);
-  pty.type("\x1b");
+  type(pty, "\x1b");
   usleep(100 * 1000);
-  pty.type("[");
+  type(pty, "[");
   usleep(100 * 1000);
-  pty.type("A");
+  type(pty, "A");
   ASSERT_TRUE(b->read_input(2000, &ev));
   EXPECT_EQ(ev.key, 328);
   EXPECT_FALSE(b->read_input(0, &ev));

@@ -7,15 +7,19 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "support/files.h"
 
 #ifndef YORL_BIN_DIR
 #define YORL_BIN_DIR "."
@@ -58,27 +62,27 @@ bool TempBoard::write(const std::string& rel, const std::string& bytes) const {
   return static_cast<bool>(f);
 }
 
-std::string TempBoard::read(const std::string& rel) const {
-  std::ifstream f(host(rel), std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+std::string TempBoard::read(const std::string& rel) const { return read_file(host(rel)); }
 
 bool TempBoard::exists(const std::string& rel) const { return fs::exists(host(rel)); }
+
+bool TempBoard::set_dos_date(const std::string& rel, unsigned date) const {
+  struct tm tm {};
+  tm.tm_year = static_cast<int>((date >> 9) + 80);
+  tm.tm_mon = static_cast<int>(((date >> 5) & 15) - 1);
+  tm.tm_mday = static_cast<int>(date & 31);
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  struct utimbuf ut;
+  ut.actime = ut.modtime = std::mktime(&tm);
+  return ::utime(host(rel).c_str(), &ut) == 0;
+}
 
 std::string program_file(const std::string& program) {
   return std::string(YORL_BIN_DIR) + "/" + program;
 }
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // Reads both pipes until the child closes them or the deadline passes.
 void drain(int out_fd, int err_fd, std::string* out, std::string* err,
@@ -141,7 +145,7 @@ std::map<std::string, FileState> snapshot(const TempBoard& board) {
     if (!it->is_regular_file()) continue;
     struct stat st {};
     FileState f;
-    f.bytes = slurp(it->path().string());
+    f.bytes = read_file(it->path().string());
     if (::stat(it->path().c_str(), &st) == 0) {
       f.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     }
@@ -225,7 +229,7 @@ RunResult run_file(const TempBoard& board, const std::string& path, const RunOpt
   while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
   }
   res.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  res.dump = slurp(dump_file);
+  res.dump = read_file(dump_file);
   return res;
 }
 
@@ -245,6 +249,12 @@ std::vector<std::vector<std::string>> dump_frames(const std::string& dump) {
     }
   }
   return frames;
+}
+
+std::string frame_text(const std::vector<std::string>& frame) {
+  std::string out;
+  for (const std::string& row : frame) out += row + "\n";
+  return out;
 }
 
 }  // namespace yorl::test

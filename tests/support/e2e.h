@@ -29,6 +29,9 @@ class TempBoard {
   // Reads a whole file; empty when missing (see exists).
   std::string read(const std::string& rel) const;
   bool exists(const std::string& rel) const;
+  // Sets a file's modification time to noon (local time) of a packed DOS
+  // date. Returns false on failure.
+  bool set_dos_date(const std::string& rel, unsigned date) const;
   bool mkdirs(const std::string& rel) const;
 
  private:
@@ -90,5 +93,7 @@ std::vector<std::string> changed_files(const std::map<std::string, FileState>& b
 // Splits a headless dump into its frames: each frame is the text rows that
 // follow one "=== snap" line.
 std::vector<std::vector<std::string>> dump_frames(const std::string& dump);
+// A frame's rows as one text, each row ended by a newline.
+std::string frame_text(const std::vector<std::string>& frame);
 
 }  // namespace yorl::test

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "support/pty.h"
+
 namespace yorl::test {
 
 PtyProgram::PtyProgram(const std::string& path, const std::vector<std::string>& args,
@@ -75,13 +77,7 @@ void PtyProgram::type(const std::string& bytes) {
   }
 }
 
-void PtyProgram::resize(int cols, int rows) {
-  struct winsize ws;
-  std::memset(&ws, 0, sizeof ws);
-  ws.ws_col = static_cast<unsigned short>(cols);
-  ws.ws_row = static_cast<unsigned short>(rows);
-  ioctl(master_, TIOCSWINSZ, &ws);
-}
+void PtyProgram::resize(int cols, int rows) { set_pty_size(master_, cols, rows); }
 
 int PtyProgram::wait_exit(int timeout_ms) {
   if (status_ >= 0) return status_;

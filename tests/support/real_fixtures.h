@@ -12,11 +12,19 @@
 #include <filesystem>
 #include <string>
 
+#include "support/files.h"
+
 namespace yorl::test {
 
 inline std::string real_fixtures_dir() {
   const char* env = std::getenv("YORL_FIXTURES_DIR");
   return env != nullptr && *env != '\0' ? env : YORL_FIXTURES_DIR;
+}
+
+// The bytes of one real file, by its path below the folder
+// ("tsbbs/DIR1"); empty when it is missing.
+inline std::string real_fixture(const std::string& rel) {
+  return read_file(real_fixtures_dir() + "/" + rel);
 }
 
 inline bool real_fixtures_present() {

@@ -12,6 +12,9 @@
 #include <sstream>
 #include <vector>
 
+#include "support/files.h"
+#include "support/recording_backend.h"
+
 namespace yorl::test {
 namespace {
 
@@ -19,12 +22,6 @@ int exhausted = 0;
 
 std::string dump_path() {
   return ::testing::TempDir() + "/yorl_screen_test_" + std::to_string(getpid()) + ".snap";
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::string();
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> split_lines(const std::string& s) {
@@ -42,10 +39,11 @@ struct DumpFileCleanup {
 
 }  // namespace
 
-void open_headless(const std::string& script, int mode) {
+std::unique_ptr<platform::ConsoleBackend> headless_from_script(const std::string& script, int mode,
+                                                               const std::string& dump_file) {
   platform::HeadlessOptions opt;
   opt.initial_mode = mode;
-  opt.dump_file = dump_path();
+  opt.dump_file = dump_file;
   std::remove(opt.dump_file.c_str());
   std::string bad;
   auto backend = platform::headless_backend_from_script(script, opt, &bad);
@@ -53,21 +51,50 @@ void open_headless(const std::string& script, int mode) {
     ADD_FAILURE() << "malformed key script token: " << bad;
     backend = platform::headless_backend_from_script(std::string());
   }
-  platform::console_open_with(std::move(backend));
+  return backend;
+}
+
+void open_recorded_headless(const std::string& script, int mode, const std::string& dump_file,
+                            std::vector<std::string>* waits) {
+  waits->clear();
+  platform::console_open_with(
+      std::make_unique<RecordingBackend>(headless_from_script(script, mode, dump_file), waits));
+}
+
+bool any_screen_has(const std::vector<std::string>& screens, const std::string& text) {
+  for (const std::string& s : screens)
+    if (s.find(text) != std::string::npos) return true;
+  return false;
+}
+
+std::string dump_snap(const std::string& dump, int n) {
+  const std::string head = "=== snap " + std::to_string(n) + " ";
+  const size_t at = dump.find(head);
+  if (at == std::string::npos) return std::string();
+  const size_t end = dump.find("=== snap ", at + head.size());
+  return dump.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+std::string dump_snap_row(const std::string& dump, int n, int r) {
+  const std::string s = dump_snap(dump, n);
+  size_t at = s.find('\n');
+  for (int i = 1; i < r && at != std::string::npos; ++i) at = s.find('\n', at + 1);
+  if (at == std::string::npos) return std::string();
+  const size_t end = s.find('\n', at + 1);
+  return s.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+}
+
+void open_headless(const std::string& script, int mode) {
+  platform::console_open_with(headless_from_script(script, mode, dump_path()));
   exhausted = 0;
   platform::set_console_exhausted_handler([] { ++exhausted; });
 }
 
 int exhausted_count() { return exhausted; }
 
-std::string script_snap(int n) {
-  const std::string all = read_file(dump_path());
-  const std::string head = "=== snap " + std::to_string(n) + " ";
-  size_t at = all.find(head);
-  if (at == std::string::npos) return std::string();
-  size_t end = all.find("=== snap ", at + head.size());
-  return all.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
+std::string script_dump() { return read_file(dump_path()); }
+
+std::string script_snap(int n) { return dump_snap(script_dump(), n); }
 
 std::string screen_snapshot() {
   platform::TextInfo ti;

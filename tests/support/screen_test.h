@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/headless_backend.h"
@@ -21,6 +23,27 @@
 #include "ui/screen.h"
 
 namespace yorl::test {
+
+// A headless backend playing the key script (the token language of
+// headless_backend.h) in the given video mode, its SNAPs going to dump_file
+// (removed first). A malformed script fails the test and plays an empty one.
+std::unique_ptr<platform::ConsoleBackend> headless_from_script(const std::string& script, int mode,
+                                                               const std::string& dump_file);
+// Opens the console (replacing any open one) on headless_from_script wrapped
+// in a RecordingBackend that puts the screen of each timed wait into *waits
+// (cleared first), so popups that close by themselves can be checked. The
+// exhausted handler is the caller's.
+void open_recorded_headless(const std::string& script, int mode, const std::string& dump_file,
+                            std::vector<std::string>* waits);
+// True when one of the screens holds the text.
+bool any_screen_has(const std::vector<std::string>& screens, const std::string& text);
+
+// The n-th (from 1) SNAP of a dump in the golden-file format; empty when
+// there is none.
+std::string dump_snap(const std::string& dump, int n);
+// Row r (from 1) of the n-th SNAP of a dump, as text; empty when there is
+// none.
+std::string dump_snap_row(const std::string& dump, int n, int r);
 
 // Opens the headless console (replacing any open one) with the key script
 // (the token language of headless_backend.h) in the given video mode. A
@@ -32,6 +55,8 @@ int exhausted_count();
 // The n-th (from 1) SNAP the script took since open_headless, in the
 // golden-file format; empty when there is none.
 std::string script_snap(int n);
+// Everything the script's SNAPs wrote since open_headless.
+std::string script_dump();
 
 // The current screen in the golden-file format.
 std::string screen_snapshot();
@@ -57,12 +82,18 @@ inline ::testing::AssertionResult screen_matches_golden(const std::string& area,
                                                         const std::string& name) {
   return screen_matches_file(std::string(YORL_GOLDEN_DIR) + "/" + area + "/" + name + ".txt");
 }
+// The n-th SNAP of a dump against tests/golden/<area>/<name>.txt.
+inline ::testing::AssertionResult dump_snap_matches_golden(const std::string& dump, int n,
+                                                           const std::string& area,
+                                                           const std::string& name) {
+  std::string got = dump_snap(dump, n);
+  if (got.empty()) return ::testing::AssertionFailure() << "the script took no SNAP " << n;
+  return text_matches_file(got, std::string(YORL_GOLDEN_DIR) + "/" + area + "/" + name + ".txt");
+}
 // The n-th SNAP of the script against tests/golden/<area>/<name>.txt.
 inline ::testing::AssertionResult snap_matches_golden(int n, const std::string& area,
                                                       const std::string& name) {
-  std::string got = script_snap(n);
-  if (got.empty()) return ::testing::AssertionFailure() << "the script took no SNAP " << n;
-  return text_matches_file(got, std::string(YORL_GOLDEN_DIR) + "/" + area + "/" + name + ".txt");
+  return dump_snap_matches_golden(script_dump(), n, area, name);
 }
 #endif
 

@@ -1,5 +1,5 @@
 // Test helpers shared by the screen tests that read their screens back from
-// SNAP dumps: file helpers, the snap reader, a temporary drive C: that is also
+// SNAP dumps: the snap reader, a temporary drive C: that is also
 // the current directory, and the headless console playing a key script whose
 // SNAP tokens go to a private dump file.
 #pragma once
@@ -13,24 +13,16 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/headless_backend.h"
+#include "support/files.h"
 
 namespace yorl::test {
-
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 struct Snap {
   std::vector<std::string> text;  // UTF-8 rows
@@ -60,12 +52,17 @@ inline std::vector<Snap> read_snaps(const std::string& path) {
 }
 
 // A temporary directory that is drive C: and the current directory; removed
-// with everything in it at the end.
+// with everything in it at the end. With a leaf name (which may hold any
+// character) drive C: is a folder of that name inside the temporary one.
 class TempDrive {
  public:
-  TempDrive() {
+  explicit TempDrive(const std::string& leaf = "") {
     char tmpl[] = "/tmp/yorldriveXXXXXX";
-    if (char* d = mkdtemp(tmpl)) dir_ = d;
+    const char* d = mkdtemp(tmpl);
+    if (d == nullptr) throw std::runtime_error("cannot make a temporary drive in /tmp");
+    base_ = d;
+    dir_ = leaf.empty() ? base_ : base_ + "/" + leaf;
+    std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
     platform::set_drive_map({platform::Mount{'C', dir_}});
     platform::set_current_dir("C:\\");
@@ -73,12 +70,15 @@ class TempDrive {
   ~TempDrive() {
     std::error_code ec;
     std::filesystem::current_path("/", ec);
-    std::filesystem::remove_all(dir_, ec);
+    std::filesystem::remove_all(base_, ec);
   }
+  TempDrive(const TempDrive&) = delete;
+  TempDrive& operator=(const TempDrive&) = delete;
   const std::string& dir() const { return dir_; }
   std::string host(const std::string& name) const { return dir_ + "/" + name; }
 
  private:
+  std::string base_;
   std::string dir_;
 };
 

@@ -15,6 +15,7 @@
 #include "db/state.h"
 #include "platform/dos_file.h"
 #include "platform/heap.h"
+#include "support/entry_table.h"
 #include "tools/tools_fixture.h"
 
 namespace yorl {
@@ -101,26 +102,9 @@ class AddDescTest : public tooltest::ToolsTest {
   }
   int entry(const char* name, const char* ext, const char* desc, uint16_t listed = 1,
             uint8_t type = kEntryFile) {
-    filelist* f = new_filelist();
-    f->type = type;
-    // The fields start zeroed: at most 8 and 3 characters go in, and the
-    // terminating zero stays.
-    std::memcpy(f->name, name, strnlen(name, 8));
-    std::memcpy(f->ext, ext, strnlen(ext, 3));
-    f->listed = listed;
-    const int i = Number_Files;
-    file[Number_Files++] = f;
-    if (desc != nullptr) {
-      EXPECT_EQ(desc_alloc(i, static_cast<int>(std::strlen(desc)) + 2), 0);
-      EXPECT_EQ(desc_put(i, desc), 0);
-    }
-    return i;
+    return test::add_bare_entry(name, ext, desc, listed, type);
   }
-  std::string text_of(int i) {
-    std::string b(static_cast<size_t>(file[i]->desc_len > 0 ? file[i]->desc_len : 0) + 1, '\0');
-    desc_get(i, b.data());
-    return b.c_str();
-  }
+  std::string text_of(int i) { return test::text_of(i); }
   void put_desc_file(const std::string& text) { ASSERT_TRUE(board_.write("DESCS.TXT", text)); }
   std::string desc_file() { return board_.read("DESCS.TXT"); }
 };

@@ -14,6 +14,7 @@
 #include "db/file_table.h"
 #include "db/state.h"
 #include "platform/heap.h"
+#include "support/entry_table.h"
 #include "tools/tools_fixture.h"
 #include "ui/help.h"
 
@@ -212,23 +213,9 @@ class AddResTest : public tooltest::ToolsTest {
   }
   // Appends an entry; desc nullptr leaves it without text.
   int entry(const char* name, const char* ext, const char* desc, uint16_t listed = 1) {
-    filelist* f = new_filelist();
-    std::memcpy(f->name, name, strnlen(name, 8));
-    std::memcpy(f->ext, ext, strnlen(ext, 3));
-    f->listed = listed;
-    const int i = Number_Files;
-    file[Number_Files++] = f;
-    if (desc != nullptr) {
-      EXPECT_EQ(desc_alloc(i, static_cast<int>(std::strlen(desc)) + 2), 0);
-      EXPECT_EQ(desc_put(i, desc), 0);
-    }
-    return i;
+    return test::add_bare_entry(name, ext, desc, listed);
   }
-  std::string text_of(int i) {
-    std::string b(static_cast<size_t>(file[i]->desc_len > 0 ? file[i]->desc_len : 0) + 1, '\0');
-    desc_get(i, b.data());
-    return b.c_str();
-  }
+  std::string text_of(int i) { return test::text_of(i); }
   void put_file(const std::string& name, const std::string& bytes) {
     ASSERT_TRUE(board_.write("GIFS/" + name, bytes));
   }

@@ -22,8 +22,10 @@
 #include "db/state.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
+#include "support/adb_builder.h"
 #include "support/dos_text.h"
 #include "support/e2e.h"
+#include "support/fixed_clock.h"
 #include "support/screen_test.h"
 #include "tools/dupfind.h"
 #include "tools/search.h"
@@ -32,53 +34,9 @@ namespace yorl::tooltest {
 
 using test::crlf;
 using test::dos_date;
+using Db = test::AdbBuilder;
 
-// An area database built line by line; each entry gets the next sequence
-// number, as savefilelist numbers them.
-class Db {
- public:
-  Db& file(const std::string& name, const std::string& ext, uint16_t date = 0,
-           const std::vector<std::string>& desc = {""}) {
-    unsigned char line[kAdbLineSize];
-    adb_put_header(line, seq_, name, ext, 100, date);
-    add(line);
-    for (size_t k = 0; k < desc.size(); ++k) {
-      adb_put_description(line, seq_, static_cast<int>(k), desc[k]);
-      add(line);
-    }
-    ++seq_;
-    return *this;
-  }
-  Db& percent(const std::string& after_percent) {
-    unsigned char line[kAdbLineSize];
-    adb_put_percent(line, seq_++, after_percent);
-    add(line);
-    return *this;
-  }
-  Db& text(const std::string& t) {
-    unsigned char lines[2 * kAdbLineSize];
-    adb_put_text(lines, seq_++, t);
-    bytes_.append(reinterpret_cast<const char*>(lines), sizeof lines);
-    return *this;
-  }
-  const std::string& bytes() const { return bytes_; }
-
- private:
-  void add(const unsigned char* line) {
-    bytes_.append(reinterpret_cast<const char*>(line), kAdbLineSize);
-  }
-  std::string bytes_;
-  uint16_t seq_ = 0;
-};
-
-class FixedClock : public platform::Clock {
- public:
-  explicit FixedClock(platform::DateTime t) : t_(t) {}
-  platform::DateTime now() override { return t_; }
-
- private:
-  platform::DateTime t_;
-};
+using test::FixedClock;
 
 inline arealist make_area(const std::string& name, const std::string& desc = "",
                           const std::string& path1 = "", uint16_t newest = 0) {

@@ -13,6 +13,7 @@
 #include "forms_test_util.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "support/fixed_clock.h"
 #include "ui/fields.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -22,10 +23,7 @@ namespace {
 
 using formtest::cells;
 
-class FixedClock : public platform::Clock {
- public:
-  platform::DateTime now() override { return {2026, 12, 19, 10, 30, 0}; }
-};
+using test::FixedClock;
 
 // The form's window and colours.
 constexpr int16_t kLeft = 11, kTop = 6, kRight = 70, kBottom = 18;

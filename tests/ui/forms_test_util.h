@@ -20,6 +20,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
 #include "platform/headless_backend.h"
+#include "support/screen_test.h"
 #include "support/script_screen.h"
 #include "ui/help.h"
 #include "ui/keys.h"
@@ -30,6 +31,7 @@ namespace yorl::formtest {
 using test::read_file;
 using test::read_snaps;
 using test::Snap;
+using test::TempDrive;
 using test::write_file;
 
 // The headless console playing a key script, with the toolkit put back to
@@ -112,46 +114,8 @@ inline Snap current_screen() {
 // Compares a screen with tests/golden/forms/<name>.txt; YORL_UPDATE_GOLDEN=1
 // writes the file instead.
 inline void expect_golden(const Snap& s, const std::string& name) {
-  const std::string got = snap_text(s);
-  const std::string dir = std::string(YORL_GOLDEN_DIR) + "/forms";
-  const std::string path = dir + "/" + name + ".txt";
-  const char* upd = getenv("YORL_UPDATE_GOLDEN");
-  if (upd && std::string(upd) == "1") {
-    std::filesystem::create_directories(dir);
-    write_file(path, got);
-    return;
-  }
-  const std::string want = read_file(path);
-  ASSERT_FALSE(want.empty()) << "missing golden file " << path
-                             << " (run with YORL_UPDATE_GOLDEN=1 to create it)";
-  EXPECT_EQ(want, got) << "screen differs from " << path;
+  EXPECT_TRUE(test::text_matches_file(snap_text(s),
+                                      std::string(YORL_GOLDEN_DIR) + "/forms/" + name + ".txt"));
 }
-
-// A temporary directory (its name given by the caller may hold any
-// character) that is drive C: and the current directory.
-class TempDrive {
- public:
-  explicit TempDrive(const std::string& leaf = "drive") {
-    char tmpl[] = "/tmp/yorlviewXXXXXX";
-    const char* d = mkdtemp(tmpl);
-    base_ = d ? d : "/tmp";
-    dir_ = base_ + "/" + leaf;
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-    platform::set_drive_map({platform::Mount{'C', dir_}});
-    platform::set_current_dir("C:\\");
-  }
-  ~TempDrive() {
-    std::error_code ec;
-    std::filesystem::current_path("/", ec);
-    std::filesystem::remove_all(base_, ec);
-  }
-  const std::string& dir() const { return dir_; }
-  std::string host(const std::string& name) const { return dir_ + "/" + name; }
-
- private:
-  std::string base_;
-  std::string dir_;
-};
 
 }  // namespace yorl::formtest

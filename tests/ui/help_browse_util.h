@@ -56,17 +56,8 @@ inline void expect_golden(const Snap& s, const std::string& name) {
   for (const auto& l : s.text) got += l + "\n";
   got += "=== attr 1\n";
   for (const auto& l : s.attr) got += l + "\n";
-  std::string path = std::string(YORL_GOLDEN_DIR) + "/help/" + name + ".txt";
-  const char* upd = getenv("YORL_UPDATE_GOLDEN");
-  if (upd && std::string(upd) == "1") {
-    std::filesystem::create_directories(std::string(YORL_GOLDEN_DIR) + "/help");
-    write_file(path, got);
-    return;
-  }
-  std::string want = read_file(path);
-  ASSERT_FALSE(want.empty()) << "missing golden file " << path
-                             << " (run with YORL_UPDATE_GOLDEN=1 to create it)";
-  EXPECT_EQ(want, got) << "screen differs from " << path;
+  EXPECT_TRUE(
+      test::text_matches_file(got, std::string(YORL_GOLDEN_DIR) + "/help/" + name + ".txt"));
 }
 
 inline void put16(std::string* s, size_t at, uint32_t v) {
