@@ -33,6 +33,10 @@ bool parse_clock(const char* text, DateTime* out);
 // Milliseconds since an arbitrary start, for time-outs.
 long long monotonic_ms();
 
+// Sleeps ms milliseconds whatever the console, resumed after a signal: the
+// short waits of the host layer's own polling loops.
+void sleep_ms(int ms);
+
 // Waits ms milliseconds between two attempts of a retry loop: with a console
 // open as con_delay waits (the screen shown first; a headless run does not
 // wait), without one by sleeping.

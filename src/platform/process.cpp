@@ -25,6 +25,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/private_dir.h"
 
 extern char** environ;
@@ -109,12 +110,6 @@ int spawn_and_wait(const char* path, char* const argv[], const posix_spawn_file_
 }
 
 // ---- Programs run without the terminal ---------------------------------------
-
-long long now_ms() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // Parent of every process, from /proc (pid -> ppid).
 std::map<pid_t, pid_t> process_parents() {
@@ -208,7 +203,7 @@ void reap(const std::set<pid_t>& killed, pid_t job) {
   const pid_t self = ::getpid();
   std::set<pid_t> pending = killed;
   pending.erase(job);
-  const long long deadline = now_ms() + 2000;
+  const long long deadline = monotonic_ms() + 2000;
   while (!pending.empty()) {
     for (auto it = pending.begin(); it != pending.end();) {
       pid_t ppid = 0;
@@ -218,9 +213,8 @@ void reap(const std::set<pid_t>& killed, pid_t job) {
                         (ppid != self && killed.count(ppid) == 0);
       it = done ? pending.erase(it) : std::next(it);
     }
-    if (pending.empty() || now_ms() >= deadline) break;
-    struct timespec ts = {0, 2 * 1000 * 1000};
-    ::nanosleep(&ts, nullptr);
+    if (pending.empty() || monotonic_ms() >= deadline) break;
+    sleep_ms(2);
   }
 }
 
@@ -265,15 +259,14 @@ bool wait_until(pid_t pid, long long deadline) {
       if (pidfd >= 0) ::close(pidfd);
       return true;
     }
-    const long long left = deadline - now_ms();
+    const long long left = deadline - monotonic_ms();
     if (left <= 0) break;
     if (pidfd >= 0) {
       struct pollfd pfd = {pidfd, POLLIN, 0};
       ::poll(&pfd, 1, static_cast<int>(left < 1000 ? left : 1000));
     } else {
       // No pidfd (an old kernel): look again every few milliseconds.
-      struct timespec ts = {0, 5 * 1000 * 1000};
-      ::nanosleep(&ts, nullptr);
+      sleep_ms(5);
     }
   }
   if (pidfd >= 0) ::close(pidfd);
@@ -316,7 +309,7 @@ DetachedResult detached_in(const DetachedJob& job, const std::string& dir) {
   if (out_fd >= 0) ::close(out_fd);
   if (rc != 0) return result;
   const int limit = job.timeout_ms > 0 ? job.timeout_ms : archive_timeout_ms();
-  const bool ended = wait_until(pid, now_ms() + limit);
+  const bool ended = wait_until(pid, monotonic_ms() + limit);
   // Whatever is still about, after the time limit or left behind by a
   // program that ended, goes now.
   kill_job(pid, before);
@@ -525,7 +518,7 @@ int close_pipe(int fd, int pid) {
   if (pid <= 0) return -1;
   // The command has its input to the end; it gets the time limit to finish,
   // then it and what it started are killed.
-  wait_until(pid, now_ms() + archive_timeout_ms());
+  wait_until(pid, monotonic_ms() + archive_timeout_ms());
   kill_job(pid, own_children());
   return wait_status(pid);
 }

@@ -12,7 +12,6 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +23,7 @@
 #include <string_view>
 
 #include "platform/charset.h"
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/key_decode.h"
 #include "platform/terminfo_caps.h"
@@ -118,12 +118,6 @@ void uninstall_signals() {
     if (g_fatal_installed[i]) sigaction(kFatalSignals[i], &g_old_fatal[i], nullptr);
     g_fatal_installed[i] = false;
   }
-}
-
-long long now_ms() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 // DOS colour number (0-7) to the ANSI colour number.
@@ -291,7 +285,7 @@ class TtyBackend : public ConsoleBackend {
       pending_.pop_front();
       return true;
     }
-    const long long deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
+    const long long deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
     for (;;) {
       if (check_signals()) {
         *ev = InputEvent();
@@ -301,7 +295,7 @@ class TtyBackend : public ConsoleBackend {
       if (next_event(false, ev)) return true;
       int wait = -1;
       if (deadline >= 0) {
-        const long long left = deadline - now_ms();
+        const long long left = deadline - monotonic_ms();
         wait = left > 0 ? static_cast<int>(left) : 0;
       }
       if (!inbuf_.empty()) {
@@ -315,20 +309,13 @@ class TtyBackend : public ConsoleBackend {
         continue;
       }
       if (!fill(wait)) {
-        if (deadline >= 0 && now_ms() >= deadline) return false;
+        if (deadline >= 0 && monotonic_ms() >= deadline) return false;
         if (eof_) return false;
       }
     }
   }
 
-  void sleep_ms(int ms) override {
-    if (ms <= 0) return;
-    struct timespec ts {
-      ms / 1000, (ms % 1000) * 1000000L
-    };
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
-  }
+  void sleep_ms(int ms) override { platform::sleep_ms(ms); }
 
   // A terminal that has hung up sends nothing more: the program must not wait
   // (or spin) for keys from it.
