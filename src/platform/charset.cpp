@@ -137,21 +137,14 @@ bool TerminalCharset::open(std::string_view name, std::string* err) {
     *this = TerminalCharset();
     return false;
   }
-  for (int c = 0x80; c < 0x100; ++c) {
-    const char32_t cp = cp437_to_unicode(static_cast<uint8_t>(c));
-    const char in[4] = {static_cast<char>(cp & 0xFF), static_cast<char>((cp >> 8) & 0xFF),
-                        static_cast<char>((cp >> 16) & 0xFF), 0};
-    char out[8];
-    size_t n = 0;
-    if (iconv_one(to, in, 4, out, sizeof out, &n) && n == 1 &&
-        printable(static_cast<unsigned char>(out[0])))
-      native_[c] = static_cast<unsigned char>(out[0]);
-  }
-  // The control-code glyphs (smileys, arrows) too, where the codeset has them.
-  for (int c = 0; c < 0x20; ++c) {
+  // The codes 0x80-0xFF, and the control-code glyphs (smileys, arrows) too,
+  // where the codeset has them.
+  for (int c = 0; c < 0x100; ++c) {
+    if (c >= 0x20 && c < 0x80) continue;  // 0x20-0x7F: as set above
     const char32_t cp = cp437_to_unicode(static_cast<uint8_t>(c));
     if (cp < 0x80) continue;
-    const char in[4] = {static_cast<char>(cp & 0xFF), static_cast<char>((cp >> 8) & 0xFF), 0, 0};
+    const char in[4] = {static_cast<char>(cp & 0xFF), static_cast<char>((cp >> 8) & 0xFF),
+                        static_cast<char>((cp >> 16) & 0xFF), 0};
     char out[8];
     size_t n = 0;
     if (iconv_one(to, in, 4, out, sizeof out, &n) && n == 1 &&
