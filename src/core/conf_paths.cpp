@@ -16,4 +16,14 @@ std::string conference_folder(std::string_view root, int conference) {
   return path + sub;
 }
 
+std::string conference_database(std::string_view root, int conference, int area) {
+  char name[24];
+  std::snprintf(name, sizeof name, "\\DIR%04i.ADB", area);
+  return conference_folder(root, conference) + name;
+}
+
+std::string conference_upload_file(std::string_view root, int conference, bool is_private) {
+  return conference_folder(root, conference) + (is_private ? "\\PRIVDIR.ADB" : "\\PUBDIR.ADB");
+}
+
 }  // namespace yorl

@@ -10,5 +10,10 @@ namespace yorl {
 // "<root>\MAIN" for conference 0, "<root>\CONF%04i" otherwise; a trailing
 // backslash of root is not doubled. No trailing backslash.
 std::string conference_folder(std::string_view root, int conference);
+// "<folder>\DIR0003.ADB": the database of area (0-based) of a conference.
+std::string conference_database(std::string_view root, int conference, int area);
+// "<folder>\PUBDIR.ADB" or "<folder>\PRIVDIR.ADB": the upload file of a
+// conference's public or private upload area.
+std::string conference_upload_file(std::string_view root, int conference, bool is_private);
 
 }  // namespace yorl

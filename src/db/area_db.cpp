@@ -49,8 +49,6 @@ AreaLock g_area_lock;
 
 constexpr size_t kCopyBlock = 2048;
 
-std::string folder(int conference) { return conference_folder(YORL_Dir, conference); }
-
 void set_text_field(char* field, int width, std::string_view s) {
   std::memset(field, 0, static_cast<size_t>(width) + 1);
   std::memcpy(field, s.data(), s.size() < static_cast<size_t>(width) ? s.size() : width);
@@ -286,13 +284,11 @@ int reconcile(arealist* rec, int* n, int32_t* total) {
 }  // namespace
 
 std::string area_database_path(int conference, int a) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "\\DIR%04i.ADB", a);
-  return folder(conference) + buf;
+  return conference_database(YORL_Dir, conference, a);
 }
 
 std::string upload_file_path(int conference, bool is_private) {
-  return folder(conference) + (is_private ? "\\PRIVDIR.ADB" : "\\PUBDIR.ADB");
+  return conference_upload_file(YORL_Dir, conference, is_private);
 }
 
 std::string area_pending_path(int conference, int a) {

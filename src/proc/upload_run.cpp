@@ -37,19 +37,12 @@ std::string format(const char* fmt, const std::string& a) {
 
 }  // namespace
 
-std::string upload_file_path(const std::string& yorl_dir, int conf, bool is_private) {
-  return conference_folder(yorl_dir, conf) + (is_private ? "\\PRIVDIR.ADB" : "\\PUBDIR.ADB");
-}
-
 std::string upload_area_database(const std::string& yorl_dir, int conf, bool is_private) {
-  const std::string folder = conference_folder(yorl_dir, conf);
   platform::FindData fd;
-  if (platform::dos_stat(folder + "\\AREAS.LST", &fd) != 0) return "";
+  if (platform::dos_stat(conference_folder(yorl_dir, conf) + "\\AREAS.LST", &fd) != 0) return "";
   const int areas = static_cast<int>(fd.size / kAreaRecordSize);
   if (areas < 2) return "";
-  char name[24];
-  std::snprintf(name, sizeof name, "\\DIR%04i.ADB", is_private ? areas - 1 : areas - 2);
-  return folder + name;
+  return conference_database(yorl_dir, conf, is_private ? areas - 1 : areas - 2);
 }
 
 UploadReport process_upload(const std::string& yorl_dir, const std::string& arg) {
@@ -83,7 +76,7 @@ UploadReport process_upload(const std::string& yorl_dir, const std::string& arg)
     return rep;
   }
 
-  rep.file = upload_file_path(yorl_dir, conf, is_private);
+  rep.file = conference_upload_file(yorl_dir, conf, is_private);
   const UploadAppendResult r =
       append_upload_entry(rep.file, upload_area_database(yorl_dir, conf, is_private),
                           [&](uint16_t seq) { return upload_entry_group(bytes, pos, seq); });

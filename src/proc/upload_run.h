@@ -28,12 +28,9 @@ struct UploadReport {
 };
 
 // Processes one upload given as PCBoard passes it (a full path or a bare
-// name) with the conferences read by readconf (proc_conf.h) and the database
+// name) with the conferences read by proc_readconf (proc_conf.h) and the database
 // root yorl_dir (ending in '\'). Never exits.
 UploadReport process_upload(const std::string& yorl_dir, const std::string& arg);
-
-// "<root>\MAIN\PUBDIR.ADB" and the like: the upload file of a conference.
-std::string upload_file_path(const std::string& yorl_dir, int conf, bool is_private);
 
 // The database of a conference's public or private upload area (the
 // second-to-last and last areas of its AREAS.LST), or "" when the conference
