@@ -21,6 +21,7 @@
 #include "core/confinfo.h"
 #include "core/desc_lists.h"
 #include "core/hash_cache.h"
+#include "core/text.h"
 #include "core/written_list.h"
 #include "mkdemo/demo_board.h"
 #include "proc/queue_text.h"
@@ -45,12 +46,6 @@ std::string read_file(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 bool is_text(const std::string& bytes) {
   return bytes.find('\0') == std::string::npos && !bytes.empty();
 }
@@ -73,7 +68,7 @@ void board_seeds(const fs::path& board) {
   int n = 0;
   for (const auto& e : fs::recursive_directory_iterator(board)) {
     if (!e.is_regular_file()) continue;
-    const std::string name = upper(e.path().filename().string());
+    const std::string name = upper_ascii(e.path().filename().string());
     const std::string bytes = read_file(e.path());
     const std::string tag = std::to_string(++n) + "-" + name;
     const auto ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
