@@ -12,17 +12,12 @@
 #include "core/dir_line.h"
 #include "core/dir_lst.h"
 #include "core/fileutil.h"
+#include "core/text.h"
 #include "core/written_list.h"
 #include "platform/dos_file.h"
 
 namespace yorl::primer {
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 std::string trim_right(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\t'))
@@ -33,7 +28,7 @@ std::string trim_right(std::string_view s) {
 // A download path as DLPATH.LST and the area record compare: upper case,
 // without the trailing "\".
 std::string path_key(std::string_view p) {
-  std::string k = upper(trim_right(p));
+  std::string k = upper_ascii(trim_right(p));
   while (k.size() > 1 && k.back() == '\\') k.pop_back();
   return k;
 }
@@ -89,7 +84,7 @@ void import_area(arealist* a, AreaNotes* n, std::string* db, std::vector<Importe
       n->bytes += e.size;
       newest = std::max(newest, e.date);
       if (!a->path(1).empty()) {
-        const std::string name = upper(adb_file_name(e));
+        const std::string name = upper_ascii(adb_file_name(e));
         if (on_disk.count(name) == 0) {
           ++n->missing_on_disk;
         } else {
@@ -259,7 +254,7 @@ bool import_conference(const conflist& conf, int number, std::string_view root,
     if (in_db.size() <= width) {
       ci.header_path = in_db;
     } else if (!beside.empty() && beside.size() <= width &&
-               upper(beside) != upper(conf.conf_dir_file)) {
+               upper_ascii(beside) != upper_ascii(conf.conf_dir_file)) {
       ci.header_path = beside;
       ci.header_beside_menu = true;
     } else {
