@@ -131,6 +131,18 @@ void default_dir_format(AreaInfo* info) {
   info->set_dirinfo(3, 1, 8, "");
 }
 
+// Reads one of the conference's own PCBoard files (DIR.LST, DLPATH.LST, the
+// DIR menu) and records it among the imported files. False, with bytes
+// empty, when the file is not named or cannot be read.
+bool read_conference_file(const std::string& path, std::string* bytes, ConferenceImport* ci) {
+  if (path.empty() || read_whole_file(path, bytes) != 0) {
+    bytes->clear();
+    return false;
+  }
+  ci->files.push_back(ImportedFile{path, bytes->size(), content_hash(*bytes), false});
+  return true;
+}
+
 }  // namespace
 
 bool import_conference(const conflist& conf, int number, std::string_view root,
@@ -143,12 +155,7 @@ bool import_conference(const conflist& conf, int number, std::string_view root,
 
   // DIR.LST: one area a record, in order.
   std::string dirlst;
-  if (conf.dir_lst.empty() || read_whole_file(conf.dir_lst, &dirlst) != 0) {
-    ci.dirlst_missing = true;
-    dirlst.clear();
-  } else {
-    ci.files.push_back(ImportedFile{conf.dir_lst, dirlst.size(), content_hash(dirlst), false});
-  }
+  ci.dirlst_missing = !read_conference_file(conf.dir_lst, &dirlst, &ci);
   size_t records = dirlst.size() / kDirLstRecordSize;
   if (dirlst.size() % kDirLstRecordSize != 0)
     ci.messages.push_back("DIR.LST ends in a partial record of " +
@@ -177,12 +184,7 @@ bool import_conference(const conflist& conf, int number, std::string_view root,
   // DLPATH.LST: every path that no area's first download path accounts for
   // (each area takes one mention of its path) is an additional path.
   std::string dlpath;
-  if (conf.dlpath_lst.empty() || read_whole_file(conf.dlpath_lst, &dlpath) != 0) {
-    ci.dlpath_missing = true;
-    dlpath.clear();
-  } else {
-    ci.files.push_back(ImportedFile{conf.dlpath_lst, dlpath.size(), content_hash(dlpath), false});
-  }
+  ci.dlpath_missing = !read_conference_file(conf.dlpath_lst, &dlpath, &ci);
   std::map<std::string, int> area_paths;
   for (const arealist& a : ci.areas)
     if (!a.path(1).empty()) ++area_paths[path_key(a.path(1))];
@@ -241,11 +243,10 @@ bool import_conference(const conflist& conf, int number, std::string_view root,
   ci.info.LastScanDate = today;
   ci.info.LastAccessDate = today;
   std::string menu;
-  if (conf.conf_dir_file.empty() || read_whole_file(conf.conf_dir_file, &menu) != 0) {
+  if (!read_conference_file(conf.conf_dir_file, &menu, &ci)) {
     ci.menu_missing = true;
     default_dir_format(&ci.info);
   } else {
-    ci.files.push_back(ImportedFile{conf.conf_dir_file, menu.size(), content_hash(menu), false});
     const size_t width = 30;  // the header setting's characters
     const std::string in_db = conference_folder(root, number) + "\\DIRHEAD";
     const size_t slash = conf.conf_dir_file.rfind('\\');
