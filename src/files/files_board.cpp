@@ -130,26 +130,26 @@ void load_conference(int conference) {
   if (readarealist() < 0) give_up("the area list " + list + " could not be loaded");
 }
 
-int find_area(const std::string& spec) {
-  bool digits = !spec.empty() && spec.size() <= 4;
-  for (char c : spec) digits = digits && c >= '0' && c <= '9';
+int find_area(const std::string& which) {
+  bool digits = !which.empty() && which.size() <= 4;
+  for (char c : which) digits = digits && c >= '0' && c <= '9';
   if (digits) {
-    const int n = std::stoi(spec);
+    const int n = std::stoi(which);
     if (n >= 1 && n <= Number_Areas) return n - 1;
-    give_up("conference " + std::to_string(Conference) + " has no area " + spec + " (areas 1 to " +
+    give_up("conference " + std::to_string(Conference) + " has no area " + which + " (areas 1 to " +
             std::to_string(Number_Areas) + ")");
   }
   int found = -1;
   for (int a = 0; a < Number_Areas; ++a) {
-    if (area[a] == nullptr || !equals_no_case(trim_right(area[a]->name()), spec)) continue;
+    if (area[a] == nullptr || !equals_no_case(trim_right(area[a]->name()), which)) continue;
     if (found >= 0)
-      give_up("two areas of conference " + std::to_string(Conference) + " are named \"" + spec +
+      give_up("two areas of conference " + std::to_string(Conference) + " are named \"" + which +
               "\" (" + std::to_string(found + 1) + " and " + std::to_string(a + 1) +
               "): give the number");
     found = a;
   }
   if (found < 0)
-    give_up("conference " + std::to_string(Conference) + " has no area named \"" + spec + "\"");
+    give_up("conference " + std::to_string(Conference) + " has no area named \"" + which + "\"");
   return found;
 }
 

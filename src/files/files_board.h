@@ -45,7 +45,7 @@ void load_conference(int conference);
 // The 0-based number of the area a command-line AREA names: its 1-based
 // number, or its name (any case). Ends the program with kExitSetup when no
 // area (or more than one) fits.
-int find_area(const std::string& spec);
+int find_area(const std::string& which);
 
 // "area 3 (General Utilities)".
 std::string area_label(int a);
