@@ -3,7 +3,6 @@
 // host layer and the console, then runs the program (app/yorl_main.h) or
 // the listing run (areaman/generate.h).
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -73,15 +72,6 @@ const char kUsage[] =
 
 const yorl::ProgramText kProgram = {"yorl", kUsage};
 
-// A conference number: digits only.
-bool parse_conference(const char* text, int* out) {
-  if (text == nullptr || *text == '\0' || std::strlen(text) > 5) return false;
-  for (const char* p = text; *p; ++p)
-    if (*p < '0' || *p > '9') return false;
-  *out = std::atoi(text);
-  return true;
-}
-
 struct LongOptions {
   bool generate = false;
   bool conference_given = false;
@@ -104,7 +94,7 @@ int read_long_options(int argc, char** argv, LongOptions* o) {
       o->generate = true;
     } else if (std::strcmp(a, "--conference") == 0 || std::strncmp(a, "--conference=", 13) == 0) {
       const char* value = a[12] == '=' ? a + 13 : (i + 1 < argc ? argv[++i] : nullptr);
-      if (!parse_conference(value, &o->conference))
+      if (!yorl::parse_number_argument(value, &o->conference))
         return yorl::usage_error(kProgram,
                                  "--conference needs a conference number (0 = main board)");
       o->conference_given = true;

@@ -2,6 +2,7 @@
 #include "core/cli.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,14 @@
 namespace yorl {
 
 bool is_long_option(const char* arg) { return arg != nullptr && arg[0] == '-' && arg[1] == '-'; }
+
+bool parse_number_argument(const char* text, int* out) {
+  if (text == nullptr || *text == '\0' || std::strlen(text) > 5) return false;
+  for (const char* p = text; *p; ++p)
+    if (*p < '0' || *p > '9') return false;
+  *out = std::atoi(text);
+  return true;
+}
 
 int print_usage(const ProgramText& program) {
   std::fputs(program.usage, stdout);

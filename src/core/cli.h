@@ -23,6 +23,10 @@ struct ProgramText {
 // True for a long option: an argument starting with "--".
 bool is_long_option(const char* arg);
 
+// A number argument (a conference number): one to five digits, nothing else.
+// False, and *out unchanged, for anything else or a null text.
+bool parse_number_argument(const char* text, int* out);
+
 // Writes the usage to standard output. Returns 0.
 int print_usage(const ProgramText& program);
 // Writes "<name> <version>" (the version text in UTF-8) and a line feed to

@@ -136,14 +136,6 @@ const Command kCommands[] = {
 
 const yorl::ProgramText kProgram = {"yorl-files", kUsage};
 
-bool parse_number(const char* text, int* out) {
-  if (text == nullptr || *text == '\0' || std::strlen(text) > 5) return false;
-  for (const char* p = text; *p; ++p)
-    if (*p < '0' || *p > '9') return false;
-  *out = std::atoi(text);
-  return true;
-}
-
 // The value of an option: "--name=value" or the next argument.
 const char* value_of(int argc, char** argv, int* i, size_t name_len) {
   const char* a = argv[*i];
@@ -184,7 +176,7 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(a, "--version") == 0) {
       return yorl::print_version(kProgram);
     } else if (is(a, "--conference")) {
-      if (!parse_number(value_of(argc, argv, &i, 12), &o.conference))
+      if (!yorl::parse_number_argument(value_of(argc, argv, &i, 12), &o.conference))
         return yorl::usage_error(here, "--conference needs a conference number (0 = main board)");
     } else if (is(a, "--area")) {
       const char* v = value_of(argc, argv, &i, 6);
