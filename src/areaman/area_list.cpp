@@ -81,6 +81,17 @@ std::string area_list_file(int16_t conference) {
   return conference_folder(YORL_Dir, conference) + "\\AREAS.LST";
 }
 
+std::string conference_unusable(int conference) {
+  if (conference < 0 || conference >= Number_Confs)
+    return "conference " + std::to_string(conference) + " does not exist: PCBoard has " +
+           (Number_Confs == 1 ? std::string("only conference 0")
+                              : "conferences 0 to " + std::to_string(Number_Confs - 1));
+  const std::string list = area_list_file(static_cast<int16_t>(conference));
+  if (fexist(list.c_str()) == 0)
+    return "conference " + std::to_string(conference) + " has no area list (" + list + ")";
+  return "";
+}
+
 void release_area_list() {
   for (int i = 0; i < Number_Areas && i < kMaxAreas; ++i) {
     free_record(area[i]);

@@ -18,6 +18,12 @@ inline constexpr int16_t kAreaListRefused = -3;   // unreadable or too long (aft
 // YORL_Dir.
 std::string area_list_file(int16_t conference);
 
+// Why a conference named on a command line (yorl --generate, yorl-files)
+// cannot be worked on: "conference 7 does not exist: PCBoard has conferences
+// 0 to 3" or "conference 2 has no area list (<its file>)"; "" when it exists
+// and has an area list. PCBoard's conferences must be loaded.
+std::string conference_unusable(int conference);
+
 // Loads the list of conference `Conference` (which must name a loaded
 // conference). Returns the number of areas loaded (the two upload areas
 // included) and sets Number_Areas to it; kAreaListDeclined when the file is

@@ -139,13 +139,8 @@ void check_config() {
 std::vector<int> chosen_conferences(int conference) {
   std::vector<int> out;
   if (conference != kGenerateAll) {
-    if (conference >= Number_Confs)
-      no_setup("conference " + std::to_string(conference) + " does not exist: PCBoard has " +
-               (Number_Confs == 1 ? std::string("only conference 0")
-                                  : "conferences 0 to " + std::to_string(Number_Confs - 1)));
-    const std::string list = area_list_file(static_cast<int16_t>(conference));
-    if (fexist(list.c_str()) == 0)
-      no_setup("conference " + std::to_string(conference) + " has no area list (" + list + ")");
+    const std::string unusable = conference_unusable(conference);
+    if (!unusable.empty()) no_setup(unusable);
     out.push_back(conference);
     return out;
   }

@@ -119,15 +119,11 @@ void open_board(bool print_writes) {
 }
 
 void load_conference(int conference) {
-  if (conference < 0 || conference >= Number_Confs)
-    give_up("conference " + std::to_string(conference) + " does not exist: PCBoard has " +
-            (Number_Confs == 1 ? std::string("only conference 0")
-                               : "conferences 0 to " + std::to_string(Number_Confs - 1)));
-  const std::string list = area_list_file(static_cast<int16_t>(conference));
-  if (fexist(list.c_str()) == 0)
-    give_up("conference " + std::to_string(conference) + " has no area list (" + list + ")");
+  const std::string unusable = conference_unusable(conference);
+  if (!unusable.empty()) give_up(unusable);
   Conference = static_cast<int16_t>(conference);
-  if (readarealist() < 0) give_up("the area list " + list + " could not be loaded");
+  if (readarealist() < 0)
+    give_up("the area list " + area_list_file(Conference) + " could not be loaded");
 }
 
 int find_area(const std::string& which) {
