@@ -38,8 +38,6 @@ Format parse_format(const std::string& name, const std::vector<std::string>& all
   give_up(command + ": unknown --format " + name + " (formats: " + list + ")");
 }
 
-std::string upper(std::string s) { return upper_ascii(std::move(s)); }
-
 // The description a file gets when none is given: the configured default.
 std::string default_description() { return trim_right(Settings.Def_Desc); }
 
@@ -113,7 +111,7 @@ bool find_on_disk(int a, const std::string& name, con::FindData* d, std::string*
 std::set<std::string> listed_names(int a) {
   std::set<std::string> out;
   for (const AreaEntry& e : area_entries(a))
-    if (e.entry.type == kAdbHeader) out.insert(upper(adb_file_name(e.entry)));
+    if (e.entry.type == kAdbHeader) out.insert(upper_ascii(adb_file_name(e.entry)));
   return out;
 }
 
@@ -208,7 +206,7 @@ void resolve_add_file(int a, const std::string& arg, con::FindData* d, std::stri
             "list it");
   const bool bare = arg.find_first_of("/\\") == std::string::npos && !looks_dos(arg);
   if (bare) {
-    if (find_on_disk(a, upper(name), d, dos)) return;
+    if (find_on_disk(a, upper_ascii(name), d, dos)) return;
     if (con::dos_stat(arg, d) == 0) give_up(arg + " is not in a download path of " + area_label(a));
     give_up(arg + ": no such file in the download paths of " + area_label(a));
   }
@@ -346,7 +344,7 @@ int run_import(const Options& o) {
   std::vector<PendingEntry> entries;
   auto take = [&](AdbEntry e, int line) {
     if (e.type == kAdbHeader) {
-      const std::string name = upper(adb_file_name(e));
+      const std::string name = upper_ascii(adb_file_name(e));
       const bool is_listed = listed.count(name) != 0;
       if (is_listed && !o.replace) {
         fail(input + ":" + std::to_string(line) + ": " + name + " is listed in " + area_label(a) +
