@@ -19,7 +19,7 @@ bool holds_line(std::string_view bat, const std::string& line) {
   while (at < bat.size()) {
     size_t lf = bat.find('\n', at);
     if (lf == std::string_view::npos) lf = bat.size();
-    std::string l = trim_right(std::string(bat.substr(at, lf - at)));
+    std::string l(bat.substr(at, lf - at));
     while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
     size_t lead = l.find_first_not_of(' ');
     if (lead != std::string::npos && equals_no_case(l.substr(lead), line)) return true;
