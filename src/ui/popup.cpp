@@ -56,6 +56,18 @@ Notice notice;
 // screen below its question.
 bool keep_notice = false;
 
+// keep_notice set for as long as it lives (and put back as it was after).
+class NoticeKept {
+ public:
+  NoticeKept() : was_(keep_notice) { keep_notice = true; }
+  ~NoticeKept() { keep_notice = was_; }
+  NoticeKept(const NoticeKept&) = delete;
+  NoticeKept& operator=(const NoticeKept&) = delete;
+
+ private:
+  bool was_;
+};
+
 void put_back_notice() {
   if (!notice.active) return;
   notice.active = false;
@@ -102,8 +114,7 @@ void playback_error(const char* text) {
   int32_t scratch = 0;
 
   con::con_window(2, 12, 80, 25);
-  const bool keep = keep_notice;
-  keep_notice = true;
+  const NoticeKept kept;
   message(col_errormsg, col_errormsg, text, &scratch, 0, 0);
   con::con_window(1, 1, 80, 12);
   for (;;) {
@@ -128,7 +139,6 @@ void playback_error(const char* text) {
   con::con_gotoxy(ti.curx, ti.cury);
   M_puttext(1, 1, 80, 25, screen);
   con::far_free(screen);
-  keep_notice = keep;
   no_memfree = saved_memfree;
   in_playback_dialogue = false;
 }
@@ -318,11 +328,11 @@ int16_t tmessage(uint8_t bordercolour, uint8_t textcolour, const char* text) {
   status_save = save;
   status_active = true;
   int32_t scratch = 0;
-  // The status popup stays until tmessage_undo, whatever comes after it.
-  const bool keep = keep_notice;
-  keep_notice = true;
-  message(bordercolour, textcolour, text, &scratch, 0, 0);
-  keep_notice = keep;
+  {
+    // The status popup stays until tmessage_undo, whatever comes after it.
+    const NoticeKept kept;
+    message(bordercolour, textcolour, text, &scratch, 0, 0);
+  }
   if (!on_screen) status_right = status_left - 1;  // nothing to put back
   return 0;
 }
@@ -340,13 +350,14 @@ int16_t tmessage_undo() {
 int16_t c_break() {
   int32_t scratch = 0;
   in_break = true;
-  const bool keep = keep_notice;
-  keep_notice = true;
-  int16_t key = message(col_errormsg, col_errormsg,
-                        "Control-Break Detected,Select y/N,,Are you sure you wish to terminate "
-                        "YORL?,,All data will be lost!,",
-                        &scratch, 2, 0);
-  keep_notice = keep;
+  int16_t key;
+  {
+    const NoticeKept kept;
+    key = message(col_errormsg, col_errormsg,
+                  "Control-Break Detected,Select y/N,,Are you sure you wish to terminate "
+                  "YORL?,,All data will be lost!,",
+                  &scratch, 2, 0);
+  }
   in_break = false;
   if (key != 'y' && key != 'Y') return 1;
   con::con_window(1, 1, con::kScreenCols, con::con_rows());
