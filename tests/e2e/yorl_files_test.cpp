@@ -6,7 +6,6 @@
 // lines, and runs at once while yorl keeps loading and saving the same area.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -454,30 +453,6 @@ TEST_F(FilesOnDemo, PendingEntriesFollowTheirAreaWhenAreasAreRenumbered) {
   for (int a = 1; a <= 6; ++a) EXPECT_EQ(files_of(a).count("GONE.ZIP"), 0u) << a;
 }
 
-pid_t spawn(const std::string& path, const std::vector<std::string>& args,
-            const std::map<std::string, std::string>& env, const std::string& cwd,
-            const std::string& out_host) {
-  std::vector<std::string> argv_s = {path};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : argv_s) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_s;
-  for (const auto& [k, v] : env) env_s.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& s : env_s) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out_host.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
-  pid_t pid = -1;
-  if (posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&fa);
-  return pid;
-}
-
 // Many runs at once, while yorl opens and leaves the same area again and
 // again (each time taking the pending file in and saving): afterwards every
 // file stands in the area exactly once, and in its DIR file.
@@ -495,8 +470,8 @@ TEST_F(FilesOnDemo, RunsAtOnceWhileYorlTakesTheAreaInLoseNothing) {
   for (int i = 0; i < kRuns; ++i) {
     std::vector<std::string> args = {"add", "1", "CONC" + std::to_string(i) + ".TXT"};
     if (i % 3 == 0) args.push_back("--diz");
-    pids.push_back(spawn(test::program_file("yorl-files"), args, e, board.host("YORL"),
-                         board.host("OUT/" + std::to_string(i))));
+    pids.push_back(test::spawn_file(test::program_file("yorl-files"), args, e,
+                                    board.host("OUT/" + std::to_string(i)), board.host("YORL")));
     ASSERT_GT(pids.back(), 0);
   }
   std::string keys;

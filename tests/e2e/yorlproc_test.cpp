@@ -2,8 +2,6 @@
 // a temporary board with PCBOARD.DAT, CNAMES and upload DIR files built here,
 // checking what it prints, its exit codes and the exact bytes it appends to
 // PUBDIR.ADB / PRIVDIR.ADB.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -817,28 +815,6 @@ class ProcMergeTest : public ProcTest {
   }
 };
 
-pid_t spawn(const std::string& path, const std::vector<std::string>& args,
-            const std::map<std::string, std::string>& env, const std::string& out_host) {
-  std::vector<std::string> argv_s = {path};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : argv_s) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_s;
-  for (const auto& [k, v] : env) env_s.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& s : env_s) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out_host.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&fa);
-  return pid;
-}
-
 // Many nodes' runs at once while yorl loads the public upload area again and
 // again (half of the loads saved back, as leaving the File Manager does, half
 // only released, as a tool that reads the area does): afterwards every upload
@@ -878,8 +854,9 @@ TEST_F(ProcMergeTest, ConcurrentRunsAndLoadsOfTheUploadAreaLoseNothing) {
   for (int i = 0; i < kUploads; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "up%02d.zip", i);
-    pid_t pid = spawn(program_file("yorlproc"), {std::string("C:\\PCB\\UPLOAD\\") + name, "UPLOAD"},
-                      env, board_.host("OUT/" + std::to_string(i)));
+    pid_t pid =
+        spawn_file(program_file("yorlproc"), {std::string("C:\\PCB\\UPLOAD\\") + name, "UPLOAD"},
+                   env, board_.host("OUT/" + std::to_string(i)));
     ASSERT_GT(pid, 0);
     pids.push_back(pid);
   }

@@ -2,6 +2,8 @@
 // and runs of the real programs on it through the headless console.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -64,6 +66,15 @@ std::string program_file(const std::string& program);
 // Runs any executable by its host path, with the same environment and
 // options as run_program (the tools in the build's tools directory, e.g.).
 RunResult run_file(const TempBoard& board, const std::string& path, const RunOptions& opt);
+
+// Starts an executable by its host path without waiting for it, with
+// exactly the environment given, standard output and error both written to
+// the host file out_host, and the working directory cwd (unchanged when
+// empty). Returns its process id (reap it with waitpid), or -1 when it could
+// not be started.
+pid_t spawn_file(const std::string& path, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env, const std::string& out_host,
+                 const std::string& cwd = "");
 
 // The path of a built helper tool (mkhelp, mkdemo) in the build's tools
 // directory.
