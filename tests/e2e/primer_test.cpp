@@ -17,6 +17,7 @@
 #include "core/area_record.h"
 #include "core/areainfo.h"
 #include "core/yorl_cfg.h"
+#include "support/dos_text.h"
 #include "support/e2e.h"
 #include "support/real_fixtures.h"
 #include "support/tmux_session.h"
@@ -24,21 +25,12 @@
 namespace yorl {
 namespace {
 
+using test::crlf;
 using test::RunOptions;
 using test::RunResult;
 using test::TempBoard;
 
 std::string fixture(const std::string& name) { return test::real_fixture("tsbbs/" + name); }
-
-// The bytes PCBoard wrote: every LF with its CR.
-std::string crlf(const std::string& lf) {
-  std::string out;
-  for (char c : lf) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 // The lines of a text file without line ends and trailing blanks.
 std::vector<std::string> lines_of(const std::string& text) {

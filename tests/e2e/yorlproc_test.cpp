@@ -26,6 +26,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/heap.h"
+#include "support/dos_text.h"
 #include "support/e2e.h"
 #include "support/files.h"
 #include "support/real_fixtures.h"
@@ -37,15 +38,6 @@ namespace {
 constexpr int kLine = 50;
 
 // ---- Fixture texts ---------------------------------------------------------
-
-std::string crlf(const std::string& lf_text) {
-  std::string out;
-  for (char c : lf_text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 std::string pcboard_dat(const std::string& cnames) {
   std::string text;
