@@ -29,6 +29,7 @@
 set -e
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
+sh scripts/deps.sh build
 BUILD=${YORL_BUILD_DIR:-build-bench}
 case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
 RUNS=${YORL_BENCH_RUNS:-5}
