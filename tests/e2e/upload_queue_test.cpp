@@ -5,9 +5,7 @@
 // a hundred uploads while yorl merges the upload area again and again. A
 // real DOS peer (DOSBox, when it can start here) appends to the queue while
 // the runner follows it.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,24 +117,10 @@ class QueueTest : public ::testing::Test {
   // Starts a queue runner that follows the queue; its output goes to the
   // host file `log`.
   pid_t start_runner(const std::vector<std::string>& extra = {}, const std::string& log = ".run") {
-    std::vector<std::string> args = {program_file("yorlproc"), "--queue"};
+    std::vector<std::string> args = {"--queue"};
     args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (auto& s : args) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_s;
-    for (const auto& [k, v] : env()) env_s.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& s : env_s) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    const std::string out = board_.host(log);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, args[0].c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
+    const pid_t pid = spawn_file(program_file("yorlproc"), args, env(), board_.host(log), "",
+                                 /*append=*/true);
     if (pid > 0) running_.push_back(pid);
     return pid;
   }

@@ -69,12 +69,12 @@ RunResult run_file(const TempBoard& board, const std::string& path, const RunOpt
 
 // Starts an executable by its host path without waiting for it, with
 // exactly the environment given, standard output and error both written to
-// the host file out_host, and the working directory cwd (unchanged when
-// empty). Returns its process id (reap it with waitpid), or -1 when it could
-// not be started.
+// the host file out_host (made anew, or added to when append is set), and
+// the working directory cwd (unchanged when empty). Returns its process id
+// (reap it with waitpid), or -1 when it could not be started.
 pid_t spawn_file(const std::string& path, const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& env, const std::string& out_host,
-                 const std::string& cwd = "");
+                 const std::string& cwd = "", bool append = false);
 
 // The path of a built helper tool (mkhelp, mkdemo) in the build's tools
 // directory.
