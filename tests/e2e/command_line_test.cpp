@@ -27,10 +27,6 @@ const char kVersion[] =
     "0.92\xC3\x9F"
     "a";
 
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 using test::read_file;
 
 struct Program {

@@ -59,11 +59,6 @@ std::string pcb_entry(const std::string& name, const std::string& who = "Ann Cal
   return dos_lines({buf, std::string(31, ' ') + "| Uploaded by: " + who});
 }
 
-size_t count_of(const std::string& hay, const std::string& needle) {
-  size_t n = 0;
-  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-  return n;
-}
 // Occurrences of a file name in the headers of a database image.
 size_t headers_named(const std::string& db, const std::string& base, const std::string& ext) {
   size_t n = 0;

@@ -21,13 +21,10 @@ namespace yorl {
 namespace {
 
 using nlohmann::json;
+using test::has;
 using test::RunOptions;
 using test::RunResult;
 using test::TempBoard;
-
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 struct FilesOnDemo : ::testing::Test {
   void SetUp() override {

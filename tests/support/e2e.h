@@ -101,6 +101,17 @@ std::map<std::string, FileState> snapshot(const TempBoard& board);
 std::vector<std::string> changed_files(const std::map<std::string, FileState>& before,
                                        const std::map<std::string, FileState>& after);
 
+// Whether text holds part.
+inline bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+// How many times needle stands in hay (overlapping ones too).
+inline size_t count_of(const std::string& hay, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+  return n;
+}
+
 // Splits a headless dump into its frames: each frame is the text rows that
 // follow one "=== snap" line.
 std::vector<std::vector<std::string>> dump_frames(const std::string& dump);
