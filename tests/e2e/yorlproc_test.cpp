@@ -648,9 +648,8 @@ TEST_F(ProcTest, LongEntriesStayOneGroup) {
 
 // ---- Real PCBoard DIR files ----------------------------------------------------
 
-std::string real_fixture(const std::string& name) {
-  return crlf(read_file(test::real_fixtures_dir() + "/tsbbs/" + name));
-}
+// A Tool Shop DIR file with its CR LF given back.
+std::string tool_shop_dir(const std::string& name) { return crlf(real_fixture("tsbbs/" + name)); }
 
 TEST_F(ProcTest, EntriesOfRealDirFiles) {
   YORL_SKIP_WITHOUT_REAL_FIXTURES();
@@ -697,7 +696,7 @@ TEST_F(ProcTest, EntriesOfRealDirFiles) {
   };
   for (const Case& c : cases) {
     std::string rel = host_rel(c.priv ? confs_[1].priv_dir : confs_[1].pub_dir);
-    board_.write(rel, real_fixture(c.file));
+    board_.write(rel, tool_shop_dir(c.file));
     std::filesystem::remove(board_.host(upload_rel(1, c.priv)));
     RunResult r = proc({c.name, "UPLOAD"});
     ASSERT_EQ(r.status, 0) << c.file << " " << c.name << ": " << r.out;
@@ -711,7 +710,7 @@ TEST_F(ProcTest, EntriesOfRealDirFiles) {
 // header names that file.
 TEST_F(ProcTest, EveryEntryOfARealDirFile) {
   YORL_SKIP_WITHOUT_REAL_FIXTURES();
-  std::string bytes = real_fixture("DLDIR1");
+  std::string bytes = tool_shop_dir("DLDIR1");
   board_.write(host_rel(confs_[0].pub_dir), bytes);
   std::istringstream in(read_file(test::real_fixtures_dir() + "/tsbbs/DLDIR1"));
   std::string line;
