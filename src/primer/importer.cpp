@@ -263,7 +263,14 @@ bool import_conference(const conflist& conf, int number, std::string_view root,
       default_dir_format(&ci.info);
     }
     if (!ci.header_path.empty()) {
-      ci.header_bytes = std::move(menu);
+      // The conference DIR file is written from the header with a blank in
+      // place of each CR, so the copy keeps its line ends as bare LFs: the
+      // menu then comes back byte for byte, with no blank added to a line.
+      std::string lf;
+      lf.reserve(menu.size());
+      for (size_t i = 0; i < menu.size(); ++i)
+        if (!(menu[i] == '\r' && i + 1 < menu.size() && menu[i + 1] == '\n')) lf += menu[i];
+      ci.header_bytes = std::move(lf);
       ci.info.ConfDirHeader = ci.header_path;
     }
   }

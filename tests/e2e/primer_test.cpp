@@ -193,7 +193,7 @@ TEST_F(ToolShop, ImportReportsWhatItFound) {
   EXPECT_EQ(info[8 * 30], 'V');
   EXPECT_EQ(info[9 * 30], 0);
   EXPECT_EQ(std::string(info.data() + 570, 21), std::string("C:\\YORL\\MAIN\\DIRHEAD\0", 21));
-  EXPECT_EQ(board.read("c/YORL/MAIN/DIRHEAD"), crlf(fixture("DIR")));
+  EXPECT_EQ(board.read("c/YORL/MAIN/DIRHEAD"), fixture("DIR"));  // bare LF line ends
   // 79 areas and two upload areas; sort bytes 0, 1 and 2 mapped back.
   const std::string list = board.read("c/YORL/MAIN/AREAS.LST");
   ASSERT_EQ(list.size(), 81u * kAreaRecordSize);
@@ -278,6 +278,7 @@ TEST_F(ToolShop, RoundTripThroughYorl) {
   EXPECT_EQ(r.status, 1) << r.err << board.read("popups.log");
   EXPECT_EQ(board.read("u/PCB/GEN/DIR.LST"), fixture("DIR.LST"));
   EXPECT_EQ(sorted_lines(board.read("u/PCB/GEN/DLPATH.LST")), sorted_lines(fixture("DLPATH.LST")));
+  EXPECT_EQ(board.read("u/PCB/GEN/DIR"), crlf(fixture("DIR")));  // the menu byte for byte
   for (const char* f : {"DIR", "DLDIR1", "DLDIR12", "DLDIR78", "PRIVATE"})
     EXPECT_EQ(lines_of(board.read("u/PCB/GEN/" + std::string(f))), lines_of(fixture(f))) << f;
   EXPECT_EQ(board.read("u/PCB/GEN/DLDIR1").find("\r\n"), 0u);  // DOS line ends
