@@ -179,6 +179,48 @@ MergeResult adb_merge(std::string_view db, std::string_view waiting, MergeKind k
                                     : merge_pending(db, waiting, std::move(r));
 }
 
+int adb_entry_count(std::string_view db) {
+  int n = 0;
+  for (const AdbGroup& g : adb_split_groups(bytes_of(db), db.size() - db.size() % kAdbLineSize))
+    if (!g.skip) ++n;
+  return n;
+}
+
+MergeResult adb_merge_capped(std::string_view db, std::string_view waiting, MergeKind kind,
+                             int max_entries, std::string* rest) {
+  rest->clear();
+  MergeResult all = adb_merge(db, waiting, kind);
+  if (adb_entry_count(all.bytes) <= max_entries) return all;
+  // The places the waiting file may be cut: after each group that is not a
+  // replace mark (or other skipped group), which belongs to what follows.
+  const std::string_view whole = waiting.substr(0, waiting.size() - all.waiting_cut);
+  std::vector<size_t> cuts{0};
+  for (const AdbGroup& g : adb_split_groups(bytes_of(whole), whole.size()))
+    if (!g.skip) cuts.push_back((g.first + static_cast<size_t>(g.count)) * kAdbLineSize);
+  // More of the waiting file never gives fewer entries, so the longest run
+  // that fits is found by halving.
+  size_t lo = 0, hi = cuts.size() - 1;  // cuts[lo] fits, cuts[hi] does not
+  MergeResult best = adb_merge(db, whole.substr(0, 0), kind);
+  if (adb_entry_count(best.bytes) > max_entries) {
+    rest->assign(whole);
+    best.waiting_cut = all.waiting_cut;
+    return best;
+  }
+  while (hi - lo > 1) {
+    const size_t mid = lo + (hi - lo) / 2;
+    MergeResult r = adb_merge(db, whole.substr(0, cuts[mid]), kind);
+    if (adb_entry_count(r.bytes) <= max_entries) {
+      lo = mid;
+      best = std::move(r);
+    } else {
+      hi = mid;
+    }
+  }
+  rest->assign(whole.substr(cuts[lo]));
+  best.waiting_cut = all.waiting_cut;
+  return best;
+}
+
 void adb_put_replace_mark(unsigned char* line, uint16_t seq, std::string_view name,
                           std::string_view ext) {
   adb_put_header(line, seq, name, ext, 0, 0);

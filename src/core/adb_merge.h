@@ -47,6 +47,24 @@ struct MergeResult {
 
 MergeResult adb_merge(std::string_view db, std::string_view waiting, MergeKind kind);
 
+// The most entries (groups of any kind that are not skipped: files and
+// comment lines) an area database may hold: the entry table holds one more,
+// the spare the File Manager works with, so every database within the
+// limit can be loaded.
+inline constexpr int kAreaEntryLimit = 3000;
+
+// The entries (not skipped groups) of a database image.
+int adb_entry_count(std::string_view db);
+
+// adb_merge of as much of the waiting file as keeps the database within
+// `max_entries`: the longest run of its first groups (a replace mark stays
+// with the entry after it) whose merge does not pass the limit. The bytes
+// of the waiting file after that run go to *rest ("" when all of it was
+// merged): they stay waiting. A database that holds more than the limit
+// already takes nothing (its waiting file stays whole).
+MergeResult adb_merge_capped(std::string_view db, std::string_view waiting, MergeKind kind,
+                             int max_entries, std::string* rest);
+
 // The replace mark of a file: one type-4 line, sequence number seq, the
 // name at byte 3 and the extension at byte 12 as in a header line, and the
 // tag "REPLACE" at byte 22.

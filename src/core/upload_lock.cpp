@@ -107,6 +107,21 @@ int finish_upload_merge(std::string_view dos_path, platform::DosFile* file) {
   return r;
 }
 
+int keep_upload_rest(std::string_view dos_path, platform::DosFile* file, std::string_view rest) {
+  // The held file keeps its lock until the new one is in place.
+  platform::SafeWriter out;
+  int r = out.open(dos_path, false) == platform::kFileOk ? 0 : -1;
+  if (r == 0 && !rest.empty() &&
+      out.file().write(rest.data(), rest.size()) != static_cast<long>(rest.size()))
+    r = -1;
+  if (r == 0 && out.commit() != 0) r = -1;
+  if (r != 0) out.abort();
+  const platform::FileFailure why = platform::last_file_failure();
+  file->close();
+  if (r != 0) platform::restore_file_failure(why);
+  return r;
+}
+
 bool adb_image_holds(std::string_view image, const std::string& key) {
   const auto* data = reinterpret_cast<const unsigned char*>(image.data());
   const size_t size = image.size() - image.size() % kAdbLineSize;

@@ -53,6 +53,14 @@ int open_upload_for_merge(std::string_view dos_path, platform::DosFile* out);
 // the host layer's last failure is then the delete's).
 int finish_upload_merge(std::string_view dos_path, platform::DosFile* file);
 
+// Ends a merge that took only part of the file (the area had no room for
+// the rest): the file is replaced, through the safe replacement and still
+// under the lock, by `rest`, the lines that were not merged, then closed.
+// An appender waiting for the lock finds the new file under the name. 0, or
+// -1 when the replacement failed (the old file stays whole: its merged
+// entries are left out by the next merge).
+int keep_upload_rest(std::string_view dos_path, platform::DosFile* file, std::string_view rest);
+
 // ---- Appending one entry, at most once -------------------------------------
 
 enum class UploadAppend {

@@ -16,6 +16,7 @@
 #include "core/fields.h"
 #include "core/fileutil.h"
 #include "core/pending_file.h"
+#include "core/text.h"
 #include "core/upload_lock.h"
 #include "core/written_list.h"
 #include "db/desc_store.h"
@@ -42,6 +43,9 @@ std::vector<std::string> g_unnamed;
 // The loaded table came from a database that could not be read: saving it
 // would replace the real contents with what little is in memory.
 bool g_keep_database = false;
+
+// Entries the last merge of a waiting file left there (the area was full).
+int g_left_waiting = 0;
 
 // This program's lock on the loaded area (core/area_lock.h), held from the
 // load until the entries are saved or dropped.
@@ -143,7 +147,10 @@ int merge_waiting_file(const std::string& waiting_path, MergeKind kind) {
     // There is a database but it cannot be read: leave both alone.
     return fail("Couldn't read the area database", dirbbspath, kWait);
   }
-  const MergeResult merged = adb_merge(db, uploads, kind);
+  // What would take the area past the database's limit stays waiting, so
+  // the area can still be loaded.
+  std::string rest;
+  const MergeResult merged = adb_merge_capped(db, uploads, kind, kAreaEntryLimit, &rest);
   if (merged.added + merged.replaced > 0 || merged.db_cut != 0 || !have_db) {
     platform::SafeWriter out;
     const std::string& bytes = merged.bytes;
@@ -159,11 +166,27 @@ int merge_waiting_file(const std::string& waiting_path, MergeKind kind) {
           dirbbspath, kWait);
     }
   }
-  if (finish_upload_merge(waiting_path, &up) != 0)
+  if (!rest.empty()) {
+    const int left = adb_entry_count(rest);
+    g_left_waiting = left;
+    if (keep_upload_rest(waiting_path, &up, rest) != 0)
+      write_failure(
+          title, pending ? "Couldn't shorten the pending file" : "Couldn't shorten the upload file",
+          waiting_path, "Its merged entries are in the area and are not added again.");
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "%s,,,The area is full: it holds %i entries at most.,%i %s of %s did not fit,"
+                  "and %s waiting there. Remove entries from the area,to make room for them.,",
+                  pending ? "Pending Entries" : "Upload Merge", kAreaEntryLimit, left,
+                  left == 1 ? "entry" : "entries", no_commas(waiting_path).c_str(),
+                  left == 1 ? "is" : "are");
+    error(text, 3000);
+  } else if (finish_upload_merge(waiting_path, &up) != 0) {
     write_failure(title,
                   pending ? "Couldn't remove the merged pending file"
                           : "Couldn't remove the merged upload file",
                   waiting_path, "Its entries are in the area and are not added again.");
+  }
   if (merged.db_cut != 0) report_cut_tail(dirbbspath, merged.db_cut);
   if (merged.waiting_cut != 0) report_cut_tail(waiting_path, merged.waiting_cut);
   return merged.added + merged.replaced;
@@ -298,15 +321,21 @@ std::string area_pending_path(int conference, int a) {
 int merge_pending_area(int a) {
   if (a < 0 || a >= Number_Areas || area[a] == nullptr) return 0;
   if (fexist(area_pending_path(Conference, a).c_str()) == 0) return 0;
+  // The File Manager of another yorl would save over the merge: the entries
+  // wait for that yorl's next save of the conference.
+  if (area_edited_elsewhere(YORL_Dir, Conference, a)) return 0;
+  g_left_waiting = 0;
   if (readfilelist(a, 1) < 0) {
     Current_Area = -1;
     return -1;
   }
+  const int left = g_left_waiting;
   const int r = savefilelist(a);
   desc_freeall();
   if (r != 0) return -1;
   // Saved sorted: the DIR file is what is left to write.
   area[a]->set_update_flag(kAreaNeedsDirFile);
+  if (left > 0) return kMergeAreaFull;
   return fexist(area_pending_path(Conference, a).c_str()) == 0 ? 1 : -1;
 }
 

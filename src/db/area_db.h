@@ -45,6 +45,9 @@ std::string area_pending_path(int conference, int area);
 // one of the two upload areas first merges its upload file into the
 // database; loading any area merges its pending file (which also counts
 // as a database when none is there yet) and flags the area for a re-sort.
+// A merge takes only what keeps the database within kAreaEntryLimit
+// (core/adb_merge.h): the rest stays in its waiting file, with a popup, and
+// the area loads.
 // While the entries are loaded the area's lock (core/area_lock.h) is held
 // shared; freefilelist and savefilelist give it back. An area already
 // loaded is released first.
@@ -59,8 +62,14 @@ int readfilelist(int a, int mode);
 // count and bytes taken from its download paths; the area is then flagged
 // for a new DIR file. Used before PCBoard's files are written (the
 // unattended listing run, yorl-files --write-dir). No area may be loaded.
+// An area that another yorl edits (core/area_lock.h) is left as it is
+// (result 0): that yorl merges the file at its next save of the conference.
 // Returns 1 when merged, 0 when there was no pending file, -1 when the merge
-// or the save failed (after its popup; the pending file stays).
+// or the save failed (after its popup; the pending file stays), or
+// kMergeAreaFull when what fits was merged and saved but the rest would
+// take the area past the database's limit (kAreaEntryLimit): it stays in
+// the pending file (after a popup that says so).
+inline constexpr int kMergeAreaFull = 2;
 int merge_pending_area(int a);
 
 // readfilelist(a, 0) without the sort: the table stays in the order of the

@@ -181,4 +181,34 @@ std::vector<AreaEntry> area_entries(int a) {
   return out;
 }
 
+int entry_room(int a) {
+  const int have = static_cast<int>(area_entries(a).size());
+  return have >= kAreaEntryLimit ? 0 : kAreaEntryLimit - have;
+}
+
+std::vector<PendingEntry> entries_that_fit(int a, std::vector<PendingEntry> entries) {
+  int room = entry_room(a);
+  const int initial_room = room;
+  std::vector<PendingEntry> kept;
+  std::vector<std::string> refused;
+  for (PendingEntry& e : entries) {
+    if (!e.replace && room == 0) {
+      refused.push_back(e.entry.type == kAdbHeader ? adb_file_name(e.entry) : "a comment line");
+      continue;
+    }
+    if (!e.replace) --room;
+    kept.push_back(std::move(e));
+  }
+  if (refused.empty()) return kept;
+  constexpr size_t kNamed = 10;
+  std::string names;
+  for (size_t k = 0; k < refused.size() && k < kNamed; ++k)
+    names += (k == 0 ? "" : ", ") + platform::cp437_to_utf8(refused[k]);
+  if (refused.size() > kNamed) names += " and " + std::to_string(refused.size() - kNamed) + " more";
+  fail(area_label(a) + " is full: an area holds at most " + std::to_string(kAreaEntryLimit) +
+       " entries (files and comment lines) and has room for " + std::to_string(initial_room) +
+       " more (the waiting ones counted); not added: " + names);
+  return kept;
+}
+
 }  // namespace yorl::files

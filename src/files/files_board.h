@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/adb_line.h"
+#include "core/pending_file.h"
 
 namespace yorl::files {
 
@@ -59,5 +60,17 @@ struct AreaEntry {
 // The entries of area a: its database with its upload file and pending
 // file merged in memory, in the order of the file (nothing is written).
 std::vector<AreaEntry> area_entries(int a);
+
+// The entries that may still be added to area a: the database's limit
+// (kAreaEntryLimit, core/adb_merge.h) less its entries with the waiting
+// ones (area_entries); 0 when it is full. Past the limit the area could no
+// longer be loaded.
+int entry_room(int a);
+
+// Keeps of `entries` (in order) those that fit area a: every entry that
+// replaces a listed one (it adds nothing) and the others up to the room
+// left. The rest are refused: the run fails with a message that names the
+// area, the limit and the refused names; none of them is to be written.
+std::vector<PendingEntry> entries_that_fit(int a, std::vector<PendingEntry> entries);
 
 }  // namespace yorl::files

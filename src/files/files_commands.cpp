@@ -7,6 +7,7 @@
 #include "core/area_lock.h"
 #include "core/desc_lists.h"
 #include "core/dir_line.h"
+#include "core/fileutil.h"
 #include "core/pending_file.h"
 #include "core/text.h"
 #include "db/area_db.h"
@@ -131,8 +132,21 @@ void write_dir_now(int a) {
          "): " + con::last_file_failure_text());
     return;
   }
+  const std::string pending = area_pending_path(Conference, a);
   if (merge_pending_area(a) < 0) {
-    fail("the pending entries of " + area_label(a) + " could not be merged; they wait for yorl");
+    if (fexist(pending.c_str()) != 0) {
+      fail("the pending entries of " + area_label(a) + " could not be merged; they wait for yorl");
+      return;
+    }
+    // Taken into the database, whose sorted save then failed: the entries
+    // are listed, and an empty pending file is the mark that makes the next
+    // save of the conference (yorl, yorl --generate) sort the area and write
+    // its DIR file.
+    append_pending(pending, {});
+    fail("the new entries are in the database of " + area_label(a) +
+         ", but it could not be saved sorted, so its DIR file (" + host_of(area[a]->dirfile()) +
+         ") was not written; yorl writes it with its next save of the conference, or yorl "
+         "--generate");
     return;
   }
   // Only this area's DIR file: the others are yorl's to write.
@@ -151,7 +165,10 @@ void write_dir_now(int a) {
 
 // Appends the entries to the area's pending file (and writes the DIR file
 // with --write-dir). Returns true when they were written.
-bool submit(int a, const std::vector<PendingEntry>& entries, const Options& o) {
+bool submit(int a, std::vector<PendingEntry> all, const Options& o) {
+  // What would take the area past the database's limit is refused here,
+  // so the area can still be loaded once the rest is merged.
+  const std::vector<PendingEntry> entries = entries_that_fit(a, std::move(all));
   if (entries.empty()) return true;
   const std::string path = area_pending_path(Conference, a);
   long cut = 0;
@@ -294,7 +311,7 @@ int run_add(const Options& o) {
     listed.insert(f.d.name);
     entries.push_back(std::move(p));
   }
-  submit(a, entries, o);
+  submit(a, std::move(entries), o);
   return kExitOk;
 }
 
@@ -328,7 +345,7 @@ int run_scan(const Options& o) {
       for (const PendingEntry& e : entries) std::fputs(entry_text(e.entry).c_str(), stdout);
       continue;
     }
-    submit(a, entries, o);
+    submit(a, std::move(entries), o);
   }
   return kExitOk;
 }
@@ -388,7 +405,7 @@ int run_import(const Options& o) {
       take(std::move(e), f.line);
     }
   }
-  submit(a, entries, o);
+  submit(a, std::move(entries), o);
   return kExitOk;
 }
 

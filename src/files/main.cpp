@@ -79,9 +79,12 @@ const char kAddUsage[] =
     "                its old one (without it, such a file is refused)\n"
     "  --write-dir   merge and write the area's DIR file now (when no yorl holds\n"
     "                the area)\n"
-    "Exit status: 0 added; 1 some names were refused (listed already) or a file\n"
-    "could not be written; 2 a FILE is missing, has no DOS name or lies outside\n"
-    "the area's download paths (then nothing is added).\n";
+    "An area holds at most 3000 entries (files and comment lines, those still\n"
+    "waiting in its pending file counted): entries past that are refused and\n"
+    "named, so the area can still be opened.\n"
+    "Exit status: 0 added; 1 some names were refused (listed already, or the\n"
+    "area is full) or a file could not be written; 2 a FILE is missing, has no\n"
+    "DOS name or lies outside the area's download paths (then nothing is added).\n";
 
 const char kScanUsage[] =
     "Usage: yorl-files scan AREA|--all [--diz] [--dry-run] [--write-dir]\n"
@@ -93,7 +96,9 @@ const char kScanUsage[] =
     "  --dry-run     print the entries that would be added; write nothing\n"
     "  --write-dir   merge and write the DIR file now (when no yorl holds the area)\n"
     "Files whose host names are no DOS names are named on standard error.\n"
-    "Exit status: 0 done; 1 a file could not be written; 2 bad usage.\n";
+    "Entries past the area's limit of 3000 (as for add) are refused and named.\n"
+    "Exit status: 0 done; 1 a file could not be written or the area is full;\n"
+    "2 bad usage.\n";
 
 const char kImportUsage[] =
     "Usage: yorl-files import AREA FILE [--format files.bbs|descript.ion|pcboard-dir]\n"
@@ -108,8 +113,10 @@ const char kImportUsage[] =
     "For files.bbs and descript.ion the files must be in the area's download\n"
     "paths (size and date come from the disk); long description lines are\n"
     "wrapped at 45 columns. --replace and --write-dir as for add.\n"
+    "Entries past the area's limit of 3000 (as for add) are refused and named.\n"
     "Exit status: 0 every entry was added; 1 lines were skipped (named on\n"
-    "standard error with their line numbers) or names were listed already;\n"
+    "standard error with their line numbers), names were listed already or the\n"
+    "area is full;\n"
     "2 bad usage, or the input file cannot be read.\n";
 
 const char kExportUsage[] =
