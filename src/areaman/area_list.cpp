@@ -118,7 +118,7 @@ int16_t readarealist() {
     conflist* c = Conference >= 0 && Conference < Number_Confs ? Conf[Conference] : nullptr;
     con::FindData found;
     if (c != nullptr && (con::dos_stat(c->dir_lst, &found) != 0 || found.size == 0))
-      c->lists_changed = 1;
+      mark_lists_changed(Conference);
   } else {
     std::vector<uint8_t> image;
     if (!read_image(name, &image)) {
@@ -155,6 +155,8 @@ int16_t readarealist() {
   }
   Number_Areas = static_cast<int16_t>(count);
   load_conf_config();
+  // A change of the lists that a run before this one did not write.
+  load_lists_mark(Conference);
   return Number_Areas;
 }
 
@@ -164,6 +166,7 @@ int16_t savearealist() {
     return 0;
   }
   GenPCB_Files();
+  settle_lists_mark(Conference);
   const std::string name = area_list_file(Conference);
   if (chkpath(name.c_str()) != 1) makepath(name.c_str());
   save_conf_config();

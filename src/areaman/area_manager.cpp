@@ -151,8 +151,7 @@ void edit_highlighted() {
   pushhelp("editarea.hlp");
   while (editarea(area[pos], pos, "Edit Area # %i") == -1) {
   }
-  if (Conference >= 0 && Conference < Number_Confs && Conf[Conference] != nullptr)
-    Conf[Conference]->lists_changed = 1;
+  mark_lists_changed(Conference);
   resort_areas();
   state.redraw = true;
   pophelp();
@@ -188,10 +187,7 @@ constexpr char kMoveKeys[] = "Move cursor to new position:  ENTER,F5=Move  ESCAP
 // Marks of the key table: the key works while an area is moved.
 constexpr uint8_t kWhileMoving = 1;
 
-void set_lists_changed() {
-  if (Conference >= 0 && Conference < Number_Confs && Conf[Conference] != nullptr)
-    Conf[Conference]->lists_changed = 1;
-}
+void set_lists_changed() { mark_lists_changed(Conference); }
 
 // Puts the held record back at Move (the table as before the pick-up).
 void put_back_held() {

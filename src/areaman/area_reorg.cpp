@@ -133,10 +133,7 @@ void free_record(arealist* rec) {
 
 int16_t list_rows() { return static_cast<int16_t>(ScreenHeight - 6); }
 
-void set_lists_changed() {
-  if (Conference >= 0 && Conference < Number_Confs && Conf[Conference] != nullptr)
-    Conf[Conference]->lists_changed = 1;
-}
+void set_lists_changed() { mark_lists_changed(Conference); }
 
 void resort_areas() { resort(kResortBoxRow); }
 

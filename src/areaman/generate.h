@@ -7,8 +7,10 @@
 // area list saved, which writes PCBoard's files as leaving the program does:
 // the conference DIR file and the DIR file of every area marked for one
 // (whose entries or sort settings changed since it was last written).
-// DIR.LST and DLPATH.LST follow edits of the areas, which a run without keys
-// never makes, so it leaves them as they are.
+// DIR.LST and DLPATH.LST are written when a change of the areas (an edit,
+// a sort change, an area added, deleted or moved) has not reached them yet:
+// the conference's lists mark (config/conferences.h) says so, which is kept
+// on disk until they are written.
 //
 // Output: standard output gets one line per file written, its host path,
 // in the order first written; standard error gets "yorl: " and the text of

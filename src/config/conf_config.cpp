@@ -227,7 +227,7 @@ int16_t extrapath() {
                     "Invalid Path,Create Path? (Y/N),,YORL detected an invalid path:,%s,", slot);
       if (CheckPath(slot, question) < 1) std::memset(slot, 0, sizeof dlpathlist[i]);
     }
-    conf->lists_changed = 1;
+    mark_lists_changed(Conference);
     result = 0;
   }
 

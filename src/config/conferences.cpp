@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/conf_paths.h"
 #include "core/confinfo.h"
 #include "core/fileutil.h"
 #include "db/state.h"
@@ -113,6 +114,48 @@ int16_t selectconf() {
   // While no conference is loaded (-1) the cursor starts on the main board.
   const int16_t current = Conference >= 0 && Conference < count ? Conference : 0;
   return choose("Select New Conference", items.get(), static_cast<int16_t>(count), current);
+}
+
+namespace {
+
+conflist* conference_record(int16_t conference) {
+  if (conference < 0 || conference >= Number_Confs) return nullptr;
+  return Conf[conference];
+}
+
+}  // namespace
+
+std::string lists_mark_path(int16_t conference) {
+  return conference_folder(YORL_Dir, conference) + "\\LISTS.NEW";
+}
+
+void mark_lists_changed(int16_t conference) {
+  conflist* c = conference_record(conference);
+  if (c == nullptr) return;
+  c->lists_changed = 1;
+  settle_lists_mark(conference);
+}
+
+void load_lists_mark(int16_t conference) {
+  conflist* c = conference_record(conference);
+  if (c != nullptr && fexist(lists_mark_path(conference).c_str()) != 0) c->lists_changed = 1;
+}
+
+void settle_lists_mark(int16_t conference) {
+  conflist* c = conference_record(conference);
+  if (c == nullptr) return;
+  const std::string mark = lists_mark_path(conference);
+  const bool there = fexist(mark.c_str()) != 0;
+  if (c->lists_changed == 0) {
+    if (there) platform::dos_unlink(mark);
+    return;
+  }
+  if (there) return;
+  platform::clear_file_failure();
+  platform::SafeWriter out;
+  if (out.open(mark, false) != platform::kFileOk || out.commit() != 0)
+    write_failure("File Creation Error", "YORL could not keep the mark", mark,
+                  "DIR.LST and DLPATH.LST are written at the next save all the same.");
 }
 
 }  // namespace yorl

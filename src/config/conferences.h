@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/conf_reader.h"
 #include "core/pcboard_dat.h"
@@ -24,5 +25,22 @@ int16_t readconf();
 int16_t freeconf();
 // The conference chooser: the chosen conference number, or -1.
 int16_t selectconf();
+
+// The mark that a conference's DIR.LST and DLPATH.LST must be written again
+// (its lists-changed flag) is kept on disk too, as the empty file
+// "<conference folder>\LISTS.NEW" below YORL_Dir, so a change made by a
+// program that ends before its next save (a kill, a failed write, a run
+// that writes no lists) still reaches PCBoard's lists at the next save of
+// the conference, also by yorl --generate.
+std::string lists_mark_path(int16_t conference);
+// Sets the conference's flag and writes the mark (when it is not there).
+// A mark that cannot be written is said by the write-failure popup; the
+// flag is set either way.
+void mark_lists_changed(int16_t conference);
+// Sets the flag when the mark is there (on loading the area list).
+void load_lists_mark(int16_t conference);
+// Makes the mark follow the flag after a save: removed once the lists are
+// written (flag 0), written when they are still due.
+void settle_lists_mark(int16_t conference);
 
 }  // namespace yorl

@@ -141,6 +141,8 @@ int16_t init_yorl(int16_t firsttime) {
     for (int i = 0; i < Number_Areas; ++i) {
       if (area[i] != nullptr) area[i]->set_sort(s.Def_Op1, s.Def_Or1, s.Def_Op2, s.Def_Or2);
     }
+    // DIR.LST carries every area's sort byte.
+    if (Number_Areas > 0) mark_lists_changed(Conference);
     apply_first_run_defaults(&s);
     listmin = 0;
     listmax = 500;
