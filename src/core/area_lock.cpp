@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
+#include <set>
 #include <thread>
 
 #include "core/conf_paths.h"
@@ -119,6 +121,60 @@ void AreaLock::release() {
     if (h.exclusive == 0 && h.shared == 0) reg.areas.erase(it);
   }
   key_.clear();
+}
+
+namespace {
+
+// The editing locks this process holds, by "host path|area".
+std::set<std::string>& edit_keys() {
+  static std::set<std::string>* keys = new std::set<std::string>;
+  return *keys;
+}
+
+// The key of an area's editing lock; "" when the lock file has no host path.
+std::string edit_key(std::string_view root, int conference, int area) {
+  std::string path;
+  if (con::dos_to_host(area_lock_path(root, conference), &path) != con::kPathOk) return {};
+  return area_key(path, area);
+}
+
+}  // namespace
+
+int AreaEditLock::take(std::string_view root, int conference, int area) {
+  release();
+  if (area < 0) return con::kFileBadPath;
+  const std::string key = edit_key(root, conference, area);
+  if (key.empty()) return con::kFileBadPath;
+  // A lock file of its own: a lock of another open file, also in this
+  // process, stands in its way as another program's would.
+  auto file = std::make_unique<con::ByteLockFile>();
+  int r = file->open(area_lock_path(root, conference));
+  if (r != con::kFileOk) return r;
+  r = file->lock(kAreaEditLockBase + area, true);
+  if (r != con::kFileOk) return r;
+  file_ = file.release();
+  key_ = key;
+  edit_keys().insert(key_);
+  return con::kFileOk;
+}
+
+void AreaEditLock::release() {
+  if (key_.empty()) return;
+  edit_keys().erase(key_);
+  delete static_cast<con::ByteLockFile*>(file_);
+  file_ = nullptr;
+  key_.clear();
+}
+
+bool area_edited_elsewhere(std::string_view root, int conference, int area) {
+  if (area < 0) return false;
+  const std::string key = edit_key(root, conference, area);
+  if (key.empty() || edit_keys().count(key) != 0) return false;
+  con::ByteLockFile probe;
+  if (probe.open(area_lock_path(root, conference)) != con::kFileOk) return false;
+  const bool held = probe.lock(kAreaEditLockBase + area, false) == con::kFileShared;
+  probe.unlock(kAreaEditLockBase + area);
+  return held;
 }
 
 }  // namespace yorl

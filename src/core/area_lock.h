@@ -47,6 +47,41 @@ class AreaLock {
   bool exclusive_ = false;
 };
 
+// The editing lock: whoever may change an area's entries and save them
+// over its database (a File Manager on the area) holds the exclusive lock
+// on byte kAreaEditLockBase + area of the same lock file, for as long as it
+// may save. A second File Manager on the area, in another yorl, does not get
+// it and opens the area read-only; programs that would rewrite or append to
+// that database behind the editor's back (a copy into the area, a merge of
+// its pending file) leave it alone while another program holds it, since
+// the editor's save would undo their work. A killed holder's lock is gone
+// with it.
+inline constexpr long kAreaEditLockBase = 0x100000;
+
+class AreaEditLock {
+ public:
+  AreaEditLock() = default;
+  ~AreaEditLock() { release(); }
+  AreaEditLock(const AreaEditLock&) = delete;
+  AreaEditLock& operator=(const AreaEditLock&) = delete;
+
+  // Takes the editing lock of area `area` of `conference` without waiting.
+  // kFileOk (held until release), kFileShared (another program holds it),
+  // or the FileResult of a lock file that cannot be opened (nothing held).
+  int take(std::string_view root, int conference, int area);
+  bool held() const { return !key_.empty(); }
+  void release();
+
+ private:
+  std::string key_;
+  void* file_ = nullptr;  // the lock file of this holder (platform::ByteLockFile)
+};
+
+// True when another program (not one of this program's AreaEditLocks)
+// holds the editing lock of the area. A lock file that cannot be opened
+// counts as no holder.
+bool area_edited_elsewhere(std::string_view root, int conference, int area);
+
 // Attempts a shared take makes by default (yorl loading an area while a
 // shell tool rewrites it; the rewrite takes a moment) and the pause between
 // attempts. Defaults: 100 attempts, 100 ms apart.

@@ -1,7 +1,16 @@
 // An entry written into another area's database (see entry_append.h).
 #include "db/entry_append.h"
 
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "core/adb_merge.h"
 #include "core/area_lock.h"
+#include "core/area_record.h"
+#include "core/conf_paths.h"
+#include "core/fileutil.h"
+#include "core/pending_file.h"
 #include "db/area_db.h"
 #include "db/state.h"
 
@@ -9,13 +18,59 @@ namespace yorl {
 
 namespace con = platform;
 
+namespace {
+
+// Attempts at another conference's AREAS.LST while a program writes it.
+constexpr int kListTries = 20;
+constexpr int kListPauseMs = 50;
+
+// An entry went into area a of conference conf, whose area list is not the
+// loaded one.
+void note_in_other_conference(int16_t conf, int16_t a, uint32_t size, bool counted) {
+  append_pending(pending_file_path(YORL_Dir, conf, a), {});
+  const std::string list = conference_folder(YORL_Dir, conf) + "\\AREAS.LST";
+  con::SafeWriter out;
+  int r = con::kFileShared;
+  for (int attempt = 0; attempt < kListTries && r == con::kFileShared; ++attempt) {
+    r = out.open(list, false, con::kDenyWrite);
+    if (r == con::kFileShared) std::this_thread::sleep_for(std::chrono::milliseconds(kListPauseMs));
+  }
+  if (r != con::kFileOk) return;
+  std::string image;
+  const size_t at = static_cast<size_t>(a) * kAreaRecordSize;
+  if (read_whole_file(list, &image) != 0 || image.size() < at + kAreaRecordSize) {
+    out.abort();
+    return;
+  }
+  arealist rec;
+  std::memcpy(rec.bytes.data(), image.data() + at, kAreaRecordSize);
+  if (counted) rec.set_num_files(static_cast<int16_t>(rec.num_files() + 1));
+  rec.set_total_bytes(static_cast<int32_t>(static_cast<uint32_t>(rec.total_bytes()) + size));
+  if (rec.update_flag() <= 0) rec.set_update_flag(kAreaNeedsSort);
+  std::memcpy(image.data() + at, rec.bytes.data(), kAreaRecordSize);
+  // A list that cannot be written keeps its old numbers; the pending mark
+  // still brings the DIR file and the counts at the next save there.
+  if (out.file().write(image.data(), image.size()) != static_cast<long>(image.size()))
+    out.abort();
+  else
+    out.commit();
+}
+
+}  // namespace
+
 bool EntryAppend::open(int16_t conf, int16_t a) {
   const std::string db = area_database_path(conf, a);
+  conf_ = conf;
+  area_ = a;
+  existed_ = false;
+  busy_ = area_edited_elsewhere(YORL_Dir, conf, a);
+  if (busy_) return false;
   lock_.take(YORL_Dir, conf, a, false, area_lock_shared_tries());
   if (out_.open(db, false, con::kDenyWrite) != con::kFileOk) return false;
   content_.clear();
   con::FindData d;
   if (con::dos_stat(db, &d) == 0 && (d.attrib & con::kAttrDirectory) == 0) {
+    existed_ = true;
     con::DosFile in;
     if (in.open(db, con::kOpenRead, false) != con::kFileOk) return false;
     char chunk[8192];
@@ -60,9 +115,13 @@ bool EntryAppend::commit(int16_t i, bool replace) {
   int count = 0;
   dirwrite(i, group, &count, seq);
   content_.append(reinterpret_cast<const char*>(group), static_cast<size_t>(count) * kAdbLineSize);
-  return out_.file().write(content_.data(), content_.size()) ==
-             static_cast<long>(content_.size()) &&
-         out_.commit() == 0;
+  const bool ok =
+      out_.file().write(content_.data(), content_.size()) == static_cast<long>(content_.size()) &&
+      out_.commit() == 0;
+  if (ok && conf_ != Conference) note_in_other_conference(conf_, area_, file[i]->size, !replace);
+  return ok;
 }
+
+int EntryAppend::entries() const { return adb_entry_count(content_); }
 
 }  // namespace yorl

@@ -39,8 +39,17 @@ class EntryAppend {
   // reads the database; a missing database reads as empty, and a trailing
   // piece of a line is dropped (it would shift every line after it). false
   // when the database cannot be opened or read: nothing was changed, and
-  // the host layer's last failure says why.
+  // the host layer's last failure says why. Also false, with busy() true,
+  // when another yorl edits the area (core/area_lock.h): its save would
+  // drop the entry again.
   bool open(int16_t conf, int16_t a);
+  bool busy() const { return busy_; }
+
+  // The entries (groups not skipped) of the database read, and its bytes.
+  int entries() const;
+  const std::string& image() const { return content_; }
+  // Whether the database read existed.
+  bool existed() const { return existed_; }
 
   // The first file entry of the database read whose name and extension
   // fields are `name` and `ext`: true, its size, date and first two
@@ -53,6 +62,13 @@ class EntryAppend {
   // left in the file as skipped lines (type 4), so the new one takes its
   // place. true when the new database is in place; false leaves the old one
   // (the host layer's last failure says why). Once after a successful open.
+  // An area of another conference than the loaded one (whose area list no
+  // program here holds) is then brought up to date on disk: its record in
+  // that conference's AREAS.LST gets the entry's file and bytes (a replaced
+  // entry adds no file) and the re-sort flag, under a deny-write lock, and
+  // the area gets the mark of its DIR file (an empty pending file), which
+  // the next save of that conference follows, also in a yorl that holds
+  // that conference's list now and saves it over this record.
   bool commit(int16_t i, bool replace);
 
  private:
@@ -60,6 +76,9 @@ class EntryAppend {
     return reinterpret_cast<unsigned char*>(&content_[k * kAdbLineSize]);
   }
 
+  int16_t conf_ = 0, area_ = 0;
+  bool busy_ = false;
+  bool existed_ = false;
   AreaLock lock_;
   platform::SafeWriter out_;
   std::string content_;

@@ -9,17 +9,20 @@
 #include <vector>
 
 #include "config/conferences.h"
+#include "core/area_lock.h"
 #include "core/text.h"
 #include "db/area_db.h"
 #include "db/choosearea.h"
 #include "db/desc_store.h"
 #include "db/entry_name.h"
 #include "db/file_table.h"
+#include "db/move_journal.h"
 #include "db/set_status.h"
 #include "db/state.h"
 #include "fileman/file_reset.h"
 #include "fileman/listing_nav.h"
 #include "platform/console.h"
+#include "platform/dos_file.h"
 #include "tools/descmatch.h"
 #include "tools/diz_import.h"
 #include "tools/dupfind.h"
@@ -647,7 +650,26 @@ void functions_menu(int16_t) {
   pophelp();
 }
 
+// The keys that change nothing, which a read-only File Manager takes.
+constexpr int16_t kLookingKeys[] = {K_ESC,   K_F1,    K_F2,      K_UP,         K_DOWN,
+                                    K_PGUP,  K_PGDN,  K_HOME,    K_END,        K_F12,
+                                    K_ALT_S, K_ALT_N, K_CTRL_F1, K_MOUSE_MENU, K_MOUSE};
+
+bool changes_nothing(int16_t key) {
+  for (int16_t k : kLookingKeys)
+    if (k == key) return true;
+  return false;
+}
+
+constexpr char kReadOnlyNotice[] =
+    "File Manager,,,This area is open in another YORL session:,it is read-only here. Leave it "
+    "(ESC) and,open it again once that session has left it,to change it.,";
+
 void dispatch(int16_t key) {
+  if (st.read_only && !changes_nothing(key)) {
+    error(kReadOnlyNotice, 2000);
+    return;
+  }
   if (const ScreenKey* k = find_screen_key(kKeys, key))
     k->run(key);
   else
@@ -753,6 +775,19 @@ int16_t fileman(int16_t a, const FileManagerCommands& run_with) {
     commands = nullptr;
     return -1;
   }
+  // Only one yorl at a time may change the area: a second one would save
+  // over the first one's changes (or the first over its own).
+  AreaEditLock editing;
+  if (editing.take(YORL_Dir, Conference, a) == con::kFileShared) {
+    st.read_only = true;
+    const bool ask = interactive_run();
+    std::string notice = "File Manager,";
+    notice += ask ? "Press any key" : "";
+    notice +=
+        ",,This area is open in another YORL session.,You can look at it and search it here,"
+        "but not change it: nothing is saved.,";
+    message(col_errormsg, col_errormsg, notice.c_str(), &result, ask ? 1 : 0, ask ? 0 : 3000);
+  }
   FileCountLines();
   tell_unnamed_files();
   // A view kept from an earlier visit that no longer fits the listing (fewer
@@ -775,15 +810,18 @@ int16_t fileman(int16_t a, const FileManagerCommands& run_with) {
     st.redraw = kRedrawNone;
     dispatch(key);
   }
-  if (st.exit == -1) {
+  if (st.exit == -1 && !st.read_only) {
     message(col_AMstartborder, col_AMstartlabel,
             "File Manager Shutdown,Please Wait,,Sorting and Saving File Listing,", &result, 0, 0);
     // The saved listing must reach PCBoard: the area's DIR file is written
     // again with the next update (a re-sort pending keeps its flag, which
     // leads there too).
-    if (savefilelist(a) == 0 && a >= 0 && a < Number_Areas && area[a] != nullptr &&
-        area[a]->update_flag() <= 0)
+    const bool saved = savefilelist(a) == 0;
+    if (saved && a >= 0 && a < Number_Areas && area[a] != nullptr && area[a]->update_flag() <= 0)
       area[a]->set_update_flag(kAreaNeedsDirFile);
+    // The moves and deletes of this visit are complete on disk now; after
+    // a failed save the journal finishes them at the next start.
+    if (saved) journal_area_saved(Conference, a);
   }
   freefilelist();
   desc_freeall();

@@ -36,6 +36,10 @@ struct FileManagerState {
   int16_t edit_start = 0;  // 0, 1 name, 2 description (the next edit)
   int16_t exit = 0;        // 0 stay, -1 save and leave, -2 leave unsaved
   int16_t last_click_x = -1, last_click_y = -1;
+  // Another yorl edits the area (its editing lock, core/area_lock.h): the
+  // listing can be looked at and searched, every key that would change it
+  // is refused with a notice, and leaving never saves.
+  bool read_only = false;
 };
 FileManagerState& fm_state();
 
