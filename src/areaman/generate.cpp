@@ -17,6 +17,7 @@
 #include "core/yorl_cfg.h"
 #include "db/area_db.h"
 #include "db/desc_store.h"
+#include "db/move_journal.h"
 #include "db/state.h"
 #include "listing/file_list.h"
 #include "listing/pcb_files.h"
@@ -188,6 +189,9 @@ void generate_conference(int c) {
   if (confs == kConfNoMemory) finish(kGenerateFailed);
   if (confs < 0) finish(kGenerateNoSetup);
   if (Number_Confs < 1) no_setup("PCBoard's conference file (CNAMES) holds no conference");
+  // Moves, copies and deletes that a killed yorl left half done are
+  // finished or undone before the listings are written from the databases.
+  journal_replay([](const std::string& told) { print_error("note: " + told); });
   // The first output applies the configured video mode, as at start-up.
   text(1, 1, " ");
   for (int c : chosen_conferences(conference)) generate_conference(c);

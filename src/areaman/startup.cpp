@@ -2,6 +2,7 @@
 // end of the program.
 #include "areaman/startup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "config/yorl_config.h"
 #include "core/fileutil.h"
 #include "core/text.h"
+#include "db/move_journal.h"
 #include "db/state.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
@@ -22,6 +24,7 @@
 #include "ui/mouse.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -286,6 +289,27 @@ void open_first_screen(int start_mode) {
 
 void load_start_area_list() {
   int32_t result = 0;
+  // Moves, copies and deletes that a killed yorl left half done are
+  // finished or undone before any area is worked on.
+  journal_replay([&result](const std::string& told) {
+    const bool ask = interactive_run();
+    std::string text = "YORL Startup,";
+    text += ask ? "Press any key" : "";
+    text += ",,";
+    // The popup's lines: the text cut at blanks into pieces of 50.
+    for (size_t at = 0; at < told.size();) {
+      size_t end = std::min(told.size(), at + 50);
+      if (end < told.size()) {
+        const size_t blank = told.rfind(' ', end);
+        if (blank != std::string::npos && blank > at) end = blank;
+      }
+      text += no_commas(told.substr(at, end - at)) + ",";
+      at = end;
+      while (at < told.size() && told[at] == ' ') ++at;
+    }
+    message(col_AMstartborder, col_AMstartlabel, text.c_str(), &result, ask ? 1 : 0,
+            ask ? 0 : 2000);
+  });
   const int16_t loaded = readarealist();
   if (loaded == kAreaListDeclined) {
     message(col_errormsg, col_errormsg,

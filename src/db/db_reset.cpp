@@ -4,6 +4,7 @@
 #include "db/area_db.h"
 #include "db/choosearea.h"
 #include "db/desc_store.h"
+#include "db/move_journal.h"
 #include "db/sortfile.h"
 #include "db/state.h"
 
@@ -11,6 +12,7 @@ namespace yorl {
 
 void reset_db_layer() {
   reset_area_db();
+  reset_move_journal();
   desc_store_reset();
   YORL_Dir[0] = '\0';
   Conference = 0;

@@ -11,9 +11,11 @@
 
 #include "config/conf_config.h"
 #include "config/conferences.h"
+#include "core/adb_merge.h"
 #include "core/dates.h"
 #include "core/fileutil.h"
 #include "core/text.h"
+#include "core/written_list.h"
 #include "db/area_db.h"
 #include "db/check_path.h"
 #include "db/choosearea.h"
@@ -21,6 +23,7 @@
 #include "db/entry_append.h"
 #include "db/entry_name.h"
 #include "db/file_table.h"
+#include "db/move_journal.h"
 #include "db/state.h"
 #include "fileman/file_copy.h"
 #include "fileman/file_manager.h"
@@ -162,7 +165,8 @@ int16_t copyfile(const char* source, int16_t i) {
   // The destination database stays locked until the file is in place and
   // the entry written (db/entry_append.h).
   EntryAppend dest_db;
-  if (!dest_db.open(f->dest_conf, f->dest_area)) return kCopyDbFail;
+  if (!dest_db.open(f->dest_conf, f->dest_area))
+    return dest_db.busy() ? kCopyAreaBusy : kCopyDbFail;
 
   // The same name already listed in the destination.
   bool replace = false;
@@ -180,9 +184,41 @@ int16_t copyfile(const char* source, int16_t i) {
     if (key != 'y' && key != 'Y') return kCopyDeclined;
     replace = true;
   }
+  // A database at its limit takes no more: the area could not be loaded.
+  if (!replace && dest_db.entries() >= kAreaEntryLimit) return kCopyAreaFull;
 
   con::FindData src_info;
   const bool src_existed = exists(src, &src_info);
+  // Never rename onto, or copy over, a file that is there (unless it is
+  // replaced, kept aside below).
+  if (!replace && exists(dest_file)) return kCopyDestExists;
+
+  // From here on the journal (db/move_journal.h) knows the work, so a kill
+  // at any point is finished or undone at the next start.
+  JournalRecord rec;
+  rec.op = f->command == kCmdMove ? JournalOp::kMove : JournalOp::kCopy;
+  rec.src_conf = Conference;
+  rec.src_area = Areanumber;
+  rec.dest_conf = f->dest_conf;
+  rec.dest_area = f->dest_area;
+  rec.name = name;
+  rec.ext = ext;
+  rec.src_path = src;
+  rec.dest_path = dest_file;
+  if (dest_db.existed()) {
+    rec.dest_size = dest_db.image().size();
+    rec.dest_hash = content_hash(dest_db.image());
+  }
+  const bool keep_aside = replace && exists(dest_file);
+  if (keep_aside) {
+    rec.kept_path = spare_name(dest_dir);
+    if (rec.kept_path.empty()) {
+      error("File Copy Error,,,Couldn't replace the destination file.,", 2000);
+      return kCopyFailed;
+    }
+  }
+  const int journal = journal_begin(rec);
+  if (journal == 0) return kCopyFailed;
   // A replaced file is kept aside until its successor is in place, and put
   // back on every way that brings none.
   std::string kept;
@@ -190,24 +226,21 @@ int16_t copyfile(const char* source, int16_t i) {
     if (!kept.empty()) con::dos_rename(kept, dest_file);
     kept.clear();
   };
-  if (replace && exists(dest_file)) {
-    kept = spare_name(dest_dir);
-    if (kept.empty() || con::dos_rename(dest_file, kept) != 0) {
-      kept.clear();
-      error("File Copy Error,,,Couldn't replace the destination file.,", 2000);
-      return kCopyFailed;
-    }
-    // Source and destination were one file (areas sharing a directory).
-    if (src_existed && !exists(src)) {
-      put_back();
-      return kCopyDestExists;
-    }
-  }
-  // Never rename onto, or copy over, a file that is there.
-  if (exists(dest_file)) {
+  auto give_up = [&](int16_t result) {
     put_back();
-    return kCopyDestExists;
+    journal_end(journal);
+    return result;
+  };
+  if (keep_aside) {
+    if (con::dos_rename(dest_file, rec.kept_path) != 0) {
+      error("File Copy Error,,,Couldn't replace the destination file.,", 2000);
+      return give_up(kCopyFailed);
+    }
+    kept = rec.kept_path;
+    // Source and destination were one file (areas sharing a directory).
+    if (src_existed && !exists(src)) return give_up(kCopyDestExists);
   }
+  if (exists(dest_file)) return give_up(kCopyDestExists);
   bool renamed = false;
   int16_t copied = kCopyNoSource;
   if (f->command == kCmdMove && src_existed && con::dos_rename(src, dest_file) == 0) {
@@ -228,10 +261,9 @@ int16_t copyfile(const char* source, int16_t i) {
       copied = kCopyCantCreate;
     }
   }
-  if (!renamed && copied != kCopyDone && copied != kCopyNoSource) {
-    put_back();
-    return copied == kCopyExists ? kCopyDestExists : kCopyFailed;
-  }
+  if (!renamed && copied != kCopyDone && copied != kCopyNoSource)
+    return give_up(copied == kCopyExists ? kCopyDestExists : kCopyFailed);
+  journal_step("file");
 
   if (!dest_db.commit(i, replace)) {
     write_failure("File Copy Error", "COPYFIL3: Error writing the destination database.",
@@ -241,15 +273,18 @@ int16_t copyfile(const char* source, int16_t i) {
       con::dos_rename(dest_file, src);
     else if (copied == kCopyDone)
       con::dos_unlink(dest_file);
-    put_back();
-    return kCopyDbFail;
+    return give_up(kCopyDbFail);
   }
+  journal_step("database");
   if (!kept.empty()) {
     if (renamed || copied == kCopyDone)
       con::dos_unlink(kept);
     else
       put_back();
   }
+  // A copy is done; a move stays in the journal until the source area's
+  // database is saved without the entry (journal_area_saved).
+  if (rec.op == JournalOp::kCopy) journal_end(journal);
   // A replaced entry leaves the area's count as it was.
   if (!replace && in_current_conference(f))
     area[f->dest_area]->set_num_files(static_cast<int16_t>(area[f->dest_area]->num_files() + 1));
@@ -282,12 +317,29 @@ int16_t fman_copy(int16_t i) {
   return r;
 }
 
-int16_t fman_delete(int16_t i) {
+namespace {
+
+// fman_delete; `journal`: the delete is work of its own (not the end of a
+// move, which the move's record covers). -1 when it could not be
+// journaled (after the popup): nothing was done.
+int16_t delete_entry(int16_t i, bool journal) {
   filelist* f = file[i];
   const std::string path = source_path(i);
   char buf[80];
   std::snprintf(buf, sizeof buf, "Deleting %-50s", path.c_str());
   status(buf);
+  // A listed entry leaves the database only when the area is saved, its
+  // file now: the journal finishes the delete after a kill in between.
+  if (journal && f->listed == 1) {
+    JournalRecord rec;
+    rec.op = JournalOp::kDelete;
+    rec.src_conf = Conference;
+    rec.src_area = Areanumber;
+    rec.name = field_text(f->name, sizeof f->name);
+    rec.ext = field_text(f->ext, sizeof f->ext);
+    rec.src_path = path;
+    if (journal_begin(rec) == 0) return -1;
+  }
   arealist* a = Areanumber >= 0 && Areanumber < Number_Areas ? area[Areanumber] : nullptr;
   if (a != nullptr && f->listed == 1) a->set_num_files(static_cast<int16_t>(a->num_files() - 1));
   ferase(path.c_str());
@@ -300,12 +352,17 @@ int16_t fman_delete(int16_t i) {
   --Number_Files;
   memfree();
   if (a != nullptr) a->set_update_flag(kAreaNeedsSort);
+  journal_step("source");
   return 0;
 }
 
+}  // namespace
+
+int16_t fman_delete(int16_t i) { return delete_entry(i, true); }
+
 int16_t fman_move(int16_t i) {
   const int16_t r = fman_copy(i);
-  if (r == kCopyOk || r == kCopyRenamed || r == kCopySourceMissing) fman_delete(i);
+  if (r == kCopyOk || r == kCopyRenamed || r == kCopySourceMissing) delete_entry(i, false);
   return r == kCopyRenamed ? kCopyOk : r;
 }
 
@@ -328,6 +385,12 @@ constexpr FailureText kFailures[] = {
      "File Copy Warning,%s,,File Exists in Destination Area.,Copy Aborted.,,"},
     {kCopyNoDirLst, "Couldn't open dest DIR.LST",
      "File Copy Error,%s,,YORL couldn't open the DIR.LST file,of the destination conference.,"},
+    {kCopyAreaBusy, "Destination area in use.",
+     "File Copy Error,%s,,The destination area is open in the,File Manager of another YORL "
+     "session.,Copy or move to it once that session,has left the area.,"},
+    {kCopyAreaFull, "Destination area full.",
+     "File Copy Error,%s,,The destination area is full: an area,holds 3000 entries at most.,"
+     "Make room there first.,"},
 };
 
 const char* mode_prompt(uint8_t mode) {
@@ -429,7 +492,11 @@ void process_commands() {
           ran = false;
           break;
         case kCmdDelete:
-          fman_delete(processing);
+          // A delete that could not be journaled keeps its command.
+          if (fman_delete(processing) != 0) {
+            ran = false;
+            break;
+          }
           st.changed = -1;
           --processing;
           break;

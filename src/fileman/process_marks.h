@@ -21,6 +21,12 @@ inline constexpr int16_t kCopyBadDrive = -6;       // invalid destination drive
 inline constexpr int16_t kCopyNoDirLst = -7;       // DIR.LST of the destination conference
 inline constexpr int16_t kCopyDeclined = -8;       // replace declined, or no destination directory
 inline constexpr int16_t kCopyRenamed = -10;       // moved by renaming (one drive); entry added
+// The destination area is open in the File Manager of another yorl, whose
+// save would drop the entry; nothing done.
+inline constexpr int16_t kCopyAreaBusy = -11;
+// The destination database holds as many entries as it may
+// (kAreaEntryLimit); nothing done.
+inline constexpr int16_t kCopyAreaFull = -12;
 
 // Reactions to failures (FileProcessingMode).
 inline constexpr uint8_t kProcessAbort = 0;
@@ -34,7 +40,9 @@ inline constexpr uint8_t kProcessPause = 2;
 // replacement, so a failure leaves it as it was. Nothing is left half done:
 // when the entry cannot be written the copied (or renamed) file is taken
 // back, and a replaced destination file is put back when no new one took
-// its place. Result: one of the codes above.
+// its place. Before any file is touched the work is written to the journal
+// (db/move_journal.h): a copy's record goes once its entry is written, a
+// move's when the source area is saved. Result: one of the codes above.
 int16_t copyfile(const char* source, int16_t i);
 
 // Copies entry i of the loaded area (status text, counters of a destination

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "db/area_db.h"
+#include "db/move_journal.h"
 #include "fm_fixture.h"
 #include "platform/dos_file.h"
 #include "support/e2e.h"
@@ -343,7 +344,10 @@ TEST_F(MarksTest, MoveFailurePointsLeaveBothAreasWhole) {
         platform::dos_rename_fail_after(0);
         break;
       case kCopy:
-        platform::safe_writer_fail_after(0);
+        // The faults start once the journal is written.
+        set_journal_step_hook([](const char* step) {
+          if (std::string(step) == "journal") platform::safe_writer_fail_after(0);
+        });
         break;
       case kSize:
         platform::set_safe_write_observer([&](const std::string& host, bool ok) {
@@ -352,11 +356,15 @@ TEST_F(MarksTest, MoveFailurePointsLeaveBothAreasWhole) {
         break;
       case kCommit:
         // A copy writes its one block first.
-        platform::safe_writer_fail_after(row.other_drive ? 1 : 0);
+        set_journal_step_hook([&row](const char* step) {
+          if (std::string(step) == "journal")
+            platform::safe_writer_fail_after(row.other_drive ? 1 : 0);
+        });
         break;
     }
     const ino_t source_inode = inode(board_.host("FILES/A/UNO.ZIP"));
     EXPECT_EQ(fman_move(0), row.result);
+    set_journal_step_hook({});
     platform::dos_rename_fail_after(-1);
     platform::safe_writer_fail_after(-1);
     platform::set_safe_write_observer({});
