@@ -150,3 +150,88 @@ TEST(AdbMerge, FuzzFindings) {
 
 }  // namespace
 }  // namespace yorl
+
+namespace yorl {
+namespace {
+
+// The names of the entries of an image, comment lines as "#".
+std::vector<std::string> names_in(const std::string& image) {
+  std::vector<std::string> out;
+  const auto* p = reinterpret_cast<const unsigned char*>(image.data());
+  for (const AdbGroup& g : adb_split_groups(p, image.size())) {
+    if (g.skip) continue;
+    const unsigned char* l = p + g.first * kAdbLineSize;
+    out.push_back(adb_line_type(l) == kAdbHeader ? std::string(adb_header_name(l)) : "#");
+  }
+  return out;
+}
+
+TEST(AdbMergeCapped, MergesTheLongestRunThatFitsAndKeepsTheRest) {
+  const std::string db = lines({file("A", "a"), file("B", "b")});
+  // C is listed already (left out, takes no room); a replace mark stays
+  // with the entry after it.
+  std::vector<PendingEntry> pend = {{file("C", "c"), false},
+                                    {file("D", "d"), false},
+                                    {comment("-- more --"), false},
+                                    {file("A", "new a"), true},
+                                    {file("E", "e"), false}};
+  const std::string db_with_c = db + lines({file("C", "c")}, 2);
+  const std::string waiting = pending_lines(pend, 0);
+  const struct Row {
+    int limit;
+    std::vector<std::string> merged;
+    std::vector<std::string> rest;  // the entries left waiting, in order
+  } rows[] = {
+      {10, {"A", "B", "C", "D", "#", "E"}, {}},
+      {6, {"A", "B", "C", "D", "#", "E"}, {}},
+      // E does not fit; the replacement of A before it takes no room.
+      {5, {"A", "B", "C", "D", "#"}, {"E"}},
+      {4, {"A", "B", "C", "D"}, {"#", "A", "E"}},
+      {3, {"A", "B", "C"}, {"D", "#", "A", "E"}},
+      // Full already: nothing is taken, the file stays whole.
+      {2, {"A", "B", "C"}, {"C", "D", "#", "A", "E"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("limit " + std::to_string(row.limit));
+    std::string rest;
+    const MergeResult r =
+        adb_merge_capped(db_with_c, waiting, MergeKind::kPending, row.limit, &rest);
+    EXPECT_EQ(names_in(r.bytes), row.merged);
+    EXPECT_EQ(names_in(rest), row.rest);
+    if (row.limit >= 3) {
+      EXPECT_LE(adb_entry_count(r.bytes), row.limit);
+    }
+    // What was kept merges later into what was merged as if it had waited
+    // whole: nothing is lost or doubled.
+    const MergeResult whole = adb_merge(db_with_c, waiting, MergeKind::kPending);
+    EXPECT_EQ(adb_merge(r.bytes, rest, MergeKind::kPending).bytes, whole.bytes);
+  }
+}
+
+TEST(AdbMergeCapped, TheMarkOfAReplacementStaysWithItsEntry) {
+  // A replacement of an A the database does not list is appended: with
+  // room for B only, it waits, with its mark.
+  const std::string waiting =
+      pending_lines({{file("B", "b"), false}, {file("A", "new a"), true}}, 0);
+  std::string rest;
+  const MergeResult r = adb_merge_capped("", waiting, MergeKind::kPending, 1, &rest);
+  EXPECT_EQ(names_in(r.bytes), std::vector<std::string>{"B"});
+  EXPECT_EQ(names_in(rest), std::vector<std::string>{"A"});
+  std::string name, ext;
+  ASSERT_GE(rest.size(), 2 * kAdbLineSize);
+  EXPECT_TRUE(
+      adb_is_replace_mark(reinterpret_cast<const unsigned char*>(rest.data()), &name, &ext));
+  EXPECT_EQ(name, "A");
+}
+
+TEST(AdbMergeCapped, UploadFilesToo) {
+  std::string up;
+  for (int k = 0; k < 4; ++k) up += lines({file("U" + std::to_string(k), "u")}, k * 2);
+  std::string rest;
+  const MergeResult r = adb_merge_capped("", up, MergeKind::kUpload, 3, &rest);
+  EXPECT_EQ(names_in(r.bytes), (std::vector<std::string>{"U0", "U1", "U2"}));
+  EXPECT_EQ(names_in(rest), std::vector<std::string>{"U3"});
+}
+
+}  // namespace
+}  // namespace yorl
