@@ -5,7 +5,9 @@
 // that ended early is written by yorl --generate, yorl-files refuses what
 // would pass an area's entry limit, and a journal left by a killed yorl is
 // played at the next start.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +17,7 @@
 
 #include "core/adb_line.h"
 #include "core/adb_merge.h"
+#include "core/area_lock.h"
 #include "core/area_record.h"
 #include "support/e2e.h"
 
@@ -250,6 +253,41 @@ TEST_F(MovesRun, WriteDirFailingAtItsSortedSaveTellsTheTruthAndALaterRunWritesTh
   EXPECT_EQ(g.status, 0) << g.err;
   EXPECT_TRUE(has(board_.read("PCB/GEN/DIR2"), "NEW.TXT"));
   EXPECT_FALSE(board_.exists("YORL/MAIN/DIR0001.NEW"));
+}
+
+TEST_F(MovesRun, TheSecondYorlOnAnAreaGetsItReadOnly) {
+  // This test process stands for a yorl whose File Manager has area 1
+  // open: it holds the area's editing lock in AREAS.LCK.
+  const int fd = ::open(board_.host("YORL/MAIN/AREAS.LCK").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  struct flock lk {};
+  lk.l_type = F_WRLCK;
+  lk.l_whence = SEEK_SET;
+  lk.l_start = kAreaEditLockBase + 0;
+  lk.l_len = 1;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lk), 0);
+  const std::string db = board_.read("YORL/MAIN/DIR0000.ADB");
+  // DISKMAP.ZIP marked for deletion and processed, then the listing edited.
+  const std::string keys = "ENTER WAIT DOWN DOWN \"d\" F10 WAIT ENTER WAIT ESC WAIT ESC WAIT ESC";
+  RunOptions o = options();
+  o.keys = keys;
+  o.env["YORL_POPUP_LOG"] = board_.host(".popups");
+  RunResult r = test::run_program(board_, "yorl", o);
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string popups = board_.read(".popups");
+  EXPECT_EQ(test::count_of(popups, "This area is open in another YORL session."), 1u) << popups;
+  EXPECT_EQ(test::count_of(popups, "it is read-only here"), 3u) << popups;
+  EXPECT_EQ(board_.read("YORL/MAIN/DIR0000.ADB"), db);
+  EXPECT_TRUE(board_.exists("PCB/DL/UTIL/DISKMAP.ZIP"));
+  // The first session has left the area: the same keys delete the file.
+  ::close(fd);
+  ASSERT_TRUE(board_.write(".popups", ""));
+  r = test::run_program(board_, "yorl", o);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_FALSE(has(board_.read(".popups"), "read-only")) << board_.read(".popups");
+  EXPECT_FALSE(board_.exists("PCB/DL/UTIL/DISKMAP.ZIP"));
+  const std::vector<std::string> now = listed("YORL/MAIN/DIR0000.ADB");
+  EXPECT_EQ(std::count(now.begin(), now.end(), "DISKMAP.ZIP"), 0);
 }
 
 }  // namespace
