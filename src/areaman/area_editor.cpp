@@ -2,6 +2,7 @@
 #include "areaman/area_editor.h"
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,6 +44,18 @@ enum : int {
 // choice rather than reading past the name tables.
 int16_t key_choice(int v) { return v >= 0 && v <= kSortNone ? static_cast<int16_t>(v) : 0; }
 int16_t order_choice(int v) { return v == kSortDescending ? 1 : 0; }
+
+// A drive letter and ":", then nothing (the drive's root, as a path
+// stored without its trailing backslash stands) or a backslash.
+bool full_path(const std::string& p) {
+  const bool drive = p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':';
+  return drive && (p.size() == 2 || p[2] == '\\');
+}
+
+// A file in a folder of a drive: "X:\" and a name after the last backslash.
+bool full_dir_file(const std::string& f) {
+  return full_path(f) && f.size() > 3 && f.back() != '\\';
+}
 
 // Text before the last backslash, or "" when there is none.
 std::string dir_part(const std::string& s) {
@@ -140,15 +153,25 @@ int16_t store_regular(arealist* rec, const panel* e) {
   for (std::string& p : paths) {
     if (p.empty()) continue;
     any = true;
+    // A path without its drive and folder would be read against whatever
+    // folder YORL or PCBoard happens to run in.
+    if (!full_path(p)) {
+      char msg[200];
+      std::snprintf(msg, sizeof msg,
+                    "Path Error,,,A download path needs its drive and folder:,%s,Please type it "
+                    "in full (as C:\\FILES\\AREA1),",
+                    p.c_str());
+      error(msg, 2000);
+      return -1;
+    }
     if (p.back() == '\\') p.pop_back();
     char question[200];
     std::snprintf(question, sizeof question,
                   "Directory Error,,,Directory not found:,%s,Create? (Y/N),", p.c_str());
     if (CheckPath(p.c_str(), question) < 1) return -1;
   }
-  rec->set_text(AreaField::kPath1, paths[0]);
-  rec->set_text(AreaField::kPath2, paths[1]);
-  rec->set_text(AreaField::kPath3, paths[2]);
+  // Checked before any path is stored: an area without a download path
+  // would reach DIR.LST with the drive root as its path and leave DLPATH.LST.
   if (!any) {
     error(
         "Path Error,,,You must specify at least one valid path.,Please type a valid path for this "
@@ -156,9 +179,24 @@ int16_t store_regular(arealist* rec, const panel* e) {
         2000);
     return -1;
   }
+  rec->set_text(AreaField::kPath1, paths[0]);
+  rec->set_text(AreaField::kPath2, paths[1]);
+  rec->set_text(AreaField::kPath3, paths[2]);
 
   const std::string dirfile = trim_right(e[kDirFile].value);
   size_t slash = dirfile.rfind('\\');
+  // A bare name ("DIR1") would be taken for a folder to create and the DIR
+  // file written into the current folder; a name after the last backslash
+  // is still needed (without one the field names a folder, refused below).
+  if (!dirfile.empty() && dirfile.back() != '\\' && !full_dir_file(dirfile)) {
+    char msg[200];
+    std::snprintf(msg, sizeof msg,
+                  "DIR File Error,,,The DIR file needs its drive and folder:,%s,Please type it in "
+                  "full (as C:\\PCB\\DIR1),",
+                  dirfile.c_str());
+    error(msg, 2000);
+    return -1;
+  }
   const std::string dir = slash == std::string::npos ? dirfile : dirfile.substr(0, slash);
   char question[200];
   std::snprintf(question, sizeof question,
@@ -206,6 +244,19 @@ int16_t editarea(arealist* record, int16_t position, const char* titleformat) {
   }
   M_puttext(3, 5, 78, 23, saved.data());
   return result;
+}
+
+int16_t edit_area_until_done(arealist* record, int16_t position, const char* titleformat) {
+  const arealist before = *record;
+  int16_t key;
+  do {
+    key = editarea(record, position, titleformat);
+  } while (key == -1);
+  if (key != K_F10) {
+    *record = before;
+    return K_ESC;
+  }
+  return key;
 }
 
 }  // namespace yorl

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "areaman/area_editor.h"
+#include "areaman/area_reorg.h"
 #include "config/conf_config.h"
 #include "config/conferences.h"
 #include "core/area_record.h"
@@ -110,6 +111,9 @@ int16_t readarealist() {
                 "YORL Startup,Select Y/N,,AREALIST File Not Found,Create?,", &result, 2, 0);
     if (key != 'Y' && key != 'y') return kAreaListDeclined;
     list.push_back(create_first_area());
+    // An empty area, as one added with F3: its re-sort and DIR file need
+    // a database to read.
+    create_empty_database(0);
     // A new list is a list of new areas: PCBoard's DIR.LST and DLPATH.LST
     // must name them at the next save, as after any other added area -
     // unless the conference's DIR.LST already names areas, which this one

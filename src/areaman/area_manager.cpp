@@ -149,8 +149,7 @@ void edit_highlighted() {
   if (pos < 0 || pos >= Number_Areas || area[pos] == nullptr) return;
   pushhelp("popup.hlp");
   pushhelp("editarea.hlp");
-  while (editarea(area[pos], pos, "Edit Area # %i") == -1) {
-  }
+  edit_area_until_done(area[pos], pos, "Edit Area # %i");
   mark_lists_changed(Conference);
   resort_areas();
   state.redraw = true;

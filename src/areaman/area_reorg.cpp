@@ -24,6 +24,7 @@
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -32,7 +33,6 @@ namespace con = platform;
 namespace {
 
 constexpr int16_t kResortBoxRow = 12;
-constexpr int kEditorFailed = -1;
 
 constexpr char kAddingArea[] =
     "Adding Area,Please Wait,,YORL is reorganizing your file areas.,This should only take a "
@@ -158,10 +158,7 @@ int16_t add_at(int16_t position) {
   Number_Areas = static_cast<int16_t>(n + 1);
   blankarea(rec, sort_defaults());
 
-  int16_t key;
-  do {
-    key = editarea(rec, static_cast<int16_t>(q), "Add Area # %i");
-  } while (key == kEditorFailed);
+  const int16_t key = edit_area_until_done(rec, static_cast<int16_t>(q), "Add Area # %i");
   if (key == K_ESC) {
     remove_inserted(q);
     return kReorgNotDone;
@@ -184,6 +181,10 @@ int16_t add_at(int16_t position) {
     remove_inserted(q);
     return kReorgRenameFailed;
   }
+  // Renumbered, the new area's number is free; an area without a database
+  // would leave its DIR file unwritten and ask for a report at the next
+  // leave.
+  create_empty_database(q);
   resort_areas();
   set_lists_changed();
   File_lastarea = -1;
@@ -199,6 +200,19 @@ std::string reorg_database(int number) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "\\DIR%04i.ADB", number);
   return reorg_folder() + buf;
+}
+
+int create_empty_database(int number) {
+  const std::string db = reorg_database(number);
+  if (file_there(db) || file_there(pending_of(db))) return 0;
+  const std::string folder = reorg_folder();
+  if (chkpath(folder.c_str()) != 1) makepath(folder.c_str());
+  con::clear_file_failure();
+  con::SafeWriter w;
+  if (w.open(db, false) == con::kFileOk && w.commit() == 0) return 0;
+  write_failure("Add Area Error", "Could not create the area's database.", db,
+                "The area stays without one.");
+  return -1;
 }
 
 void set_reorg_rename(std::function<int(const std::string& from, const std::string& to)> fn) {

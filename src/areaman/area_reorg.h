@@ -36,7 +36,8 @@ std::string reorg_database(int number);
 // F3 / INS with the cursor on `position`: inserts a blank area there (just
 // before the upload areas when one of them is highlighted), runs the area
 // editor on it ("Add Area # %i") and renumbers the databases of the areas
-// after it; the new area starts without a database. kReorgNotDone when the
+// after it; the new area starts with an empty database of its own, so its
+// re-sort and its first DIR file find one. kReorgNotDone when the
 // list already holds 500 areas (after the "Too Many Areas" popup) or the
 // editor was left with ESC; kReorgNoMemory when no record could be
 // allocated (the list unchanged, no editor); kReorgRenameFailed when a rename
@@ -56,6 +57,13 @@ int16_t delete_area(int16_t position);
 // File Manager's remembered area is cleared. kReorgDone, or
 // kReorgRenameFailed when a rename failed (the renames put back, popup).
 int16_t move_databases(int from, int to);
+
+// Creates the empty database of list position `number` of the current
+// conference (and its folder) when neither a database nor a pending file is
+// there, so a new area is an empty area rather than one whose database is
+// missing. 0 created or already there; -1 it could not be written (after the
+// popup naming the file and the cause).
+int create_empty_database(int number);
 
 // Test seam: the rename used for the databases (0 = done). An empty
 // function puts back the platform's rename (which never overwrites).

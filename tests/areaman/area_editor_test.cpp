@@ -107,6 +107,10 @@ TEST_F(AreaEditor, PathsStored) {
       {"a trailing backslash is removed", {{kPath1, "C:\\FILES\\A\\"}}, "C:\\FILES\\A", "", ""},
       {"blanks are removed", {{kPath1, "C:\\MY FILES"}}, "C:\\MYFILES", "", ""},
       {"lower case and blanks", {{kPath1, " c:\\files\\b "}}, "c:\\files\\b", "", ""},
+      // A drive's root loses its backslash as any path does, and is taken
+      // again as it stands when the form is saved once more.
+      {"a drive's root", {{kPath1, "C:\\"}}, "C:", "", ""},
+      {"a drive's root as stored", {{kPath1, "C:"}}, "C:", "", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(edit(form_script(c.edits)), K_F10) << c.what;
@@ -156,7 +160,14 @@ TEST_F(AreaEditor, FailedChecks) {
        "C:\\NEW\\DIR",
        "C:\\PCB\\DIR03",
        "Create? (Y/N)"},
-      {"no path at all", {{kPath1, ""}}, "SNAP", -1, "", "", "You must specify at least one"},
+      // The paths are checked before any is stored: the area keeps its path.
+      {"no path at all",
+       {{kPath1, ""}},
+       "SNAP",
+       -1,
+       "C:\\FILES\\OLD",
+       "",
+       "You must specify at least one"},
       {"a DIR file naming a directory", {{kDir, "C:\\PCB\\"}}, "", -1, "C:\\FILES\\OLD", "", ""},
       {"an empty DIR file", {{kDir, ""}}, "", -1, "C:\\FILES\\OLD", "", ""},
       {"DIR file directory missing, declined",
@@ -276,6 +287,75 @@ TEST_F(AreaEditor, EscKeepsTheRecord) {
   open(form_script({{kName, "Other"}, {kPath1, "Q:\\X"}}, "ESC"));
   EXPECT_EQ(editarea(area[2], 2, "Edit Area # %i"), K_ESC);
   EXPECT_EQ(*area[2], before);
+}
+
+TEST_F(AreaEditor, PathsAndDirFilesWithoutDriveAndFolderAreRefused) {
+  // Relative names would be read against whatever folder YORL or PCBoard
+  // runs in; nothing is created for them and nothing of them is stored.
+  struct Case {
+    const char* what;
+    std::vector<Edit> edits;
+    const char* message;
+    const char* not_created;  // a folder the name must not have made
+  } cases[] = {
+      {"a bare path", {{kPath1, "NEWDL"}}, "A download path needs its drive", "NEWDL"},
+      {"a path without its drive", {{kPath1, "\\NEWDL\\B"}}, "A download path needs", "NEWDL"},
+      {"a drive without its folder", {{kPath1, "C:NEWDL"}}, "A download path needs", "NEWDL"},
+      {"a second path bare", {{kPath2, "NEWDL"}}, "A download path needs", "NEWDL"},
+      {"a bare DIR file", {{kDir, "DIR1"}}, "The DIR file needs its drive", "DIR1"},
+      {"a DIR file without its drive", {{kDir, "\\LISTS\\DIR1"}}, "The DIR file needs", "LISTS"},
+      {"a DIR file without its folder", {{kDir, "C:DIR1"}}, "The DIR file needs", "DIR1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(edit(form_script(c.edits, "F10", "\"y\"")), -1) << c.what;
+    EXPECT_TRUE(waited_on(c.message)) << c.what;
+    EXPECT_EQ(area[2]->path(1), "C:\\FILES\\OLD") << c.what;
+    EXPECT_EQ(area[2]->path(2), "") << c.what;
+    EXPECT_EQ(area[2]->dirfile(), "") << c.what;
+    EXPECT_FALSE(board_.exists(c.not_created)) << c.what;
+    waits_.clear();
+    release_area_list();
+  }
+  // Full names in the root of a drive are taken.
+  EXPECT_EQ(edit(form_script({{kDir, "C:\\DIR1"}})), K_F10);
+  EXPECT_EQ(area[2]->dirfile(), "C:\\DIR1");
+}
+
+TEST_F(AreaEditor, CancelAfterARefusedSaveRestoresTheRecord) {
+  // The refused save stores the name, description and sort (so the form
+  // shows them again); ESC in the form that follows puts it all back.
+  struct Case {
+    const char* what;
+    std::string script;
+  } cases[] = {
+      {"no path", form_script({{kName, "Renamed"}, {kPath1, ""}}) + "ESC"},
+      {"a declined folder",
+       form_script({{kName, "Renamed"}, {kPath1, "C:\\NEW"}}, "F10", "\"n\" ESC")},
+      {"a bare DIR file", form_script({{kDesc, "Other"}, {kDir, "DIR1"}}) + "ESC"},
+      {"the sort changed, then no path", "DOWN DOWN SPACE DOWN DOWN DOWN DOWN #127 F10 ESC"},
+      {"two refusals", form_script({{kName, "Renamed"}, {kPath1, ""}}) +
+                           form_script({{kDesc, "Other"}, {kDir, "DIR1"}}) + "ESC"},
+  };
+  for (const Case& c : cases) {
+    open("");
+    load(0);
+    const arealist before = *area[2];
+    open(c.script);
+    EXPECT_EQ(edit_area_until_done(area[2], 2, "Edit Area # %i"), K_ESC) << c.what;
+    EXPECT_EQ(*area[2], before) << c.what;
+    EXPECT_EQ(exhausted_, 0) << c.what;
+    EXPECT_FALSE(board_.exists("NEW")) << c.what;
+    release_area_list();
+  }
+  // A save that passes after a refused one keeps what the sysop typed
+  // since.
+  open("");
+  load(0);
+  open(form_script({{kName, "Renamed"}, {kPath1, ""}}) + form_script({{kDesc, "Other"}}));
+  EXPECT_EQ(edit_area_until_done(area[2], 2, "Edit Area # %i"), K_F10);
+  EXPECT_EQ(area[2]->name(), "Renamed");
+  EXPECT_EQ(area[2]->description(), "Other");
+  EXPECT_EQ(area[2]->path(1), "C:\\FILES\\OLD");
 }
 
 TEST_F(AreaEditor, DirFileProposal) {

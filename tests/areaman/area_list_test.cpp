@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "areaman_fixture.h"
+#include "db/sortfile.h"
 #include "platform/dos_file.h"
 #include "ui/keys.h"
 
@@ -207,8 +208,14 @@ TEST_F(AreaList, MissingListCreatedWithTheEditor) {
   expect_upload_areas(*Conf[1]);
   // PCBoard's DIR.LST and DLPATH.LST get the new area at the save.
   EXPECT_EQ(Conf[1]->lists_changed, 1);
+  // An empty area: its database is there, so its first re-sort and DIR file
+  // find one.
+  EXPECT_TRUE(board_.exists("YORL/CONF0001/DIR0000.ADB"));
+  resort(12);
   savearealist();
   EXPECT_EQ(board_.read(list_rel(1)).size(), 3u * kAreaRecordSize);
+  EXPECT_FALSE(waited_on("Couldn't open an area database"));
+  EXPECT_TRUE(board_.exists("PCB/DIR01"));
 }
 
 TEST_F(AreaList, OutOfMemoryReleasesEverything) {

@@ -274,6 +274,23 @@ TEST_F(AreaManager, DeclinedDirectoryCreationReopensTheForm) {
   EXPECT_FALSE(board_.exists("NEW"));
 }
 
+TEST_F(AreaManager, CancelledEditAfterARefusedSaveLeavesTheListsAsTheyWere) {
+  // Path 1 cleared, F10 (refused: no path), a new name in the form that
+  // comes back, ESC: the area and PCBoard's lists are as before the edit.
+  run(5, "F2 #127 \"Renamed\" DOWN DOWN DOWN DOWN DOWN DOWN #127 F10 #127 \"Again\" ESC");
+  EXPECT_TRUE(waited_on("You must specify at least one valid path."));
+  EXPECT_EQ(area[0]->name(), "Area 1");
+  EXPECT_EQ(area[0]->path(1), "C:\\FILES\\A");
+  const std::vector<arealist> want = numbered_list(5);
+  savearealist();
+  const std::string list = board_.read(list_rel(0));
+  ASSERT_EQ(list.size(), 7u * kAreaRecordSize);
+  EXPECT_TRUE(list.compare(0, kAreaRecordSize,
+                           std::string(want[0].bytes.begin(), want[0].bytes.end())) == 0);
+  EXPECT_EQ(board_.read("PCB/DIR.LST").substr(30, 30), "C:\\FILES\\A\\" + std::string(19, ' '));
+  EXPECT_EQ(board_.read("PCB/DLPATH.LST").substr(0, 13), "C:\\FILES\\A\\\r\n");
+}
+
 // ---- the conference switch --------------------------------------------------
 
 class ConferenceSwitch : public AreaManager {};

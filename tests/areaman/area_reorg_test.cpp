@@ -27,14 +27,15 @@ namespace fs = std::filesystem;
 
 using Files = std::map<std::string, std::string>;
 
-// Database contents by number: "-" for none, else the owner's letter.
+// Database contents by number: "-" for none, "0" for an empty one (a new
+// area's), else the owner's letter.
 Files dbs(const std::vector<std::string>& owners) {
   Files out;
   for (size_t i = 0; i < owners.size(); ++i) {
     if (owners[i] == "-") continue;
     char name[40];
     std::snprintf(name, sizeof name, "DIR%04d.ADB", static_cast<int>(i));
-    out[name] = "db:" + owners[i];
+    out[name] = owners[i] == "0" ? "" : "db:" + owners[i];
   }
   return out;
 }
@@ -150,11 +151,12 @@ TEST_F(Reorg, AddInsertsAtTheCursorAndRenumbers) {
     int title;         // the number in "Add Area # %i"
     std::vector<std::string> names, dbs;
   } cases[] = {
-      {"", 1, {"New", "A", "B", "P", "V"}, {"-", "A", "B", "P", "V"}},
-      {"DOWN", 2, {"A", "New", "B", "P", "V"}, {"A", "-", "B", "P", "V"}},
+      // The new area starts with an empty database of its own.
+      {"", 1, {"New", "A", "B", "P", "V"}, {"0", "A", "B", "P", "V"}},
+      {"DOWN", 2, {"A", "New", "B", "P", "V"}, {"A", "0", "B", "P", "V"}},
       // On an upload area: just before the public upload area.
-      {"DOWN DOWN", 3, {"A", "B", "New", "P", "V"}, {"A", "B", "-", "P", "V"}},
-      {"END", 3, {"A", "B", "New", "P", "V"}, {"A", "B", "-", "P", "V"}},
+      {"DOWN DOWN", 3, {"A", "B", "New", "P", "V"}, {"A", "B", "0", "P", "V"}},
+      {"END", 3, {"A", "B", "New", "P", "V"}, {"A", "B", "0", "P", "V"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("keys before F3: ") + c.keys);
@@ -169,6 +171,27 @@ TEST_F(Reorg, AddInsertsAtTheCursorAndRenumbers) {
     // from the defaults.
     EXPECT_EQ(area[c.title - 1]->update_flag(), kAreaNeedsDirFile);
     EXPECT_EQ(area[c.title - 1]->path(1), "C:\\FILES\\A");
+  }
+}
+
+TEST_F(Reorg, AddedAreaGetsItsDirFileAtTheLeave) {
+  // Leaving the conference writes the new area's (empty) DIR file; no
+  // popup asks for a report of a database that is not there.
+  struct Case {
+    const char* keys;
+    const char* dir_file;  // the one the editor proposes, relative to C:
+  } cases[] = {{"", "PCB/DIR01"}, {"DOWN", "PCB/DIR02"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    fs::remove_all(board_.host("PCB"));
+    ASSERT_TRUE(board_.mkdirs("PCB"));
+    prepare({"A", "B"}, {"A", "B", "P", "V"});
+    waits_.clear();
+    run(std::string(c.keys) + " F3 " + kFillNew);
+    savearealist();
+    EXPECT_FALSE(waited_on("Couldn't open an area database"));
+    EXPECT_TRUE(board_.exists(c.dir_file));
+    EXPECT_EQ(board_.read(c.dir_file), "");
   }
 }
 
@@ -202,7 +225,7 @@ TEST_F(Reorg, AddDeletesAStaleDatabaseAboveTheList) {
   // its number.
   prepare({"A", "B"}, {"A", "B", "P", "V", "stale"});
   run("F3 " + kFillNew);
-  EXPECT_EQ(show(files()), show(dbs({"-", "A", "B", "P", "V"})));
+  EXPECT_EQ(show(files()), show(dbs({"0", "A", "B", "P", "V"})));
 }
 
 TEST_F(Reorg, AddStopsAtFiveHundredAreas) {
