@@ -30,9 +30,9 @@ std::string areainfo_path(int16_t conf);
 // area list, so the two upload areas are in `area`): 0 when it was read, -1
 // when it does not exist, cannot be opened (after a message) or the current
 // conference does not exist (no file is touched); the defaults are then set:
-// no additional paths, an empty DIR format table, the range 1-500 and no
-// keywords (names, dates and the DIZ path stay as they were). A short file
-// gives each block it lacks its default.
+// no additional paths, an empty DIR format table, the range 1-500, no
+// keywords and no listing, header, DIR header or DIZ path names (the dates
+// stay as they were). A short file gives each block it lacks its default.
 int16_t load_conf_config();
 // Writes AREAINFO.DAT of `Conference` (through the safe replacement):
 // 0, or -1 after the message when it could not be written (the old file

@@ -125,6 +125,10 @@ void areainfo_missing(AreaInfo* info) {
   info->listmax = 500;
   info->keyword.fill(0);
   info->dlpathlist.fill(0);
+  info->ConfHeaderName.clear();
+  info->ConfListingName.clear();
+  info->ConfDirHeader.clear();
+  info->DizPath.fill(0);
 }
 
 int decode_areainfo(std::span<const uint8_t> img, uint16_t today, AreaInfo* info,

@@ -98,9 +98,11 @@ void normalise_dirinfo(uint8_t* record);
 void normalise_dirinfo(AreaInfo* info);  // all 10 records
 
 // The settings of a conference without AREAINFO.DAT: every DIR format
-// record cleared, listmin 1, listmax 500, no keywords, no additional paths.
-// The names, the dates and DizPath keep their values (those of the
-// conference loaded before).
+// record cleared, listmin 1, listmax 500, no keywords, no additional paths,
+// and no file names of its own (listing, header, DIR header, DIZ path): the
+// conference loaded before had its own, and a file list or DIZ import made
+// with them would overwrite or read that conference's files. The dates keep
+// their values.
 void areainfo_missing(AreaInfo* info);
 
 // Loads an AREAINFO.DAT image into *info (the settings in memory), block by

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "areaman_fixture.h"
+#include "config/conf_config.h"
+#include "core/areainfo.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
@@ -319,6 +321,29 @@ TEST_F(ConferenceSwitch, ToAConferenceWithAList) {
   EXPECT_NE(test::screen_row(5).find("Second's first"), std::string::npos);
   // Conference 0's list was written when it was left.
   EXPECT_EQ(board_.read(list_rel(0)).size(), 7u * kAreaRecordSize);
+}
+
+TEST_F(ConferenceSwitch, AConferenceWithoutItsSettingsFileTakesNoFileNamesOfTheOneBefore) {
+  // Conference 1 names its listing file; the Main Board has no
+  // AREAINFO.DAT. F7 there asks for a name instead of writing conference
+  // 1's listing with the Main Board's files.
+  write_list(0, numbered_list(2));
+  write_list(1, numbered_list(3));
+  AreaInfo info;
+  info.ConfListingName = "C:\\PCB\\ALL1.TXT";
+  info.ConfHeaderName = "C:\\PCB\\HDR1.TXT";
+  const auto image = encode_areainfo(info, "", "");
+  ASSERT_TRUE(board_.write("YORL/CONF0001/AREAINFO.DAT", std::string(image.begin(), image.end())));
+  ASSERT_TRUE(board_.write("PCB/ALL1.TXT", "conference 1's listing"));
+  open("");
+  load(1);
+  open("F8 \"0\" ENTER F7 ESC");
+  run_area_manager();
+  pophelp();
+  EXPECT_EQ(Conference, 0);
+  EXPECT_TRUE(waited_on("The filename for the Listing File")) << "no question";
+  EXPECT_EQ(board_.read("PCB/ALL1.TXT"), "conference 1's listing");
+  EXPECT_STREQ(ConfListingName, "");
 }
 
 TEST_F(ConferenceSwitch, DeclinedCreationReopensTheChooserAndEscReturns) {

@@ -175,8 +175,12 @@ TEST_F(ConfConfigTest, AConferenceWithoutTheFileGetsTheDefaults) {
   }
   EXPECT_EQ(listmin, 1);
   EXPECT_EQ(listmax, 500);
-  // These keep the values of the conference loaded before.
-  EXPECT_STREQ(ConfHeaderName, "C:\\PCB\\HEADER.TXT");
+  // No file names of the conference loaded before.
+  EXPECT_STREQ(ConfHeaderName, "");
+  EXPECT_STREQ(ConfListingName, "");
+  EXPECT_STREQ(ConfDirHeader, "");
+  EXPECT_STREQ(DizPath, "");
+  // The dates keep the values of the conference loaded before.
   EXPECT_EQ(LastScanDate, 0x1234);
   EXPECT_EQ(area[2]->description(), "Public uploads here");
   EXPECT_FALSE(board_.exists("YORL/CONF0001/AREAINFO.DAT"));

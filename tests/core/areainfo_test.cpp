@@ -185,12 +185,15 @@ TEST(AreaInfo, MissingFile) {
   }
   EXPECT_EQ(a.listmin, 1);
   EXPECT_EQ(a.listmax, 500);
-  // These keep the values of the conference before.
-  EXPECT_EQ(a.ConfHeaderName, "C:\\PCB\\HDR.TXT");
-  EXPECT_EQ(a.ConfListingName, "C:\\PCB\\LIST.TXT");
-  EXPECT_EQ(a.ConfDirHeader, "C:\\PCB\\DIRHDR");
+  // The file names were the conference before's: a listing written with
+  // them would replace its listing.
+  EXPECT_EQ(a.ConfHeaderName, "");
+  EXPECT_EQ(a.ConfListingName, "");
+  EXPECT_EQ(a.ConfDirHeader, "");
+  EXPECT_EQ(a.diz_path(), "");
+  for (uint8_t b : a.DizPath) EXPECT_EQ(b, 0);
+  // The dates keep the values of the conference before.
   EXPECT_EQ(a.LastScanDate, 0x1234);
-  EXPECT_EQ(a.diz_path(), "C:\\PCB\\DIZ");
 }
 
 TEST(AreaInfo, ShortFiles) {
