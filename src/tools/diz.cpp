@@ -43,6 +43,11 @@ std::string cells(std::string s, size_t n) {
 
 int16_t row_y(int16_t row) { return static_cast<int16_t>(kFirstRow + row); }
 
+// The rows of the table: as many as YORL.CFG keeps, so nothing typed here
+// is gone after a restart (the file has no room for more without moving
+// the fields stored after the table).
+constexpr int16_t kRows = kDizStoredEntries;
+
 }  // namespace
 
 int16_t setdizdisplay(int16_t) {
@@ -52,7 +57,7 @@ int16_t setdizdisplay(int16_t) {
   con::con_textattr(col_initborder);
   text(kPathX, kPathY,
        cells(std::string(DizPath, strnlen(DizPath, kPathWidth)), kPathWidth).c_str());
-  for (int16_t r = 0; r < kDizEntries; ++r) {
+  for (int16_t r = 0; r < kRows; ++r) {
     text(kExtX, row_y(r), cells(Settings.diz.extension(r), kDizExtWidth).c_str());
     text(kCommandX, row_y(r), cells(Settings.diz.command(r), kCommandCells).c_str());
   }
@@ -70,7 +75,7 @@ int16_t setdizpath() {
 }
 
 int16_t setdizext(int16_t row) {
-  if (row < 0 || row >= kDizEntries) return 0;
+  if (row < 0 || row >= kRows) return 0;
   prompt("                    Enter archive extention                      ");
   char buf[kDizExtWidth + 2] = "";
   const int16_t key = getdata(kExtX, row_y(row), kDizExtWidth, col_inittext, buf);
@@ -84,7 +89,7 @@ int16_t setdizext(int16_t row) {
 }
 
 int16_t setdizcomm(int16_t row) {
-  if (row < 0 || row >= kDizEntries) return 0;
+  if (row < 0 || row >= kRows) return 0;
   prompt("       Enter command line for de-archiver (include flags)        ");
   char buf[kDizCommandWidth + 2] = "";
   const int16_t key = getdata(kCommandX, row_y(row), kDizCommandWidth, col_inittext, buf);
@@ -111,7 +116,7 @@ int16_t setdiz() {
   s.fieldwidth[0] = kPathWidth;
   s.fieldedit[0] = setdizpath;
   s.fieldx[1] = -1;
-  s.rows = kDizEntries;
+  s.rows = kRows;
   s.cols = 2;
   s.colx[0] = kExtX;
   s.colwidth[0] = kDizExtWidth;

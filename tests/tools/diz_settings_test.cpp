@@ -61,6 +61,33 @@ TEST_F(DizSettingsTest, ScreenAndEdits) {
   EXPECT_STREQ(setmenustring, "                      Select record to edit                      ");
 }
 
+TEST_F(DizSettingsTest, EveryRowTheScreenEditsSurvivesARestart) {
+  // YORL.CFG keeps five archive types: the screen offers exactly those. A
+  // DOWN from the fifth row goes back to the path (there is no sixth).
+  Settings.diz = DizTable();
+  std::string script;
+  for (int r = 0; r < kDizStoredEntries; ++r)
+    script +=
+        "DOWN ENTER \"ex" + std::to_string(r) + "\" \"command " + std::to_string(r) + "\" ENTER ";
+  script += "DOWN ENTER \"D:\\\\DIZ\" ENTER ESC";
+  open(script);
+  EXPECT_EQ(setdiz(), 0);
+  EXPECT_STREQ(DizPath, "D:\\DIZ");
+
+  const auto image = encode_yorl_cfg(Settings, "test");
+  YorlConfig restarted;
+  ASSERT_EQ(decode_yorl_cfg(image, &restarted), 0);
+  for (int r = 0; r < kDizStoredEntries; ++r) {
+    EXPECT_EQ(restarted.diz.extension(r), "EX" + std::to_string(r)) << "row " << r;
+    EXPECT_EQ(restarted.diz.command(r), "command " + std::to_string(r)) << "row " << r;
+  }
+  // Nothing was typed where YORL.CFG has no room.
+  for (int r = kDizStoredEntries; r < kDizEntries; ++r) {
+    EXPECT_EQ(Settings.diz.extension(r), "") << "row " << r;
+    EXPECT_EQ(Settings.diz.command(r), "") << "row " << r;
+  }
+}
+
 // A new configuration shows the Linux table of Debian's de-archivers.
 TEST_F(DizSettingsTest, F10KeepsEditsToo) {
   open("ENTER \"D:\\\\DIZ\" ENTER SNAP F10");
