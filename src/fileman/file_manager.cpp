@@ -19,6 +19,7 @@
 #include "db/move_journal.h"
 #include "db/set_status.h"
 #include "db/state.h"
+#include "db/table_digest.h"
 #include "fileman/file_reset.h"
 #include "fileman/listing_nav.h"
 #include "platform/console.h"
@@ -539,21 +540,25 @@ void delete_key(int16_t) { delete_entry(); }
 void move_to(int16_t) { choose_destination(kCmdMove); }
 void copy_to(int16_t) { choose_destination(kCmdCopy); }
 
-// The tools that change descriptions and listing status.
-void after_tool() {
+// The tools that may change descriptions and listing status: the listing
+// counts as changed only when the table did, so a run that found nothing
+// to do leaves without the "Listing Modified" question.
+void after_tool(uint64_t before) {
   request(kRedrawAll);
-  fm_raise_change();
+  if (table_digest() != before) fm_raise_change();
   FileCountLines();
 }
 
 void description_matcher(int16_t) {
+  const uint64_t before = table_digest();
   add_desc();
-  after_tool();
+  after_tool(before);
 }
 
 void gif_resolutions(int16_t) {
+  const uint64_t before = table_digest();
   add_res(Areanumber);
-  after_tool();
+  after_tool(before);
 }
 
 void duplicates_of_file(int16_t) {
@@ -575,8 +580,9 @@ void reset_all_file_attributes(int16_t) {
 }
 
 void diz_import(int16_t) {
+  const uint64_t before = table_digest();
   diz_import_area();
-  after_tool();
+  after_tool(before);
 }
 
 void insert_comment_line(int16_t) { insert_comment(); }

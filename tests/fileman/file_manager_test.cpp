@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,44 @@ TEST_F(FileManagerTest, LeaveQuestions) {
     EXPECT_EQ(read_db(0) != db_before_, c.saved) << c.keys;
     EXPECT_EQ(static_cast<int>(seen_.size()), c.f10) << c.keys;
     EXPECT_EQ(exhausted_, 0) << c.keys;
+  }
+}
+
+TEST_F(FileManagerTest, ToolsAskToSaveOnlyWhenTheyChangedTheListing) {
+  // F7, F8, ALT-F7 and F11 may change descriptions and listing status; a
+  // run that changed nothing leaves ESC without the "Listing Modified"
+  // question (a question would take the ESC and run the script out).
+  struct Case {
+    const char* what;
+    const char* desc_file;  // the description file's text ("" none)
+    const char* keys;
+    bool asked;
+  } cases[] = {
+      {"F7 without a description file", "", "F7 ESC", false},
+      {"F7 naming no file of the area", "OTHER.ZIP     Another file\r\n", "F7 ESC", false},
+      {"F8 on an area without pictures", "", "F8 ESC", false},
+      {"ALT-F7 finding no archive", "", "ALT-F7 ESC", false},
+      {"F11 finding no archive", "", "F11 ESC", false},
+      // NEW.TXT (unlisted, no description) gets one and is listed.
+      {"F7 giving a description", "NEW.TXT       The new text\r\n", "F7 ESC \"n\"", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_listing_nav();
+    write_db(0, db_before_);
+    Settings.Desc_File = "C:\\DESCS.TXT";
+    std::remove(board_.host("DESCS.TXT").c_str());
+    if (*c.desc_file != 0) {
+      ASSERT_TRUE(board_.write("DESCS.TXT", c.desc_file));
+    }
+    // A type no entry has: the import finds no archive to read.
+    Settings.diz = DizTable();
+    Settings.diz.set_entry(0, "ARC", "arc x");
+    open(c.keys);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(exhausted_, 0);
+    EXPECT_EQ(read_db(0), db_before_) << "nothing saved";
+    EXPECT_EQ(fm_state().changed > 0, c.asked);
   }
 }
 
