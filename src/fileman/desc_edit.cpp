@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/adb_line.h"
 #include "core/fields.h"
 #include "db/desc_store.h"
 #include "db/entry_name.h"
@@ -121,8 +122,22 @@ int16_t edit_comment(int16_t index, int16_t row) {
   const uint8_t attr = con::con_readcell(kTextColumn, row).attr;
   put_padded(kTextColumn, row, buf.data(), kTextWidth, attr);
   char text[kTextWidth + 1];
-  const int16_t key = getdata(kTextColumn, row, kTextWidth, kEditAttr, text);
-  if (key == K_ESC) return key;
+  int16_t key;
+  for (;;) {
+    key = getdata(kTextColumn, row, kTextWidth, kEditAttr, text);
+    if (key == K_ESC) return key;
+    // PCBoard's percent line holds 47 characters after the "%": a longer
+    // one would be cut when the area is saved. The sysop is told and goes
+    // on editing it (the field still shows what was typed).
+    const size_t n = std::strlen(text);
+    if (text[0] != '%' || n <= static_cast<size_t>(1 + kAdbPercentMax)) break;
+    char msg[200];
+    std::snprintf(msg, sizeof msg,
+                  "Percent Line Too Long,,,A line starting with %% holds,at most %i characters "
+                  "after the %%.,This one has %i: please shorten it.,",
+                  kAdbPercentMax, static_cast<int>(n - 1));
+    error(msg, 2500);
+  }
   // The line's block is sized to the new text first: a text longer than the
   // old one would otherwise be stored cut off.
   const int n = static_cast<int>(std::strlen(text));

@@ -18,7 +18,9 @@ inline constexpr int16_t kNameColumn = 20;  // the 12-character file name field
 // lines screen rows. mode 1 starts on the file name, 2 on the description
 // (text and percent lines ignore it). Returns the key that ended editing:
 // ENTER, ESC, F10, UP or DOWN (a mouse click off the field ends as F10; the
-// caller pushes UP or DOWN again to move on). ESC stores nothing. Otherwise
+// caller pushes UP or DOWN again to move on). ESC stores nothing. A percent
+// line longer than the 47 characters after the "%" that PCBoard's line holds
+// is refused with a popup, and editing goes on with the typed text. Otherwise
 // the entry gets the edited name and text; failures of the description store
 // are shown in the EDITFILE popups and leave the old text. A failed rename
 // on disk (the new name exists, the file vanished) is shown and keeps the old

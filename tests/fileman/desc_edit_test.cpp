@@ -13,6 +13,7 @@
 #include "db/db_fixture.h"
 #include "platform/console.h"
 #include "platform/ems.h"
+#include "support/screen_test.h"
 #include "ui/editor.h"
 #include "ui/fields.h"
 #include "ui/keys.h"
@@ -299,6 +300,26 @@ TEST_F(DescEdit, CommentLines) {
        "END \"" + long_text + "\" ENTER", K_ENTER, "ab" + long_text, kEntryText},
       {"a text line may be emptied", kEntryText, "gone", "CTRL-BACKSPACE ENTER", K_ENTER, "",
        kEntryText},
+      // PCBoard's percent line holds 47 characters after the "%".
+      {"a percent line of 47 characters after the %", kEntryText, "",
+       "\"%" + std::string(47, 'p') + "\" ENTER", K_ENTER, "%" + std::string(47, 'p'),
+       kEntryPercent},
+      {"one of 48 is refused and edited on", kEntryText, "",
+       "\"%" + std::string(48, 'p') + "\" ENTER END BACKSPACE ENTER", K_ENTER,
+       "%" + std::string(47, 'p'), kEntryPercent},
+      {"refused twice, then taken", kEntryPercent, "%old",
+       "END \"" + std::string(60, 'p') + "\" ENTER ENTER END " +
+           [] {
+             std::string b;
+             for (int k = 0; k < 16; ++k) b += "BACKSPACE ";
+             return b;
+           }() +
+           "ENTER",
+       K_ENTER, "%old" + std::string(44, 'p'), kEntryPercent},
+      {"refused, then ESC keeps the old line", kEntryPercent, "%old",
+       "END \"" + std::string(50, 'p') + "\" ENTER ESC", K_ESC, "%old", kEntryPercent},
+      {"a text line of 76 characters is no percent line", kEntryText, "",
+       "\"" + std::string(76, 't') + "\" ENTER", K_ENTER, std::string(76, 't'), kEntryText},
   };
   for (const CommentCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -310,6 +331,19 @@ TEST_F(DescEdit, CommentLines) {
     EXPECT_EQ(c.want_type, file[i]->type);
   }
   Insert_Mode = 0;
+}
+
+TEST_F(DescEdit, ALongPercentLineIsRefusedWithAMessage) {
+  const int i = test::add_entry(kEntryText, "", "", 0, 0, "");
+  std::vector<std::string> waits;
+  test::open_recorded_headless("\"%" + std::string(50, 'p') + "\" ENTER ESC",
+                               platform::kModeColor80, board_.host("snap.txt"), &waits);
+  first_output();
+  draw(i);
+  EXPECT_EQ(K_ESC, editdirbbs(static_cast<int16_t>(i), kRow, 1, 2));
+  EXPECT_TRUE(test::any_screen_has(waits, "at most 47 characters"));
+  EXPECT_TRUE(test::any_screen_has(waits, "This one has 50: please shorten it."));
+  EXPECT_EQ(test::text_of(i), "");
 }
 
 TEST_F(DescEdit, CommentLineFieldGolden) {
