@@ -48,6 +48,10 @@ constexpr int kSpareSlot = kMaxAreas;
 constexpr int16_t kResortBoxRow = 12;
 constexpr char kStatusLabels[] =
     " Sort:        Path:                       Files:       Bytes:    ,   ,    ";
+// The byte total on the status row: 12 columns ending in column 75 (the
+// labels end one column after it).
+constexpr int16_t kBytesEnd = 75;
+constexpr size_t kBytesWidth = 12;
 
 AreaManagerState state;
 
@@ -443,10 +447,19 @@ void showauxinfo(int16_t position) {
   char files[16];
   std::snprintf(files, sizeof files, "%4i", rec->num_files());
   text(52, row, files);
-  char comma[16], bytes[16];
-  longcomma(comma, rec->total_bytes());
-  std::snprintf(bytes, sizeof bytes, "%12s", comma);
-  text(64, row, bytes);
+  // Bytes: right-aligned in the 12 columns up to 75. A longer total (from
+  // 1,000,000,000 on, or a full field's "4,294,967,295+") keeps a blank
+  // after the label and runs on into the blank columns after the field;
+  // those are put back first, so a shorter total never leaves a digit of a
+  // longer one behind.
+  con::con_textattr(col_AMborder);
+  text(kBytesEnd + 1, row, " ");
+  con::con_textattr(col_AMback);
+  text(kBytesEnd + 2, row, "  ");
+  con::con_textattr(col_AMauxinfo);
+  std::string bytes = total_bytes_text(rec->total_bytes());
+  bytes.insert(0, bytes.size() < kBytesWidth ? kBytesWidth - bytes.size() : 1, ' ');
+  text(kBytesEnd - kBytesWidth + 1, row, bytes.c_str());
 }
 
 bool am_cursor_key(int16_t key, int16_t* top_io, int16_t* cur_io, int16_t count, int16_t rows) {

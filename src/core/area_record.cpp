@@ -74,10 +74,15 @@ std::string arealist::path(int n) const {
 
 uint16_t arealist::newest_date() const { return get_u16le(&bytes[kAreaNewestDateOff]); }
 int16_t arealist::num_files() const { return get_i16le(&bytes[kAreaNumFilesOff]); }
-int32_t arealist::total_bytes() const { return get_i32le(&bytes[kAreaTotalBytesOff]); }
+uint32_t arealist::total_bytes() const { return get_u32le(&bytes[kAreaTotalBytesOff]); }
 void arealist::set_newest_date(uint16_t v) { put_u16le(&bytes[kAreaNewestDateOff], v); }
 void arealist::set_num_files(int16_t v) { put_i16le(&bytes[kAreaNumFilesOff], v); }
-void arealist::set_total_bytes(int32_t v) { put_i32le(&bytes[kAreaTotalBytesOff], v); }
+void arealist::set_total_bytes(uint32_t v) { put_u32le(&bytes[kAreaTotalBytesOff], v); }
+
+void arealist::add_total_bytes(int64_t delta) {
+  const int64_t sum = static_cast<int64_t>(total_bytes()) + delta;
+  set_total_bytes(sum <= 0 ? 0 : total_bytes_of(static_cast<uint64_t>(sum)));
+}
 
 void arealist::set_sort(int key1, int order1, int key2, int order2) {
   bytes[kAreaSortKey1Off] = static_cast<uint8_t>(key1 & 0xFF);

@@ -14,7 +14,7 @@
 //   232   2  number of files (signed)
 //   234   1  primary sort key     235  1  secondary sort key
 //   236   1  primary sort order   237  1  secondary sort order
-//   238   4  total bytes (signed)
+//   238   4  total bytes (unsigned; a larger total stays at 4,294,967,295)
 //   242   6  reserved             248  1  update flag (signed)   249  1  reserved
 #pragma once
 
@@ -62,6 +62,13 @@ struct AreaFieldLayout {
   int width;  // text bytes; the byte at offset + width is the field's zero byte
 };
 AreaFieldLayout area_field_layout(AreaField f);
+
+// The largest byte total the record holds: an area of more bytes keeps this.
+inline constexpr uint32_t kTotalBytesFull = 0xFFFFFFFFu;
+// A byte total for the record: the sum, or kTotalBytesFull past the range.
+inline uint32_t total_bytes_of(uint64_t sum) {
+  return sum >= kTotalBytesFull ? kTotalBytesFull : static_cast<uint32_t>(sum);
+}
 
 // Offsets of the number fields.
 inline constexpr int kAreaNewestDateOff = 230;
@@ -112,7 +119,9 @@ struct arealist {
 
   uint16_t newest_date() const;
   int16_t num_files() const;
-  int32_t total_bytes() const;
+  // The byte total, 0 to kTotalBytesFull. A total of kTotalBytesFull means
+  // "this much or more": the field holds no more, and sums stop there.
+  uint32_t total_bytes() const;
   uint8_t sort_key1() const { return bytes[kAreaSortKey1Off]; }
   uint8_t sort_key2() const { return bytes[kAreaSortKey2Off]; }
   uint8_t sort_order1() const { return bytes[kAreaSortOrder1Off]; }
@@ -121,7 +130,10 @@ struct arealist {
 
   void set_newest_date(uint16_t v);
   void set_num_files(int16_t v);
-  void set_total_bytes(int32_t v);
+  void set_total_bytes(uint32_t v);
+  // Adds a file's size to the total (or takes it away, delta < 0), held
+  // at 0 and at kTotalBytesFull rather than wrapping round.
+  void add_total_bytes(int64_t delta);
   void set_sort(int key1, int order1, int key2, int order2);  // low bytes stored
   void set_update_flag(int8_t v) { bytes[kAreaUpdateFlagOff] = static_cast<uint8_t>(v); }
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/area_record.h"
+
 namespace yorl {
 
 int16_t tostruct(char* field, const char* text, int width) {
@@ -69,12 +71,13 @@ char* strip_excess_blanks(char* s) {
   return s;
 }
 
-char* longcomma(char* out, int32_t value) {
-  char digits[16];
-  long long v = value;
-  bool negative = v < 0;
-  if (negative) v = -v;
-  int n = std::snprintf(digits, sizeof digits, "%lld", v);
+char* longcomma(char* out, int64_t value) {
+  char digits[24];
+  const bool negative = value < 0;
+  // The magnitude as unsigned, so the most negative value has one too.
+  const unsigned long long v = negative ? 0ull - static_cast<unsigned long long>(value)
+                                        : static_cast<unsigned long long>(value);
+  int n = std::snprintf(digits, sizeof digits, "%llu", v);
   char* d = out;
   if (negative) *d++ = '-';
   for (int i = 0; i < n; ++i) {
@@ -82,6 +85,14 @@ char* longcomma(char* out, int32_t value) {
     *d++ = digits[i];
   }
   *d = '\0';
+  return out;
+}
+
+std::string total_bytes_text(uint32_t total) {
+  char buf[16];
+  longcomma(buf, total);
+  std::string out = buf;
+  if (total == kTotalBytesFull) out += '+';
   return out;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace yorl {
 
@@ -37,8 +38,15 @@ char* strip_blanks(char* s, int trailing_only);
 char* strip_excess_blanks(char* s);
 
 // Writes value in decimal with a comma between groups of three digits
-// (0, 999, 1,000, 12,345,678) into out (15 bytes; a negative value gets a
+// (0, 999, 1,000, 12,345,678, 4,294,967,295) into out (15 bytes for any
+// 32-bit value, signed or not; 27 for any value; a negative value gets a
 // leading '-'). Returns out.
-char* longcomma(char* out, int32_t value);
+char* longcomma(char* out, int64_t value);
+
+// The text of an area's byte total (arealist::total_bytes): longcomma, and
+// the total the field stops at (4,294,967,295, kTotalBytesFull) marked with
+// a "+" after it, since the area may hold more: "4,294,967,295+" (at most 14
+// characters).
+std::string total_bytes_text(uint32_t total);
 
 }  // namespace yorl

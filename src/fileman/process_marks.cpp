@@ -304,8 +304,7 @@ int16_t fman_copy(int16_t i) {
     // A move by renaming changed the destination as much as a copy did.
     if (in_current_conference(f)) {
       area[f->dest_area]->set_update_flag(kAreaNeedsSort);
-      area[f->dest_area]->set_total_bytes(
-          static_cast<int32_t>(area[f->dest_area]->total_bytes() + static_cast<int32_t>(f->size)));
+      area[f->dest_area]->add_total_bytes(f->size);
     }
     put(3, row, "Ok", col_AMtext);
     f->command = kCmdProcessed;
@@ -343,8 +342,7 @@ int16_t delete_entry(int16_t i, bool journal) {
   arealist* a = Areanumber >= 0 && Areanumber < Number_Areas ? area[Areanumber] : nullptr;
   if (a != nullptr && f->listed == 1) a->set_num_files(static_cast<int16_t>(a->num_files() - 1));
   ferase(path.c_str());
-  if (a != nullptr && f->ondisk == 1)
-    a->set_total_bytes(static_cast<int32_t>(a->total_bytes() - static_cast<int32_t>(f->size)));
+  if (a != nullptr && f->ondisk == 1) a->add_total_bytes(-static_cast<int64_t>(f->size));
   desc_free(i);
   free_filelist(file[i]);
   for (int k = i; k < Number_Files - 1; ++k) file[k] = file[k + 1];

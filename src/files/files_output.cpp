@@ -171,7 +171,7 @@ std::string format_areas(Format f) {
     if (area[a] == nullptr) continue;
     const arealist& r = *area[a];
     char bytes[16], date[16];
-    longcomma(bytes, r.total_bytes());
+    std::snprintf(bytes, sizeof bytes, "%s", total_bytes_text(r.total_bytes()).c_str());
     const std::string iso = iso_date(r.newest_date());
     std::snprintf(
         date, sizeof date, "%s",

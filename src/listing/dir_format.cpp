@@ -99,8 +99,7 @@ std::string dir_field(int i, const arealist& rec, int index) {
       field = pad(buf, width);
       break;
     case kDirTotalBytes:
-      longcomma(buf, rec.total_bytes());
-      field = pad(buf, width);
+      field = pad(total_bytes_text(rec.total_bytes()).c_str(), width);
       break;
     case kDirLastDate: {
       const uint16_t d = rec.newest_date();

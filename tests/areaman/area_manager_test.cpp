@@ -128,6 +128,29 @@ class AreaManager : public BoardTest {
     pophelp();
   }
   int16_t highlighted() const { return am_state().top + am_state().cur; }
+  // Columns from-to of a row of the n-th SNAP (its text is UTF-8: one cell
+  // may take several bytes).
+  std::string snap_cells(int n, int row, int from, int to) const {
+    const std::string s = snap(n);
+    size_t at = s.find('\n') + 1;
+    for (int r = 1; r < row; ++r) at = s.find('\n', at) + 1;
+    const std::string line = s.substr(at, s.find('\n', at) - at);
+    std::string out;
+    int col = 1;
+    for (size_t i = 0; i < line.size(); ++col) {
+      size_t len = 1;
+      const auto b = static_cast<unsigned char>(line[i]);
+      if (b >= 0xF0)
+        len = 4;
+      else if (b >= 0xE0)
+        len = 3;
+      else if (b >= 0xC0)
+        len = 2;
+      if (col >= from && col <= to) out += line.substr(i, len);
+      i += len;
+    }
+    return out;
+  }
   // The attribute of a cell in the n-th SNAP.
   int snap_attr(int n, int col, int row) const {
     const std::string s = snap(n);
@@ -176,6 +199,43 @@ TEST_F(AreaManager, StatusValues) {
   pophelp();
   EXPECT_EQ(test::screen_row(24),
             "├─ Sort: DDate  Path: C:\\A\\VERY\\LONG\\DOWNL  Files:  321  Bytes:  12,345,678    │");
+}
+
+TEST_F(AreaManager, StatusRowBytesAfterHugeAreas) {
+  // Each area's total replaces the one before whole: a 13-character total
+  // leaves no digit behind for a shorter one, totals past 2 GB stay
+  // positive, and a full field is marked.
+  struct Case {
+    uint32_t bytes;
+    const char* shown;  // columns 58-78 of the status row
+  } cases[] = {
+      {1000000000u, "Bytes: 1,000,000,000 "}, {7, "Bytes:           7   "},
+      {4000000000u, "Bytes: 4,000,000,000 "}, {3, "Bytes:           3   "},
+      {3065924666u, "Bytes: 3,065,924,666 "}, {kTotalBytesFull, "Bytes: 4,294,967,295+"},
+      {12345678, "Bytes:  12,345,678   "},    {999999999, "Bytes: 999,999,999   "},
+      {2147483648u, "Bytes: 2,147,483,648 "},
+  };
+  std::vector<arealist> list = numbered_list(9);
+  std::string script;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    list[k].set_total_bytes(cases[k].bytes);
+    script += "SNAP DOWN ";
+  }
+  write_list(0, list);
+  open("");
+  load(0);
+  open(script + "ESC");
+  run_area_manager();
+  pophelp();
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    EXPECT_EQ(snap_cells(static_cast<int>(k) + 1, 24, 58, 78), cases[k].shown) << "area " << k + 1;
+    // After a shorter total the label's column after it and the box's fill
+    // are as the frame drew them.
+    if (cases[k].shown[18] == ' ') {
+      EXPECT_EQ(snap_attr(static_cast<int>(k) + 1, 76, 24), col_AMborder) << "area " << k + 1;
+      EXPECT_EQ(snap_attr(static_cast<int>(k) + 1, 78, 24), col_AMback) << "area " << k + 1;
+    }
+  }
 }
 
 TEST_F(AreaManager, TwoClicksOnOneSpotOpenTheArea) {

@@ -85,6 +85,34 @@ TEST(AreaRecord, ExactBytesOfEveryField) {
   EXPECT_EQ(r.update_flag(), -1);
 }
 
+TEST(AreaRecord, TotalBytesAreUnsignedAndSumsStopAtTheFieldsEnds) {
+  // The bytes of 3,065,924,666: a signed reading made it -1,229,042,630.
+  arealist r;
+  r.bytes[238] = 0x3A, r.bytes[239] = 0x4C, r.bytes[240] = 0xBE, r.bytes[241] = 0xB6;
+  EXPECT_EQ(r.total_bytes(), 3065924666u);
+  struct Case {
+    uint32_t start;
+    int64_t delta;
+    uint32_t want;
+  } cases[] = {
+      {100, 50, 150},
+      {100, -50, 50},
+      {2000000000u, 2000000000, 4000000000u},
+      {4000000000u, 1000000000, kTotalBytesFull},  // held at the top, not wrapped
+      {kTotalBytesFull, 1, kTotalBytesFull},
+      {100, -500, 0},  // held at 0, never negative
+      {0, int64_t{5} << 32, kTotalBytesFull},
+  };
+  for (const Case& c : cases) {
+    r.set_total_bytes(c.start);
+    r.add_total_bytes(c.delta);
+    EXPECT_EQ(r.total_bytes(), c.want) << c.start << " + " << c.delta;
+  }
+  EXPECT_EQ(total_bytes_of(0), 0u);
+  EXPECT_EQ(total_bytes_of(kTotalBytesFull - 1), kTotalBytesFull - 1);
+  EXPECT_EQ(total_bytes_of(uint64_t{5} << 30), kTotalBytesFull);
+}
+
 TEST(AreaRecord, TextFieldsFollowTheFieldRules) {
   struct Case {
     AreaField field;

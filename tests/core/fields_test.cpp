@@ -135,7 +135,7 @@ TEST(StripExcessBlanks, CollapsesRunsKeepingTwoAfterAPeriod) {
 
 TEST(Longcomma, GroupsOfThree) {
   struct Case {
-    int32_t value;
+    int64_t value;
     const char* want;
   } cases[] = {
       {0, "0"},
@@ -148,11 +148,32 @@ TEST(Longcomma, GroupsOfThree) {
       {2147483647, "2,147,483,647"},
       {-1234, "-1,234"},
       {INT32_MIN, "-2,147,483,648"},
+      // Unsigned 32-bit values (sizes and byte totals) stay positive.
+      {2147483648u, "2,147,483,648"},
+      {3000000000u, "3,000,000,000"},
+      {UINT32_MAX, "4,294,967,295"},
+      {5368709120, "5,368,709,120"},
+      {INT64_MIN, "-9,223,372,036,854,775,808"},
   };
   for (const Case& c : cases) {
-    char out[15];
+    char out[27];
     EXPECT_STREQ(longcomma(out, c.value), c.want) << c.value;
   }
+}
+
+TEST(TotalBytesText, UnsignedWithTheFullFieldMarked) {
+  struct Case {
+    uint32_t total;
+    const char* want;
+  } cases[] = {
+      {0, "0"},
+      {12345678, "12,345,678"},
+      {2147483648u, "2,147,483,648"},  // was "-2,147,483,648" as a signed field
+      {3065924666u, "3,065,924,666"},
+      {UINT32_MAX - 1, "4,294,967,294"},
+      {UINT32_MAX, "4,294,967,295+"},  // the field stops there: the area may hold more
+  };
+  for (const Case& c : cases) EXPECT_EQ(total_bytes_text(c.total), c.want) << c.total;
 }
 
 }  // namespace
