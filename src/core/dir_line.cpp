@@ -75,6 +75,62 @@ bool is_date(std::string_view s) {
   return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
+// ---- The size columns --------------------------------------------------------
+// PCBoard's size field is "%8lu" in columns 14-21; a size of 9 digits takes
+// column 22 as well, and the date still starts in column 24. A size of 10
+// digits (1,000,000,000 bytes and more) would run into the date, where
+// PCBoard reads it: such a size is written in kilobytes, rounded up, with a
+// "K" after the digits ("1464844K"), right-aligned in the same 8 columns.
+// Reading takes both forms (a "K" size as that many kilobytes, held at the
+// largest size the database holds), so the line reads back as the same
+// entry and is written back alike.
+
+constexpr uint64_t kLargestSize = 0xFFFFFFFFull;
+constexpr uint32_t kPlainSizeMax = 999999999;  // 9 digits: up to column 22
+constexpr uint64_t kKilo = 1024;
+
+// Writes the size into the entry line at its column (the line is blank
+// there, at least 10 columns wide).
+void put_size_columns(char* line, uint32_t size) {
+  uint64_t value = size;
+  bool kilo = false;
+  if (size > kPlainSizeMax) {
+    value = (value + kKilo - 1) / kKilo;
+    kilo = true;
+  }
+  char digits[12];
+  int d = 0;
+  do {
+    digits[d++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  const int width = d + (kilo ? 1 : 0);
+  size_t at = kSizeCol + (width < 8 ? 8 - width : 0);
+  while (d > 0) line[at++] = digits[--d];
+  if (kilo) line[at] = 'K';
+}
+
+// Reads the size that starts at t[*i] (digits, and a "K" right after them
+// for kilobytes); *i ends after it. False when there is none, or it is
+// larger than the database holds.
+bool read_size_columns(std::string_view t, size_t* i, uint32_t* size) {
+  const size_t digits_at = *i;
+  uint64_t value = 0;
+  while (*i < t.size() && is_digit(t[*i]) && value <= kLargestSize)
+    value = value * 10 + static_cast<uint64_t>(t[(*i)++] - '0');
+  if (*i == digits_at) return false;
+  if (*i < t.size() && t[*i] == 'K') {
+    ++*i;
+    // The kilobytes of the largest size, rounded up, are one kilobyte more
+    // than it: that size is what they stand for.
+    if (value > (kLargestSize + kKilo - 1) / kKilo) return false;
+    value = std::min(value * kKilo, kLargestSize);
+  }
+  if (value > kLargestSize) return false;
+  *size = static_cast<uint32_t>(value);
+  return true;
+}
+
 // Parses an entry line (tabs expanded). False when the line is none.
 bool parse_entry(std::string_view t, DirLine* out) {
   if (t.empty() || t[0] == ' ' || t[0] == '%') return false;
@@ -91,17 +147,15 @@ bool parse_entry(std::string_view t, DirLine* out) {
     if (!name_char(c)) return false;
   size_t i = end;
   while (i < t.size() && t[i] == ' ') ++i;
-  const size_t digits_at = i;
-  uint64_t size = 0;
-  while (i < t.size() && is_digit(t[i])) size = size * 10 + static_cast<uint64_t>(t[i++] - '0');
-  if (i == digits_at || i > kDateCol - 1 || size > 0xFFFFFFFFull) return false;
+  uint32_t size = 0;
+  if (!read_size_columns(t, &i, &size) || i > kDateCol - 1) return false;
   while (i < t.size() && t[i] == ' ') ++i;
   if (i != kDateCol || !is_date(t.substr(i))) return false;
   i += 8;
   out->kind = DirLineKind::kEntry;
   out->name = base;
   out->ext = ext;
-  out->size = static_cast<uint32_t>(size);
+  out->size = size;
   const std::string date(t.substr(kDateCol, 8));
   out->date = code_listing_date(date.c_str());
   if (i < t.size() && t[i] != ' ') return false;  // something glued to the date
@@ -143,16 +197,7 @@ void append_dir_entry_line(std::string& out, std::string_view name, std::string_
   line[n++] = '.';
   const size_t e = std::min<size_t>(ext.size(), kAdbExtMax);
   if (e > 0) std::memcpy(line + n, ext.data(), e);
-  // "%8lu" from column 14: right-aligned in 8 columns, wider sizes run on
-  // to the right (a 10-digit size touches column 23).
-  char digits[12];
-  int d = 0;
-  do {
-    digits[d++] = static_cast<char>('0' + size % 10);
-    size /= 10;
-  } while (size != 0);
-  size_t at = kSizeCol + (d < 8 ? 8 - d : 0);
-  while (d > 0) line[at++] = digits[--d];
+  put_size_columns(line, size);
   const int month = (date >> 5) & 15, day = date & 31, year = ((date >> 9) + 80) % 100;
   char* p = line + kDateCol;
   p[0] = static_cast<char>('0' + month / 10);

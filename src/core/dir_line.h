@@ -5,8 +5,10 @@
 //
 // Standard layout (columns from 1; line ends are the caller's):
 //   entry line    1-12 "NAME.EXT" blank-filled (no extension: "NAME."),
-//                 14- the size "%8lu" (wider sizes run on to the right),
-//                 24-31 the date MM-DD-YY, 34- the first description line
+//                 14-21 the size "%8lu" (9 digits take column 22 too; from
+//                 1,000,000,000 bytes on, kilobytes rounded up and a "K":
+//                 "1464844K"), 24-31 the date MM-DD-YY, 34- the first
+//                 description line
 //   continuation  1-31 blanks, 32 "|" (a blank in plain listings), 33 blank,
 //                 34- one more description line
 //   percent line  "%" and the text after it
@@ -15,7 +17,8 @@
 // Reading, line by line:
 //   - An entry line starts a file entry: a DOS file name (a base of 1-8
 //     characters, an optional "." and extension of up to 3) from column 1,
-//     blanks, the size in digits ending before column 23, blanks, a date
+//     blanks, the size in digits ending before column 23 (digits and a "K"
+//     are kilobytes, held at 4,294,967,295 bytes), blanks, a date
 //     MM-DD-YY (month 1-12, day 1-31) at column 24, then the end of the line
 //     or the description from column 34. Two-digit years 80-99 are
 //     1980-1999 and 00-79 are 2000-2079.

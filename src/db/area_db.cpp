@@ -39,6 +39,9 @@ namespace {
 
 // Files of the download paths without a DOS name, from the last mode-1 load.
 std::vector<std::string> g_unnamed;
+// Files of the download paths too large for the database's size field
+// (4 GB and more), from the last mode-1 load.
+std::vector<std::string> g_too_large;
 
 // The loaded table came from a database that could not be read: saving it
 // would replace the real contents with what little is in memory.
@@ -233,7 +236,7 @@ int read_database(int* n, int* files) {
 
 // The disk scan of a mode-1 load: new disk files join the table unlisted
 // (not counted as files until they are listed). Returns 0 or kReadNoMemory.
-int reconcile(arealist* rec, int* n, int32_t* total) {
+int reconcile(arealist* rec, int* n, uint64_t* total) {
   // The entry the linear search from the first entry would find is the
   // first one with that name: the index keeps the first and only adds.
   std::unordered_map<std::string, int> index;
@@ -290,7 +293,8 @@ int reconcile(arealist* rec, int* n, int32_t* total) {
         ++left_out;
         raise_newest(rec, d.date);
       }
-      *total = static_cast<int32_t>(static_cast<uint32_t>(*total) + d.size);
+      *total += d.size;
+      if (d.too_large) g_too_large.push_back(d.name);
     }
     g_unnamed.insert(g_unnamed.end(), ds.unnamed_files().begin(), ds.unnamed_files().end());
   }
@@ -345,6 +349,7 @@ int fnmatch(int i, const char* name) {
 }
 
 const std::vector<std::string>& unnamed_disk_files() { return g_unnamed; }
+const std::vector<std::string>& too_large_disk_files() { return g_too_large; }
 
 void reset_area_db() {
   freefilelist();
@@ -352,12 +357,14 @@ void reset_area_db() {
   dirbbspath[0] = '\0';
   DIZ_Import = 0;
   g_unnamed.clear();
+  g_too_large.clear();
 }
 
 namespace {
 
 int load_file_list(int a, int mode, bool sort) {
   g_unnamed.clear();
+  g_too_large.clear();
   if (Number_Files > 0) freefilelist();
   g_area_lock.release();
   Current_Area = -1;
@@ -427,11 +434,11 @@ int load_file_list(int a, int mode, bool sort) {
   }
 
   if (mode != 0) {
-    int32_t total = 0;
+    uint64_t total = 0;
     if (reconcile(rec, &n, &total) != 0) return fail_load(kReadNoMemory);
     Number_Files = static_cast<int16_t>(n);
     rec->set_num_files(static_cast<int16_t>(files));
-    rec->set_total_bytes(total);
+    rec->set_total_bytes(total_bytes_of(total));
   }
   Number_Files = static_cast<int16_t>(n);
   Current_Area = static_cast<int16_t>(a);

@@ -83,6 +83,12 @@ int readfilelist_unsorted(int a);
 // path, paths in order), empty after any other load.
 const std::vector<std::string>& unnamed_disk_files();
 
+// DOS names of the files in the area's download paths that are 4 GB or
+// larger: the database's size field holds less, so their entries keep
+// 4,294,967,295 as their size. Gathered by the last mode-1 load (paths in
+// order), empty after any other load.
+const std::vector<std::string>& too_large_disk_files();
+
 // Releases the loaded table (freefilelist) and forgets what the last load
 // found and set: the current area, its database path, the unnamed files,
 // the DIZ import flag.

@@ -756,6 +756,28 @@ void tell_unnamed_files() {
   message(col_errormsg, col_errormsg, text.c_str(), &result, ask ? 1 : 0, ask ? 0 : 3000);
 }
 
+// Tells the sysop about files of 4 GB and more: the database's size field
+// holds less, so they are listed with the largest size it holds rather than
+// with a size that wrapped round. Once per load; the first few names are
+// given.
+void tell_too_large_files() {
+  const std::vector<std::string>& names = too_large_disk_files();
+  if (names.empty()) return;
+  constexpr size_t kShown = 5;
+  const bool ask = interactive_run();
+  std::string text = "File Manager,";
+  text += ask ? "Press any key" : "";
+  text += ",," + std::to_string(names.size()) +
+          (names.size() == 1 ? " file in this area's folders is"
+                             : " files in this area's folders are") +
+          " 4 GB or larger:,";
+  for (size_t k = 0; k < names.size() && k < kShown; ++k) text += names[k] + ",";
+  if (names.size() > kShown) text += "and " + std::to_string(names.size() - kShown) + " more,";
+  text += ",An area database holds sizes below 4 GB:,such a file is listed as 4294967295 bytes.,";
+  int32_t result = 0;
+  message(col_errormsg, col_errormsg, text.c_str(), &result, ask ? 1 : 0, ask ? 0 : 3000);
+}
+
 }  // namespace
 
 int16_t fileman(int16_t a, const FileManagerCommands& run_with) {
@@ -796,6 +818,7 @@ int16_t fileman(int16_t a, const FileManagerCommands& run_with) {
   }
   FileCountLines();
   tell_unnamed_files();
+  tell_too_large_files();
   // A view kept from an earlier visit that no longer fits the listing (fewer
   // entries now, or a smaller screen) starts at the top.
   if (File_top_rec > Number_Files || File_cursor_line >= file_list_rows() ||

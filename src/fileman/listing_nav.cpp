@@ -1,6 +1,7 @@
 // The File Manager's listing rows, cursor bar and information line.
 #include "fileman/listing_nav.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -326,6 +327,12 @@ void rehilite() {
 
 void showauxdirbbs() {
   const int y = ScreenHeight - 1;
+  // The size ends in column 20; one of 10 characters and more starts right
+  // after "Size:" (column 11) and may reach column 23 ("4,294,967,295").
+  // The label's blank columns it may take are put back first, so a shorter
+  // size never leaves a digit of a longer one behind.
+  put(11, y, " ", col_AMborder);
+  put(21, y, "   ", col_AMborder);
   // Column 38 too: dates from 2080 on take nine characters ("01/05/180").
   put(12, y, std::string(9, ' '), col_AMauxinfo);
   put(30, y, std::string(9, ' '), col_AMauxinfo);
@@ -339,9 +346,9 @@ void showauxdirbbs() {
   if (f->size == 0 && f->listed == 1 && f->ondisk == 1) attr = col_FMsize0;
   if (f->ondisk == 1) {
     char size[24];
-    longcomma(size, static_cast<int32_t>(f->size));
+    longcomma(size, f->size);
     const int len = static_cast<int>(std::strlen(size));
-    put(21 - len, y, size, attr);
+    put(std::max(11, 21 - len), y, size, attr);
     std::string path;
     if (const arealist* rec = work_area()) path = rec->path(f->path + 1);
     path.resize(30, ' ');

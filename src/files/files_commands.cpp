@@ -77,6 +77,12 @@ AdbEntry disk_entry(const con::FindData& d, const std::string& dos_path, const O
   e.ext = dot == std::string::npos ? std::string() : d.name.substr(dot + 1);
   e.size = d.size;
   e.date = d.date;
+  // The database's size field stops below 4 GB: the entry keeps its
+  // largest value, never a size that wrapped round, and the sysop is told.
+  if (d.too_large)
+    say("warning: " + host_of(dos_path) +
+        ": 4 GB or larger; an area database holds sizes below 4 GB, so it is listed as "
+        "4294967295 bytes");
   if (o.desc_given) e.text = database_description(split_lines(o.desc), nullptr);
   if (!o.desc_given && o.diz) e.text = diz_of(dos_path, e.ext);
   if (!o.desc_given && e.text.empty()) e.text = default_description();

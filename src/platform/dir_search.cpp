@@ -117,10 +117,12 @@ void fill_find_data(const struct stat& st, std::string_view host_name, FindData*
   if (!host_name.empty() && host_name[0] == '.') a |= kAttrHidden;
   if ((st.st_mode & S_IWUSR) == 0) a |= kAttrReadOnly;
   out->attrib = a;
+  out->too_large = false;
   if (S_ISDIR(st.st_mode) || st.st_size < 0) {
     out->size = 0;
   } else {
-    out->size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+    out->too_large = st.st_size > 0xFFFFFFFFLL;
+    out->size = out->too_large ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
   }
   pack_time(st.st_mtime, &out->date, &out->time);
 }

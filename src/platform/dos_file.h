@@ -119,7 +119,10 @@ enum : uint8_t {
 
 struct FindData {
   std::string name;  // upper-cased 8.3 name
+  // The size as DOS gives it, 32 bits: a larger file shows 0xFFFFFFFF and
+  // too_large is set, so a caller can tell it from a file of just that size.
   uint32_t size = 0;
+  bool too_large = false;
   uint16_t date = 0;  // packed DOS date
   uint16_t time = 0;  // packed DOS time
   uint8_t attrib = 0;

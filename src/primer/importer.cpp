@@ -33,13 +33,26 @@ std::string path_key(std::string_view p) {
   return k;
 }
 
-// The names of the plain files in a download path ("NAME.EXT", "NAME").
-std::set<std::string> disk_names(const std::string& path) {
-  std::set<std::string> out;
+// The plain files in a download path by name ("NAME.EXT", "NAME").
+std::map<std::string, platform::FindData> disk_files(const std::string& path) {
+  std::map<std::string, platform::FindData> out;
   if (path.empty()) return out;
   platform::DirSearch s;
-  for (int r = s.first(path + "\\*.*", 0); r == 0; r = s.next()) out.insert(s.data().name);
+  for (int r = s.first(path + "\\*.*", 0); r == 0; r = s.next()) out[s.data().name] = s.data();
   return out;
+}
+
+// A large file's size as its DIR line gives it (in kilobytes, rounded up,
+// core/dir_line.h) and as the disk does: the disk's exact size when the
+// line stands for it, so the database is exact and the line comes back the
+// same; files of 4 GB and more keep the largest size the database holds.
+uint32_t listed_size(uint32_t from_line, const platform::FindData& d) {
+  if (d.too_large) return 0xFFFFFFFFu;
+  const uint64_t k = 1024;
+  if (d.size >= 1000000000u && from_line > d.size && from_line - d.size < k &&
+      (from_line % k == 0 || from_line == 0xFFFFFFFFu))
+    return d.size;
+  return from_line;
 }
 
 // Reads one area's DIR file into its database image and notes.
@@ -65,7 +78,9 @@ void import_area(arealist* a, AreaNotes* n, std::string* db, std::vector<Importe
   n->bytes_after_eof = reader.stats().bytes_after_eof;
 
   const bool sorted = a->sort_key1() != kSortNone;
-  const std::set<std::string> on_disk = disk_names(a->path(1));
+  const std::map<std::string, platform::FindData> on_disk = disk_files(a->path(1));
+  for (const auto& [name, d] : on_disk)
+    if (d.too_large) n->too_large.push_back(name);
   std::set<std::string> listed;
   bool seen_entry = false;
   uint16_t newest = 0;
@@ -73,24 +88,26 @@ void import_area(arealist* a, AreaNotes* n, std::string* db, std::vector<Importe
   db->reserve(items.size() * 3 * kAdbLineSize);
   unsigned char lines[kAdbGroupBytes];
   for (size_t k = 0; k < items.size(); ++k) {
-    const DirItem& item = items[k];
-    const AdbEntry& e = item.entry;
+    DirItem& item = items[k];
+    AdbEntry& e = item.entry;
     if (item.not_fitting &&
         (n->not_fitting_lines.empty() || n->not_fitting_lines.back() != item.line))
       n->not_fitting_lines.push_back(item.line);
     if (e.type == kAdbHeader) {
       seen_entry = true;
       ++n->entries;
-      n->bytes += e.size;
-      newest = std::max(newest, e.date);
       if (!a->path(1).empty()) {
         const std::string name = upper_ascii(adb_file_name(e));
-        if (on_disk.count(name) == 0) {
+        const auto disk = on_disk.find(name);
+        if (disk == on_disk.end()) {
           ++n->missing_on_disk;
         } else {
           listed.insert(name);
+          e.size = listed_size(e.size, disk->second);
         }
       }
+      n->bytes += e.size;
+      newest = std::max(newest, e.date);
     } else {
       ++n->comments;
       if (sorted && seen_entry) n->moved_by_sort.push_back(item.line);
@@ -98,10 +115,10 @@ void import_area(arealist* a, AreaNotes* n, std::string* db, std::vector<Importe
     const AdbEncoded enc = adb_encode(e, static_cast<uint16_t>(k & 0xFFFF), lines);
     db->append(reinterpret_cast<const char*>(lines), static_cast<size_t>(enc.count) * kAdbLineSize);
   }
-  for (const std::string& f : on_disk)
+  for (const auto& [f, d] : on_disk)
     if (listed.count(f) == 0) ++n->unlisted_on_disk;
   a->set_num_files(static_cast<int16_t>(n->entries));
-  a->set_total_bytes(n->bytes > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(n->bytes));
+  a->set_total_bytes(total_bytes_of(n->bytes));
   a->set_newest_date(newest);
 }
 

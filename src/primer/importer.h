@@ -41,6 +41,9 @@ struct AreaNotes {
   int items_dropped = 0;  // entries past the database's limit (area held)
   bool held = false;
   size_t bytes_after_eof = 0;
+  // Files of the download path of 4 GB and more (listed with the largest
+  // size a database holds).
+  std::vector<std::string> too_large;
 };
 
 // One PCBoard file primer read, with its size and hash for WRITTEN.LST.

@@ -268,6 +268,15 @@ void report_conference(const ConferenceImport& ci, Totals* t) {
     if (!n.moved_by_sort.empty())
       notes.push_back("the area is sorted, so these comment lines after the first entry will " +
                       std::string("move before the entries: lines ") + line_list(n.moved_by_sort));
+    if (!n.too_large.empty()) {
+      std::string names;
+      for (size_t k = 0; k < n.too_large.size() && k < 5; ++k)
+        names += (k > 0 ? ", " : "") + n.too_large[k];
+      if (n.too_large.size() > 5) names += ", ...";
+      notes.push_back(std::to_string(n.too_large.size()) + " files of 4 GB or more (" + names +
+                      "): an area database holds sizes below 4 GB, so they are listed as "
+                      "4294967295 bytes");
+    }
     if (n.bytes_after_eof > 0)
       notes.push_back(std::to_string(n.bytes_after_eof) +
                       " bytes after an end-of-file mark were not read");

@@ -115,6 +115,49 @@ TEST(DirLineReader, EachKindOfLine) {
        0,
        0,
        "="},
+      // Sizes from 1,000,000,000 bytes on are written in kilobytes.
+      {"kilobytes of a large file, as written",
+       "DVDIMAGE.ISO 1464844K  01-03-27  DVD image\n",
+       {"F DVDIMAGE ISO 1500000256 01-03-27|DVD image"},
+       0,
+       0,
+       "="},
+      {"the largest size the database holds",
+       "HUGE.ISO     4194304K  01-03-27  x\n",
+       {"F HUGE ISO 4294967295 01-03-27|x"},
+       0,
+       0,
+       "="},
+      {"kilobytes past what the database holds are text",
+       "HUGE.ISO     4194305K  01-03-27  x\n",
+       {"T HUGE.ISO     4194305K  01-03-27  x"},
+       0,
+       0,
+       "="},
+      {"digits past what the database holds are text",
+       "HUGE.ISO    4294967296 01-03-27  x\n",
+       {"T HUGE.ISO    4294967296 01-03-27  x"},
+       0,
+       0,
+       "="},
+      {"a small size in kilobytes (reformatted)",
+       "SMALL.ZIP         12K  01-03-27  x\n",
+       {"F SMALL ZIP 12288 01-03-27|x"},
+       1,
+       0,
+       "="},
+      {"ten digits that end before column 23 (reformatted)",
+       "BIG.ISO     1500000000 01-03-27  x\n",
+       {"F BIG ISO 1500000000 01-03-27|x"},
+       1,
+       0,
+       "="},
+      {"ten digits running into the date are text",
+       "DVDIMAGE.ISO 150000000001-03-27  DVD image\n",
+       {"T DVDIMAGE.ISO 150000000001-03-27  DVD image"},
+       0,
+       0,
+       "="},
       {"entry line without a description",
        "EMPTY.TXT           0  05-05-95\n",
        {"F EMPTY TXT 0 05-05-95|"},
@@ -256,6 +299,47 @@ TEST(DirLineReader, EachKindOfLine) {
       const std::string& want = c.upload == "=" ? c.entries.at(0) : c.upload;
       EXPECT_EQ(upload_show(c.dir), want) << c.what << " (upload)";
     }
+  }
+}
+
+TEST(DirLineWriter, LargeSizesKeepEveryColumn) {
+  // The date stays in columns 24-31 and the description at 34, with a blank
+  // before each, for every size the database holds; a line reads back as
+  // the same entry and is written back byte for byte.
+  struct Case {
+    uint32_t size;
+    const char* line;
+    uint32_t read_back;
+  } cases[] = {
+      {0, "ZERO.DAT            0  01-03-27  x", 0},
+      {99999999, "ZERO.DAT     99999999  01-03-27  x", 99999999},
+      {123456789, "ZERO.DAT     123456789 01-03-27  x", 123456789},
+      {999999999, "ZERO.DAT     999999999 01-03-27  x", 999999999},
+      {1000000000, "ZERO.DAT      976563K  01-03-27  x", 1000000512},
+      {1500000000, "ZERO.DAT     1464844K  01-03-27  x", 1500000256},
+      {2147483648u, "ZERO.DAT     2097152K  01-03-27  x", 2147483648u},
+      {4294966272u, "ZERO.DAT     4194303K  01-03-27  x", 4294966272u},
+      {4294967295u, "ZERO.DAT     4194304K  01-03-27  x", 4294967295u},
+  };
+  const uint16_t date = date_of("01-03-27");
+  for (const Case& c : cases) {
+    std::string line;
+    append_dir_entry_line(line, "ZERO", "DAT", c.size, date, "x");
+    EXPECT_EQ(line, c.line) << c.size;
+    EXPECT_EQ(line[12], ' ') << c.size;
+    EXPECT_EQ(line.substr(22, 10), " 01-03-27 ") << c.size;
+    std::string scratch;
+    const DirLine r = classify_dir_line(line, false, &scratch);
+    ASSERT_EQ(r.kind, DirLineKind::kEntry) << c.size;
+    EXPECT_EQ(r.name, "ZERO") << c.size;
+    EXPECT_EQ(r.ext, "DAT") << c.size;
+    EXPECT_EQ(r.date, date) << c.size;
+    EXPECT_EQ(r.text, "x") << c.size;
+    EXPECT_EQ(r.size, c.read_back) << c.size;
+    EXPECT_FALSE(r.reformatted) << c.size;
+    std::string again;
+    append_dir_entry_line(again, r.name, r.ext, r.size, r.date, r.text);
+    EXPECT_EQ(again, line) << c.size;
   }
 }
 

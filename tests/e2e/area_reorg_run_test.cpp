@@ -67,14 +67,16 @@ TEST(AreaReorgRun, MoveDeleteAndAddOnTheDemoBoard) {
   EXPECT_EQ(list[2].path(1), "C:\\PCB\\DL\\NEW");
   EXPECT_TRUE(board.exists("PCB/DL/NEW"));
 
-  // Each area kept its own database; the new one has none; Pictures' is
-  // gone, and no temporary file is left.
+  // Each area kept its own database; the new one has an empty one;
+  // Pictures' is gone, and no temporary file is left.
   const std::vector<int> owner = {1, 0, -1, 3, 4, 5, 6};
   for (int i = 0; i < 7; ++i) {
-    if (owner[i] < 0)
-      EXPECT_FALSE(board.exists(db(i))) << db(i);
-    else
+    if (owner[i] < 0) {
+      ASSERT_TRUE(board.exists(db(i))) << db(i);
+      EXPECT_EQ(board.read(db(i)), "") << db(i);
+    } else {
       EXPECT_EQ(board.read(db(i)), before[owner[i]]) << db(i);
+    }
   }
   EXPECT_FALSE(board.exists(db(7)));
   EXPECT_FALSE(board.exists("YORL/MAIN/YORLAREA.MOV"));

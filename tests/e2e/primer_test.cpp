@@ -404,11 +404,11 @@ TEST_F(ToolShop, FailedRunLeavesNoDatabase) {
 }
 
 // The keys that answer the first-run question with n, create the area list
-// with one area (its DIR file DLDIR1, which PCBoard already has), open it
-// (creating its database) and leave it.
+// with one area (its DIR file DLDIR1, which PCBoard already has; the area
+// starts with an empty database), open it and leave it.
 constexpr const char* kNewAreaKeys =
     "\"n\" SNAP \"Y\" SNAP \"Games\" ENTER ENTER ENTER ENTER ENTER ENTER \"U:\\\\DL1\" ENTER "
-    "ENTER ENTER \"U:\\\\PCB\\\\GEN\\\\DLDIR1\" F10 SNAP ENTER SNAP \"Y\" SNAP ESC SNAP ESC";
+    "ENTER ENTER \"U:\\\\PCB\\\\GEN\\\\DLDIR1\" F10 SNAP ENTER SNAP ESC SNAP ESC";
 
 // yorl on the board without a database: the sysop declines primer, creates
 // one area, opens it and leaves. DIR.LST and DLPATH.LST are not touched; the

@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "core/dir_line.h"
 #include "support/e2e.h"
 
 namespace yorl {
@@ -292,6 +294,97 @@ TEST_F(FilesOnDemo, WriteDirOnlyWhenNoYorlHoldsTheArea) {
   RunResult y = yorl("ENTER WAIT ESC WAIT ESC");
   EXPECT_EQ(y.status, 1) << y.err;
   EXPECT_EQ(y.err, "");
+}
+
+// The sizes of the entries named in `names`.
+std::map<std::string, uint32_t> sizes_of(const json& entries,
+                                         const std::map<std::string, uint32_t>& names) {
+  std::map<std::string, uint32_t> out;
+  for (const json& e : entries) {
+    const std::string name = e.value("name", "");
+    if (names.count(name) != 0) out[name] = e["size"].get<uint32_t>();
+  }
+  return out;
+}
+
+// Large files (sparse, so nothing of their size is written): 1.5 GB fits
+// the database's size field, 5 GB does not. add lists both and tells about
+// the larger one; the DIR file keeps every column where PCBoard reads it
+// and reads back as the same entries; the status row shows the area's bytes
+// unsigned, saturated with a mark; primer, taking the board over again,
+// reads the same entries back and tells about the larger file too.
+TEST_F(FilesOnDemo, LargeFilesKeepEveryColumnAndReadBack) {
+  const uint64_t big = 1500000000, huge = uint64_t{5} << 30, three = 3000000000u;
+  const json areas = json::parse(files({"list", "--format", "json"}).out)["areas"];
+  std::string second = areas[1]["path1"].get<std::string>().substr(3);
+  for (char& c : second) c = c == '\\' ? '/' : c;
+  for (const auto& [rel, size] : {std::pair{std::string(kUtil) + "DVDIMAGE.ISO", big},
+                                  std::pair{std::string(kUtil) + "HUGE.ISO", huge},
+                                  std::pair{second + "/THREE.ISO", three}}) {
+    ASSERT_TRUE(board.write(rel, "")) << rel;
+    std::filesystem::resize_file(board.host(rel), size);
+  }
+  RunResult r =
+      files({"add", "1", "DVDIMAGE.ISO", "HUGE.ISO", "--desc", "Disc image", "--write-dir"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.err, "HUGE.ISO: 4 GB or larger")) << r.err;
+  EXPECT_FALSE(has(r.err, "DVDIMAGE.ISO")) << r.err;
+  ASSERT_EQ(files({"add", "2", "THREE.ISO", "--desc", "Three", "--write-dir"}).status, 0);
+
+  const std::map<std::string, uint32_t> want = {{"DVDIMAGE", 1500000000u}, {"HUGE", 4294967295u}};
+  EXPECT_EQ(sizes_of(entries(1), want), want);
+
+  // The DIR file: the size in kilobytes in columns 14-21, the date at 24,
+  // the description at 34; each line reads back as its entry.
+  const std::string dir = board.read("PCB/GEN/DIR1");
+  const std::map<std::string, std::string> columns = {{"DVDIMAGE.ISO", "1464844K"},
+                                                      {"HUGE.ISO    ", "4194304K"}};
+  for (const auto& [name, size] : columns) {
+    const size_t at = dir.find("\n" + name);
+    ASSERT_NE(at, std::string::npos) << name << "\n" << dir;
+    const std::string line = dir.substr(at + 1, dir.find('\r', at) - at - 1);
+    EXPECT_EQ(line.substr(12, 11), " " + size + "  ") << line;
+    EXPECT_TRUE(line[25] == '-' && line[28] == '-') << line;
+    EXPECT_EQ(line.substr(31), "  Disc image") << line;
+    std::string scratch;
+    const DirLine back = classify_dir_line(line, false, &scratch);
+    ASSERT_EQ(back.kind, DirLineKind::kEntry) << line;
+    EXPECT_EQ(std::string(back.name) + "." + std::string(back.ext), name.substr(0, name.find(' ')));
+    EXPECT_EQ(back.text, "Disc image");
+    EXPECT_FALSE(back.reformatted) << line;
+  }
+
+  // Area 1 holds more than the byte total's field: the most it holds, with
+  // the mark; area 2's 3 GB stays positive (the totals as the File
+  // Manager's load counts them).
+  RunResult y = yorl("ENTER WAIT ESC WAIT SNAP DOWN ENTER WAIT ESC WAIT SNAP ESC");
+  EXPECT_EQ(y.status, 1) << y.err;
+  const auto frames = test::dump_frames(y.dump);
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_TRUE(has(frames[0][23], "Bytes: 4,294,967,295+")) << frames[0][23];
+  EXPECT_TRUE(has(frames[1][23], "Bytes: 3,0")) << frames[1][23];
+
+  // primer takes the board over again from PCBoard's files: the same
+  // entries, the exact size of the file that fits, the other reported.
+  for (const auto& d : std::filesystem::directory_iterator(board.host("YORL"))) {
+    const std::string n = d.path().filename().string();
+    if (n == "MAIN" || n.rfind("CONF", 0) == 0) std::filesystem::remove_all(d.path());
+  }
+  std::filesystem::remove(board.host("YORL/WRITTEN.LST"));
+  RunOptions o;
+  o.cwd = board.host("YORL");
+  o.env = env();
+  RunResult p = test::run_program(board, "primer", o);
+  ASSERT_EQ(p.status, 0) << p.err << p.out;
+  EXPECT_TRUE(has(p.out + p.err, "1 files of 4 GB or more (HUGE.ISO)")) << p.out << p.err;
+  EXPECT_EQ(sizes_of(entries(1), want), want);
+  // Saved again from the database primer made (a comment line inserted and
+  // deleted, so the File Manager saves), the DIR file comes back the same.
+  const auto written = std::filesystem::last_write_time(board.host("PCB/GEN/DIR1"));
+  RunResult again = yorl("ENTER WAIT INS DEL ESC \"y\" WAIT ESC");
+  EXPECT_EQ(again.status, 1) << again.err;
+  EXPECT_NE(std::filesystem::last_write_time(board.host("PCB/GEN/DIR1")), written);
+  EXPECT_EQ(board.read("PCB/GEN/DIR1"), dir) << "written back the same";
 }
 
 // The entries without their "pending" marks.

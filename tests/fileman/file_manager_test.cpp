@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -320,6 +322,51 @@ TEST_F(FileManagerTest, ToolsAskToSaveOnlyWhenTheyChangedTheListing) {
     EXPECT_EQ(read_db(0), db_before_) << "nothing saved";
     EXPECT_EQ(fm_state().changed > 0, c.asked);
   }
+}
+
+TEST_F(FileManagerTest, FilesOf4GBAndMoreAreReportedAndKeepTheLargestSize) {
+  // Sparse files: 1.5 GB fits the database's size field, 5 GB does not.
+  // The info line shows both sizes right (no sign, no wrap), the sysop is
+  // told about the larger one, and its entry keeps 4,294,967,295.
+  ASSERT_TRUE(board_.mkdirs("FILES/B"));
+  const uint64_t big = 1500000000, huge = uint64_t{5} << 30;
+  for (const auto& [name, size] : {std::pair{"DVD.ISO", big}, std::pair{"HUGE.ISO", huge}}) {
+    ASSERT_TRUE(board_.write(std::string("FILES/B/") + name, ""));
+    std::filesystem::resize_file(board_.host(std::string("FILES/B/") + name), size);
+  }
+  area[1]->set_sort(kSortFilename, 0, kSortNone, 0);
+  write_db(1, file_entry(0, "DVD", "ISO", 1, dos_date(2001, 3, 27), "DVD image") +
+                  file_entry(1, "HUGE", "ISO", 1, dos_date(2001, 3, 27), "Huge image") +
+                  file_entry(2, "SMALL", "TXT", 5, dos_date(2001, 3, 27), "Small"));
+  ASSERT_TRUE(board_.write("FILES/B/SMALL.TXT", "12345"));
+  open("SNAP DOWN SNAP DOWN SNAP UP SNAP INS ESC \"y\"");
+  EXPECT_EQ(run(1), 0);
+  EXPECT_EQ(exhausted_, 0);
+  EXPECT_TRUE(waited_on("1 file in this area's folders is 4 GB or larger:"));
+  EXPECT_TRUE(waited_on("HUGE.ISO"));
+  struct Shown {
+    int snap;
+    const char* size;  // columns 6-28 of the info line
+  } shown[] = {
+      {1, "Size:1,500,000,000Date:"},
+      {2, "Size:4,294,967,295Date:"},
+      {3, "Size:         5   Date:"},
+      // After the longer sizes no digit of theirs is left behind.
+      {4, "Size:4,294,967,295Date:"},
+  };
+  for (const Shown& w : shown) {
+    const std::string row = snap_row(w.snap, ScreenHeight - 1);
+    EXPECT_NE(row.find(w.size), std::string::npos) << w.snap << ": " << row;
+  }
+  // The area's total stops at the field's end; the database keeps the
+  // largest size for the 5 GB file.
+  EXPECT_EQ(area[1]->total_bytes(), kTotalBytesFull);
+  ASSERT_GE(readfilelist(1, 0), 3);
+  std::map<std::string, uint32_t> sizes;
+  for (int i = 0; i < Number_Files; ++i) sizes[test::label(i)] = file[i]->size;
+  EXPECT_EQ(sizes["DVD.ISO"], 1500000000u);
+  EXPECT_EQ(sizes["HUGE.ISO"], 4294967295u);
+  freefilelist();
 }
 
 TEST_F(FileManagerTest, SaveQuestionScreen) {
