@@ -59,14 +59,14 @@ bsdtar_run() {
 }
 
 rm -f "$WORK/popups"
-i1=$(yorl_run 'ALT-F3 WAIT ESC')
+i1=$(yorl_run 'ALT-F3 "y" WAIT ESC')
 grep -q "Descriptions added: $FILES" "$WORK/popups" || {
   echo "bench_diz: the import did not add $FILES descriptions:" >&2
   cat "$WORK/popups" >&2
   exit 1
 }
-i2=$(yorl_run 'ALT-F3 WAIT ESC')
-i3=$(yorl_run 'ALT-F3 WAIT ESC')
+i2=$(yorl_run 'ALT-F3 "y" WAIT ESC')
+i3=$(yorl_run 'ALT-F3 "y" WAIT ESC')
 p1=$(yorl_run 'ESC')
 p2=$(yorl_run 'ESC')
 p3=$(yorl_run 'ESC')

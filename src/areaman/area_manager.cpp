@@ -317,9 +317,22 @@ void set_all_areas(int16_t) {
   state.redraw = true;
 }
 
+// ALT-F3 / F11: the DIZ import for every area of the conference, after a
+// question. Some terminals send F11's bytes for Shift-F1, and a mistyped
+// help key must not rewrite descriptions across the conference.
 void diz_import(int16_t) {
   if (Conference < 0) return;
-  diz_import_conference();
+  std::string name;
+  if (Conference < Number_Confs && Conf[Conference] != nullptr) name = Conf[Conference]->name;
+  if (name.empty()) name = "conference " + std::to_string(Conference);
+  // A comma would split the popup's line.
+  for (char& c : name)
+    if (c == ',') c = ' ';
+  const std::string question = "DIZ Import,Select Y/N,,Import descriptions for every area of " +
+                               name.substr(0, 40) + "? (Y/N),";
+  int32_t result = 0;
+  const int16_t key = message(col_AMdelete, col_AMdelete, question.c_str(), &result, 2, 0);
+  if (key == 'Y' || key == 'y') diz_import_conference();
   state.redraw = true;
 }
 

@@ -238,6 +238,30 @@ TEST_F(AreaManager, StatusRowBytesAfterHugeAreas) {
   }
 }
 
+TEST_F(AreaManager, ConferenceWideDizImportAsksFirst) {
+  // ALT-F3 and F11 import descriptions into every area of the conference:
+  // only after Y (F11's bytes come from Shift-F1 on some terminals).
+  // (The import looks for ESC between areas: the ESC after a Y is its.)
+  struct Case {
+    const char* keys;
+    bool imported;
+  } cases[] = {
+      {"F11 SNAP \"y\" ESC", true}, {"F11 SNAP \"Y\" ESC", true}, {"ALT-F3 SNAP \"y\" ESC", true},
+      {"F11 SNAP \"n\"", false},    {"F11 SNAP ESC", false},      {"ALT-F3 SNAP \"n\"", false},
+  };
+  for (const Case& c : cases) {
+    waits_.clear();
+    run(3, c.keys);
+    EXPECT_NE(snap(1).find("Import descriptions for every area of Main Board? (Y/N)"),
+              std::string::npos)
+        << c.keys << "\n"
+        << snap(1);
+    EXPECT_EQ(waited_on("Descriptions added"), c.imported) << c.keys;
+    EXPECT_EQ(exhausted_, 0) << c.keys;
+    release_area_list();
+  }
+}
+
 TEST_F(AreaManager, TwoClicksOnOneSpotOpenTheArea) {
   // The File Manager leaves the area to be re-sorted, as saving it does:
   // the re-sort pass after it sorts the area and marks it for a DIR file.
