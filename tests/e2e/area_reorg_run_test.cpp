@@ -41,6 +41,7 @@ TEST(AreaReorgRun, MoveDeleteAndAddOnTheDemoBoard) {
   o.cwd = board.host("YORL");
   o.env["YORL_DIR"] = "C:\\YORL";
   o.env["PCBDAT"] = "C:\\PCB\\PCBOARD.DAT";
+  o.env["YORL_POPUP_LOG"] = board.host("popups.log");
   // Move area 1 one down; delete the area under the cursor then (Pictures);
   // add "Brand New" at its place with a new download directory.
   o.keys =
@@ -93,6 +94,17 @@ TEST(AreaReorgRun, MoveDeleteAndAddOnTheDemoBoard) {
   EXPECT_LT(general, fresh);
   EXPECT_EQ(dirlst.find("Pictures (GIF)"), std::string::npos);
   EXPECT_NE(board.read("PCB/GEN/DLPATH.LST").find("C:\\PCB\\DL\\NEW"), std::string::npos);
+
+  // The new area's (empty) DIR file was written at the leave, with no
+  // popup about a database that is not there.
+  std::string dir_file = dirlst.substr(fresh - 60, 30);
+  dir_file.erase(dir_file.find_last_not_of(' ') + 1);
+  ASSERT_EQ(dir_file.rfind("C:\\", 0), 0u) << dir_file;
+  std::string rel = dir_file.substr(3);
+  for (char& c : rel) c = c == '\\' ? '/' : c;
+  EXPECT_TRUE(board.exists(rel)) << rel;
+  EXPECT_EQ(board.read("popups.log").find("Couldn't open an area database"), std::string::npos)
+      << board.read("popups.log");
 }
 
 }  // namespace
