@@ -45,7 +45,7 @@ void note_in_other_conference(int16_t conf, int16_t a, uint32_t size, bool count
   arealist rec;
   std::memcpy(rec.bytes.data(), image.data() + at, kAreaRecordSize);
   if (counted) rec.set_num_files(static_cast<int16_t>(rec.num_files() + 1));
-  rec.set_total_bytes(static_cast<int32_t>(static_cast<uint32_t>(rec.total_bytes()) + size));
+  rec.add_total_bytes(size);
   if (rec.update_flag() <= 0) rec.set_update_flag(kAreaNeedsSort);
   std::memcpy(image.data() + at, rec.bytes.data(), kAreaRecordSize);
   // A list that cannot be written keeps its old numbers; the pending mark
