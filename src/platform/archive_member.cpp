@@ -137,7 +137,125 @@ int read_data(archive* a, size_t max_bytes, std::string* out) {
   }
 }
 
+// An archive opened for reading through Source with every kind and filter
+// this program reads; nullptr (and the file closed) when it cannot be.
+archive* open_archive(const std::string& archive_host, int timeout_ms, Source* src) {
+  src->deadline = Clock::now() + std::chrono::milliseconds(timeout_ms > 0 ? timeout_ms : 1);
+  src->fd = ::open(archive_host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (src->fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(src->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(src->fd);
+    src->fd = -1;
+    return nullptr;
+  }
+  ::fcntl(src->fd, F_SETFL, ::fcntl(src->fd, F_GETFL) & ~O_NONBLOCK);
+  archive* a = archive_read_new();
+  if (a == nullptr) {
+    ::close(src->fd);
+    src->fd = -1;
+    return nullptr;
+  }
+  for (SupportFn f : kFormats) f(a);
+  for (SupportFn f : built_in_filters()) f(a);
+  archive_read_set_callback_data(a, src);
+  archive_read_set_read_callback(a, read_block);
+  archive_read_set_skip_callback(a, skip_bytes);
+  archive_read_set_seek_callback(a, seek_to);
+  return a;
+}
+
+// What a failed read of the archive means, by libarchive's message.
+int failure_kind(archive* a, const Source& src) {
+  if (src.timed_out) return kArchiveTimedOut;
+  if (mentions_encryption(a)) return kArchiveEncrypted;
+  if (mentions(a, "unsupported")) return kArchiveUnsupported;
+  return kArchiveDamaged;
+}
+
 }  // namespace
+
+int test_archive(const std::string& archive_host, const std::vector<std::string>& capture,
+                 size_t max_capture, int timeout_ms, ArchiveTest* out) {
+  *out = ArchiveTest();
+  Source src;
+  archive* a = open_archive(archive_host, timeout_ms, &src);
+  if (a == nullptr) {
+    out->result = src.fd == -1 && ::access(archive_host.c_str(), R_OK) != 0 ? kArchiveNoFile
+                                                                            : kArchiveDamaged;
+    return out->result;
+  }
+  int best_rank = -1;
+  const auto fail = [&](int kind) {
+    out->result = kind;
+    const char* msg = archive_error_string(a);
+    out->error = msg != nullptr ? msg : "";
+  };
+  out->result = 0;
+  if (archive_read_open1(a) != ARCHIVE_OK) {
+    fail(archive_format(a) == 0 && archive_errno(a) == EILSEQ ? kArchiveUnknown
+                                                              : failure_kind(a, src));
+  } else {
+    std::string data;
+    // A buffer of its own for the bytes read through: nothing is kept.
+    static thread_local char sink[64 * 1024];
+    for (;;) {
+      archive_entry* e = nullptr;
+      const int r = archive_read_next_header(a, &e);
+      if (r == ARCHIVE_EOF) break;
+      if (r < ARCHIVE_WARN || r == ARCHIVE_RETRY) {
+        fail(archive_read_has_encrypted_entries(a) > 0 ? kArchiveEncrypted : failure_kind(a, src));
+        break;
+      }
+      if (out->format.empty() && archive_format_name(a) != nullptr)
+        out->format = archive_format_name(a);
+      const char* path = archive_entry_pathname(e);
+      out->members.push_back(path != nullptr ? path : "");
+      if (archive_entry_is_encrypted(e)) {
+        // Its names can still be read: the rest goes on.
+        out->encrypted.push_back(out->members.back());
+        archive_read_data_skip(a);
+        continue;
+      }
+      const bool plain =
+          archive_entry_filetype(e) == AE_IFREG && archive_entry_hardlink(e) == nullptr;
+      const int rank = plain ? rank_of(path, capture) : -1;
+      const bool take = rank >= 0 && (best_rank < 0 || rank < best_rank);
+      if (take) data.clear();
+      bool too_large = false;
+      la_ssize_t n;
+      while ((n = archive_read_data(a, sink, sizeof sink)) > 0) {
+        if (!take || too_large) continue;
+        if (data.size() + static_cast<size_t>(n) > max_capture) {
+          too_large = true;
+          data.clear();
+        } else {
+          data.append(sink, static_cast<size_t>(n));
+        }
+      }
+      if (n < 0) {
+        out->bad_member = out->members.back();
+        fail(failure_kind(a, src));
+        break;
+      }
+      if (take && !too_large) {
+        out->captured = std::move(data);
+        out->captured_member = out->members.back();
+        best_rank = rank;
+      }
+    }
+    if (out->format.empty() && archive_format_name(a) != nullptr)
+      out->format = archive_format_name(a);
+    if (out->result == 0 && !out->encrypted.empty()) {
+      out->result = kArchiveEncrypted;
+      out->bad_member = out->encrypted.front();
+    }
+  }
+  archive_read_free(a);
+  ::close(src.fd);
+  if (out->result != 0 && src.timed_out) out->result = kArchiveTimedOut;
+  return out->result;
+}
 
 int read_archive_member(const std::string& archive_host, const std::vector<std::string>& names,
                         size_t max_bytes, int timeout_ms, std::string* out, std::string* member) {

@@ -2,7 +2,8 @@
 // libarchive (ZIP, 7z, RAR, LZH, CAB, TAR and its compressed forms, CPIO,
 // ISO 9660, XAR), without unpacking anything to disk and without running
 // another program: the description files (FILE_ID.DIZ, DESC.SDI) inside
-// uploaded archives. Outside input is read here, so every way it can go
+// uploaded archives; and reading every member of an archive through, the
+// upload test's integrity check. Outside input is read here, so every way it can go
 // wrong ends in a result, never in a hang: an archive that is not one, a
 // damaged one, an encrypted member, a member too large, a reading that
 // takes too long.
@@ -43,5 +44,37 @@ enum ArchiveResult {
 int read_archive_member(const std::string& archive_host, const std::vector<std::string>& names,
                         size_t max_bytes, int timeout_ms, std::string* out,
                         std::string* member = nullptr);
+
+// What reading a whole archive through found (test_archive).
+struct ArchiveTest {
+  // 0 every member read through with its checksum right, else a negative
+  // ArchiveResult: kArchiveUnknown (no kind libarchive reads),
+  // kArchiveDamaged, kArchiveEncrypted (members or the whole archive, such
+  // as a 7z whose names are encrypted), kArchiveUnsupported (a member
+  // packed in a way libarchive lacks, such as implode), kArchiveTimedOut,
+  // kArchiveNoFile.
+  int result = kArchiveNoFile;
+  std::string format;  // libarchive's name of the kind ("ZIP 2.0 (deflation)")
+  // The path of every entry read (files, folders, links), as the archive
+  // stores it, in archive order; up to the failing one.
+  std::vector<std::string> members;
+  // The members that are encrypted (not read; the others are). When any
+  // is and nothing else failed, the result is kArchiveEncrypted.
+  std::vector<std::string> encrypted;
+  std::string bad_member;  // the member whose reading failed (or the first encrypted)
+  std::string error;       // libarchive's message of the failure
+  // The first plain file member named (without regard to case, its folder
+  // aside) as one of the names asked for, in the order of those names, a
+  // member in the archive's root before one in a folder; at most the bytes
+  // asked for (a longer one is not taken).
+  std::string captured;
+  std::string captured_member;
+};
+
+// Reads every member of the archive at archive_host through, so that each
+// member's checksum is checked, within timeout_ms; takes the description
+// member (see ArchiveTest::captured) on the way. Returns out->result.
+int test_archive(const std::string& archive_host, const std::vector<std::string>& capture,
+                 size_t max_capture, int timeout_ms, ArchiveTest* out);
 
 }  // namespace yorl::platform

@@ -76,4 +76,10 @@ int hash_file(const std::string& host, Sha256* digest, FileStamp* stamp, std::st
   return result;
 }
 
+bool same_file(const std::string& a_host, const std::string& b_host) {
+  struct stat a, b;
+  if (::stat(a_host.c_str(), &a) != 0 || ::stat(b_host.c_str(), &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace yorl::platform

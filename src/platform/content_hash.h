@@ -31,4 +31,9 @@ int file_stamp(const std::string& host, FileStamp* out);
 // again.
 int hash_file(const std::string& host, Sha256* digest, FileStamp* stamp, std::string* cause);
 
+// Whether two host paths name the same file (the same device and inode,
+// links followed): the upload itself, met again in a download folder. False
+// when either cannot be looked at.
+bool same_file(const std::string& a_host, const std::string& b_host);
+
 }  // namespace yorl::platform

@@ -13,12 +13,14 @@
 
 #include "core/cli.h"
 #include "core/text.h"
+#include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/process.h"
 #include "platform/startup.h"
 #include "proc/proc_conf.h"
 #include "proc/upload_queue.h"
 #include "proc/upload_run.h"
+#include "proc/upload_test.h"
 
 namespace yorl {
 namespace {
@@ -45,6 +47,8 @@ const char* const kUsage[] = {
 const char kHelp[] =
     "Usage: yorlproc FILENAME UPLOAD\n"
     "       yorlproc --queue [--queue-file PATH] [--once] [--retry-seconds N]\n"
+    "       yorlproc --test FILE [DESCFILE] [--allow-encrypted] [--no-dupes]\n"
+    "                [--scan-errors-pass] [--keep-description]\n"
     "YORL's upload processor: finds the entry of the uploaded file FILENAME in\n"
     "the public and private upload DIR files of PCBoard's conferences and appends\n"
     "it to the conference's upload file (PUBDIR.ADB or PRIVDIR.ADB in its\n"
@@ -68,6 +72,23 @@ const char kHelp[] =
     "  --retry-seconds N  how long a name not yet in an upload DIR file is tried\n"
     "               again before it fails and goes to UPLOADS.BAD (default 300)\n"
     "\n"
+    "The upload test (PCBTEST.BAT: yorlproc --test %1 %3; under DOSBox the\n"
+    "YORLTEST.COM line queues the test for the queue runner instead):\n"
+    "  --test FILE [DESCFILE]  test the uploaded FILE: integrity (every member\n"
+    "               of an archive read through; ARJ and other kinds with the\n"
+    "               de-archiver table's program in its test mode), names (no\n"
+    "               DOS device, absolute path or ..), duplicate (the same\n"
+    "               contents in a download path of the conference), virus scan\n"
+    "               (YORL_SCAN_COMMAND, clamdscan or clamscan), and with\n"
+    "               DESCFILE the description (FILE_ID.DIZ or DESC.SDI replaces\n"
+    "               the caller's when the upload passes). A failure leaves the\n"
+    "               reasons in PCBFAIL.TXT in the current folder; a pass leaves\n"
+    "               no PCBFAIL.TXT\n"
+    "  --allow-encrypted   encrypted archives pass the integrity check\n"
+    "  --no-dupes          no duplicate check\n"
+    "  --scan-errors-pass  a scanner that fails (not a finding) passes\n"
+    "  --keep-description  DESCFILE is left as the caller wrote it\n"
+    "\n"
     "Environment:\n"
     "  YORL_DRIVES    drive map, L=/host/dir pairs separated by ';' (default C=/)\n"
     "  YORL_DIR       the database folder (DOS path or host path in a mount);\n"
@@ -75,6 +96,9 @@ const char kHelp[] =
     "  PCBDAT         PCBoard's PCBOARD.DAT\n"
     "  YORL_RETRY_MS  milliseconds between attempts to open PCBOARD.DAT or CNAMES\n"
     "                 (default 3000)\n"
+    "  YORL_SCAN_COMMAND  the virus scanner of --test (the file's path follows;\n"
+    "                 exit 0 clean, 1 found, other an error)\n"
+    "  YORL_ARCHIVE_TIMEOUT  seconds an archive test or scan may take (30)\n"
     "  YORL_WATCH     poll: --queue looks at the queue once a second instead of\n"
     "                 being woken by inotify\n"
     "  YORL_DISK_FULL_AFTER  bytes written before the disk counts as full (tests)\n"
@@ -87,7 +111,9 @@ const char kHelp[] =
     "again (status 0).\n"
     "With --queue: 0 every line processed; 1 some lines failed (each logged and\n"
     "added to UPLOADS.BAD); 2 bad usage or set-up; 3 another queue runner holds\n"
-    "the queue's lock.\n";
+    "the queue's lock.\n"
+    "With --test: 0 the upload passed; 1 it failed (the reasons on standard output\n"
+    "and in PCBFAIL.TXT); 2 bad usage or set-up (the file missing, YORL_DIR).\n";
 
 const ProgramText kProgram = {"yorlproc", kHelp};
 
@@ -190,9 +216,46 @@ int run_queue(int argc, char** argv) {
   return run_upload_queue(yorl_dir, opt);
 }
 
-bool queue_mode(int argc, char** argv) {
+// yorlproc --test FILE [DESCFILE] [options].
+int run_test(int argc, char** argv) {
+  UploadTestOptions opt;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--test") continue;
+    if (a == "--help" || a == "--version")
+      return standard_long_options(2, std::array<char*, 2>{argv[0], argv[i]}.data(), kProgram);
+    std::string err;
+    if (a.rfind("--", 0) == 0) {
+      if (!upload_test_option(a, &opt, &err)) return usage_error(kProgram, err);
+      continue;
+    }
+    files.push_back(a);
+  }
+  if (files.empty() || files.size() > 2)
+    return usage_error(kProgram, "--test needs the uploaded FILE and at most a DESCFILE");
+  std::string yorl_dir, err;
+  if (platform::yorl_dir(&yorl_dir, &err) != 0) {
+    std::fprintf(stderr, "yorlproc: %s\n", err.c_str());
+    return kExitBadUsage;
+  }
+  if (!opt.no_dupes) proc_readconf();  // without conferences the check is skipped
+  const UploadTestResult r =
+      run_upload_test(yorl_dir, files[0], files.size() > 1 ? files[1] : "", opt);
+  std::fputs(upload_test_report(r).c_str(), stdout);
+  if (r.status == 2) return kExitBadUsage;
+  if (settle_pcbfail(r) != 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "yorlproc: PCBFAIL.TXT in the current folder could not be %s: %s\n",
+                 r.status == 1 ? "written" : "removed", platform::last_file_failure_text().c_str());
+    return r.status == 1 ? 1 : kExitBadUsage;
+  }
+  return r.status;
+}
+
+bool has_word(int argc, char** argv, std::string_view word) {
   for (int i = 1; i < argc; ++i)
-    if (std::string_view(argv[i]) == "--queue") return true;
+    if (std::string_view(argv[i]) == word) return true;
   return false;
 }
 
@@ -201,9 +264,13 @@ bool queue_mode(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   // PCBoard passes a DOS path, which never starts with "--".
-  if (yorl::queue_mode(argc, argv)) {
+  if (yorl::has_word(argc, argv, "--queue")) {
     yorl::platform::platform_startup(argv[0]);
     yorl::finish(yorl::run_queue(argc, argv));
+  }
+  if (yorl::has_word(argc, argv, "--test")) {
+    yorl::platform::platform_startup(argv[0]);
+    yorl::finish(yorl::run_test(argc, argv));
   }
   const int settled = yorl::standard_long_options(argc, argv, yorl::kProgram);
   if (settled >= 0) return settled;

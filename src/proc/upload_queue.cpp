@@ -18,6 +18,7 @@
 #include "platform/host_log.h"
 #include "proc/proc_conf.h"
 #include "proc/queue_text.h"
+#include "proc/test_request.h"
 #include "proc/upload_run.h"
 
 namespace yorl {
@@ -149,6 +150,7 @@ class Runner {
   // deleted. False on a set-up failure (the record cannot be written).
   bool take_queue();
   bool absorb_work();
+  void answer_tests();
   void process_due();
   void process(Pending* p, bool* done);
   void fail(const Pending& p, const std::string& why);
@@ -280,7 +282,33 @@ void Runner::process(Pending* p, bool* done) {
   p->next_try = now_ms() + p->pause;
 }
 
+// A caller waits on each test request (YORLTEST.COM in PCBTEST.BAT): they
+// are answered before any upload is recorded.
+void Runner::answer_tests() {
+  bool read = false;
+  for (size_t i = 0; i < record_.lines.size() && !platform::stop_requested() && !broken_;) {
+    const Pending& p = record_.lines[i];
+    if (!is_test_request(p.line)) {
+      ++i;
+      continue;
+    }
+    if (!read) {
+      proc_readconf();
+      read = true;
+    }
+    bool error = false;
+    const std::string what =
+        answer_test_request(yorl_dir_, opt_.queue, p.line, p.first_seen, epoch_seconds(), &error);
+    log_line(p.line, what);
+    if (error) error_line(p.line + ": " + what);
+    record_.lines.erase(record_.lines.begin() + static_cast<long>(i));
+    if (!save_record()) broken_ = true;
+  }
+  if (read) proc_freeconf();
+}
+
 void Runner::process_due() {
+  answer_tests();
   const long long now = now_ms();
   bool any = false;
   for (const Pending& p : record_.lines) any = any || p.next_try <= now;
