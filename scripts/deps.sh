@@ -6,7 +6,8 @@
 #
 # Sets (add a package to the set that needs it; a script names the sets it
 # uses, so the demo never installs what only the tests need):
-#   build  compiling the programs
+#   build  compiling the programs (nasm assembles YORLTEST.COM, the DOS
+#          program of the upload test under DOSBox)
 #   run    what the programs run at run time (de-archivers for the DIZ
 #          import and the viewer)
 #   test   the test suite, the benchmarks and the extra builds of the test
@@ -15,14 +16,15 @@
 #          sanitizer and libFuzzer runtimes, for the fuzz build), man-db and
 #          dpkg-dev (the install and package tests), locales (the terminal tests in an
 #          ISO-8859-1 locale), dosbox (the DOS peer of the upload queue test),
-#          clang-format (the test script's format check)
+#          clang-format (the test script's format check), clamav (the upload
+#          test's virus scan, run on a signature database the test makes)
 set -e
 
-set_build="cmake ninja-build g++ pkg-config libncurses-dev nettle-dev libarchive-dev nlohmann-json3-dev"
+set_build="cmake ninja-build g++ pkg-config libncurses-dev nettle-dev libarchive-dev nlohmann-json3-dev nasm"
 set_run="unzip"
 # zip, p7zip-full, jlha-utils, lhasa and arj make and unpack the archives of
 # the DIZ import's tests; libarchive-tools (bsdtar) is a benchmark's baseline.
-set_test="libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind clang libclang-rt-14-dev man-db dpkg-dev locales zip p7zip-full jlha-utils lhasa arj libarchive-tools dosbox clang-format"
+set_test="libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind clang libclang-rt-14-dev man-db dpkg-dev locales zip p7zip-full jlha-utils lhasa arj libarchive-tools dosbox clang-format clamav"
 
 if [ $# -eq 0 ]; then
   echo "usage: sh scripts/deps.sh SET... (sets: build run test)" >&2

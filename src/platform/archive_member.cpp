@@ -165,6 +165,26 @@ archive* open_archive(const std::string& archive_host, int timeout_ms, Source* s
   return a;
 }
 
+// The kind of the archive by libarchive's format code (its format name
+// tells the first member's packing as well: "ZIP 1.0 (uncompressed)").
+std::string kind_name(archive* a) {
+  static constexpr struct {
+    int code;
+    const char* name;
+  } kKinds[] = {
+      {ARCHIVE_FORMAT_ZIP, "ZIP"},          {ARCHIVE_FORMAT_7ZIP, "7-Zip"},
+      {ARCHIVE_FORMAT_RAR, "RAR"},          {ARCHIVE_FORMAT_RAR_V5, "RAR5"},
+      {ARCHIVE_FORMAT_LHA, "LHA"},          {ARCHIVE_FORMAT_CAB, "CAB"},
+      {ARCHIVE_FORMAT_TAR, "TAR"},          {ARCHIVE_FORMAT_CPIO, "CPIO"},
+      {ARCHIVE_FORMAT_ISO9660, "ISO 9660"}, {ARCHIVE_FORMAT_XAR, "XAR"},
+  };
+  const int base = archive_format(a) & ARCHIVE_FORMAT_BASE_MASK;
+  for (const auto& k : kKinds)
+    if (k.code == base) return k.name;
+  const char* n = archive_format_name(a);
+  return n != nullptr ? n : "";
+}
+
 // What a failed read of the archive means, by libarchive's message.
 int failure_kind(archive* a, const Source& src) {
   if (src.timed_out) return kArchiveTimedOut;
@@ -207,8 +227,7 @@ int test_archive(const std::string& archive_host, const std::vector<std::string>
         fail(archive_read_has_encrypted_entries(a) > 0 ? kArchiveEncrypted : failure_kind(a, src));
         break;
       }
-      if (out->format.empty() && archive_format_name(a) != nullptr)
-        out->format = archive_format_name(a);
+      if (out->format.empty()) out->format = kind_name(a);
       const char* path = archive_entry_pathname(e);
       out->members.push_back(path != nullptr ? path : "");
       if (archive_entry_is_encrypted(e)) {
@@ -244,8 +263,7 @@ int test_archive(const std::string& archive_host, const std::vector<std::string>
         best_rank = rank;
       }
     }
-    if (out->format.empty() && archive_format_name(a) != nullptr)
-      out->format = archive_format_name(a);
+    if (out->format.empty()) out->format = kind_name(a);
     if (out->result == 0 && !out->encrypted.empty()) {
       out->result = kArchiveEncrypted;
       out->bad_member = out->encrypted.front();

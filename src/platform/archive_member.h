@@ -54,7 +54,7 @@ struct ArchiveTest {
   // packed in a way libarchive lacks, such as implode), kArchiveTimedOut,
   // kArchiveNoFile.
   int result = kArchiveNoFile;
-  std::string format;  // libarchive's name of the kind ("ZIP 2.0 (deflation)")
+  std::string format;  // the kind: "ZIP", "7-Zip", "RAR", "RAR5", "LHA", "CAB", "TAR", ...
   // The path of every entry read (files, folders, links), as the archive
   // stores it, in archive order; up to the failing one.
   std::vector<std::string> members;

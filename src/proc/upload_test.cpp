@@ -178,13 +178,14 @@ void check_integrity(const std::string& yorl_dir, const std::string& host,
   switch (t.result) {
     case con::kArchiveFound:
       facts->is_archive = facts->names_known = true;
-      pass(c, t.format + ", " + std::to_string(t.members.size()) + " members read through");
+      pass(c, t.format + " archive, " + std::to_string(t.members.size()) +
+                  (t.members.size() == 1 ? " member" : " members") + " read through");
       return;
     case con::kArchiveEncrypted:
       facts->is_archive = true;
       facts->names_known = !t.members.empty();
       if (opt.allow_encrypted) {
-        pass(c, t.format + ", encrypted members allowed (--allow-encrypted)");
+        pass(c, t.format + " archive, encrypted members allowed (--allow-encrypted)");
       } else if (t.encrypted.empty()) {
         fail(c, "the archive is encrypted");
       } else {
@@ -215,7 +216,7 @@ void check_integrity(const std::string& yorl_dir, const std::string& host,
   if (tester == nullptr) {
     if (t.result == con::kArchiveUnsupported) {
       facts->is_archive = facts->names_known = true;
-      skip(c, t.format + ": a member is packed in a way this program cannot unpack" +
+      skip(c, t.format + " archive: a member is packed in a way this program cannot unpack" +
                   (command.empty() ? "" : ", and the table's " + command + " has no test mode"));
       return;
     }
@@ -224,7 +225,7 @@ void check_integrity(const std::string& yorl_dir, const std::string& host,
   }
   facts->is_archive = true;
   facts->names_known = t.result == con::kArchiveUnsupported;
-  if (facts->kind.empty()) facts->kind = ext + " archive";
+  facts->kind = (facts->kind.empty() ? ext : facts->kind) + " archive";
   const std::string program =
       std::string(tester->command).substr(0, std::string(tester->command).find(' '));
   if (!con::program_exists(program)) {
@@ -469,7 +470,8 @@ void check_duplicate(const std::string& yorl_dir, const std::string& file, const
     return;
   }
   pass(c, compared == 0 ? "no file of the same size"
-                        : std::to_string(compared) + " files of the same size differ");
+                        : "no file with the same contents (" + std::to_string(compared) +
+                              " of the same size)");
 }
 
 // ---- virus scan ---------------------------------------------------------------

@@ -377,17 +377,21 @@ TEST_F(ToolShop, PcbtestLine) {
   RunResult show = primer({"--pcbtest"});
   EXPECT_EQ(show.status, 0);
   EXPECT_NE(show.out.find("unix /usr/local/bin/yorlproc-bbs %1 %2"), std::string::npos);
+  EXPECT_NE(show.out.find("unix /usr/local/bin/yorlproc-bbs --test %1 %3"), std::string::npos);
   EXPECT_NE(show.out.find("ECHO %1>>C:\\YORL\\UPLOADS.QUE"), std::string::npos);
+  EXPECT_NE(show.out.find("C:\\YORL\\YORLTEST.COM %1 %3"), std::string::npos);
   EXPECT_EQ(board.read("c/PCB/PCBTEST.BAT"), "@echo off\r\n:end\r\n\x1a");
   RunResult apply = primer({"--pcbtest=dosbox", "--apply"});
   EXPECT_EQ(apply.status, 0) << apply.err;
   EXPECT_EQ(board.read("c/PCB/PCBTEST.BAT"),
-            "@echo off\r\n:end\r\nECHO %1>>C:\\YORL\\UPLOADS.QUE\r\n");
+            "@echo off\r\n:end\r\nC:\\YORL\\YORLTEST.COM %1 %3\r\n"
+            "ECHO %1>>C:\\YORL\\UPLOADS.QUE\r\n");
+  EXPECT_TRUE(board.exists("c/YORL/YORLTEST.COM"));
   EXPECT_EQ(board.read("c/YORL/BACKUP/C/PCB/PCBTEST.BAT"), "@echo off\r\n:end\r\n\x1a");
   // Once only.
   RunResult again = primer({"--pcbtest=dosbox", "--apply"});
   EXPECT_EQ(again.status, 0);
-  EXPECT_NE(again.out.find("already holds the line"), std::string::npos);
+  EXPECT_NE(again.out.find("already holds the lines"), std::string::npos);
   EXPECT_FALSE(board.exists("c/YORL/BACKUP/C/PCB/PCBTEST.BAT.001"));
 }
 
