@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <unordered_set>
 
 #include "core/adb_line.h"
@@ -247,18 +248,33 @@ void check_integrity(const std::string& yorl_dir, const std::string& host,
   }
 }
 
-void check_names(const ArchiveFacts& facts, CheckReport* c) {
+// The member names of an ARJ archive, which libarchive cannot list: from
+// its headers. False when it is none or they cannot be read.
+bool arj_names(const std::string& host, std::vector<std::string>* names) {
+  con::DosFile f;
+  if (f.open_host(host, con::kOpenRead, false) != con::kFileOk) return false;
+  const ReadAt read = [&](uint64_t at, char* buf, size_t n) -> long {
+    if (at > static_cast<uint64_t>(std::numeric_limits<long>::max()) ||
+        f.seek(static_cast<long>(at), SEEK_SET) < 0)
+      return -1;
+    return f.read(buf, n);
+  };
+  return arj_member_names(read, names) == 0;
+}
+
+void check_names(const std::string& host, const ArchiveFacts& facts, CheckReport* c) {
   c->name = "names";
   if (!facts.is_archive) {
     pass(c, "not an archive");
     return;
   }
-  if (!facts.names_known) {
+  std::vector<std::string> members = facts.test.members;
+  if (!facts.names_known && !arj_names(host, &members)) {
     skip(c, "the member names of this archive are not read here");
     return;
   }
   std::vector<std::string> bad;
-  for (const std::string& m : facts.test.members) {
+  for (const std::string& m : members) {
     const std::string why = member_path_fault(m);
     if (!why.empty()) bad.push_back("member " + m + " is " + why);
   }
@@ -636,7 +652,7 @@ UploadTestResult run_upload_test(const std::string& yorl_dir, const std::string&
   ArchiveFacts facts;
   r.checks.resize(4);
   check_integrity(yorl_dir, host, opt, &facts, &r.checks[0]);
-  check_names(facts, &r.checks[1]);
+  check_names(host, facts, &r.checks[1]);
   check_duplicate(yorl_dir, file, host, opt, &r.checks[2]);
   check_scan(host, opt, &r.checks[3]);
   bool failed = false;

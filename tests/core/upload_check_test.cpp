@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace yorl {
 namespace {
@@ -80,6 +82,103 @@ TEST(UploadCheck, DescriptionFileText) {
   };
   for (const Case& c : cases) EXPECT_EQ(desc_file_text(c.diz), c.want) << c.diz;
   EXPECT_EQ(desc_file_text("A\nB\nC\n", 2), "A\r\nB\r\n");
+}
+
+// ---- ARJ headers ----------------------------------------------------------
+
+uint32_t crc32(const std::string& s) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : s) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+std::string le(uint32_t v, int bytes) {
+  std::string o;
+  for (int i = 0; i < bytes; ++i) o.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  return o;
+}
+
+// One ARJ header as ARJ writes it: id, size, the basic header (30 bytes of
+// fields, the name, a comment), its CRC, an extended header when asked,
+// then the packed data.
+std::string arj_header(int type, const std::string& name, const std::string& data,
+                       const std::string& extended = "") {
+  std::string basic;
+  basic += static_cast<char>(30);                   // first header size
+  basic += std::string("\x0b\x01\x02\x00\x00", 5);  // versions, host OS, flags, method 0
+  basic += static_cast<char>(type);
+  basic += '\0';
+  basic += le(0x5D930000, 4);  // date and time
+  basic += le(static_cast<uint32_t>(data.size()), 4) + le(static_cast<uint32_t>(data.size()), 4);
+  basic += le(crc32(data), 4) + le(0, 2) + le(0, 2) + le(0, 2);
+  basic += name + '\0' + '\0';  // the name and an empty comment
+  std::string out =
+      "\x60\xEA" + le(static_cast<uint32_t>(basic.size()), 2) + basic + le(crc32(basic), 4);
+  if (!extended.empty())
+    out += le(static_cast<uint32_t>(extended.size()), 2) + extended + le(crc32(extended), 4);
+  return out + le(0, 2) + data;
+}
+
+std::string arj(const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string out = arj_header(2, "TEST.ARJ", "");
+  for (const auto& [name, data] : members) out += arj_header(0, name, data);
+  return out + std::string("\x60\xEA\x00\x00", 4);
+}
+
+int names_of(const std::string& bytes, std::vector<std::string>* names) {
+  const ReadAt read = [&](uint64_t at, char* buf, size_t n) -> long {
+    if (at >= bytes.size()) return 0;
+    const size_t k = std::min(n, bytes.size() - static_cast<size_t>(at));
+    std::memcpy(buf, bytes.data() + at, k);
+    return static_cast<long>(k);
+  };
+  return arj_member_names(read, names);
+}
+
+TEST(UploadCheck, ArjMemberNames) {
+  const std::string good = arj({{"README.TXT", "some text"}, {"DOCS\\CON.TXT", ""}, {"B", "xyz"}});
+  std::vector<std::string> names;
+  EXPECT_EQ(names_of(good, &names), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"README.TXT", "DOCS\\CON.TXT", "B"}));
+
+  // An extended header is passed over.
+  const std::string ext = arj_header(2, "T.ARJ", "") + arj_header(0, "X.TXT", "abc", "extra") +
+                          std::string("\x60\xEA\x00\x00", 4);
+  EXPECT_EQ(names_of(ext, &names), 0);
+  EXPECT_EQ(names, std::vector<std::string>{"X.TXT"});
+
+  struct Case {
+    std::string label, bytes;
+    int result;
+    size_t names_kept;
+  } cases[] = {
+      {"empty", "", kArjNotArj, 0},
+      {"a ZIP", "PK\x03\x04 and more bytes of it", kArjNotArj, 0},
+      {"main header CRC wrong",
+       [&] {
+         std::string b = good;
+         b[10] ^= 1;
+         return b;
+       }(),
+       kArjNotArj, 0},
+      {"cut inside the last member's data", good.substr(0, good.find("xyz") + 1), kArjDamaged, 3},
+      {"no end header", good.substr(0, good.size() - 4), kArjDamaged, 3},
+      {"member header CRC wrong",
+       [&] {
+         std::string b = good;
+         b[good.find("DOCS")] ^= 1;
+         return b;
+       }(),
+       kArjDamaged, 1},
+      {"a size past the largest header", std::string("\x60\xEA\xFF\xFF", 4) + std::string(80, 'x'),
+       kArjNotArj, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(names_of(c.bytes, &names), c.result) << c.label;
+    EXPECT_EQ(names.size(), c.names_kept) << c.label;
+  }
 }
 
 }  // namespace

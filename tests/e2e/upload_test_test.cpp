@@ -293,6 +293,15 @@ TEST_F(UploadTest, ArchivesAndTheirVerdicts) {
                      0,
                      "integrity: passed: ARJ archive, tested with arj t -y",
                      ""});
+    cases.push_back(
+        {"device name in an arj",
+         [&] {
+           return made("DEVICE.ARJ", "arj a -y", {{"README.TXT", doc}, {"LPT2.TXT", "printer"}});
+         },
+         {},
+         1,
+         "names: failed: member LPT2.TXT is a DOS device name",
+         "names: member LPT2.TXT is a DOS device name\r\n"});
     cases.push_back({"damaged arj",
                      [&] {
                        made("BAD.ARJ", "arj a -y", {{"README.TXT", doc}});
