@@ -5,12 +5,16 @@
 #include <archive_entry.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 namespace yorl::platform {
 
@@ -195,51 +199,100 @@ int failure_kind(archive* a, const Source& src) {
 
 }  // namespace
 
-int test_archive(const std::string& archive_host, const std::vector<std::string>& capture,
-                 size_t max_capture, int timeout_ms, ArchiveTest* out) {
-  *out = ArchiveTest();
-  Source src;
-  archive* a = open_archive(archive_host, timeout_ms, &src);
-  if (a == nullptr) {
-    out->result = src.fd == -1 && ::access(archive_host.c_str(), R_OK) != 0 ? kArchiveNoFile
-                                                                            : kArchiveDamaged;
-    return out->result;
-  }
+namespace {
+
+// One reading of the archive for test_archive: it reads through the data of
+// the members whose number i has i % share == part and skips the others
+// (for a ZIP a seek; one pass with share 1 reads everything).
+struct Pass {
+  int part = 0;
+  int share = 1;
+  int result = 0;        // as ArchiveTest::result, for its first failure
+  long fail_index = -1;  // the member whose header or data failed
+  std::string error;
+  bool opened = false;               // archive_read_open1 took it
+  std::string format;                // part 0
+  std::vector<std::string> members;  // part 0: every name up to its failure
+  std::vector<long> encrypted;       // the members found encrypted
+  std::string captured;
+  long captured_index = -1;
   int best_rank = -1;
-  const auto fail = [&](int kind) {
-    out->result = kind;
+};
+
+// A ZIP this large is read by several passes at once: inflating is most of
+// the test's time, and a ZIP's members can be reached by a seek each.
+constexpr off_t kSharedZipBytes = 4 << 20;
+constexpr unsigned kMaxPasses = 4;
+
+// The cores this program may run on (its affinity, as taskset or a
+// container's CPU set gives it), at least 1.
+unsigned usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Runs a pass. For part 0, `decide` is called after the first header and
+// returns the share (starting the other passes).
+void run_pass(const std::string& host, Clock::time_point deadline,
+              const std::vector<std::string>& capture, size_t max_capture, Pass* p,
+              const std::function<int(archive*, off_t)>& decide) {
+  Source src;
+  archive* a = open_archive(host, 1, &src);
+  src.deadline = deadline;
+  if (a == nullptr) {
+    p->result =
+        src.fd == -1 && ::access(host.c_str(), R_OK) != 0 ? kArchiveNoFile : kArchiveDamaged;
+    p->fail_index = 0;
+    return;
+  }
+  struct stat st;
+  const off_t size = ::fstat(src.fd, &st) == 0 ? st.st_size : 0;
+  const auto fail = [&](int kind, long index) {
+    p->result = kind;
+    p->fail_index = index;
     const char* msg = archive_error_string(a);
-    out->error = msg != nullptr ? msg : "";
+    p->error = msg != nullptr ? msg : "";
   };
-  out->result = 0;
   if (archive_read_open1(a) != ARCHIVE_OK) {
     fail(archive_format(a) == 0 && archive_errno(a) == EILSEQ ? kArchiveUnknown
-                                                              : failure_kind(a, src));
+                                                              : failure_kind(a, src),
+         0);
   } else {
+    p->opened = true;
     std::string data;
     // A buffer of its own for the bytes read through: nothing is kept.
     static thread_local char sink[64 * 1024];
-    for (;;) {
+    for (long i = 0;; ++i) {
       archive_entry* e = nullptr;
       const int r = archive_read_next_header(a, &e);
       if (r == ARCHIVE_EOF) break;
       if (r < ARCHIVE_WARN || r == ARCHIVE_RETRY) {
-        fail(archive_read_has_encrypted_entries(a) > 0 ? kArchiveEncrypted : failure_kind(a, src));
+        fail(archive_read_has_encrypted_entries(a) > 0 ? kArchiveEncrypted : failure_kind(a, src),
+             i);
         break;
       }
-      if (out->format.empty()) out->format = kind_name(a);
       const char* path = archive_entry_pathname(e);
-      out->members.push_back(path != nullptr ? path : "");
+      if (p->part == 0) {
+        if (p->format.empty()) p->format = kind_name(a);
+        p->members.push_back(path != nullptr ? path : "");
+        if (i == 0 && decide) p->share = decide(a, size);
+      }
+      if (i % p->share != p->part) {
+        archive_read_data_skip(a);
+        continue;
+      }
       if (archive_entry_is_encrypted(e)) {
-        // Its names can still be read: the rest goes on.
-        out->encrypted.push_back(out->members.back());
+        // Its name can still be read: the rest goes on.
+        p->encrypted.push_back(i);
         archive_read_data_skip(a);
         continue;
       }
       const bool plain =
           archive_entry_filetype(e) == AE_IFREG && archive_entry_hardlink(e) == nullptr;
       const int rank = plain ? rank_of(path, capture) : -1;
-      const bool take = rank >= 0 && (best_rank < 0 || rank < best_rank);
+      const bool take = rank >= 0 && (p->best_rank < 0 || rank < p->best_rank);
       if (take) data.clear();
       bool too_large = false;
       la_ssize_t n;
@@ -253,25 +306,99 @@ int test_archive(const std::string& archive_host, const std::vector<std::string>
         }
       }
       if (n < 0) {
-        out->bad_member = out->members.back();
-        fail(failure_kind(a, src));
+        fail(failure_kind(a, src), i);
         break;
       }
       if (take && !too_large) {
-        out->captured = std::move(data);
-        out->captured_member = out->members.back();
-        best_rank = rank;
+        p->captured = std::move(data);
+        p->captured_index = i;
+        p->best_rank = rank;
       }
     }
-    if (out->format.empty()) out->format = kind_name(a);
-    if (out->result == 0 && !out->encrypted.empty()) {
-      out->result = kArchiveEncrypted;
-      out->bad_member = out->encrypted.front();
-    }
+    if (p->part == 0 && p->format.empty()) p->format = kind_name(a);
   }
   archive_read_free(a);
   ::close(src.fd);
-  if (out->result != 0 && src.timed_out) out->result = kArchiveTimedOut;
+  if (p->result != 0 && src.timed_out) p->result = kArchiveTimedOut;
+}
+
+}  // namespace
+
+int test_archive(const std::string& archive_host, const std::vector<std::string>& capture,
+                 size_t max_capture, int timeout_ms, ArchiveTest* out) {
+  *out = ArchiveTest();
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::milliseconds(timeout_ms > 0 ? timeout_ms : 1);
+  std::vector<Pass> passes(1);
+  std::vector<std::thread> others;
+  const auto decide = [&](archive* a, off_t size) {
+    const unsigned cores = usable_cores();
+    if ((archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP ||
+        size < kSharedZipBytes || cores < 2)
+      return 1;
+    const int share = static_cast<int>(std::min(cores, kMaxPasses));
+    passes.resize(static_cast<size_t>(share));  // before any thread holds an element
+    for (int k = 1; k < share; ++k) {
+      passes[static_cast<size_t>(k)].part = k;
+      passes[static_cast<size_t>(k)].share = share;
+    }
+    for (int k = 1; k < share; ++k)
+      others.emplace_back(run_pass, std::cref(archive_host), deadline, std::cref(capture),
+                          max_capture, &passes[static_cast<size_t>(k)],
+                          std::function<int(archive*, off_t)>());
+    return share;
+  };
+  // passes[0] must not move while it runs: the others are made before it
+  // reads on (decide resizes only before any other pass starts).
+  Pass first;
+  run_pass(archive_host, deadline, capture, max_capture, &first, decide);
+  for (std::thread& t : others) t.join();
+  passes[0] = std::move(first);
+
+  out->result = 0;
+  // The first failure in the archive's order counts, as one pass would
+  // have met it.
+  const Pass* failed = nullptr;
+  for (const Pass& p : passes)
+    if (p.result != 0 && (failed == nullptr || p.fail_index < failed->fail_index)) failed = &p;
+  const Pass& head = passes[0];
+  out->format = head.format;
+  out->members = head.members;
+  if (failed != nullptr && failed->fail_index >= 0 &&
+      out->members.size() > static_cast<size_t>(failed->fail_index) + 1)
+    out->members.resize(static_cast<size_t>(failed->fail_index) + 1);
+  const auto name_of = [&](long i) {
+    return i >= 0 && static_cast<size_t>(i) < head.members.size()
+               ? head.members[static_cast<size_t>(i)]
+               : std::string();
+  };
+  std::vector<long> encrypted;
+  for (const Pass& p : passes)
+    for (long i : p.encrypted)
+      if (failed == nullptr || i < failed->fail_index) encrypted.push_back(i);
+  std::sort(encrypted.begin(), encrypted.end());
+  for (long i : encrypted) out->encrypted.push_back(name_of(i));
+  // The description member: the best rank, the earlier member at the same.
+  const Pass* best = nullptr;
+  for (const Pass& p : passes) {
+    if (p.captured_index < 0 || (failed != nullptr && p.captured_index > failed->fail_index))
+      continue;
+    if (best == nullptr || p.best_rank < best->best_rank ||
+        (p.best_rank == best->best_rank && p.captured_index < best->captured_index))
+      best = &p;
+  }
+  if (best != nullptr) {
+    out->captured = best->captured;
+    out->captured_member = name_of(best->captured_index);
+  }
+  if (failed != nullptr) {
+    out->result = failed->result;
+    out->error = failed->error;
+    if (head.opened) out->bad_member = name_of(failed->fail_index);
+  } else if (!out->encrypted.empty()) {
+    out->result = kArchiveEncrypted;
+    out->bad_member = out->encrypted.front();
+  }
   return out->result;
 }
 

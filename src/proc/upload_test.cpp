@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <unordered_set>
 
 #include "core/adb_line.h"
@@ -375,9 +376,32 @@ std::string entry_naming(const std::string& yorl_dir, int conf, int area, const 
   return "";
 }
 
-void check_duplicate(const std::string& yorl_dir, const std::string& file, const std::string& host,
-                     const UploadTestOptions& opt, CheckReport* c) {
+// A file of a download path with the upload's size.
+struct Candidate {
+  std::string host;
+  con::FileStamp stamp;
+  int conf = 0;
+  size_t area = 0;
+  std::string area_name;
+  std::string name;  // its DOS name
+};
+
+// What the duplicate check looks at, gathered before the upload is read
+// (a listing of folders costs next to nothing), so that the upload's digest
+// is taken only when some file has its size, and meanwhile the archive is
+// read.
+struct DupScan {
+  bool done = false;  // the check's outcome stands already (skipped)
+  int lists = 0;      // conferences with an area list
+  std::vector<Candidate> candidates;
+  std::unordered_set<std::string> listed_dirs, seen;
+};
+
+void gather_candidates(const std::string& yorl_dir, const std::string& file,
+                       const std::string& host, const UploadTestOptions& opt, DupScan* scan,
+                       CheckReport* c) {
   c->name = "duplicate";
+  scan->done = true;
   if (opt.no_dupes) {
     skip(c, "turned off (--no-dupes)");
     return;
@@ -391,14 +415,7 @@ void check_duplicate(const std::string& yorl_dir, const std::string& file, const
     skip(c, "the upload cannot be read");
     return;
   }
-  std::vector<HashRecord> old;
-  bool old_loaded = false;
-  std::vector<HashRecord> taken;
-  std::unordered_set<std::string> listed_dirs, seen;
-  bool have_digest = false;
-  con::Sha256 upload_digest{};
-  int lists = 0, compared = 0;
-  std::string found;
+  scan->done = false;
   for (int conf : conferences_of(file)) {
     std::string image;
     if (read_whole_file(conference_folder(yorl_dir, conf) + "\\AREAS.LST", &image) != 0) continue;
@@ -406,88 +423,101 @@ void check_duplicate(const std::string& yorl_dir, const std::string& file, const
     if (decode_area_list({reinterpret_cast<const uint8_t*>(image.data()), image.size()}, &areas) <
         0)
       continue;
-    ++lists;
-    for (size_t a = 0; a < areas.size() && found.empty(); ++a) {
-      for (int p = 1; p <= 3 && found.empty(); ++p) {
+    ++scan->lists;
+    for (size_t a = 0; a < areas.size(); ++a) {
+      for (int p = 1; p <= 3; ++p) {
         std::string dir = areas[a].path(p);
         if (dir.empty()) continue;
         if (dir.back() != '\\') dir += '\\';
         con::DirSearch ds;
         bool first = true;
-        for (int r = ds.first(dir + "*.*", 0); r == 0 && found.empty(); r = ds.next()) {
-          const std::string there = ds.host_path();
+        for (int r = ds.first(dir + "*.*", 0); r == 0; r = ds.next()) {
+          std::string there = ds.host_path();
           if (first) {
-            listed_dirs.insert(there.substr(0, there.rfind('/')));
+            scan->listed_dirs.insert(there.substr(0, there.rfind('/')));
             first = false;
           }
-          seen.insert(there);
+          if (!scan->seen.insert(there).second) continue;  // a folder two areas share
           if (ds.data().size != static_cast<uint32_t>(upload_stamp.size)) continue;
-          if (con::same_file(there, host)) continue;
-          con::FileStamp stamp;
-          if (con::file_stamp(there, &stamp) != 0 || stamp.size != upload_stamp.size) continue;
-          if (!have_digest) {
-            con::FileStamp s;
-            std::string cause;
-            if (con::hash_file(host, &upload_digest, &s, &cause) != 0) {
-              skip(c, "the upload cannot be read: " + cause);
-              return;
-            }
-            have_digest = true;
-          }
-          if (!old_loaded) {
-            old = load_hashes(yorl_dir);
-            old_loaded = true;
-          }
-          con::Sha256 digest{};
-          bool known = false;
-          for (const HashRecord& rec : old) {
-            if (rec.path == there && rec.size == stamp.size && rec.mtime_ns == stamp.mtime_ns) {
-              std::copy(rec.digest.begin(), rec.digest.end(), digest.begin());
-              known = true;
-              break;
-            }
-          }
-          if (!known) {
-            std::string cause;
-            if (con::hash_file(there, &digest, &stamp, &cause) != 0) continue;
-            HashRecord rec;
-            rec.path = there;
-            rec.size = stamp.size;
-            rec.mtime_ns = stamp.mtime_ns;
-            std::copy(digest.begin(), digest.end(), rec.digest.begin());
-            taken.push_back(std::move(rec));
-          }
-          ++compared;
-          if (digest != upload_digest) continue;
-          const std::string name = ds.data().name;
-          const std::string entry = entry_naming(yorl_dir, conf, static_cast<int>(a), name);
-          char where[160];
-          std::snprintf(where, sizeof where, "area %zu (%s) of conference %d", a + 1,
-                        areas[a].name().c_str(), conf);
-          found = entry.empty() ? "the same contents as " + name + " in " + where +
-                                      " (a file its listing does not name)"
-                                : "the same contents as entry " + entry + " in " + where;
+          Candidate cand;
+          if (con::file_stamp(there, &cand.stamp) != 0 || cand.stamp.size != upload_stamp.size ||
+              con::same_file(there, host))
+            continue;
+          cand.host = std::move(there);
+          cand.conf = conf;
+          cand.area = a;
+          cand.area_name = areas[a].name();
+          cand.name = ds.data().name;
+          scan->candidates.push_back(std::move(cand));
         }
       }
     }
-    if (!found.empty()) break;
   }
-  // What was read stays known for the next test and the duplicate finder.
-  if (!taken.empty()) {
-    if (!old_loaded) old = load_hashes(yorl_dir);
-    save_hashes(yorl_dir, old, taken, found.empty() ? listed_dirs : decltype(listed_dirs){}, seen);
-  }
-  if (lists == 0) {
+  if (scan->lists == 0) {
     skip(c, "no conference has an area list (run yorl-primer)");
+    scan->done = true;
+  }
+}
+
+// Compares the candidates' digests (from HASHES.DAT while their stamp
+// stands) with the upload's; digest_result is hash_file's for the upload.
+void finish_duplicate(const std::string& yorl_dir, const DupScan& scan, int digest_result,
+                      const std::string& digest_cause, const con::Sha256& upload_digest,
+                      CheckReport* c) {
+  if (scan.done) return;
+  if (scan.candidates.empty()) {
+    pass(c, "no file of the same size");
     return;
   }
+  if (digest_result != 0) {
+    skip(c, "the upload cannot be read: " + digest_cause);
+    return;
+  }
+  const std::vector<HashRecord> old = load_hashes(yorl_dir);
+  std::vector<HashRecord> taken;
+  int compared = 0;
+  std::string found;
+  for (const Candidate& cand : scan.candidates) {
+    con::Sha256 digest{};
+    bool known = false;
+    for (const HashRecord& rec : old) {
+      if (rec.path == cand.host && rec.size == cand.stamp.size &&
+          rec.mtime_ns == cand.stamp.mtime_ns) {
+        std::copy(rec.digest.begin(), rec.digest.end(), digest.begin());
+        known = true;
+        break;
+      }
+    }
+    if (!known) {
+      con::FileStamp stamp;
+      std::string cause;
+      if (con::hash_file(cand.host, &digest, &stamp, &cause) != 0) continue;
+      HashRecord rec;
+      rec.path = cand.host;
+      rec.size = stamp.size;
+      rec.mtime_ns = stamp.mtime_ns;
+      std::copy(digest.begin(), digest.end(), rec.digest.begin());
+      taken.push_back(std::move(rec));
+    }
+    ++compared;
+    if (digest != upload_digest) continue;
+    const std::string entry =
+        entry_naming(yorl_dir, cand.conf, static_cast<int>(cand.area), cand.name);
+    char where[160];
+    std::snprintf(where, sizeof where, "area %zu (%s) of conference %d", cand.area + 1,
+                  cand.area_name.c_str(), cand.conf);
+    found = entry.empty() ? "the same contents as " + cand.name + " in " + where +
+                                " (a file its listing does not name)"
+                          : "the same contents as entry " + entry + " in " + where;
+    break;
+  }
+  // What was read stays known for the next test and the duplicate finder.
+  if (!taken.empty()) save_hashes(yorl_dir, old, taken, scan.listed_dirs, scan.seen);
   if (!found.empty()) {
     fail(c, found);
     return;
   }
-  pass(c, compared == 0 ? "no file of the same size"
-                        : "no file with the same contents (" + std::to_string(compared) +
-                              " of the same size)");
+  pass(c, "no file with the same contents (" + std::to_string(compared) + " of the same size)");
 }
 
 // ---- virus scan ---------------------------------------------------------------
@@ -651,9 +681,22 @@ UploadTestResult run_upload_test(const std::string& yorl_dir, const std::string&
   }
   ArchiveFacts facts;
   r.checks.resize(4);
+  DupScan dups;
+  gather_candidates(yorl_dir, file, host, opt, &dups, &r.checks[2]);
+  // The upload's digest is taken while the archive is read.
+  con::Sha256 digest{};
+  std::string digest_cause;
+  int digest_result = -1;
+  std::thread hashing;
+  if (!dups.done && !dups.candidates.empty())
+    hashing = std::thread([&] {
+      con::FileStamp s;
+      digest_result = con::hash_file(host, &digest, &s, &digest_cause);
+    });
   check_integrity(yorl_dir, host, opt, &facts, &r.checks[0]);
   check_names(host, facts, &r.checks[1]);
-  check_duplicate(yorl_dir, file, host, opt, &r.checks[2]);
+  if (hashing.joinable()) hashing.join();
+  finish_duplicate(yorl_dir, dups, digest_result, digest_cause, digest, &r.checks[2]);
   check_scan(host, opt, &r.checks[3]);
   bool failed = false;
   for (const CheckReport& c : r.checks) failed = failed || c.state == CheckState::kFailed;
