@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -331,6 +332,44 @@ TEST_F(UploadTest, ArchivesAndTheirVerdicts) {
         c.status == 0 ? " passed the upload test\n" : " failed the upload test\n";
     EXPECT_TRUE(has(r.out, verdict)) << r.out;
   }
+}
+
+// A ZIP large enough to be read in parts at once (one a core) gives what one
+// reading in order gives: the first damaged member in the archive's order,
+// the description member wherever it stands, and every member's name.
+TEST_F(UploadTest, LargeZipReadInPartsReportsInArchiveOrder) {
+  std::mt19937 rng(7);
+  std::map<std::string, std::string> files;
+  for (int m = 0; m < 8; ++m) {
+    std::string data(700 * 1024, '\0');
+    for (char& c : data) c = static_cast<char>(rng());
+    files["PART" + std::to_string(m) + ".BIN"] = data;
+  }
+  files["ZZ/FILE_ID.DIZ"] = "Described at the end\r\n";
+  const std::string dir = board_.host("work/LARGE.d");
+  fs::create_directories(dir + "/ZZ");
+  for (const auto& [n, data] : files) ASSERT_TRUE(board_.write("work/LARGE.d/" + n, data));
+  const std::string zip = board_.host(std::string(kUploadDir) + "/LARGE.ZIP");
+  fs::remove(zip);
+  ASSERT_EQ(sh("cd '" + dir + "' && zip -q -0 -r '" + zip + "' PART*.BIN ZZ"), 0);
+  ASSERT_TRUE(board_.write("PCB/WORK/UPDESC.1", "caller\r\n"));
+  RunResult r = test({kUploadDos + std::string("LARGE.ZIP"), "C:\\PCB\\WORK\\UPDESC.1"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(has(r.out, "integrity: passed: ZIP archive, 10 members read through")) << r.out;
+  EXPECT_EQ(board_.read("PCB/WORK/UPDESC.1"), "Described at the end\r\n");
+
+  // Members 5 and 2 damaged (a byte of each flipped): member 2 is named.
+  std::string bytes = read_file(zip);
+  for (int m : {5, 2}) {
+    const std::string& data = files["PART" + std::to_string(m) + ".BIN"];
+    const size_t at = bytes.find(data.substr(0, 64));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 1000] = static_cast<char>(bytes[at + 1000] ^ 1);
+  }
+  ASSERT_TRUE(write_file(zip, bytes));
+  r = test({kUploadDos + std::string("LARGE.ZIP")});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(pcbfail().substr(0, 40), "integrity: damaged archive in PART2.BIN ") << pcbfail();
 }
 
 // PCBoard's convention: a failure replaces a PCBFAIL.TXT left there (in any
