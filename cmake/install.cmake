@@ -78,9 +78,10 @@ database; yorl-files lists, adds, scans, imports and exports files from the
 shell. For boards run under DOSBox or dosemu2 on a Linux host.")
 # The DIZ import reads ZIP, 7Z, RAR and LZH itself (libarchive); arj unpacks
 # ARJ archives, unzip serves the demo's viewer entry; the other programs of
-# the shipped de-archiver table serve archives libarchive cannot read.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "unzip, arj")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "lhasa | jlha-utils, p7zip-full, unrar-free")
+# the shipped de-archiver table serve archives libarchive cannot read. ClamAV
+# is the upload test's virus scanner (clamav-daemon makes it quick).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "unzip, arj, clamav")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "lhasa | jlha-utils, p7zip-full, unrar-free, clamav-daemon")
 # The shared libraries the programs link come from dpkg-shlibdeps where
 # Debian's packaging tools are there; the list below is what they give for
 # this build on Debian 12 (a library the programs come to link goes into it

@@ -537,7 +537,7 @@ bool find_scanner(Scanner* s) {
   }
   if (con::program_exists("clamdscan")) {
     con::DetachedJob ping;
-    ping.command = "clamdscan --ping 1";
+    ping.command = "clamdscan --ping=1";
     ping.timeout_ms = 5000;
     if (con::run_detached(ping).status == 0) {
       // --fdpass: clamd, running as its own user, reads the file through us.

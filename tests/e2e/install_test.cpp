@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/files.h"
 
 namespace yorl::test {
 namespace {
@@ -22,6 +23,7 @@ const char* const kInstalledFiles[] = {
     "bin/yorl-primer",
     "bin/yorl-files",
     "share/yorl/YORL.HLP",
+    "share/yorl/YORLTEST.COM",
     "share/man/man1/yorl.1.gz",
     "share/man/man1/yorlproc.1.gz",
     "share/man/man1/yorl-update.1.gz",
@@ -126,6 +128,17 @@ TEST_F(Installed, HelpIsFoundInShareYorl) {
   EXPECT_FALSE(has(r.dump, "missing or damaged")) << r.dump;
 }
 
+// The installed primer takes YORLTEST.COM from share/yorl into the board's
+// YORL folder for the DOSBox lines of PCBTEST.BAT.
+TEST_F(Installed, PrimerPutsYorltestIntoTheYorlFolder) {
+  ASSERT_TRUE(board_->write("PCB/PCBTEST.BAT", "@ECHO OFF\r\n"));
+  RunResult r = run("yorl-primer", {"--pcbtest=dosbox", "--apply"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(board_->read("YORL/YORLTEST.COM"), read_file(prefix("share/yorl/YORLTEST.COM")));
+  EXPECT_EQ(board_->read("PCB/PCBTEST.BAT"),
+            "@ECHO OFF\r\nC:\\YORL\\YORLTEST.COM %1 %3\r\nECHO %1>>C:\\YORL\\UPLOADS.QUE\r\n");
+}
+
 TEST_F(Installed, ManPagesFormatWithoutWarnings) {
   if (!fs::exists("/usr/bin/man")) GTEST_SKIP() << "man (Debian's man-db) is not installed";
   for (const char* page :
@@ -166,8 +179,8 @@ TEST_F(Installed, DebianPackage) {
     return run_file(*board_, "/usr/bin/dpkg-deb", f).out;
   };
   EXPECT_EQ(field("Version"), "0.92b\n");
-  EXPECT_EQ(field("Recommends"), "unzip, arj\n");
-  EXPECT_EQ(field("Suggests"), "lhasa | jlha-utils, p7zip-full, unrar-free\n");
+  EXPECT_EQ(field("Recommends"), "unzip, arj, clamav\n");
+  EXPECT_EQ(field("Suggests"), "lhasa | jlha-utils, p7zip-full, unrar-free, clamav-daemon\n");
   const std::string depends = field("Depends");
   for (const char* lib : {"libc6", "libstdc++6", "libtinfo6", "libarchive13", "libnettle8"})
     EXPECT_TRUE(has(depends, lib)) << depends;
