@@ -180,6 +180,36 @@ void encoder_seeds(const std::string& help_file, const std::string& help_sources
   recs["C:\\PCB\\GEN\\DLDIR1"] = {20798, content_hash("y"), kWrittenImported};
   seed("written_list", "two", WrittenList::format(recs));
 
+  seed("upload_check", "request",
+       "/TEST 0000ABCD 120 C:\\PCB\\UPLOAD\\FOO.ZIP C:\\PCB\\WORK\\UPDESC.1 --no-dupes\r\n");
+  seed("upload_check", "diz", "  A program\r\nof two lines\r\n\r\n\x1a");
+  // An ARJ archive's headers: the main header, a member CON.TXT with its
+  // three bytes, the end; each header with its CRC-32, as ARJ writes them.
+  {
+    const auto crc32 = [](const std::string& b) {
+      uint32_t c = 0xFFFFFFFFu;
+      for (unsigned char x : b) {
+        c ^= x;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+      }
+      return ~c;
+    };
+    const auto le = [](uint32_t v, int n) {
+      std::string o;
+      for (int i = 0; i < n; ++i) o.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+      return o;
+    };
+    const auto header = [&](int type, const std::string& name, const std::string& data) {
+      std::string basic = std::string("\x1e\x0b\x01\x02\x00\x00", 6) + static_cast<char>(type) +
+                          '\0' + le(0x5D930000, 4) + le(static_cast<uint32_t>(data.size()), 4) +
+                          le(static_cast<uint32_t>(data.size()), 4) + le(crc32(data), 4) +
+                          std::string(6, '\0') + name + '\0' + '\0';
+      return "\x60\xEA" + le(static_cast<uint32_t>(basic.size()), 2) + basic + le(crc32(basic), 4) +
+             le(0, 2) + data;
+    };
+    seed("upload_check", "arj",
+         header(2, "T.ARJ", "") + header(0, "CON.TXT", "abc") + std::string("\x60\xEA\0\0", 4));
+  }
   seed("upload_queue", "queue", "C:\\PCB\\UPLOAD\\FOO.ZIP\r\nBAR.ZIP   \r\n\x1a");
   QueueRecord q;
   q.taken_size = 24;
