@@ -167,6 +167,9 @@ struct ArchiveFacts {
   bool is_archive = false;   // a kind of archive, read here or by a tester
   bool names_known = false;  // test.members lists every member
   std::string kind;          // for the report
+  // The de-archiver table's command for a kind read by a tester (its
+  // FILE_ID.DIZ is unpacked with it), "" otherwise.
+  std::string unpack_command;
 };
 
 void check_integrity(const std::string& yorl_dir, const std::string& host,
@@ -227,6 +230,7 @@ void check_integrity(const std::string& yorl_dir, const std::string& host,
   }
   facts->is_archive = true;
   facts->names_known = t.result == con::kArchiveUnsupported;
+  facts->unpack_command = command;
   facts->kind = (facts->kind.empty() ? ext : facts->kind) + " archive";
   const std::string program =
       std::string(tester->command).substr(0, std::string(tester->command).find(' '));
@@ -598,14 +602,43 @@ void check_scan(const std::string& host, const UploadTestOptions& opt, CheckRepo
 
 // ---- description --------------------------------------------------------------
 
-void take_description(const std::string& desc, const ArchiveFacts& facts, bool passed,
-                      const UploadTestOptions& opt, CheckReport* c) {
+// The description member of an archive libarchive cannot read (ARJ),
+// unpacked by the de-archiver table's command in a private folder of its
+// own, as the DIZ import unpacks it: the command, the archive's quoted path
+// and the two names in both cases; only a plain file of one of the names
+// directly in that folder is read back. False when none came out.
+bool unpack_description(const std::string& command, const std::string& host, std::string* text,
+                        std::string* member) {
+  const std::string program = command.substr(0, command.find(' '));
+  if (command.empty() || !con::program_exists(program)) return false;
+  con::PrivateDir dir;
+  if (!dir.ok()) return false;
+  con::DetachedJob job;
+  job.command =
+      command + " " + con::shell_quote(host) + " FILE_ID.DIZ file_id.diz DESC.SDI desc.sdi";
+  job.dir_host = dir.host_path();
+  job.timeout_ms = con::archive_timeout_ms();
+  if (con::run_detached(job).timed_out) return false;
+  for (const char* name : {"FILE_ID.DIZ", "DESC.SDI"}) {
+    if (dir.read_file(name, kDizMax, text) == 0) {
+      *member = name;
+      return true;
+    }
+  }
+  return false;
+}
+
+void take_description(const std::string& desc, const std::string& host, ArchiveFacts& facts,
+                      bool passed, const UploadTestOptions& opt, CheckReport* c) {
   c->name = "description";
   c->state = CheckState::kSkipped;
   const auto say = [&](const std::string& word, const std::string& detail) {
     c->word = word;
     c->detail = detail;
   };
+  if (passed && !opt.keep_description && facts.test.captured_member.empty())
+    unpack_description(facts.unpack_command, host, &facts.test.captured,
+                       &facts.test.captured_member);
   if (facts.test.captured_member.empty()) {
     say("left", "the upload holds no FILE_ID.DIZ or DESC.SDI");
     return;
@@ -628,8 +661,8 @@ void take_description(const std::string& desc, const ArchiveFacts& facts, bool p
   // of a description's size (the path comes from the batch line, or from a
   // test request in the queue).
   con::FindData fd;
-  std::string host;
-  if (!to_host(desc, &host) || con::dos_stat(desc, &fd) != 0 ||
+  std::string desc_host;
+  if (!to_host(desc, &desc_host) || con::dos_stat(desc, &fd) != 0 ||
       (fd.attrib & con::kAttrDirectory) != 0 || fd.size > kDescFileMax) {
     say("left", desc + " is no description file (missing, a folder, or over 64 KB)");
     return;
@@ -702,7 +735,7 @@ UploadTestResult run_upload_test(const std::string& yorl_dir, const std::string&
   for (const CheckReport& c : r.checks) failed = failed || c.state == CheckState::kFailed;
   if (!desc.empty()) {
     r.checks.emplace_back();
-    take_description(desc, facts, !failed, opt, &r.checks.back());
+    take_description(desc, host, facts, !failed, opt, &r.checks.back());
   }
   r.status = failed ? 1 : 0;
   return r;

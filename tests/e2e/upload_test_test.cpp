@@ -612,6 +612,16 @@ TEST_F(UploadTest, DescriptionFileFromFileIdDiz) {
     EXPECT_TRUE(has(r.out, c.line)) << r.out;
     EXPECT_EQ(board_.read("PCB/WORK/UPDESC.1"), c.desc_after);
   }
+  // An ARJ's FILE_ID.DIZ, which the program cannot read itself, unpacked by
+  // the de-archiver table's arj.
+  if (have("arj")) {
+    ASSERT_TRUE(board_.write("PCB/WORK/UPDESC.1", caller));
+    const std::string file = made(
+        "DIZ.ARJ", "arj a -y", {{"README.TXT", "x"}, {"FILE_ID.DIZ", "An ARJ's own\r\nwords\r\n"}});
+    const RunResult r = test({file, "C:\\PCB\\WORK\\UPDESC.1"});
+    EXPECT_TRUE(has(r.out, "description: replaced: from FILE_ID.DIZ (2 lines)")) << r.out;
+    EXPECT_EQ(board_.read("PCB/WORK/UPDESC.1"), "An ARJ's own\r\nwords\r\n");
+  }
   // A description file that is not there is not made.
   const RunResult r =
       test({upload("DIZ2.ZIP", stored_zip({{"FILE_ID.DIZ", "x\r\n"}})), "C:\\PCB\\WORK\\NONE.1"});
