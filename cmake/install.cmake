@@ -89,6 +89,9 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "lhasa | jlha-utils, p7zip-full, unrar-free, c
 find_program(YORL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(YORL_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # libarchive is opened when the first archive is read (not linked), so
+  # dpkg-shlibdeps does not see it.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13 (>= 3.6)")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "libarchive13 (>= 3.6), libc6 (>= 2.34), libgcc-s1 (>= 3.0), libnettle8, libstdc++6 (>= 11), libtinfo6 (>= 6)")

@@ -9,7 +9,8 @@
 #   build  compiling the programs (nasm assembles YORLTEST.COM, the DOS
 #          program of the upload test under DOSBox)
 #   run    what the programs run at run time (de-archivers for the DIZ
-#          import and the viewer)
+#          import and the viewer, and libarchive, which they open when they
+#          first read an archive)
 #   test   the test suite, the benchmarks and the extra builds of the test
 #          script: GoogleTest, Google Benchmark, tmux (terminal tests),
 #          valgrind, clang (the clang build), libclang-rt-14-dev (clang's
@@ -21,7 +22,7 @@
 set -e
 
 set_build="cmake ninja-build g++ pkg-config libncurses-dev nettle-dev libarchive-dev nlohmann-json3-dev nasm"
-set_run="unzip"
+set_run="unzip libarchive13"
 # zip, p7zip-full, jlha-utils, lhasa and arj make and unpack the archives of
 # the DIZ import's tests; libarchive-tools (bsdtar) is a benchmark's baseline.
 set_test="libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind clang libclang-rt-14-dev man-db dpkg-dev locales zip p7zip-full jlha-utils lhasa arj libarchive-tools dosbox clang-format clamav"

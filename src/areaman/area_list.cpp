@@ -155,8 +155,10 @@ int16_t readarealist() {
       release_area_list();
       return kAreaListNoMemory;
     }
-    memfree();
   }
+  // Once for the whole list: drawn for every record it cost the start-up
+  // more than reading the list.
+  memfree();
   Number_Areas = static_cast<int16_t>(count);
   load_conf_config();
   // A change of the lists that a run before this one did not write.
@@ -192,9 +194,9 @@ int16_t savearealist() {
   for (int i = 0; i < Number_Areas && i < kMaxAreas; ++i) {
     free_record(area[i]);
     area[i] = nullptr;
-    memfree();
   }
   Number_Areas = 0;
+  memfree();
   return 0;
 }
 

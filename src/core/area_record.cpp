@@ -139,9 +139,13 @@ int decode_area_list(std::span<const uint8_t> image, std::vector<arealist>* out,
   size_t count = image.size() / kAreaRecordSize;
   if (ignored_bytes != nullptr) *ignored_bytes = image.size() % kAreaRecordSize;
   if (count > static_cast<size_t>(kMaxAreas)) return kAreaListTooLong;
-  std::vector<arealist> list(count);
+  // Each record made and filled in one step, so its blank start is not
+  // written first (a start-up loads every area's record).
+  std::vector<arealist> list;
+  list.reserve(count);
   for (size_t i = 0; i < count; ++i) {
-    std::memcpy(list[i].bytes.data(), image.data() + i * kAreaRecordSize, kAreaRecordSize);
+    arealist& rec = list.emplace_back();
+    std::memcpy(rec.bytes.data(), image.data() + i * kAreaRecordSize, kAreaRecordSize);
   }
   if (!upload_areas_present(list) && count + 2 > static_cast<size_t>(kMaxAreas)) {
     return kAreaListTooLong;

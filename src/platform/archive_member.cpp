@@ -1,8 +1,14 @@
-// Reading one member of an archive through libarchive.
+// Reading the members of an archive through libarchive. The library is
+// opened (dlopen) when the first archive is read, not when the program
+// starts: with what it pulls in (libxml2, ICU, the compression libraries)
+// its loading cost more than everything else the start-up does, and most
+// runs never read an archive. The header only gives the declarations, whose
+// types the table of entry points takes.
 #include "platform/archive_member.h"
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -14,6 +20,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace yorl::platform {
@@ -21,6 +28,85 @@ namespace yorl::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// libarchive's entry points, looked up when the library is opened.
+// clang-format off
+#define YORL_ARCHIVE_FUNCTIONS(X) \
+  X(archive_read_new) \
+  X(archive_read_free) \
+  X(archive_set_error) \
+  X(archive_error_string) \
+  X(archive_errno) \
+  X(archive_format) \
+  X(archive_format_name) \
+  X(archive_read_data) \
+  X(archive_read_data_skip) \
+  X(archive_read_set_callback_data) \
+  X(archive_read_set_read_callback) \
+  X(archive_read_set_skip_callback) \
+  X(archive_read_set_seek_callback) \
+  X(archive_read_open1) \
+  X(archive_read_next_header) \
+  X(archive_read_has_encrypted_entries) \
+  X(archive_entry_filetype) \
+  X(archive_entry_hardlink) \
+  X(archive_entry_pathname) \
+  X(archive_entry_is_encrypted) \
+  X(archive_entry_size_is_set) \
+  X(archive_entry_size) \
+  X(archive_read_support_format_zip) \
+  X(archive_read_support_format_7zip) \
+  X(archive_read_support_format_rar) \
+  X(archive_read_support_format_rar5) \
+  X(archive_read_support_format_lha) \
+  X(archive_read_support_format_cab) \
+  X(archive_read_support_format_tar) \
+  X(archive_read_support_format_cpio) \
+  X(archive_read_support_format_iso9660) \
+  X(archive_read_support_format_xar) \
+  X(archive_read_support_filter_gzip) \
+  X(archive_read_support_filter_bzip2) \
+  X(archive_read_support_filter_xz) \
+  X(archive_read_support_filter_lzma) \
+  X(archive_read_support_filter_zstd) \
+  X(archive_read_support_filter_lz4) \
+  X(archive_read_support_filter_compress)
+// clang-format on
+
+struct Lib {
+#define YORL_ARCHIVE_MEMBER(name) decltype(&::name) name = nullptr;
+  YORL_ARCHIVE_FUNCTIONS(YORL_ARCHIVE_MEMBER)
+#undef YORL_ARCHIVE_MEMBER
+  void* handle = nullptr;
+};
+
+std::mutex g_lib_lock;
+std::string g_lib_name = kArchiveLibrary;
+bool g_lib_tried = false;
+Lib g_lib;
+
+// The library, opened at the first call; nullptr when it cannot be opened
+// or lacks an entry point (every call after that answers the same).
+const Lib* archive_lib() {
+  std::lock_guard<std::mutex> hold(g_lib_lock);
+  if (g_lib_tried) return g_lib.handle != nullptr ? &g_lib : nullptr;
+  g_lib_tried = true;
+  Lib lib;
+  lib.handle = ::dlopen(g_lib_name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (lib.handle == nullptr) return nullptr;
+  bool complete = true;
+#define YORL_ARCHIVE_LOOKUP(name)                                             \
+  lib.name = reinterpret_cast<decltype(&::name)>(::dlsym(lib.handle, #name)); \
+  complete = complete && lib.name != nullptr;
+  YORL_ARCHIVE_FUNCTIONS(YORL_ARCHIVE_LOOKUP)
+#undef YORL_ARCHIVE_LOOKUP
+  if (!complete) {
+    ::dlclose(lib.handle);
+    return nullptr;
+  }
+  g_lib = lib;
+  return &g_lib;
+}
 
 // The archive file, read through our own callbacks so that the time limit
 // is looked at before every block (a crafted archive that decompresses for
@@ -36,13 +122,13 @@ la_ssize_t read_block(archive* a, void* data, const void** block) {
   Source* s = static_cast<Source*>(data);
   if (Clock::now() >= s->deadline) {
     s->timed_out = true;
-    archive_set_error(a, ETIMEDOUT, "time limit reached");
+    g_lib.archive_set_error(a, ETIMEDOUT, "time limit reached");
     return -1;
   }
   for (;;) {
     const ssize_t n = ::read(s->fd, s->buf, sizeof s->buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) archive_set_error(a, errno, "read error");
+    if (n < 0) g_lib.archive_set_error(a, errno, "read error");
     *block = s->buf;
     return n;
   }
@@ -61,24 +147,24 @@ la_int64_t seek_to(archive*, void* data, la_int64_t offset, int whence) {
   return at < 0 ? ARCHIVE_FATAL : static_cast<la_int64_t>(at);
 }
 
-using SupportFn = int (*)(archive*);
+using SupportFn = int (*Lib::*)(archive*);
 
 // The kinds of archive read. Formats libarchive can only guess at (raw,
 // mtree, empty) are left out, so a file that is no archive is reported as
 // such instead of being read as one.
 constexpr SupportFn kFormats[] = {
-    archive_read_support_format_zip,     archive_read_support_format_7zip,
-    archive_read_support_format_rar,     archive_read_support_format_rar5,
-    archive_read_support_format_lha,     archive_read_support_format_cab,
-    archive_read_support_format_tar,     archive_read_support_format_cpio,
-    archive_read_support_format_iso9660, archive_read_support_format_xar,
+    &Lib::archive_read_support_format_zip,     &Lib::archive_read_support_format_7zip,
+    &Lib::archive_read_support_format_rar,     &Lib::archive_read_support_format_rar5,
+    &Lib::archive_read_support_format_lha,     &Lib::archive_read_support_format_cab,
+    &Lib::archive_read_support_format_tar,     &Lib::archive_read_support_format_cpio,
+    &Lib::archive_read_support_format_iso9660, &Lib::archive_read_support_format_xar,
 };
 
 constexpr SupportFn kFilters[] = {
-    archive_read_support_filter_gzip,     archive_read_support_filter_bzip2,
-    archive_read_support_filter_xz,       archive_read_support_filter_lzma,
-    archive_read_support_filter_zstd,     archive_read_support_filter_lz4,
-    archive_read_support_filter_compress,
+    &Lib::archive_read_support_filter_gzip,     &Lib::archive_read_support_filter_bzip2,
+    &Lib::archive_read_support_filter_xz,       &Lib::archive_read_support_filter_lzma,
+    &Lib::archive_read_support_filter_zstd,     &Lib::archive_read_support_filter_lz4,
+    &Lib::archive_read_support_filter_compress,
 };
 
 // The compression filters libarchive has built in. One it lacks would run an
@@ -88,10 +174,10 @@ const std::vector<SupportFn>& built_in_filters() {
   static const std::vector<SupportFn> filters = [] {
     std::vector<SupportFn> out;
     for (SupportFn f : kFilters) {
-      archive* probe = archive_read_new();
+      archive* probe = g_lib.archive_read_new();
       if (probe == nullptr) continue;
-      if (f(probe) == ARCHIVE_OK) out.push_back(f);
-      archive_read_free(probe);
+      if ((g_lib.*f)(probe) == ARCHIVE_OK) out.push_back(f);
+      g_lib.archive_read_free(probe);
     }
     return out;
   }();
@@ -119,7 +205,7 @@ int rank_of(const char* path, const std::vector<std::string>& names) {
 // error numbers do not tell an encrypted or unsupported member from a
 // damaged one.
 bool mentions(archive* a, const char* word) {
-  const char* msg = archive_error_string(a);
+  const char* msg = g_lib.archive_error_string(a);
   return msg != nullptr && ::strcasestr(msg, word) != nullptr;
 }
 
@@ -133,7 +219,7 @@ int read_data(archive* a, size_t max_bytes, std::string* out) {
   out->clear();
   char buf[16 * 1024];
   for (;;) {
-    const la_ssize_t n = archive_read_data(a, buf, sizeof buf);
+    const la_ssize_t n = g_lib.archive_read_data(a, buf, sizeof buf);
     if (n == 0) return 0;
     if (n < 0) return -1;
     out->append(buf, static_cast<size_t>(n));
@@ -154,18 +240,18 @@ archive* open_archive(const std::string& archive_host, int timeout_ms, Source* s
     return nullptr;
   }
   ::fcntl(src->fd, F_SETFL, ::fcntl(src->fd, F_GETFL) & ~O_NONBLOCK);
-  archive* a = archive_read_new();
+  archive* a = g_lib.archive_read_new();
   if (a == nullptr) {
     ::close(src->fd);
     src->fd = -1;
     return nullptr;
   }
-  for (SupportFn f : kFormats) f(a);
-  for (SupportFn f : built_in_filters()) f(a);
-  archive_read_set_callback_data(a, src);
-  archive_read_set_read_callback(a, read_block);
-  archive_read_set_skip_callback(a, skip_bytes);
-  archive_read_set_seek_callback(a, seek_to);
+  for (SupportFn f : kFormats) (g_lib.*f)(a);
+  for (SupportFn f : built_in_filters()) (g_lib.*f)(a);
+  g_lib.archive_read_set_callback_data(a, src);
+  g_lib.archive_read_set_read_callback(a, read_block);
+  g_lib.archive_read_set_skip_callback(a, skip_bytes);
+  g_lib.archive_read_set_seek_callback(a, seek_to);
   return a;
 }
 
@@ -182,10 +268,10 @@ std::string kind_name(archive* a) {
       {ARCHIVE_FORMAT_TAR, "TAR"},          {ARCHIVE_FORMAT_CPIO, "CPIO"},
       {ARCHIVE_FORMAT_ISO9660, "ISO 9660"}, {ARCHIVE_FORMAT_XAR, "XAR"},
   };
-  const int base = archive_format(a) & ARCHIVE_FORMAT_BASE_MASK;
+  const int base = g_lib.archive_format(a) & ARCHIVE_FORMAT_BASE_MASK;
   for (const auto& k : kKinds)
     if (k.code == base) return k.name;
-  const char* n = archive_format_name(a);
+  const char* n = g_lib.archive_format_name(a);
   return n != nullptr ? n : "";
 }
 
@@ -252,12 +338,12 @@ void run_pass(const std::string& host, Clock::time_point deadline,
   const auto fail = [&](int kind, long index) {
     p->result = kind;
     p->fail_index = index;
-    const char* msg = archive_error_string(a);
+    const char* msg = g_lib.archive_error_string(a);
     p->error = msg != nullptr ? msg : "";
   };
-  if (archive_read_open1(a) != ARCHIVE_OK) {
-    fail(archive_format(a) == 0 && archive_errno(a) == EILSEQ ? kArchiveUnknown
-                                                              : failure_kind(a, src),
+  if (g_lib.archive_read_open1(a) != ARCHIVE_OK) {
+    fail(g_lib.archive_format(a) == 0 && g_lib.archive_errno(a) == EILSEQ ? kArchiveUnknown
+                                                                          : failure_kind(a, src),
          0);
   } else {
     p->opened = true;
@@ -266,37 +352,38 @@ void run_pass(const std::string& host, Clock::time_point deadline,
     static thread_local char sink[64 * 1024];
     for (long i = 0;; ++i) {
       archive_entry* e = nullptr;
-      const int r = archive_read_next_header(a, &e);
+      const int r = g_lib.archive_read_next_header(a, &e);
       if (r == ARCHIVE_EOF) break;
       if (r < ARCHIVE_WARN || r == ARCHIVE_RETRY) {
-        fail(archive_read_has_encrypted_entries(a) > 0 ? kArchiveEncrypted : failure_kind(a, src),
+        fail(g_lib.archive_read_has_encrypted_entries(a) > 0 ? kArchiveEncrypted
+                                                             : failure_kind(a, src),
              i);
         break;
       }
-      const char* path = archive_entry_pathname(e);
+      const char* path = g_lib.archive_entry_pathname(e);
       if (p->part == 0) {
         if (p->format.empty()) p->format = kind_name(a);
         p->members.push_back(path != nullptr ? path : "");
         if (i == 0 && decide) p->share = decide(a, size);
       }
       if (i % p->share != p->part) {
-        archive_read_data_skip(a);
+        g_lib.archive_read_data_skip(a);
         continue;
       }
-      if (archive_entry_is_encrypted(e)) {
+      if (g_lib.archive_entry_is_encrypted(e)) {
         // Its name can still be read: the rest goes on.
         p->encrypted.push_back(i);
-        archive_read_data_skip(a);
+        g_lib.archive_read_data_skip(a);
         continue;
       }
       const bool plain =
-          archive_entry_filetype(e) == AE_IFREG && archive_entry_hardlink(e) == nullptr;
+          g_lib.archive_entry_filetype(e) == AE_IFREG && g_lib.archive_entry_hardlink(e) == nullptr;
       const int rank = plain ? rank_of(path, capture) : -1;
       const bool take = rank >= 0 && (p->best_rank < 0 || rank < p->best_rank);
       if (take) data.clear();
       bool too_large = false;
       la_ssize_t n;
-      while ((n = archive_read_data(a, sink, sizeof sink)) > 0) {
+      while ((n = g_lib.archive_read_data(a, sink, sizeof sink)) > 0) {
         if (!take || too_large) continue;
         if (data.size() + static_cast<size_t>(n) > max_capture) {
           too_large = true;
@@ -317,7 +404,7 @@ void run_pass(const std::string& host, Clock::time_point deadline,
     }
     if (p->part == 0 && p->format.empty()) p->format = kind_name(a);
   }
-  archive_read_free(a);
+  g_lib.archive_read_free(a);
   ::close(src.fd);
   if (p->result != 0 && src.timed_out) p->result = kArchiveTimedOut;
 }
@@ -327,13 +414,14 @@ void run_pass(const std::string& host, Clock::time_point deadline,
 int test_archive(const std::string& archive_host, const std::vector<std::string>& capture,
                  size_t max_capture, int timeout_ms, ArchiveTest* out) {
   *out = ArchiveTest();
+  if (archive_lib() == nullptr) return out->result = kArchiveNoLibrary;
   const Clock::time_point deadline =
       Clock::now() + std::chrono::milliseconds(timeout_ms > 0 ? timeout_ms : 1);
   std::vector<Pass> passes(1);
   std::vector<std::thread> others;
   const auto decide = [&](archive* a, off_t size) {
     const unsigned cores = usable_cores();
-    if ((archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP ||
+    if ((g_lib.archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP ||
         size < kSharedZipBytes || cores < 2)
       return 1;
     const int share = static_cast<int>(std::min(cores, kMaxPasses));
@@ -406,6 +494,7 @@ int read_archive_member(const std::string& archive_host, const std::vector<std::
                         size_t max_bytes, int timeout_ms, std::string* out, std::string* member) {
   out->clear();
   if (member != nullptr) member->clear();
+  if (archive_lib() == nullptr) return kArchiveNoLibrary;
   Source src;
   src.deadline = Clock::now() + std::chrono::milliseconds(timeout_ms > 0 ? timeout_ms : 1);
   // O_NONBLOCK: a FIFO under an archive's name must not stop the open.
@@ -418,48 +507,50 @@ int read_archive_member(const std::string& archive_host, const std::vector<std::
   }
   ::fcntl(src.fd, F_SETFL, ::fcntl(src.fd, F_GETFL) & ~O_NONBLOCK);
 
-  archive* a = archive_read_new();
+  archive* a = g_lib.archive_read_new();
   if (a == nullptr) {
     ::close(src.fd);
     return kArchiveDamaged;
   }
-  for (SupportFn f : kFormats) f(a);
-  for (SupportFn f : built_in_filters()) f(a);
-  archive_read_set_callback_data(a, &src);
-  archive_read_set_read_callback(a, read_block);
-  archive_read_set_skip_callback(a, skip_bytes);
-  archive_read_set_seek_callback(a, seek_to);
+  for (SupportFn f : kFormats) (g_lib.*f)(a);
+  for (SupportFn f : built_in_filters()) (g_lib.*f)(a);
+  g_lib.archive_read_set_callback_data(a, &src);
+  g_lib.archive_read_set_read_callback(a, read_block);
+  g_lib.archive_read_set_skip_callback(a, skip_bytes);
+  g_lib.archive_read_set_seek_callback(a, seek_to);
 
   int best_rank = -1;  // rank of what *out holds; -1 nothing yet
   bool encrypted = false, unsupported = false, too_large = false, damaged = false;
   bool unknown = false;
   int retries = 0;
-  if (archive_read_open1(a) != ARCHIVE_OK) {
+  if (g_lib.archive_read_open1(a) != ARCHIVE_OK) {
     // The kind of archive is settled when it is opened: no reader took it
     // ("Unrecognized archive format", which libarchive reports with
     // EILSEQ, its file-format error).
-    if (archive_format(a) == 0 && archive_errno(a) == EILSEQ) unknown = true;
+    if (g_lib.archive_format(a) == 0 && g_lib.archive_errno(a) == EILSEQ) unknown = true;
     damaged = true;
   } else {
     for (;;) {
       archive_entry* e = nullptr;
-      const int r = archive_read_next_header(a, &e);
+      const int r = g_lib.archive_read_next_header(a, &e);
       if (r == ARCHIVE_EOF) break;
       if (r == ARCHIVE_RETRY && ++retries <= 3) continue;
       if (r < ARCHIVE_WARN || r == ARCHIVE_RETRY) {
-        if (mentions_encryption(a) || archive_read_has_encrypted_entries(a) > 0) encrypted = true;
+        if (mentions_encryption(a) || g_lib.archive_read_has_encrypted_entries(a) > 0)
+          encrypted = true;
         damaged = true;
         break;
       }
-      if (archive_entry_filetype(e) != AE_IFREG || archive_entry_hardlink(e) != nullptr) continue;
-      const int rank = rank_of(archive_entry_pathname(e), names);
+      if (g_lib.archive_entry_filetype(e) != AE_IFREG || g_lib.archive_entry_hardlink(e) != nullptr)
+        continue;
+      const int rank = rank_of(g_lib.archive_entry_pathname(e), names);
       if (rank < 0 || (best_rank >= 0 && rank >= best_rank)) continue;
-      if (archive_entry_is_encrypted(e)) {
+      if (g_lib.archive_entry_is_encrypted(e)) {
         encrypted = true;
         continue;
       }
-      if (archive_entry_size_is_set(e) &&
-          archive_entry_size(e) > static_cast<la_int64_t>(max_bytes)) {
+      if (g_lib.archive_entry_size_is_set(e) &&
+          g_lib.archive_entry_size(e) > static_cast<la_int64_t>(max_bytes)) {
         too_large = true;
         continue;
       }
@@ -483,13 +574,13 @@ int read_archive_member(const std::string& archive_host, const std::vector<std::
       *out = std::move(data);
       best_rank = rank;
       if (member != nullptr) {
-        const char* p = archive_entry_pathname(e);
+        const char* p = g_lib.archive_entry_pathname(e);
         *member = p != nullptr ? p : "";
       }
       if (rank == 0) break;  // nothing can be better
     }
   }
-  archive_read_free(a);
+  g_lib.archive_read_free(a);
   ::close(src.fd);
   if (best_rank >= 0) return kArchiveFound;
   out->clear();
@@ -500,6 +591,16 @@ int read_archive_member(const std::string& archive_host, const std::vector<std::
   if (too_large) return kArchiveTooLarge;
   if (damaged) return kArchiveDamaged;
   return kArchiveNoMember;
+}
+
+void set_archive_library(std::string_view name) {
+  std::lock_guard<std::mutex> hold(g_lib_lock);
+  if (name.empty()) name = kArchiveLibrary;
+  if (name == g_lib_name) return;  // as it is: an open library stays open
+  if (g_lib.handle != nullptr) ::dlclose(g_lib.handle);
+  g_lib = Lib();
+  g_lib_tried = false;
+  g_lib_name = std::string(name);
 }
 
 }  // namespace yorl::platform

@@ -28,7 +28,13 @@ enum ArchiveResult {
   kArchiveNoFile = -7,       // no regular file at that path, or not readable
   kArchiveUnsupported = -8,  // the member is packed in a way libarchive lacks
                              // (old ZIP methods such as implode or shrink)
+  kArchiveNoLibrary = -9,    // libarchive is not installed (or not usable)
 };
+
+// The shared library read_archive_member opens when it is first called (its
+// Debian package: kArchivePackage).
+inline constexpr const char kArchiveLibrary[] = "libarchive.so.13";
+inline constexpr const char kArchivePackage[] = "libarchive13";
 
 // Reads from the archive at archive_host the member whose file name (the
 // part after the last '/' or '\') equals one of `names` without regard to
@@ -41,6 +47,9 @@ enum ArchiveResult {
 // is not null), else a negative ArchiveResult; when members match but none
 // could be read, the result says why: kArchiveEncrypted before
 // kArchiveUnsupported before kArchiveTooLarge before kArchiveDamaged.
+// The library is opened at the first call; when it cannot be (not
+// installed, or lacking an entry point) every call returns
+// kArchiveNoLibrary.
 int read_archive_member(const std::string& archive_host, const std::vector<std::string>& names,
                         size_t max_bytes, int timeout_ms, std::string* out,
                         std::string* member = nullptr);
@@ -52,7 +61,7 @@ struct ArchiveTest {
   // kArchiveDamaged, kArchiveEncrypted (members or the whole archive, such
   // as a 7z whose names are encrypted), kArchiveUnsupported (a member
   // packed in a way libarchive lacks, such as implode), kArchiveTimedOut,
-  // kArchiveNoFile.
+  // kArchiveNoFile, kArchiveNoLibrary.
   int result = kArchiveNoFile;
   std::string format;  // the kind: "ZIP", "7-Zip", "RAR", "RAR5", "LHA", "CAB", "TAR", ...
   // The path of every entry read (files, folders, links), as the archive
@@ -76,5 +85,9 @@ struct ArchiveTest {
 // member (see ArchiveTest::captured) on the way. Returns out->result.
 int test_archive(const std::string& archive_host, const std::vector<std::string>& capture,
                  size_t max_capture, int timeout_ms, ArchiveTest* out);
+
+// The library to open in place of kArchiveLibrary (empty: that one again),
+// tried afresh at the next call: tests name one that is not there.
+void set_archive_library(std::string_view name);
 
 }  // namespace yorl::platform

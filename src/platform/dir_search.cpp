@@ -135,8 +135,10 @@ namespace {
 // hidden files are not wanted: the 8.3 name the pattern stands for, under
 // its upper-case host name when that is there, else under the first (by
 // host name) that differs from it only in case. The folder is read only in
-// that last case, and nothing but the hit is looked at.
-bool lookup_one(int dfd, std::string_view pat, uint8_t attrs, DirSearch::Hit* hit) {
+// that last case, through the index of folders the path resolution keeps,
+// so testing many names that are not there reads a settled folder once.
+bool lookup_one(int dfd, const std::string& dir_host, std::string_view pat, uint8_t attrs,
+                DirSearch::Hit* hit) {
   char f[11];
   to_fcb(pat, true, f);
   std::string name(f, 8);
@@ -148,26 +150,9 @@ bool lookup_one(int dfd, std::string_view pat, uint8_t attrs, DirSearch::Hit* hi
   std::string host = name;
   struct stat st;
   if (::fstatat(dfd, host.c_str(), &st, 0) != 0) {
-    const int scan = ::dup(dfd);
-    if (scan < 0) return false;
-    DIR* d = ::fdopendir(scan);
-    if (d == nullptr) {
-      ::close(scan);
+    if (!detail::find_entry(dir_host, name, &host) || host == name ||
+        ::fstatat(dfd, host.c_str(), &st, 0) != 0)
       return false;
-    }
-    bool exact = false;
-    host.clear();
-    while (struct dirent* e = ::readdir(d)) {
-      std::string_view n = e->d_name;
-      if (n.empty() || n[0] == '.' || n.size() != name.size() || detail::upper(n) != name ||
-          !valid_83(n))
-        continue;
-      if (n == name) exact = true;
-      if (host.empty() || n < host) host = std::string(n);
-    }
-    ::closedir(d);
-    if (exact) host = name;
-    if (host.empty() || ::fstatat(dfd, host.c_str(), &st, 0) != 0) return false;
   }
   hit->host_name = host;
   detail::fill_find_data(st, host, &hit->data);
@@ -206,7 +191,7 @@ int DirSearch::first(std::string_view dos_pattern, uint8_t attrs) {
     // One name, no hidden files: looked up instead of listing the folder
     // (an existence test runs for every area a search or a load touches).
     Hit hit;
-    const bool found = lookup_one(dfd, pat, attrs, &hit);
+    const bool found = lookup_one(dfd, dir_host_, pat, attrs, &hit);
     ::close(dfd);
     if (!found) return -1;
     entries_.push_back(std::move(hit));

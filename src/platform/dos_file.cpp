@@ -207,13 +207,15 @@ int DosFile::fill() {
     rbuf_.erase(0, rpos_);
     rpos_ = 0;
   }
-  size_t old = rbuf_.size();
-  rbuf_.resize(old + kBufSize);
+  // Read beside the buffer and appended: growing the string first would
+  // clear the whole block, which for the many small files a start reads
+  // cost more than reading them.
+  char block[kBufSize];
   ssize_t n;
   do {
-    n = ::read(fd_, &rbuf_[old], kBufSize);
+    n = ::read(fd_, block, kBufSize);
   } while (n < 0 && errno == EINTR);
-  rbuf_.resize(old + (n > 0 ? static_cast<size_t>(n) : 0));
+  if (n > 0) rbuf_.append(block, static_cast<size_t>(n));
   if (n < 0) {
     detail::note_failure(errno);
     error_ = true;

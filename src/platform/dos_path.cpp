@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -163,19 +164,32 @@ void reset_cwd() {
 }
 
 // A small index of host directories: DOS upper-case name to the host names
-// that fold to it. Validated by the directory's change time; hits are
-// re-checked with lstat and misses rescan, so a stale entry can never hide a
-// file.
+// that fold to it. Validated by the directory's modification time, which
+// every name made, renamed or removed in it changes; hits are re-checked with
+// lstat. A miss is trusted only when the folder had last changed well before
+// it was read (settled): a change in the same tick of the file system's clock
+// as the reading could leave the time as it was, so a younger folder is read
+// again at each miss. Without this a test for a name that is not there (the
+// pending file of every area, at each leave) read the whole database folder
+// once per area.
 struct DirIndex {
   struct timespec mtime {};
   ino_t ino = 0;
+  dev_t dev = 0;
+  bool settled = false;
   std::multimap<std::string, std::string> names;
 };
+// How much older than the reading a folder's time must be for its index to
+// answer misses: more than the coarsest time stamps of a board's file
+// systems (FAT keeps two seconds).
+constexpr time_t kSettledSeconds = 3;
 std::map<std::string, DirIndex> g_index;
 // primer reads and writes the areas of a board in several threads at once.
 std::mutex g_index_lock;
 
 bool scan_dir(const std::string& dir, DirIndex* idx) {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
   struct stat st;
   if (::stat(dir.c_str(), &st) != 0) return false;
   DIR* d = ::opendir(dir.c_str());
@@ -183,6 +197,8 @@ bool scan_dir(const std::string& dir, DirIndex* idx) {
   idx->names.clear();
   idx->mtime = st.st_mtim;
   idx->ino = st.st_ino;
+  idx->dev = st.st_dev;
+  idx->settled = st.st_mtim.tv_sec < now.tv_sec - kSettledSeconds;
   std::vector<std::string> all;
   while (struct dirent* e = ::readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
@@ -249,10 +265,12 @@ bool find_entry(const std::string& dir, const std::string& name, std::string* ho
   if (it != g_index.end()) {
     struct stat st;
     if (::stat(dir.c_str(), &st) == 0 && st.st_ino == it->second.ino &&
-        st.st_mtim.tv_sec == it->second.mtime.tv_sec &&
-        st.st_mtim.tv_nsec == it->second.mtime.tv_nsec &&
-        lookup_index(it->second, dir, key, host_name)) {
-      return true;
+        st.st_dev == it->second.dev && st.st_mtim.tv_sec == it->second.mtime.tv_sec &&
+        st.st_mtim.tv_nsec == it->second.mtime.tv_nsec) {
+      if (lookup_index(it->second, dir, key, host_name)) return true;
+      // A settled folder's index names every entry: a name it lacks is not
+      // there, unless a hit has gone (then the folder is read again).
+      if (it->second.settled && it->second.names.count(key) == 0) return false;
     }
   }
   if (g_index.size() > 32) g_index.clear();

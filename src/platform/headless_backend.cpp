@@ -1,6 +1,7 @@
 // The headless console backend: plays a key script and writes screen dumps.
 #include "platform/headless_backend.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -251,24 +252,46 @@ std::unique_ptr<ConsoleBackend> headless_backend_from_script(const std::string& 
 std::string format_snap(const Cell* cells, int rows, int cur_col, int cur_row, bool cursor_on,
                         int n) {
   static const char kHex[] = "0123456789abcdef";
+  // The UTF-8 of each code, made once: a scripted run writes a frame at
+  // every snapshot and at its end.
+  struct Utf8 {
+    char bytes[4];
+    size_t len;
+  };
+  static const auto kGlyphs = [] {
+    std::array<Utf8, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+      std::string g;
+      append_utf8(cp437_to_unicode(static_cast<uint8_t>(c)), &g);
+      t[c].len = g.size();
+      std::memcpy(t[c].bytes, g.data(), g.size());
+    }
+    return t;
+  }();
   std::string out;
+  out.reserve(static_cast<size_t>(rows) * (kScreenCols * 5 + 2) + 80);
   char head[80];
   std::snprintf(head, sizeof head, "=== snap %d cursor %d,%d %s\n", n, cur_col, cur_row,
                 cursor_on ? "on" : "off");
   out += head;
   for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < kScreenCols; ++c) append_utf8(cp437_to_unicode(cells[r * 80 + c].ch), &out);
+    for (int c = 0; c < kScreenCols; ++c) {
+      const Utf8& g = kGlyphs[cells[r * 80 + c].ch];
+      out.append(g.bytes, g.len);
+    }
     out += '\n';
   }
   std::snprintf(head, sizeof head, "=== attr %d\n", n);
   out += head;
+  char line[kScreenCols * 2 + 1];
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
       const uint8_t a = cells[r * 80 + c].attr;
-      out += kHex[a >> 4];
-      out += kHex[a & 15];
+      line[2 * c] = kHex[a >> 4];
+      line[2 * c + 1] = kHex[a & 15];
     }
-    out += '\n';
+    line[kScreenCols * 2] = '\n';
+    out.append(line, sizeof line);
   }
   return out;
 }

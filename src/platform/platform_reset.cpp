@@ -1,6 +1,7 @@
 // The host layer's reset between tests (platform_reset.h).
 #include "platform/platform_reset.h"
 
+#include "platform/archive_member.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
@@ -31,6 +32,7 @@ void reset_platform_layer() {
   set_heap_budget(0);
   ems_configure(0);
   set_drive_map({Mount{'C', "/"}});
+  set_archive_library({});
 }
 
 }  // namespace yorl::platform

@@ -208,6 +208,11 @@ void check_integrity(const std::string& yorl_dir, const std::string& host,
     case con::kArchiveNoFile:
       fail(c, "the file cannot be read");
       return;
+    case con::kArchiveNoLibrary:
+      // Not "not an archive": nothing could tell.
+      skip(c, std::string(con::kArchiveLibrary) + " is not installed (Debian package " +
+                  con::kArchivePackage + "): the archive was not read");
+      return;
     default:
       break;  // unknown kind, or a packing method libarchive lacks
   }

@@ -52,6 +52,7 @@ struct ProgramPackage {
   const char* package;
 };
 constexpr ProgramPackage kPackages[] = {
+    {platform::kArchiveLibrary, platform::kArchivePackage},
     {"unzip", "unzip"},
     {"arj", "arj"},
     {"lhasa", "lhasa"},
@@ -528,6 +529,11 @@ int diz_extract_host(std::string_view command, const std::string& archive_host, 
         // Not handed to a de-archiver: unzip, for one, writes out a member
         // whose check sum is wrong, and its text would be taken.
         return kDizDamaged;
+      case platform::kArchiveNoLibrary:
+        // The reader the program does its own reading with is missing:
+        // said like a missing de-archiver, with the package to install.
+        if (program != nullptr) *program = platform::kArchiveLibrary;
+        return kDizNoProgram;
       default:
         break;  // a kind of archive, or of packing, the de-archiver may read
     }

@@ -249,5 +249,49 @@ TEST_F(DirSearchTest, DiskFree) {
   EXPECT_EQ(dos_disk_free('Q'), -1);
 }
 
+// A name looked up and not found is remembered with the folder's listing,
+// so testing many absent names (a pending file for every area) reads the
+// folder once. A name made afterwards under another case must still be
+// found: in a folder whose time had settled before it was read, the new
+// time says it changed; in a folder changed just before, the time may not
+// move within the file system's clock tick (simulated by putting it back),
+// so that folder is read again.
+TEST_F(DirSearchTest, NameMadeAfterAMissIsFound) {
+  struct Case {
+    const char* what;
+    time_t age;         // seconds the folder's time lies before now
+    bool restore_time;  // the change leaves the folder's time as it was
+  };
+  const Case cases[] = {
+      {"settled folder", 3600, false},
+      {"young folder, time unchanged", 0, true},
+      {"young folder", 0, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string dir = "c/files/W" + std::to_string(n);
+    const std::string dos = "C:\\FILES\\W" + std::to_string(n++);
+    mkdir(dir);
+    write_file(dir + "/OTHER.TXT", "x");
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const struct timespec when[2] = {{now.tv_sec - c.age, 0}, {now.tv_sec - c.age, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, host(dir).c_str(), when, 0), 0);
+    DirSearch ds;
+    EXPECT_EQ(ds.first(dos + "\\DIR0007.NEW", 0), -1) << c.what;
+    EXPECT_EQ(ds.first(dos + "\\DIR0007.NEW", 0), -1) << c.what;
+    write_file(dir + "/dir0007.new", "pending");
+    if (c.restore_time) {
+      ASSERT_EQ(::utimensat(AT_FDCWD, host(dir).c_str(), when, 0), 0);
+    }
+    ASSERT_EQ(ds.first(dos + "\\DIR0007.NEW", 0), 0) << c.what;
+    EXPECT_EQ(ds.data().name, "DIR0007.NEW") << c.what;
+    EXPECT_EQ(ds.data().size, 7u) << c.what;
+    // And gone again once it is removed.
+    ASSERT_EQ(::unlink(host(dir + "/dir0007.new").c_str()), 0);
+    EXPECT_EQ(ds.first(dos + "\\DIR0007.NEW", 0), -1) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace yorl::platform

@@ -22,6 +22,7 @@
 #include "config/conf_config.h"
 #include "db/choosearea.h"
 #include "db/set_status.h"
+#include "platform/archive_member.h"
 #include "platform/private_dir.h"
 #include "platform/process.h"
 #include "tools_fixture.h"
@@ -667,6 +668,42 @@ TEST_F(DizImportTest, NotesAreCountedAndListed) {
     EXPECT_NE(rep.find(want), std::string::npos) << want << " in " << rep;
   EXPECT_EQ(rep.find("PLAIN"), std::string::npos) << rep;
   EXPECT_EQ(rep.find("GOOD"), std::string::npos) << rep;
+  EXPECT_TRUE(tmp_empty());
+}
+
+// Without libarchive (opened when the first archive is read) the import
+// ends cleanly: nothing read or changed, each archive noted with the library
+// and its Debian package; once the library is there again the same import
+// reads them.
+TEST_F(DizImportTest, MissingArchiveLibraryIsNotedWithItsPackage) {
+  set_areas({make_area("Utilities", "", "C:\\FILES\\A")});
+  write_db(0, Db().file("ALPHA", "ZIP", 0, {""}).file("BETA", "ZIP", 0, {""}));
+  zip("FILES/A/ALPHA.ZIP", {diz("Alpha from DIZ")});
+  zip("FILES/A/BETA.ZIP", {diz("Beta from DIZ")});
+  platform::set_archive_library("libarchive-not-installed.so.13");
+  std::string text = "stale", program;
+  EXPECT_EQ(diz_extract("", "C:\\FILES\\A\\ALPHA.ZIP", &text, &program), kDizNoProgram);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(program, "libarchive.so.13");
+  Areanumber = 0;
+  ASSERT_GE(readfilelist(0, 1), 0);
+  open("");
+  EXPECT_EQ(diz_import_area(), 0);
+  EXPECT_EQ(desc(find("ALPHA.ZIP")), "");
+  EXPECT_EQ(desc(find("BETA.ZIP")), "");
+  const std::string log = board_.read("POPUPS.LOG");
+  EXPECT_NE(log.find("libarchive.so.13 not installed (Debian package libarchive13): 2"),
+            std::string::npos)
+      << log;
+  const std::string rep = report();
+  EXPECT_NE(rep.find("  C:\\FILES\\A\\BETA.ZIP\r\n      libarchive.so.13 is not installed "
+                     "(Debian package libarchive13)\r\n"),
+            std::string::npos)
+      << rep;
+  platform::set_archive_library({});
+  EXPECT_EQ(diz_import_area(), 2);
+  EXPECT_EQ(desc(find("ALPHA.ZIP")), "Alpha from DIZ");
+  EXPECT_EQ(desc(find("BETA.ZIP")), "Beta from DIZ");
   EXPECT_TRUE(tmp_empty());
 }
 
