@@ -18,6 +18,7 @@
 #include "core/text.h"
 #include "core/written_list.h"
 #include "db/area_db.h"
+#include "db/area_view.h"
 #include "db/state.h"
 #include "db/upload_dir.h"
 #include "listing/dir_format.h"
@@ -623,6 +624,18 @@ int16_t makedir(int16_t conference, int16_t area_no, int16_t pcbmode) {
 
 int16_t makedir_to(int16_t conference, int16_t area_no, int16_t pcbmode, bool crlf,
                    const std::function<void(std::string&)>& sink) {
+  if (pcbmode == 0) {
+    // The plain list shows the area with the entries waiting for it (its
+    // upload file, its pending file), which stay where they are.
+    std::string bytes;
+    if (read_area_view(conference, area_no, &bytes) == 0) {
+      DirLineConverter conv(pcbmode, sink, copy_named_file, crlf);
+      conv.feed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size() / kAdbLineSize,
+                true);
+      conv.finish();
+      return 0;
+    }
+  }
   platform::DosFile db;
   if (db.open(area_database_path(conference, area_no), platform::kOpenRead, false) !=
       platform::kFileOk) {

@@ -13,6 +13,7 @@
 #include "core/byte_order.h"
 #include "core/dates.h"
 #include "db/area_db.h"
+#include "db/area_view.h"
 #include "db/entry_name.h"
 #include "db/file_table.h"
 #include "db/state.h"
@@ -43,8 +44,6 @@ namespace con = platform;
 constexpr int kNameBytes = 13;
 constexpr int kAreaOff = 13;
 constexpr int kFileOff = 15;
-// Lines read from a database at a time (128 KB).
-constexpr size_t kChunkLines = 2622;
 
 // The name, extension and "NAME.EXT" of an entry header line.
 struct Candidate {
@@ -63,30 +62,22 @@ void header_candidate(const unsigned char* line, Candidate* c) {
   c->full_len = adb_dos_name(n, e, c->full);
 }
 
-// Reads an area database as raw lines and calls fn(line, header_number)
-// for every entry header; fn returns false to stop. Returns the number of
-// headers seen, or -1 when the database cannot be opened.
+// Reads an area's entries as raw lines, with those waiting for it
+// (db/area_view.h), and calls fn(line, header_number) for every entry
+// header; fn returns false to stop. Returns the number of headers seen, or
+// -1 when the area has no database and nothing waiting, or cannot be read.
 template <typename Fn>
 int for_each_header(int16_t a, Fn fn) {
-  con::DosFile f;
-  if (f.open(area_database_path(Conference, a), con::kOpenRead, false) != con::kFileOk) return -1;
-  std::vector<unsigned char> buf(kChunkLines * kAdbLineSize);
+  std::string bytes;
+  if (read_area_view(Conference, a, &bytes) != 0) return -1;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t lines = bytes.size() / kAdbLineSize;
   int headers = 0;
-  size_t have = 0;  // bytes of an incomplete line kept from the last read
-  for (;;) {
-    const long n = f.read(buf.data() + have, buf.size() - have);
-    if (n <= 0) break;
-    have += static_cast<size_t>(n);
-    const size_t lines = have / kAdbLineSize;
-    for (size_t k = 0; k < lines; ++k) {
-      const unsigned char* line = buf.data() + k * kAdbLineSize;
-      if (adb_line_type(line) != kAdbHeader) continue;
-      if (!fn(line, headers)) return headers;
-      ++headers;
-    }
-    const size_t used = lines * kAdbLineSize;
-    std::memmove(buf.data(), buf.data() + used, have - used);
-    have -= used;
+  for (size_t k = 0; k < lines; ++k) {
+    const unsigned char* line = p + k * kAdbLineSize;
+    if (adb_line_type(line) != kAdbHeader) continue;
+    if (!fn(line, headers)) return headers;
+    ++headers;
   }
   return headers;
 }
@@ -237,8 +228,11 @@ int AddDuplNew() {
       show_area_name(a);
       write_number(48, 14, a + 1);
       write_number(46, 13, count);
+      // An area whose newest file is older than the last scan has nothing
+      // new, unless entries wait for it (their dates count as its own).
       const bool upload = a >= Number_Areas - 2;
-      if (!upload && area[a]->newest_date() < LastScanDate) continue;
+      if (!upload && area[a]->newest_date() < LastScanDate && !area_has_waiting(Conference, a))
+        continue;
       for_each_header(a, [&](const unsigned char* line, int i) {
         const uint16_t date = adb_header_date(line);
         if (date < LastScanDate) return true;

@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "core/adb_line.h"
-#include "core/area_lock.h"
 #include "core/fields.h"
 #include "core/fileutil.h"
 #include "core/record_text.h"
 #include "db/area_db.h"
+#include "db/area_view.h"
 #include "db/desc_store.h"
 #include "db/entry_name.h"
 #include "db/file_table.h"
@@ -136,36 +136,23 @@ std::string_view table_part(const std::string& s, size_t width) {
   return v;
 }
 
-// Reads area a's database as it stands, entry by entry, without loading it:
-// false when no entry can hold the search text (*newest then gets the
-// newest date of its file entries), true when one may, or when only a load
-// can tell (the upload areas, whose upload file the load merges first; a
-// database that is missing, cannot be read or holds more entries than the
-// table: the load shows what it shows for those; an area with entries
-// pending from a shell tool, which the load merges).
-bool may_hit(int a, uint16_t* newest) {
+// Whether an entry of an area's lines (a view, db/area_view.h) holds the
+// search text; *newest gets the newest date of its file entries and
+// *entries their number (stopping at a hit).
+bool view_has_hit(const std::string& bytes, uint16_t* newest, int* entries) {
   *newest = 0;
-  if (a >= Number_Areas - 2) return true;
-  // Entries a shell tool left pending join the database at a load.
-  if (fexist(area_pending_path(Conference, a).c_str()) != 0) return true;
-  // Read under the area's lock, as a load reads it (a shell tool rewriting
-  // the area is waited for).
-  AreaLock lock;
-  lock.take(YORL_Dir, Conference, a, false, area_lock_shared_tries());
-  std::string db;
-  if (read_whole_file(area_database_path(Conference, a), &db) != 0) return true;
-  const auto* p = reinterpret_cast<const unsigned char*>(db.data());
+  *entries = 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t lines_max = kAdbGroupBytes / kAdbLineSize;
   AdbEntry e;
   std::string name;
-  int entries = 0;
   // Grouped as the load groups them: at most one group's lines in view.
   for (size_t at = 0;;) {
-    const size_t lines = std::min((db.size() - at) / kAdbLineSize, lines_max);
+    const size_t lines = std::min((bytes.size() - at) / kAdbLineSize, lines_max);
     if (lines == 0) break;
     const int count = adb_group_length(p + at, static_cast<int>(lines));
     if (adb_line_type(p + at) != kAdbSkip) {
-      if (++entries >= kMaxFiles) return true;
+      ++*entries;
       adb_decode(p + at, count, &e);
       adb_dos_name(table_part(e.name, 8), table_part(e.ext, 3), &name);
       if (find_text(name) != std::string::npos || find_text(e.text) != std::string::npos)
@@ -177,34 +164,46 @@ bool may_hit(int a, uint16_t* newest) {
   return false;
 }
 
-// The entries of area a, loaded for the search and released again. Hits
-// are numbered by their position in the sorted table, so an area is sorted
-// only when it has one.
+// The entries of area a, with those waiting for it (its upload file, its
+// pending file), read as they stand and loaded only when one holds the
+// text; nothing is merged or written. Hits are numbered by their position
+// in the sorted table, so an area is sorted only when it has one.
 int check_area_entries(int a) {
   arealist* rec = area[a];
-  // Loading without the disk scan clears the area's newest file date; the
-  // search changes nothing, so it is put back (raised over the entries,
-  // which may hold a merged upload file's).
   const uint16_t newest = rec->newest_date();
+  std::string bytes;
+  const int view = read_area_view(Conference, a, &bytes);
+  if (view == kViewNoArea) return 0;
   uint16_t seen = 0;
-  if (!may_hit(a, &seen)) {
-    rec->set_newest_date(seen > newest ? seen : newest);
-    return 0;
+  int entries = 0;
+  int loaded = -1;
+  if (view == 0) {
+    if (!view_has_hit(bytes, &seen, &entries)) {
+      // The search changes nothing: the area's newest file date only rises
+      // over what its entries hold.
+      rec->set_newest_date(seen > newest ? seen : newest);
+      return 0;
+    }
+    loaded = load_area_view(a, bytes);
   }
-  const int loaded = readfilelist_unsorted(a);
+  if (view != 0 || loaded == kReadTooMany) {
+    // An area the view cannot give (a database that cannot be read, more
+    // entries than the table holds): the load says why, as for any area.
+    loaded = readfilelist_unsorted(a);
+    // Loading without the disk scan clears the area's newest file date.
+    rec->set_newest_date(newest);
+  }
   int hits = 0;
   if (loaded >= 0) {
     if (first_hit(0, Number_Files) >= 0) {
       sortfile(a);
       hits = check_file(a, Number_Files, -2);
     }
-    uint16_t date = newest;
+    uint16_t date = rec->newest_date() > newest ? rec->newest_date() : newest;
     for (int i = 0; i < Number_Files; ++i)
       if (file[i] != nullptr && file[i]->type == kEntryFile && file[i]->date > date)
         date = file[i]->date;
     rec->set_newest_date(date);
-  } else {
-    rec->set_newest_date(newest);
   }
   freefilelist();
   Current_Area = -1;

@@ -3,7 +3,9 @@
 // (the new-file duplicate scan answered from the command line, which moves
 // the conference's last scan date to today), and F6 the text search, each
 // with its report in the browse window and in YORL.TMP; in the File Manager
-// F9 (duplicates of the file under the cursor) and ALT-S / ALT-N.
+// F9 (duplicates of the file under the cursor) and ALT-S / ALT-N. Entries
+// yorl-files added are part of their area for every tool (and for F7's
+// plain file list) before any load, and stay pending.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -46,6 +48,14 @@ struct ToolsOnDemo : ::testing::Test {
     return test::run_program(board, "yorl", o);
   }
   std::string report() const { return board.read("YORL/YORL.TMP"); }
+  RunResult files(std::vector<std::string> args) const {
+    RunOptions o;
+    o.args = std::move(args);
+    o.cwd = board.host("YORL");
+    o.env["YORL_DIR"] = "C:\\YORL";
+    o.env["PCBDAT"] = "C:\\PCB\\PCBOARD.DAT";
+    return test::run_program(board, "yorl-files", o);
+  }
 
   TempBoard board;
 };
@@ -176,6 +186,96 @@ TEST_F(ToolsOnDemo, SameContentsFindsACopyUnderAnotherName) {
       EXPECT_NE(rep.find(" 0 read (0 bytes), "), std::string::npos) << rep;
     }
   }
+}
+
+// Copies of General Utilities' UNDEL30.ZIP added to Text Files & Guides
+// with yorl-files wait in the area's pending file; before any load, F9
+// with each method pairs the copy the method matches with the original
+// (in both directions), and the new-file scan (/D) takes them in by their
+// date. The pending file stays as it was, the database too (each run ends
+// when its keys run out, which leaves without saving: a leave would merge
+// the pending file).
+TEST_F(ToolsOnDemo, PendingEntriesArePairedByEveryMethodBeforeAnyLoad) {
+  struct Case {
+    int method;
+    const char* name;  // the copy's name in Text Files & Guides
+    const char* candidate;
+    const char* reference;
+  };
+  const Case cases[] = {
+      {0, "UNDEL30.ZIP", ": UNDEL30  ZIP      [  2,", "  ---  UNDEL30.ZIP  [  1,"},
+      {1, "UNDEL30.LZH", ": UNDEL30  LZH      [  2,", "  ---  UNDEL30.ZIP  [  1,"},
+      {2, "UNDEL31.ZIP", ": UNDEL31  ZIP      [  2,", "  ---  UNDEL30.ZIP  [  1,"},
+      {3, "UNDEL.ZIP", ": UNDEL30  ZIP      [  1,", "  ---  UNDEL.ZIP    [  2,"},
+      {4, "RESCUE.ZIP", ": UNDEL30  ZIP      [  1,", "  ---  RESCUE.ZIP   [  2,"},
+  };
+  const std::string original = board.read("PCB/DL/UTIL/UNDEL30.ZIP");
+  ASSERT_FALSE(original.empty());
+  std::vector<std::string> add = {"add", "2"};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(board.write(std::string("PCB/DL/TEXT/") + c.name, original)) << c.name;
+    add.push_back(c.name);
+  }
+  RunResult r = files(add);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const char kPending[] = "YORL/MAIN/DIR0001.NEW";
+  const std::string pending = board.read(kPending);
+  const std::string db = board.read("YORL/MAIN/DIR0001.ADB");
+  ASSERT_FALSE(pending.empty());
+  for (const Case& c : cases) {
+    // The method list starts on the method used last: Exact Match again.
+    std::string cfg = board.read("YORL/YORL.CFG");
+    cfg[204] = 0;
+    ASSERT_TRUE(board.write("YORL/YORL.CFG", cfg));
+    std::string keys = "F9";
+    for (int k = 0; k < c.method; ++k) keys += " DOWN";
+    r = yorl(keys + " ENTER WAIT ESC");
+    EXPECT_EQ(r.status, 99) << r.err;
+    const std::string rep = report();
+    EXPECT_NE(rep.find(c.candidate), std::string::npos) << c.name << "\n" << rep;
+    EXPECT_NE(rep.find(c.reference), std::string::npos) << c.name << "\n" << rep;
+  }
+  // The new-file scan: the copies are dated today (yorl-files takes the
+  // files' dates), the demo's downloads are years older.
+  std::string cfg = board.read("YORL/YORL.CFG");
+  cfg[204] = 0;
+  ASSERT_TRUE(board.write("YORL/YORL.CFG", cfg));
+  r = yorl("WAIT ESC", {"/D1"});
+  EXPECT_EQ(r.status, 99) << r.err;
+  EXPECT_NE(report().find("  ---  UNDEL30.ZIP  [  2,"), std::string::npos) << report();
+  EXPECT_EQ(board.read(kPending), pending);
+  EXPECT_EQ(board.read("YORL/MAIN/DIR0001.ADB"), db);
+}
+
+// F6 and F7 show an entry that waits in its area's pending file, under its
+// area, and leave it pending (the runs end when their keys run out, without
+// the leave, which would merge it).
+TEST_F(ToolsOnDemo, SearchAndThePlainListShowAPendingEntry) {
+  ASSERT_TRUE(board.write("PCB/DL/TEXT/QUOKKA.TXT", "all about quokkas"));
+  RunResult r = files({"add", "2", "QUOKKA.TXT", "--desc", "Field notes on the quokka"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string pending = board.read("YORL/MAIN/DIR0001.NEW");
+  ASSERT_FALSE(pending.empty());
+
+  r = yorl("F6 \"quokka\" ENTER WAIT ESC");
+  EXPECT_EQ(r.status, 99) << r.err;
+  const std::string rep = report();
+  // Numbered by its place in the sorted area (by name: after NEWUSER.TXT).
+  EXPECT_NE(rep.find("Area #2, File #4 Filename:  QUOKKA.TXT\r\n"), std::string::npos) << rep;
+  EXPECT_NE(rep.find("Area #2, File #4 Description:\r\n    quokka\r\n"), std::string::npos) << rep;
+
+  r = yorl("F7 WAIT");
+  EXPECT_EQ(r.status, 99) << r.err;
+  const std::string list = board.read("PCB/GEN/ALLFILES.TXT");
+  // After the area's own entries (its database ends with README), before
+  // the next area's.
+  const size_t last_own = list.find("README.           100");
+  const size_t entry = list.find("QUOKKA.TXT         17  ");
+  const size_t next_area = list.find("HARBOR.GIF");
+  ASSERT_NE(entry, std::string::npos) << list;
+  EXPECT_TRUE(last_own < entry && entry < next_area) << list;
+  EXPECT_NE(list.find("Field notes on the quokka"), std::string::npos) << list;
+  EXPECT_EQ(board.read("YORL/MAIN/DIR0001.NEW"), pending);
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+// Reading an area with the entries waiting for it (area_view.h).
+#include "db/area_view.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "core/adb_line.h"
+#include "core/adb_merge.h"
+#include "core/area_record.h"
+#include "core/conf_paths.h"
+#include "core/fileutil.h"
+#include "core/pending_file.h"
+#include "db/area_db.h"
+#include "db/desc_store.h"
+#include "db/file_table.h"
+#include "db/state.h"
+#include "platform/dos_file.h"
+
+namespace yorl {
+
+namespace {
+
+std::string upload_path(int conference, int kind) {
+  return conference_upload_file(YORL_Dir, conference, kind == 2);
+}
+
+// 0: read; 1: no such file; -1: there but not readable.
+int read_if_there(const std::string& path, std::string* out) {
+  out->clear();
+  const int r = read_whole_file(path, out);
+  if (r == 0) return 0;
+  out->clear();
+  return fexist(path.c_str()) != 0 ? -1 : 1;
+}
+
+}  // namespace
+
+int view_upload_kind(int conference, int a) {
+  int count = 0;
+  if (conference == Conference && Number_Areas > 0) {
+    count = Number_Areas;
+  } else {
+    platform::FindData found;
+    const std::string list = conference_folder(YORL_Dir, conference) + "\\AREAS.LST";
+    if (platform::dos_stat(list, &found) != 0) return 0;
+    count = static_cast<int>(found.size / kAreaRecordSize);
+  }
+  if (count < 2 || a < count - 2 || a >= count) return 0;
+  return a == count - 1 ? 2 : 1;
+}
+
+bool area_has_waiting(int conference, int a) {
+  if (fexist(pending_file_path(YORL_Dir, conference, a).c_str()) != 0) return true;
+  const int kind = view_upload_kind(conference, a);
+  return kind != 0 && fexist(upload_path(conference, kind).c_str()) != 0;
+}
+
+int read_area_view(int conference, int a, std::string* bytes) {
+  bytes->clear();
+  // The waiting files are read before the database, without the area's
+  // lock: a shell tool merging them meanwhile replaces the database whole
+  // (a rename) before it removes them, so either they are read or the
+  // database read holds them, and one read twice replaces itself (the
+  // merge puts an entry in the place of one of the same name).
+  std::string upload, pending, db;
+  const int kind = view_upload_kind(conference, a);
+  const int have_upload = kind != 0 ? read_if_there(upload_path(conference, kind), &upload) : 1;
+  const int have_pending = read_if_there(pending_file_path(YORL_Dir, conference, a), &pending);
+  const int have_db = read_if_there(conference_database(YORL_Dir, conference, a), &db);
+  if (have_upload < 0 || have_pending < 0 || have_db < 0) return kViewUnreadable;
+  if (have_upload != 0 && have_pending != 0 && have_db != 0) return kViewNoArea;
+  if (have_upload == 0) db = adb_merge(db, upload, MergeKind::kUpload).bytes;
+  if (have_pending == 0) db = adb_merge(db, pending, MergeKind::kPending).bytes;
+  *bytes = std::move(db);
+  return 0;
+}
+
+int load_area_view(int a, const std::string& bytes) {
+  if (Number_Files > 0) freefilelist();
+  Current_Area = -1;
+  auto fail = [](int code) {
+    freefilelist();
+    desc_freeall();
+    return code;
+  };
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t lines_max = kAdbGroupBytes / kAdbLineSize;
+  int n = 0;
+  for (size_t at = 0;;) {
+    const size_t lines = std::min((bytes.size() - at) / kAdbLineSize, lines_max);
+    if (lines == 0) break;  // an incomplete last line is ignored
+    const int count = adb_group_length(p + at, static_cast<int>(lines));
+    if (adb_line_type(p + at) != kAdbSkip) {
+      if (n >= kMaxFiles) return fail(kReadTooMany);
+      filelist* rec = new_filelist();
+      if (rec == nullptr) return fail(kReadNoMemory);
+      file[n] = rec;
+      Number_Files = static_cast<int16_t>(++n);
+      blankfile(n - 1);
+      rec->listed = 1;
+      if (dirread(n - 1, p + at, count) == -2) return fail(kReadNoMemory);
+    }
+    at += static_cast<size_t>(count) * kAdbLineSize;
+  }
+  for (int k = 0; k < n; ++k) file[k]->order = static_cast<uint16_t>(k);
+  Current_Area = static_cast<int16_t>(a);
+  return n;
+}
+
+}  // namespace yorl
