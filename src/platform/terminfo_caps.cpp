@@ -26,6 +26,11 @@ TermCaps terminfo_caps(const std::string& term, int fd) {
   caps.smacs = str("smacs");
   caps.rmacs = str("rmacs");
   caps.enacs = str("enacs");
+  caps.csr = str("csr");
+  caps.dl = str("dl");
+  caps.il = str("il");
+  caps.ech = str("ech");
+  caps.bce = tigetflag(const_cast<char*>("bce")) > 0;
   TERMINAL* mine = set_curterm(saved);
   del_curterm(mine);
   return caps;

@@ -1,7 +1,12 @@
 // The terminal console backend. Output is written by hand with plain
 // ECMA-48 / xterm sequences (cursor position, SGR colours, DEC private modes)
 // so that exactly the changed cells are sent; terminfo is asked only for the
-// colour count, the Backspace byte and the line-drawing set. Glyphs go out in
+// colour count, the Backspace byte, the line-drawing set, and whether the
+// terminal has a scroll region with line insert and delete and character
+// erase in their ECMA-48 forms: a list that moves by a row is then scrolled
+// on the terminal instead of drawn again, and a run of blanks is erased
+// rather than written (where erasing fills with the background colour).
+// Glyphs go out in
 // the terminal's codeset (charset.h). Input is read raw and decoded by
 // decode_key, so that every sequence of xterm, tmux/screen, PuTTY, rxvt and the
 // Linux console is handled the same way and a lone ESC is known once the ESC
@@ -164,6 +169,11 @@ class TtyBackend : public ConsoleBackend {
     } else {
       colors_ = term.find("256color") != std::string::npos || xterm_ ? 16 : 8;
     }
+    // The terminal's own forms must be the ones written here.
+    scroll_ok_ =
+        caps.csr == "\x1b[%i%p1%d;%p2%dr" && caps.dl == "\x1b[%p1%dM" && caps.il == "\x1b[%p1%dL";
+    bce_ = caps.bce;
+    erase_ok_ = bce_ && caps.ech == "\x1b[%p1%dX";
     kopt_ = key_options_for_term(term);
     if (caps.kbs == "\x08") kopt_.backspace_byte = 0x08;
     std::string cs_err;
@@ -234,8 +244,11 @@ class TtyBackend : public ConsoleBackend {
       shown_rows_ = rows;
       shown_mode_ = mode;
     } else {
+      bool unknown[kMaxRows] = {};
+      if (scroll_ok_) scroll_rows(cells, rows < rows_ ? rows : rows_, mode, unknown);
       for (int i = 0; i < rows * kScreenCols; ++i) {
-        dirty_all_[i] = cells[i].ch != shown_[i].ch || cells[i].attr != shown_[i].attr;
+        dirty_all_[i] = unknown[i / kScreenCols] || cells[i].ch != shown_[i].ch ||
+                        cells[i].attr != shown_[i].attr;
       }
     }
     const int draw_rows = rows < rows_ ? rows : rows_;
@@ -262,9 +275,7 @@ class TtyBackend : public ConsoleBackend {
           break;
         }
         move_to(r + 1, c + 1);
-        for (int i = c; i < end; ++i) put_cell(cells[r * kScreenCols + i], mode);
-        tcol_ = end + 1;
-        if (end >= kScreenCols) tcol_ = 0;  // at the last column: position unknown
+        put_cells(cells + r * kScreenCols, c, end, r, mode);
         c = end;
       }
     }
@@ -358,6 +369,17 @@ class TtyBackend : public ConsoleBackend {
 
  private:
   static constexpr int kBridge = 4;
+  // Blanks erased rather than written: at least this many at the end of a
+  // run of changed cells (the erase alone) or within it (the erase and a
+  // move past).
+  static constexpr int kEraseAtEnd = 6;
+  static constexpr int kEraseBetween = 11;
+  // The rows a list may move by that are scrolled on the terminal, and the
+  // bytes the scroll costs (region, move, line delete or insert, reset).
+  static constexpr int kMaxShift = 12;
+  static constexpr int kScrollBytes = 20;
+  // The cursor move and colour change before a run of changed cells.
+  static constexpr int kRunBytes = 10;
 
   void query_size() {
     struct winsize ws;
@@ -652,6 +674,158 @@ class TtyBackend : public ConsoleBackend {
     enacs_ = any_line && caps.known ? caps.enacs : "";
   }
 
+  // Writes cells [from, to) of a frame row, the cursor standing at the
+  // first. A run of blanks of one colour is erased instead where the
+  // terminal erases with the background colour and that costs fewer bytes
+  // (no reverse or underline, which an erase would not show).
+  void put_cells(const Cell* row, int from, int to, int r, int mode) {
+    int col = from;
+    while (col < to) {
+      int len = 0;
+      if (erase_ok_ && row[col].ch == ' ') {
+        while (col + len < to && row[col + len].ch == ' ' && row[col + len].attr == row[col].attr)
+          ++len;
+      }
+      const Look l = len > 0 ? look_of(row[col].attr, mode) : Look();
+      const bool last = col + len == to;
+      if (len >= (last ? kEraseAtEnd : kEraseBetween) && !l.reverse && !l.underline) {
+        set_look(l);
+        char buf[24];
+        std::snprintf(buf, sizeof buf, last ? "\x1b[%dX" : "\x1b[%dX\x1b[%dC", len, len);
+        out_buf_ += buf;
+        // The erase leaves the cursor where it was; the move goes past.
+        tcol_ = last ? col + 1 : col + len + 1;
+        trow_ = r + 1;
+        col += len;
+        continue;
+      }
+      put_cell(row[col], mode);
+      ++col;
+      tcol_ = col + 1;
+      trow_ = r + 1;
+      if (col >= kScreenCols) tcol_ = 0;  // at the last column: position unknown
+    }
+  }
+
+  // Where the new frame holds a block of rows of the shown one moved up or
+  // down by a few rows (a list scrolled), the terminal moves them itself:
+  // a scroll region over the block and the rows it leaves, a line delete
+  // (up) or insert (down) at its top, the region reset. The rows that come
+  // in are blank in the colour set before the delete or insert where the
+  // terminal fills them with it (the colour of most of their blanks in the
+  // new frame), else unknown and drawn whole. Done when it saves bytes over
+  // drawing the moved rows again.
+  void scroll_rows(const Cell* cells, int rows, int mode, bool* unknown) {
+    auto same = [](const Cell* a, const Cell* b) {
+      for (int i = 0; i < kScreenCols; ++i)
+        if (a[i].ch != b[i].ch || a[i].attr != b[i].attr) return false;
+      return true;
+    };
+    // About the bytes drawing row a over row b takes: each run of changed
+    // cells (short gaps bridged, as the drawing does) a cursor move and
+    // colour change, and a byte a cell.
+    auto changed = [](const Cell* a, const Cell* b) {
+      int bytes = 0;
+      for (int i = 0; i < kScreenCols;) {
+        if (a[i].ch == b[i].ch && a[i].attr == b[i].attr) {
+          ++i;
+          continue;
+        }
+        bytes += kRunBytes;
+        int gap = 0;
+        for (; i < kScreenCols && gap <= kBridge; ++i) {
+          const bool differs = a[i].ch != b[i].ch || a[i].attr != b[i].attr;
+          gap = differs ? 0 : gap + 1;
+          ++bytes;
+        }
+        bytes -= gap;
+      }
+      return bytes;
+    };
+    const Cell* old = shown_;
+    int best_gain = 0, best_top = 0, best_bottom = 0, best_k = 0;
+    for (int k = -kMaxShift; k <= kMaxShift; ++k) {
+      if (k == 0) continue;
+      // Row r of the new frame equal to row r + k of the shown one (k > 0:
+      // the rows moved up).
+      for (int r = 0; r < rows;) {
+        const int from = r + k;
+        if (from < 0 || from >= rows || !same(cells + r * kScreenCols, old + from * kScreenCols)) {
+          ++r;
+          continue;
+        }
+        int end = r;
+        int saved = 0;
+        while (end < rows && end + k >= 0 && end + k < rows &&
+               same(cells + end * kScreenCols, old + (end + k) * kScreenCols)) {
+          saved += changed(cells + end * kScreenCols, old + end * kScreenCols);
+          ++end;
+        }
+        // The region: the block and the rows it moves over; the rows that
+        // come in are drawn whole instead of as they differ.
+        const int top = k > 0 ? r : r + k, bottom = k > 0 ? end - 1 + k : end - 1;
+        const int in_from = k > 0 ? end : top, in_to = k > 0 ? bottom + 1 : r;
+        int cost = kScrollBytes;
+        for (int x = in_from; x < in_to; ++x)
+          cost += kRunBytes + kScreenCols - changed(cells + x * kScreenCols, old + x * kScreenCols);
+        if (saved - cost > best_gain) {
+          best_gain = saved - cost;
+          best_top = top;
+          best_bottom = bottom;
+          best_k = k;
+        }
+        r = end;
+      }
+    }
+    if (best_k == 0) return;
+    const int n = best_k > 0 ? best_k : -best_k;
+    const int in_top = best_k > 0 ? best_bottom + 1 - n : best_top;
+    int fill = -1;
+    if (bce_) {
+      int count[256] = {};
+      for (int x = in_top; x < in_top + n; ++x)
+        for (int i = 0; i < kScreenCols; ++i) {
+          const Cell& c = cells[x * kScreenCols + i];
+          if (c.ch == ' ') ++count[c.attr];
+        }
+      for (int a = 0; a < 256; ++a) {
+        const Look l = look_of(static_cast<uint8_t>(a), mode);
+        if (count[a] > 0 && !l.reverse && !l.underline && (fill < 0 || count[a] > count[fill]))
+          fill = a;
+      }
+      if (fill >= 0) set_look(look_of(static_cast<uint8_t>(fill), mode));
+    }
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "\x1b[%d;%dr\x1b[%dH", best_top + 1, best_bottom + 1,
+                  best_top + 1);
+    out_buf_ += buf;
+    if (n == 1) {
+      out_buf_ += best_k > 0 ? "\x1b[M" : "\x1b[L";
+    } else {
+      std::snprintf(buf, sizeof buf, best_k > 0 ? "\x1b[%dM" : "\x1b[%dL", n);
+      out_buf_ += buf;
+    }
+    // Resetting the region puts the cursor at the top left.
+    out_buf_ += "\x1b[r";
+    tcol_ = trow_ = 1;
+    const size_t row_bytes = sizeof(Cell) * kScreenCols;
+    if (best_k > 0) {
+      std::memmove(shown_ + best_top * kScreenCols, shown_ + (best_top + n) * kScreenCols,
+                   row_bytes * static_cast<size_t>(best_bottom + 1 - best_top - n));
+    } else {
+      std::memmove(shown_ + (best_top + n) * kScreenCols, shown_ + best_top * kScreenCols,
+                   row_bytes * static_cast<size_t>(best_bottom + 1 - best_top - n));
+    }
+    for (int x = in_top; x < in_top + n; ++x) {
+      if (fill < 0) {
+        unknown[x] = true;
+        continue;
+      }
+      for (int i = 0; i < kScreenCols; ++i)
+        shown_[x * kScreenCols + i] = Cell{' ', static_cast<uint8_t>(fill)};
+    }
+  }
+
   void move_to(int row, int col) {
     if (tcol_ == col && trow_ == row) return;
     char buf[24];
@@ -724,6 +898,7 @@ class TtyBackend : public ConsoleBackend {
   struct termios saved_;
   bool active_ = false, suspended_ = false, eof_ = false;
   bool linux_ = false, xterm_ = false;
+  bool scroll_ok_ = false, erase_ok_ = false, bce_ = false;
   int colors_ = 16;
   int cols_ = 80, rows_ = 25;
   KeyDecodeOptions kopt_;

@@ -14,6 +14,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/key_decode.h"
 #include "platform/tty_backend.h"
 #include "support/pty.h"
@@ -121,6 +125,192 @@ TEST(TtyPty, OutputBytesForAFullScreenAndABarMove) {
   const std::string restore = pty.drain();
   EXPECT_NE(restore.find("\x1b[?1049l"), std::string::npos);
   EXPECT_NE(restore.find("\x1b[?25h"), std::string::npos);
+}
+
+// A model of the terminal for the backend's output on xterm: the glyphs and
+// DOS colours of an 80 x 25 screen, with the sequences the backend writes
+// (cursor position and forward, the scroll region, line insert and delete,
+// character erase filling with the background colour, SGR colours; the
+// modes and the cursor's look are ignored).
+class TermModel {
+ public:
+  TermModel() {
+    for (auto& row : cells_) row.fill(Glyph{U' ', 7, 0});
+  }
+  void feed(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+      const unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if (c == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+        size_t j = i + 2;
+        std::string params;
+        while (j < bytes.size() &&
+               (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';' ||
+                bytes[j] == '?' || bytes[j] == '>' || bytes[j] == ' '))
+          params += bytes[j++];
+        if (j < bytes.size()) control(params, bytes[j]);
+        i = j + 1;
+        continue;
+      }
+      char32_t cp = c;
+      size_t len = 1;
+      if (c >= 0xF0) {
+        cp = c & 0x07, len = 4;
+      } else if (c >= 0xE0) {
+        cp = c & 0x0F, len = 3;
+      } else if (c >= 0xC0) {
+        cp = c & 0x1F, len = 2;
+      }
+      for (size_t k = 1; k < len && i + k < bytes.size(); ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+      i += len;
+      if (col_ >= 80) continue;  // nothing is drawn past the last column here
+      cells_[row_][col_++] = Glyph{cp, fg_, bg_};
+    }
+  }
+  // The differences between the model and a frame, one line each.
+  std::string differences(const Cell* frame) const {
+    std::string out;
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c) {
+        const Cell& want = frame[r * 80 + c];
+        const Glyph& got = cells_[r][c];
+        const bool blank = want.ch == ' ';
+        if (got.cp != cp437_to_unicode(want.ch) || got.bg != (want.attr >> 4) ||
+            (!blank && got.fg != (want.attr & 15)))
+          out += "row " + std::to_string(r + 1) + " col " + std::to_string(c + 1) + "\n";
+      }
+    return out;
+  }
+
+ private:
+  struct Glyph {
+    char32_t cp;
+    int fg, bg;
+  };
+  static int colour(int ansi) {
+    static const int kDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return kDos[ansi];
+  }
+  void control(const std::string& params, char final) {
+    std::vector<int> p;
+    if (params.empty() || std::isdigit(static_cast<unsigned char>(params[0]))) {
+      size_t at = 0;
+      while (at <= params.size()) {
+        const size_t semi = std::min(params.find(';', at), params.size());
+        p.push_back(semi > at ? std::stoi(params.substr(at, semi - at)) : 0);
+        at = semi + 1;
+      }
+    } else {
+      return;  // private modes
+    }
+    auto arg = [&](size_t k, int def) { return k < p.size() && p[k] > 0 ? p[k] : def; };
+    switch (final) {
+      case 'H':
+        row_ = arg(0, 1) - 1, col_ = arg(1, 1) - 1;
+        break;
+      case 'C':
+        col_ = std::min(79, col_ + arg(0, 1));
+        break;
+      case 'X':
+        for (int k = 0; k < arg(0, 1) && col_ + k < 80; ++k)
+          cells_[row_][col_ + k] = Glyph{U' ', fg_, bg_};
+        break;
+      case 'J':
+        for (auto& row : cells_) row.fill(Glyph{U' ', fg_, bg_});
+        break;
+      case 'r':
+        top_ = arg(0, 1) - 1, bottom_ = arg(1, 25) - 1, row_ = 0, col_ = 0;
+        break;
+      case 'L':
+      case 'M':
+        for (int k = 0; k < arg(0, 1); ++k) {
+          if (final == 'M') {
+            for (int r = row_; r < bottom_; ++r) cells_[r] = cells_[r + 1];
+            cells_[bottom_].fill(Glyph{U' ', fg_, bg_});
+          } else {
+            for (int r = bottom_; r > row_; --r) cells_[r] = cells_[r - 1];
+            cells_[row_].fill(Glyph{U' ', fg_, bg_});
+          }
+        }
+        break;
+      case 'm':
+        for (int v : p) {
+          if (v == 0) fg_ = 7, bg_ = 0;
+          if (v >= 30 && v <= 37) fg_ = colour(v - 30);
+          if (v >= 90 && v <= 97) fg_ = 8 + colour(v - 90);
+          if (v >= 40 && v <= 47) bg_ = colour(v - 40);
+          if (v >= 100 && v <= 107) bg_ = 8 + colour(v - 100);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  std::array<std::array<Glyph, 80>, 25> cells_;
+  int row_ = 0, col_ = 0, fg_ = 7, bg_ = 0, top_ = 0, bottom_ = 24;
+};
+
+// A list of 19 rows (4 to 22) showing items first to first + 18, the bar on
+// screen row `bar`; names of different lengths, so rows differ in their
+// blanks as well.
+void draw_items(Cell* cells, int first, int bar) {
+  draw_list(cells, 0);
+  for (int r = 4; r <= 22; ++r) {
+    const int item = first + r - 4;
+    char line[80];
+    std::snprintf(line, sizeof line, " %4d  %-*s%*s%6d files ", item, 8 + item % 13,
+                  ("Item " + std::to_string(item * 7919 % 1000)).c_str(), 50 - 8 - item % 13, "",
+                  item * 117 % 100000);
+    std::string text(line);
+    text.resize(78, ' ');
+    for (size_t i = 0; i < text.size(); ++i)
+      cells[(r - 1) * 80 + 1 + static_cast<int>(i)] = {
+          static_cast<uint8_t>(text[i]), static_cast<uint8_t>(r == bar ? 0x71 : 0x17)};
+  }
+}
+
+// A list moved by a row is scrolled on the terminal (a scroll region over
+// the rows that move, a line delete or insert, the region reset) and a run
+// of blanks erased; whatever moves, jumps or stays, the bytes draw exactly
+// the frame. The bytes of a scroll by one row are fixed here.
+TEST(TtyPty, ScrollsAListAndErasesBlanksOnTheTerminal) {
+  Pty pty(80, 25);
+  ASSERT_TRUE(pty.ok());
+  auto b = backend_on(pty, "xterm-256color");
+  std::string err;
+  ASSERT_EQ(b->start(&err), 0) << err;
+  pty.drain();
+  TermModel term;
+  static Cell cells[25 * 80];
+  struct Step {
+    int first, bar;
+    const char* what;
+  };
+  const Step steps[] = {
+      {1, 4, "first frame"},      {1, 5, "bar move"},       {1, 22, "bar to the last row"},
+      {2, 22, "scroll up a row"}, {5, 22, "jump of three"}, {4, 4, "scroll down a row"},
+      {40, 12, "another page"},   {39, 12, "down again"},
+  };
+  for (const Step& st : steps) {
+    draw_items(cells, st.first, st.bar);
+    b->present(cells, 25, kModeColor80, 1, 1, kCursorNone);
+    const std::string out = pty.drain();
+    term.feed(out);
+    EXPECT_EQ(term.differences(cells), "") << st.what;
+    if (std::string(st.what) == "scroll up a row") {
+      // Rows 4-20 show what rows 5-21 showed: a line deleted at the top of
+      // the region 4-21, whose last row comes in blank in the list's colour
+      // (set first); of row 21 only what is not blank is drawn, of the bar
+      // on row 22 what differs from the item above it.
+      const std::string want =
+          "\x1b[37;44m\x1b[4;21r\x1b[4H\x1b[M\x1b[r"
+          "\x1b[21H\x1b[93m\u2502\x1b[37m   19  Item 461\x1b[21;61H2223 files"
+          "\x1b[21;80H\x1b[93m\u2502"
+          "\x1b[22;5H\x1b[34;47m20\x1b[22;14H380\x1b[22;62H340";
+      EXPECT_EQ(out, want);
+    }
+  }
+  b->stop();
 }
 
 TEST(TtyPty, ColoursGlyphsAndControlCodesAreDrawnAsGlyphs) {
