@@ -3,7 +3,9 @@
 #include "areaman/area_list.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "areaman/area_editor.h"
@@ -49,13 +51,22 @@ void free_record(arealist* rec) {
 }
 
 // Reads the whole file. false when it cannot be opened or read.
-bool read_image(const std::string& name, std::vector<uint8_t>* image) {
+// The bytes are read straight into memory that is not cleared first (the
+// list is read at every start).
+struct Image {
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t size = 0;
+  std::span<const uint8_t> span() const { return {bytes.get(), size}; }
+};
+
+bool read_image(const std::string& name, Image* image) {
   con::DosFile f;
   if (f.open(name, con::kOpenRead, false) != con::kFileOk) return false;
   long size = f.size();
   if (size < 0) return false;
-  image->resize(static_cast<size_t>(size));
-  long got = size == 0 ? 0 : f.read(image->data(), image->size());
+  image->size = static_cast<size_t>(size);
+  image->bytes.reset(new uint8_t[image->size + 1]);
+  long got = size == 0 ? 0 : f.read(image->bytes.get(), image->size);
   if (got != size) return false;
   return true;
 }
@@ -124,17 +135,17 @@ int16_t readarealist() {
     if (c != nullptr && (con::dos_stat(c->dir_lst, &found) != 0 || found.size == 0))
       mark_lists_changed(Conference);
   } else {
-    std::vector<uint8_t> image;
+    Image image;
     if (!read_image(name, &image)) {
       error("Error,,,Error reading AREAS.LST file,", 4000);
       return kAreaListRefused;
     }
-    if (decode_area_list(image, &list) == kAreaListTooLong) {
+    if (decode_area_list(image.span(), &list) == kAreaListTooLong) {
       char msg[200];
       std::snprintf(msg, sizeof msg,
                     "Error,,,The area list of this conference holds,more areas than YORL can load "
                     "(%i).,It was left unchanged.,",
-                    static_cast<int>(image.size() / kAreaRecordSize));
+                    static_cast<int>(image.size / kAreaRecordSize));
       error(msg, 4000);
       return kAreaListRefused;
     }

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -164,41 +165,63 @@ void reset_cwd() {
 }
 
 // A small index of host directories: DOS upper-case name to the host names
-// that fold to it. Validated by the directory's modification time, which
-// every name made, renamed or removed in it changes; hits are re-checked with
-// lstat. A miss is trusted only when the folder had last changed well before
-// it was read (settled): a change in the same tick of the file system's clock
-// as the reading could leave the time as it was, so a younger folder is read
-// again at each miss. Without this a test for a name that is not there (the
-// pending file of every area, at each leave) read the whole database folder
-// once per area.
+// that fold to it, so that looking up a name that is not there (the pending
+// file of every area, at each leave and load and in every tool) reads a
+// folder once, not once per name. It stays valid while the folder's
+// modification time (which every name made, renamed or removed in it
+// changes) and identity stay; hits are re-checked with lstat. A folder is
+// indexed only once its time has settled: a change within the same tick of
+// the file system's clock as the reading could leave the time as it was,
+// so until the tick has surely passed a miss reads the folder without
+// keeping what it read.
 struct DirIndex {
   struct timespec mtime {};
   ino_t ino = 0;
   dev_t dev = 0;
-  bool settled = false;
   std::multimap<std::string, std::string> names;
 };
-// How much older than the reading a folder's time must be for its index to
-// answer misses: more than the coarsest time stamps of a board's file
-// systems (FAT keeps two seconds).
-constexpr time_t kSettledSeconds = 3;
 std::map<std::string, DirIndex> g_index;
+// The settling time of each file system seen (by device).
+std::map<dev_t, long long> g_settle_ns;
 // primer reads and writes the areas of a board in several threads at once.
 std::mutex g_index_lock;
 
-bool scan_dir(const std::string& dir, DirIndex* idx) {
-  struct timespec now {};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  struct stat st;
-  if (::stat(dir.c_str(), &st) != 0) return false;
+long long ns_of(const struct timespec& t) {
+  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// How long after a change a folder's time is known to have moved on: the
+// file systems with nanosecond times take them from the kernel's coarse
+// clock, which ticks at least every 10 ms; the others may keep two seconds
+// (FAT) or a server's clock.
+long long settle_ns(const std::string& dir, dev_t dev) {
+  auto it = g_settle_ns.find(dev);
+  if (it != g_settle_ns.end()) return it->second;
+  static constexpr unsigned long kFine[] = {
+      0xEF53,      // ext2/3/4
+      0x01021994,  // tmpfs
+      0x58465342,  // XFS
+      0x9123683E,  // Btrfs
+      0xF2F52010,  // F2FS
+      0x2FC12FC1,  // ZFS
+  };
+  long long wait = 3000000000LL;
+  struct statfs fs;
+  if (::statfs(dir.c_str(), &fs) == 0) {
+    for (unsigned long magic : kFine)
+      if (static_cast<unsigned long>(fs.f_type) == magic) wait = 20000000LL;
+  }
+  g_settle_ns[dev] = wait;
+  return wait;
+}
+
+bool scan_dir(const std::string& dir, const struct stat& st, DirIndex* idx) {
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return false;
   idx->names.clear();
   idx->mtime = st.st_mtim;
   idx->ino = st.st_ino;
   idx->dev = st.st_dev;
-  idx->settled = st.st_mtim.tv_sec < now.tv_sec - kSettledSeconds;
   std::vector<std::string> all;
   while (struct dirent* e = ::readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
@@ -208,6 +231,27 @@ bool scan_dir(const std::string& dir, DirIndex* idx) {
   std::sort(all.begin(), all.end());
   for (std::string& n : all) idx->names.emplace(detail::upper(n), std::move(n));
   return true;
+}
+
+// The folder read once for one name, nothing kept: the name as it is there
+// in upper case, else the first (by host name) that folds to it.
+bool scan_for(const std::string& dir, const std::string& key, std::string* host_name) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return false;
+  std::string best;
+  bool found = false;
+  while (struct dirent* e = ::readdir(d)) {
+    const std::string_view n = e->d_name;
+    if (n.size() != key.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < n.size() && same; ++i) same = up(n[i]) == key[i];
+    if (!same) continue;
+    if (!found || n == key || (best != key && n < best)) best = std::string(n);
+    found = true;
+  }
+  ::closedir(d);
+  if (found) *host_name = best;
+  return found;
 }
 
 bool exists_host(const std::string& path) {
@@ -260,22 +304,27 @@ bool find_entry(const std::string& dir, const std::string& name, std::string* ho
     *host_name = key;
     return true;
   }
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) return false;
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
   std::lock_guard<std::mutex> hold(g_index_lock);
   auto it = g_index.find(dir);
-  if (it != g_index.end()) {
-    struct stat st;
-    if (::stat(dir.c_str(), &st) == 0 && st.st_ino == it->second.ino &&
-        st.st_dev == it->second.dev && st.st_mtim.tv_sec == it->second.mtime.tv_sec &&
-        st.st_mtim.tv_nsec == it->second.mtime.tv_nsec) {
-      if (lookup_index(it->second, dir, key, host_name)) return true;
-      // A settled folder's index names every entry: a name it lacks is not
-      // there, unless a hit has gone (then the folder is read again).
-      if (it->second.settled && it->second.names.count(key) == 0) return false;
-    }
+  if (it != g_index.end() && st.st_ino == it->second.ino && st.st_dev == it->second.dev &&
+      st.st_mtim.tv_sec == it->second.mtime.tv_sec &&
+      st.st_mtim.tv_nsec == it->second.mtime.tv_nsec) {
+    if (lookup_index(it->second, dir, key, host_name)) return true;
+    // The index names every entry: a name it lacks is not there, unless a
+    // hit has gone (then the folder is read again).
+    if (it->second.names.count(key) == 0) return false;
+  }
+  if (ns_of(now) - ns_of(st.st_mtim) < settle_ns(dir, st.st_dev)) {
+    if (it != g_index.end()) g_index.erase(it);
+    return scan_for(dir, key, host_name) && exists_host(host_join(dir, *host_name));
   }
   if (g_index.size() > 32) g_index.clear();
   DirIndex& idx = g_index[dir];
-  if (!scan_dir(dir, &idx)) {
+  if (!scan_dir(dir, st, &idx)) {
     g_index.erase(dir);
     return false;
   }

@@ -268,31 +268,29 @@ std::string format_snap(const Cell* cells, int rows, int cur_col, int cur_row, b
     }
     return t;
   }();
-  std::string out;
-  out.reserve(static_cast<size_t>(rows) * (kScreenCols * 5 + 2) + 80);
-  char head[80];
-  std::snprintf(head, sizeof head, "=== snap %d cursor %d,%d %s\n", n, cur_col, cur_row,
-                cursor_on ? "on" : "off");
-  out += head;
+  // Written through a pointer into room for the longest frame, then cut.
+  std::string out(static_cast<size_t>(rows) * (kScreenCols * 3 + kScreenCols * 2 + 2) + 160, '\0');
+  char* p = out.data();
+  p += std::snprintf(p, 80, "=== snap %d cursor %d,%d %s\n", n, cur_col, cur_row,
+                     cursor_on ? "on" : "off");
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
       const Utf8& g = kGlyphs[cells[r * 80 + c].ch];
-      out.append(g.bytes, g.len);
+      std::memcpy(p, g.bytes, 4);  // the table's unused bytes are zero
+      p += g.len;
     }
-    out += '\n';
+    *p++ = '\n';
   }
-  std::snprintf(head, sizeof head, "=== attr %d\n", n);
-  out += head;
-  char line[kScreenCols * 2 + 1];
+  p += std::snprintf(p, 80, "=== attr %d\n", n);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
       const uint8_t a = cells[r * 80 + c].attr;
-      line[2 * c] = kHex[a >> 4];
-      line[2 * c + 1] = kHex[a & 15];
+      *p++ = kHex[a >> 4];
+      *p++ = kHex[a & 15];
     }
-    line[kScreenCols * 2] = '\n';
-    out.append(line, sizeof line);
+    *p++ = '\n';
   }
+  out.resize(static_cast<size_t>(p - out.data()));
   return out;
 }
 

@@ -253,9 +253,10 @@ TEST_F(DirSearchTest, DiskFree) {
 // so testing many absent names (a pending file for every area) reads the
 // folder once. A name made afterwards under another case must still be
 // found: in a folder whose time had settled before it was read, the new
-// time says it changed; in a folder changed just before, the time may not
-// move within the file system's clock tick (simulated by putting it back),
-// so that folder is read again.
+// time says it changed; in a folder changed just before (here: a time still
+// to come, which stays young however slow the run), the time may not move
+// within the file system's clock tick (simulated by putting it back), so
+// that folder is read again at each miss.
 TEST_F(DirSearchTest, NameMadeAfterAMissIsFound) {
   struct Case {
     const char* what;
@@ -264,8 +265,8 @@ TEST_F(DirSearchTest, NameMadeAfterAMissIsFound) {
   };
   const Case cases[] = {
       {"settled folder", 3600, false},
-      {"young folder, time unchanged", 0, true},
-      {"young folder", 0, false},
+      {"young folder, time unchanged", -60, true},
+      {"young folder", -60, false},
   };
   int n = 0;
   for (const Case& c : cases) {
