@@ -108,4 +108,17 @@ int load_area_view(int a, const std::string& bytes) {
   return n;
 }
 
+void view_entry_fields(const AdbEntry& e, filelist* f) {
+  auto put = [](char* field, size_t width, const std::string& v) {
+    std::memset(field, 0, width + 1);
+    std::memcpy(field, v.data(), std::min(v.size(), width));
+  };
+  f->type = static_cast<uint8_t>(e.type);
+  put(f->name, 8, e.name);
+  put(f->ext, 3, e.ext);
+  f->size = e.size;
+  f->date = e.date;
+  f->listed = 1;
+}
+
 }  // namespace yorl

@@ -10,6 +10,9 @@
 
 #include <string>
 
+#include "core/adb_line.h"
+#include "db/file_table.h"
+
 namespace yorl {
 
 // Results of read_area_view besides 0.
@@ -35,6 +38,10 @@ int read_area_view(int conference, int a, std::string* bytes);
 // Returns the number of entries (Current_Area = a), kReadNoMemory or
 // kReadTooMany (db/area_db.h; the table then empty, Current_Area -1).
 int load_area_view(int a, const std::string& bytes);
+
+// The fields of a table record (type, name, extension, size, date, listed)
+// from a decoded entry, as a load sets them; its text is not stored.
+void view_entry_fields(const AdbEntry& e, filelist* f);
 
 // Whether entries wait for area a of conference `conference` (its pending
 // file, or the upload file of an upload area): one look-up each.

@@ -176,6 +176,22 @@ DuplIndex::DuplIndex(int m, const std::vector<std::string_view>& refs)
 void DuplIndex::matches(std::string_view c, std::vector<int>* out) const {
   Gather g(out);
   const Slot* s = nullptr;
+  // The keys of c's prefixes one after the other, each from the one before
+  // (as key_of makes them).
+  struct Walk {
+    std::string_view c;
+    Key bytes;
+    Key next(size_t k) {
+      if (k > 0) {
+        const uint64_t b = static_cast<unsigned char>(c[k - 1]);
+        if (k - 1 < 8)
+          bytes.lo |= b << (8 * (k - 1));
+        else
+          bytes.hi |= b << (8 * (k - 9));
+      }
+      return Key{bytes.lo, bytes.hi | static_cast<uint64_t>(k) << 56 | kUsed};
+    }
+  } walk{c, Key{}};
   switch (method_) {
     case 0:
       if ((s = find(key_of(c))) != nullptr) g.add(refs_.data() + s->start, s->a_count);
@@ -186,7 +202,7 @@ void DuplIndex::matches(std::string_view c, std::vector<int>* out) const {
       break;
     case 2:
       for (size_t k = 0; k <= c.size() && k <= kMaxKey; ++k) {
-        if ((s = find(key_of(c.substr(0, k)))) == nullptr) break;
+        if ((s = find(walk.next(k))) == nullptr) break;
         g.add(refs_.data() + s->start, s->a_count);
         const unsigned char next = k < c.size() ? static_cast<unsigned char>(c[k]) : 0;
         if (next <= '9') g.add(refs_.data() + s->start + s->a_count, s->b_count);
@@ -195,7 +211,7 @@ void DuplIndex::matches(std::string_view c, std::vector<int>* out) const {
     case 3: {
       const size_t bl = base_len(c);
       for (size_t k = 0; k <= bl && k <= kMaxKey; ++k) {
-        if ((s = find(key_of(c.substr(0, k)))) == nullptr) break;
+        if ((s = find(walk.next(k))) == nullptr) break;
         if (k < bl)
           g.add(refs_.data() + s->start + s->a_count, s->b_count);
         else

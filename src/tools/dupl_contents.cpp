@@ -64,15 +64,20 @@ class Scan {
       areas_read_ = a + 1;
       if (area[a] == nullptr) continue;
       const auto files = area_files(a);
+      std::string k;  // the name looked up, its room kept from entry to entry
       dupl_read_headers(a, [&](const char* name, const char* ext, int f) {
-        Entry e{};
+        Entry& e = entries_.emplace_back();
         e.area = a;
         e.file = f;
-        std::snprintf(e.name, sizeof e.name, "%s", name);
-        std::snprintf(e.ext, sizeof e.ext, "%s", ext);
-        const auto it = files.find(key(name, ext));
-        e.disk = it != files.end() ? it->second : -1;
-        entries_.push_back(e);
+        copy_field(e.name, sizeof e.name, name);
+        copy_field(e.ext, sizeof e.ext, ext);
+        // An area with no file on disk has nothing to look up.
+        e.disk = -1;
+        if (!files.empty()) {
+          key_into(name, ext, &k);
+          const auto it = files.find(k);
+          if (it != files.end()) e.disk = it->second;
+        }
         return true;
       });
       // The references of this area, by name: also one not yet saved in the
@@ -121,9 +126,21 @@ class Scan {
  private:
   // A file's name as a directory search gives it: "NAME.EXT", or "NAME"
   // when there is no extension (the finder's candidate name is "NAME.").
-  static std::string key(std::string name, const char* ext) {
-    if (*ext != '\0') name += std::string(".") + ext;
-    return upper_ascii(name);
+  static void key_into(const char* name, const char* ext, std::string* out) {
+    out->assign(name);
+    if (*ext != '\0') {
+      out->push_back('.');
+      out->append(ext);
+    }
+    for (char& c : *out)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+
+  // A C string into a field of `size` bytes, cut to fit and terminated.
+  static void copy_field(char* field, size_t size, const char* s) {
+    const size_t n = strnlen(s, size - 1);
+    std::memcpy(field, s, n);
+    field[n] = '\0';
   }
 
   // "NAME.EXT" to file index for the files of the area's download paths

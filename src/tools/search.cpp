@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/adb_line.h"
 #include "core/fields.h"
@@ -36,6 +37,10 @@ namespace {
 
 namespace con = platform;
 
+// The sort key of the description (db/sortfile.h), which compares texts the
+// table keeps in the description store.
+constexpr int kSortDescription = 4;
+
 // The report of an area search while it runs.
 con::DosFile* g_report = nullptr;
 
@@ -49,12 +54,10 @@ unsigned char fold(unsigned char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
-// Position of the search text (kept in lower case) in the n bytes at s, any
+// Position of the m bytes at t (in lower case) in the n bytes at s, any
 // case, or npos: the bytes are compared as they stand, each folded, so no
 // lower-cased copy is made.
-size_t find_text(const char* s, size_t n) {
-  const auto* t = reinterpret_cast<const unsigned char*>(Search_Text);
-  const size_t m = std::strlen(Search_Text);
+size_t find_folded(const char* s, size_t n, const unsigned char* t, size_t m) {
   if (m == 0) return 0;
   if (m > n) return std::string::npos;
   const auto* p = reinterpret_cast<const unsigned char*>(s);
@@ -90,7 +93,30 @@ size_t find_text(const char* s, size_t n) {
   }
 }
 
+// Position of the search text in the n bytes at s, any case, or npos.
+size_t find_text(const char* s, size_t n) {
+  return find_folded(s, n, reinterpret_cast<const unsigned char*>(Search_Text),
+                     std::strlen(Search_Text));
+}
+
 size_t find_text(const std::string& s) { return find_text(s.data(), s.size()); }
+
+// Whether the search text can stand in an area's lines at all, looked for
+// in the bytes as they are, in one pass (as grep reads a file): a name,
+// a description line or a comment stands in the lines as it is shown,
+// except that a comment's text may go on in the next line (a long one is
+// kept in two halves), so a hit may be cut in two there - but then its
+// first or its last half stands whole in one of them. A text with a '.'
+// (a name's extension follows the name only when shown) or a '%' (put in
+// front of a percent line's name) is not looked for this way.
+bool may_hold(const std::string& bytes) {
+  const size_t m = std::strlen(Search_Text);
+  if (m < 2 || std::strpbrk(Search_Text, ".%") != nullptr) return true;
+  const size_t h = (m + 1) / 2;
+  const auto* t = reinterpret_cast<const unsigned char*>(Search_Text);
+  return find_folded(bytes.data(), bytes.size(), t, h) != std::string::npos ||
+         find_folded(bytes.data(), bytes.size(), t + (m - h), h) != std::string::npos;
+}
 
 void report(const std::string& line) {
   if (g_report != nullptr) g_report->puts(line);
@@ -137,11 +163,8 @@ std::string_view table_part(const std::string& s, size_t width) {
 }
 
 // Whether an entry of an area's lines (a view, db/area_view.h) holds the
-// search text; *newest gets the newest date of its file entries and
-// *entries their number (stopping at a hit).
-bool view_has_hit(const std::string& bytes, uint16_t* newest, int* entries) {
-  *newest = 0;
-  *entries = 0;
+// search text in its name or its text.
+bool view_has_hit(const std::string& bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t lines_max = kAdbGroupBytes / kAdbLineSize;
   AdbEntry e;
@@ -152,54 +175,165 @@ bool view_has_hit(const std::string& bytes, uint16_t* newest, int* entries) {
     if (lines == 0) break;
     const int count = adb_group_length(p + at, static_cast<int>(lines));
     if (adb_line_type(p + at) != kAdbSkip) {
-      ++*entries;
       adb_decode(p + at, count, &e);
       adb_dos_name(table_part(e.name, 8), table_part(e.ext, 3), &name);
       if (find_text(name) != std::string::npos || find_text(e.text) != std::string::npos)
         return true;
-      if (e.type == kEntryFile && e.date > *newest) *newest = e.date;
     }
     at += static_cast<size_t>(count) * kAdbLineSize;
   }
   return false;
 }
 
+// A hit of an area's entries: the entry (its place in the area's lines),
+// its name and where the text stands in its name and text.
+struct ViewHit {
+  int entry;
+  char name[16];
+  bool in_name;
+  std::string shown;  // the text from the hit on (npos in the text: none)
+  bool in_text;
+};
+
+// Up to this many hits in an area, each hit's sorted place is counted (the
+// entries that sort before it) instead of sorting the whole area.
+constexpr size_t kCountedHits = 8;
+
+// The search of an area's lines without loading them into the table, for
+// an area whose sort keys are not the description: each entry becomes a
+// record on the stack's vector as a load would make it (no text), and the
+// hits are numbered by the places the area's sort gives them (the same
+// sort on the same records, or for a few hits a count of the records that
+// sort before them). Writes the report lines; the hits, or -1 when the
+// area has more entries than the table holds (the load then says so).
+int report_view_hits(int a, const std::string& bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t lines_max = kAdbGroupBytes / kAdbLineSize;
+  std::vector<filelist> recs;
+  std::vector<ViewHit> hits;
+  AdbEntry e;
+  for (size_t at = 0;;) {
+    const size_t lines = std::min((bytes.size() - at) / kAdbLineSize, lines_max);
+    if (lines == 0) break;
+    const int count = adb_group_length(p + at, static_cast<int>(lines));
+    if (adb_line_type(p + at) != kAdbSkip) {
+      if (recs.size() >= static_cast<size_t>(kMaxFiles)) return -1;
+      adb_decode(p + at, count, &e);
+      filelist& f = recs.emplace_back();
+      view_entry_fields(e, &f);
+      f.order = static_cast<uint16_t>(recs.size() - 1);
+      ViewHit h;
+      const size_t name_len = entry_dos_name(&f, h.name);
+      h.in_name = find_text(h.name, name_len) != std::string::npos;
+      // The text as the table keeps it: up to its first zero byte.
+      const std::string_view body(e.text.c_str());
+      const size_t in_text = find_text(body.data(), body.size());
+      h.in_text = in_text != std::string::npos;
+      if (h.in_name || h.in_text) {
+        h.entry = static_cast<int>(recs.size() - 1);
+        if (h.in_text) h.shown.assign(body.substr(in_text, 70));
+        hits.push_back(std::move(h));
+      }
+    }
+    at += static_cast<size_t>(count) * kAdbLineSize;
+  }
+  if (hits.empty()) return 0;
+  const arealist* rec = area[a];
+  sort_area =
+      SortSettings{rec->sort_key1(), rec->sort_order1(), rec->sort_key2(), rec->sort_order2()};
+  const int n = static_cast<int>(recs.size());
+  std::vector<filelist*> table(recs.size());
+  for (int k = 0; k < n; ++k) table[static_cast<size_t>(k)] = &recs[static_cast<size_t>(k)];
+  std::vector<int> place(hits.size(), -1);
+  bool counted = hits.size() <= kCountedHits;
+  for (size_t h = 0; counted && h < hits.size(); ++h) {
+    int before = 0;
+    for (int k = 0; k < n && counted; ++k) {
+      if (k == hits[h].entry) continue;
+      const int c = sf_comp(table.data(), k, hits[h].entry);
+      // An entry equal to the hit: where the sort leaves the two is its own
+      // affair, so it is asked.
+      if (c == 0) counted = false;
+      before += c < 0 ? 1 : 0;
+    }
+    place[h] = before;
+  }
+  if (!counted) {
+    FarQuickSort(table.data(), 0, n - 1, sf_comp, sf_swap);
+    std::vector<int> at_place(recs.size());
+    for (int k = 0; k < n; ++k) at_place[table[static_cast<size_t>(k)]->order] = k;
+    for (size_t h = 0; h < hits.size(); ++h)
+      place[h] = at_place[static_cast<size_t>(hits[h].entry)];
+  }
+  std::vector<size_t> by_place(hits.size());
+  for (size_t h = 0; h < hits.size(); ++h) by_place[h] = h;
+  std::sort(by_place.begin(), by_place.end(),
+            [&](size_t x, size_t y) { return place[x] < place[y]; });
+  Search_Area = static_cast<int16_t>(a);
+  int found = 0;
+  for (const size_t h : by_place) {
+    const ViewHit& hit = hits[h];
+    char buf[200];
+    if (hit.in_name) {
+      ++found;
+      std::snprintf(buf, sizeof buf, "Area #%i, File #%i Filename:  %s\n", a + 1, place[h] + 1,
+                    hit.name);
+      report(buf);
+    }
+    if (hit.in_text) {
+      ++found;
+      // One report line per hit: the line breaks of a description show as
+      // blanks.
+      std::string shown = hit.shown;
+      for (char& c : shown)
+        if (c == '\n') c = ' ';
+      std::snprintf(buf, sizeof buf, "Area #%i, File #%i Description:\n    %s\n", a + 1,
+                    place[h] + 1, shown.c_str());
+      report(buf);
+    }
+  }
+  return found;
+}
+
 // The entries of area a, with those waiting for it (its upload file, its
 // pending file), read as they stand and loaded only when one holds the
-// text; nothing is merged or written. Hits are numbered by their position
-// in the sorted table, so an area is sorted only when it has one.
+// text; nothing is merged or written, and the area's record is left as it
+// is. Hits are numbered by their position in the sorted table, so an area
+// is sorted only when it has one.
 int check_area_entries(int a) {
   arealist* rec = area[a];
-  const uint16_t newest = rec->newest_date();
   std::string bytes;
   const int view = read_area_view(Conference, a, &bytes);
   if (view == kViewNoArea) return 0;
-  uint16_t seen = 0;
-  int entries = 0;
   int loaded = -1;
   if (view == 0) {
-    if (!view_has_hit(bytes, &seen, &entries)) {
-      // The search changes nothing: the area's newest file date only rises
-      // over what its entries hold.
-      rec->set_newest_date(seen > newest ? seen : newest);
+    if (!may_hold(bytes)) return 0;
+    if (rec->sort_key1() != kSortDescription && rec->sort_key2() != kSortDescription) {
+      const int found = report_view_hits(a, bytes);
+      if (found >= 0) return found;
+    } else if (!view_has_hit(bytes)) {
       return 0;
+    } else {
+      loaded = load_area_view(a, bytes);
     }
-    loaded = load_area_view(a, bytes);
   }
-  if (view != 0 || loaded == kReadTooMany) {
+  bool loaded_as_ever = false;
+  const uint16_t newest = rec->newest_date();
+  if (loaded < 0) {
     // An area the view cannot give (a database that cannot be read, more
     // entries than the table holds): the load says why, as for any area.
     loaded = readfilelist_unsorted(a);
-    // Loading without the disk scan clears the area's newest file date.
-    rec->set_newest_date(newest);
+    loaded_as_ever = true;
   }
   int hits = 0;
-  if (loaded >= 0) {
-    if (first_hit(0, Number_Files) >= 0) {
-      sortfile(a);
-      hits = check_file(a, Number_Files, -2);
-    }
-    uint16_t date = rec->newest_date() > newest ? rec->newest_date() : newest;
+  if (loaded >= 0 && first_hit(0, Number_Files) >= 0) {
+    sortfile(a);
+    hits = check_file(a, Number_Files, -2);
+  }
+  if (loaded_as_ever) {
+    // That load clears the area's newest file date (and may have merged
+    // its upload file): put back, raised over the entries.
+    uint16_t date = newest;
     for (int i = 0; i < Number_Files; ++i)
       if (file[i] != nullptr && file[i]->type == kEntryFile && file[i]->date > date)
         date = file[i]->date;

@@ -4,10 +4,15 @@
 // input, ESC between areas, and the input box on screen.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "db/area_db.h"
+#include "db/entry_name.h"
 #include "tools_fixture.h"
 
 namespace yorl::tooltest {
@@ -52,6 +57,74 @@ TEST_F(SearchTest, ConferenceSearchReportExactText) {
   EXPECT_EQ(Number_Files, 0);
   EXPECT_EQ(Current_Area, -1);
   EXPECT_EQ(area[0]->newest_date(), newest);
+}
+
+// Hits are numbered by the place the area's sort gives the entry, whatever
+// the sort: each case's report is checked against the area loaded and
+// sorted as the File Manager shows it. The cases cover few hits and many
+// (more than the search counts places for), entries equal under the sort
+// (same extension), comment lines, a description sort and no sort; the
+// entries' texts and names leave the hits in every part of the order.
+TEST_F(SearchTest, HitsAreNumberedByTheirSortedPlaceUnderEverySort) {
+  struct Case {
+    const char* what;
+    int key1, order1, key2, order2;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"name, one hit", 0, 0, 1, 0, "kiwi"},
+      {"date falling, two hits", 2, 1, 0, 0, "fig"},
+      {"size, then unsorted", 3, 0, 5, 0, "melon"},
+      {"extension twice: ties", 1, 0, 1, 0, "pear"},
+      {"name, every entry", 0, 1, 1, 0, "fruit"},
+      {"description", 4, 0, 0, 0, "fig"},
+      {"unsorted", 5, 0, 5, 0, "fruit"},
+  };
+  const char* const kNames[] = {"PEAR", "APPLE", "KIWI",  "FIG",     "MELON", "PLUM",
+                                "DATE", "LIME",  "PEACH", "FIGTREE", "GRAPE", "MANGO"};
+  const char* const kExts[] = {"ZIP", "TXT", "ZIP", "ARJ", "TXT", "ZIP",
+                               "ARJ", "ZIP", "TXT", "ZIP", "ARJ", "TXT"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_tables();
+    arealist rec = make_area("Fruit");
+    rec.set_sort(c.key1, c.order1, c.key2, c.order2);
+    set_areas({rec});
+    Db db;
+    db.text("The fruit list");
+    for (int k = 0; k < 12; ++k) {
+      db.file(kNames[k], kExts[k], 100u + static_cast<uint32_t>((k * 37) % 11) * 10,
+              dos_date(1990 + (k * 5) % 12, 1 + k % 12, 1 + k),
+              {std::string("A fruit: ") + kNames[k] + (k % 4 == 0 ? " and a pear" : "")});
+    }
+    write_db(0, db);
+    // What the File Manager shows: the area loaded and sorted.
+    ASSERT_GE(readfilelist(0, 0), 0);
+    std::vector<std::string> want_lines;
+    std::strcpy(Search_Text, c.text);
+    for (int i = 0; i < Number_Files; ++i) {
+      std::string name = entry_dos_name(file[i]);
+      std::string lower_name = name;
+      for (char& ch : lower_name) ch = static_cast<char>(std::tolower(ch));
+      if (lower_name.find(c.text) != std::string::npos)
+        want_lines.push_back("Area #1, File #" + std::to_string(i + 1) + " Filename:  " + name);
+    }
+    freefilelist();
+    Current_Area = -1;
+    open(std::string("\"") + c.text + "\" ENTER");
+    ASSERT_GT(search(-2), 0);
+    const std::string rep = report();
+    for (const std::string& line : want_lines)
+      EXPECT_NE(rep.find(line + "\r\n"), std::string::npos) << line << "\n" << rep;
+    // Every hit of an entry is numbered as its name hit would be: the
+    // numbers of the description lines follow the sorted order too.
+    int last = 0;
+    for (size_t at = rep.find("File #"); at != std::string::npos; at = rep.find("File #", at + 1)) {
+      const int number = std::atoi(rep.c_str() + at + 6);
+      EXPECT_GE(number, last) << rep;
+      last = number;
+    }
+  }
 }
 
 TEST_F(SearchTest, DescriptionHitIsShownFromTheHitOnOneLine) {
