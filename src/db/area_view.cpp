@@ -25,13 +25,37 @@ std::string upload_path(int conference, int kind) {
   return conference_upload_file(YORL_Dir, conference, kind == 2);
 }
 
-// 0: read; 1: no such file; -1: there but not readable.
-int read_if_there(const std::string& path, std::string* out) {
+// Reads a whole file into *out. 0: read; 1: no such file; -1: there but
+// not readable.
+int read_if_there(const std::string& path, AreaBytes* out) {
   out->clear();
-  const int r = read_whole_file(path, out);
-  if (r == 0) return 0;
-  out->clear();
-  return fexist(path.c_str()) != 0 ? -1 : 1;
+  platform::DosFile f;
+  if (f.open(path, platform::kOpenRead, false, platform::kDenyNone) != platform::kFileOk)
+    return fexist(path.c_str()) != 0 ? -1 : 1;
+  const long size = f.size();
+  if (size < 0) return -1;
+  // Room for the whole file and then some, so a file that grew meanwhile
+  // is read on rather than cut; the room is not cleared.
+  size_t have = 0;
+  out->resize(static_cast<size_t>(size) + 65536);
+  for (;;) {
+    if (out->size() - have < 4096) out->resize(out->size() * 2);
+    const long n = f.read(out->data() + have, out->size() - have);
+    if (n < 0) {
+      out->clear();
+      return -1;
+    }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  out->resize(have);
+  return f.error() ? -1 : 0;
+}
+
+// The merge of a waiting file into the lines, in memory.
+void merge_into(AreaBytes* db, const AreaBytes& waiting, MergeKind kind) {
+  const std::string merged = adb_merge(view_of(*db), view_of(waiting), kind).bytes;
+  db->assign(merged.begin(), merged.end());
 }
 
 }  // namespace
@@ -56,27 +80,29 @@ bool area_has_waiting(int conference, int a) {
   return kind != 0 && fexist(upload_path(conference, kind).c_str()) != 0;
 }
 
-int read_area_view(int conference, int a, std::string* bytes) {
+int read_area_view(int conference, int a, AreaBytes* bytes) {
   bytes->clear();
   // The waiting files are read before the database, without the area's
   // lock: a shell tool merging them meanwhile replaces the database whole
   // (a rename) before it removes them, so either they are read or the
   // database read holds them, and one read twice replaces itself (the
   // merge puts an entry in the place of one of the same name).
-  std::string upload, pending, db;
+  AreaBytes upload, pending;
   const int kind = view_upload_kind(conference, a);
   const int have_upload = kind != 0 ? read_if_there(upload_path(conference, kind), &upload) : 1;
   const int have_pending = read_if_there(pending_file_path(YORL_Dir, conference, a), &pending);
-  const int have_db = read_if_there(conference_database(YORL_Dir, conference, a), &db);
-  if (have_upload < 0 || have_pending < 0 || have_db < 0) return kViewUnreadable;
+  const int have_db = read_if_there(conference_database(YORL_Dir, conference, a), bytes);
+  if (have_upload < 0 || have_pending < 0 || have_db < 0) {
+    bytes->clear();
+    return kViewUnreadable;
+  }
   if (have_upload != 0 && have_pending != 0 && have_db != 0) return kViewNoArea;
-  if (have_upload == 0) db = adb_merge(db, upload, MergeKind::kUpload).bytes;
-  if (have_pending == 0) db = adb_merge(db, pending, MergeKind::kPending).bytes;
-  *bytes = std::move(db);
+  if (have_upload == 0) merge_into(bytes, upload, MergeKind::kUpload);
+  if (have_pending == 0) merge_into(bytes, pending, MergeKind::kPending);
   return 0;
 }
 
-int load_area_view(int a, const std::string& bytes) {
+int load_area_view(int a, std::string_view bytes) {
   if (Number_Files > 0) freefilelist();
   Current_Area = -1;
   auto fail = [](int code) {

@@ -8,12 +8,36 @@
 // before any load, and stays pending.
 #pragma once
 
+#include <memory>
+#include <new>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/adb_line.h"
 #include "db/file_table.h"
 
 namespace yorl {
+
+// The bytes of an area's lines. Its elements are left as they are when it
+// grows (an allocator that does not clear them): each area is read straight
+// into it, and clearing the memory first cost the tools that read every
+// area about a tenth of their time.
+template <typename T>
+struct UnclearedAllocator : std::allocator<T> {
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using AreaBytes = std::vector<char, UnclearedAllocator<char>>;
+
+inline std::string_view view_of(const AreaBytes& bytes) { return {bytes.data(), bytes.size()}; }
 
 // Results of read_area_view besides 0.
 inline constexpr int kViewNoArea = -1;      // no database and nothing waiting
@@ -29,7 +53,7 @@ int view_upload_kind(int conference, int a);
 // in DIRnnnn.ADB): the database, then what its upload file (upload areas)
 // and its pending file hold merged in. Returns 0 (also for waiting entries
 // without a database), kViewNoArea or kViewUnreadable (*bytes empty).
-int read_area_view(int conference, int a, std::string* bytes);
+int read_area_view(int conference, int a, AreaBytes* bytes);
 
 // Puts the entries of a view of area a (of the loaded conference) into the
 // entry table in their order, as readfilelist_unsorted loads a database
@@ -37,7 +61,7 @@ int read_area_view(int conference, int a, std::string* bytes);
 // only: the caller releases it with freefilelist and saves nothing).
 // Returns the number of entries (Current_Area = a), kReadNoMemory or
 // kReadTooMany (db/area_db.h; the table then empty, Current_Area -1).
-int load_area_view(int a, const std::string& bytes);
+int load_area_view(int a, std::string_view bytes);
 
 // The fields of a table record (type, name, extension, size, date, listed)
 // from a decoded entry, as a load sets them; its text is not stored.

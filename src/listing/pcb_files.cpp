@@ -627,7 +627,7 @@ int16_t makedir_to(int16_t conference, int16_t area_no, int16_t pcbmode, bool cr
   if (pcbmode == 0) {
     // The plain list shows the area with the entries waiting for it (its
     // upload file, its pending file), which stay where they are.
-    std::string bytes;
+    AreaBytes bytes;
     if (read_area_view(conference, area_no, &bytes) == 0) {
       DirLineConverter conv(pcbmode, sink, copy_named_file, crlf);
       conv.feed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size() / kAdbLineSize,

@@ -68,7 +68,7 @@ void header_candidate(const unsigned char* line, Candidate* c) {
 // -1 when the area has no database and nothing waiting, or cannot be read.
 template <typename Fn>
 int for_each_header(int16_t a, Fn fn) {
-  std::string bytes;
+  AreaBytes bytes;
   if (read_area_view(Conference, a, &bytes) != 0) return -1;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t lines = bytes.size() / kAdbLineSize;

@@ -109,7 +109,7 @@ size_t find_text(const std::string& s) { return find_text(s.data(), s.size()); }
 // first or its last half stands whole in one of them. A text with a '.'
 // (a name's extension follows the name only when shown) or a '%' (put in
 // front of a percent line's name) is not looked for this way.
-bool may_hold(const std::string& bytes) {
+bool may_hold(std::string_view bytes) {
   const size_t m = std::strlen(Search_Text);
   if (m < 2 || std::strpbrk(Search_Text, ".%") != nullptr) return true;
   const size_t h = (m + 1) / 2;
@@ -164,7 +164,7 @@ std::string_view table_part(const std::string& s, size_t width) {
 
 // Whether an entry of an area's lines (a view, db/area_view.h) holds the
 // search text in its name or its text.
-bool view_has_hit(const std::string& bytes) {
+bool view_has_hit(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t lines_max = kAdbGroupBytes / kAdbLineSize;
   AdbEntry e;
@@ -206,7 +206,7 @@ constexpr size_t kCountedHits = 8;
 // sort on the same records, or for a few hits a count of the records that
 // sort before them). Writes the report lines; the hits, or -1 when the
 // area has more entries than the table holds (the load then says so).
-int report_view_hits(int a, const std::string& bytes) {
+int report_view_hits(int a, std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t lines_max = kAdbGroupBytes / kAdbLineSize;
   std::vector<filelist> recs;
@@ -302,8 +302,9 @@ int report_view_hits(int a, const std::string& bytes) {
 // is sorted only when it has one.
 int check_area_entries(int a) {
   arealist* rec = area[a];
-  std::string bytes;
-  const int view = read_area_view(Conference, a, &bytes);
+  AreaBytes read;
+  const int view = read_area_view(Conference, a, &read);
+  const std::string_view bytes = view_of(read);
   if (view == kViewNoArea) return 0;
   int loaded = -1;
   if (view == 0) {
