@@ -26,7 +26,8 @@ FILES=${2:-3000}
 BOARD=${BOARD_DIR:-/tmp/yorl-speed-contents}
 
 sh scripts/deps.sh build test
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYORL_TESTS=OFF >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYORL_TESTS=OFF \
+  -DYORL_BENCH=ON >/dev/null
 cmake --build "$BUILD" -j "${YORL_JOBS:-$(nproc)}" --target yorl speed_board >/dev/null
 
 if [ ! -f "$BOARD/.made-$AREAS-$FILES" ]; then

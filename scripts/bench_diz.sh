@@ -22,7 +22,8 @@ case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
 FILES=${1:-3000}
 
 sh scripts/deps.sh build test
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYORL_TESTS=OFF >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYORL_TESTS=OFF \
+  -DYORL_BENCH=ON >/dev/null
 cmake --build "$BUILD" -j "${YORL_JOBS:-$(nproc)}" --target yorl speed_board >/dev/null
 
 WORK=$(mktemp -d /tmp/yorl-bench-diz-XXXXXX)

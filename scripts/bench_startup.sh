@@ -1,7 +1,7 @@
 #!/bin/sh
 # Start-up benchmark: the instructions yorl executes from its start to the
 # first Area Manager frame, on a board of one conference with 500 areas,
-# measured with callgrind, and their ratio to the target of 50 million.
+# measured with callgrind, and their ratio to the target of 3.5 million.
 #
 # What is counted: the whole run of a headless key script that holds only
 # SNAP. The program starts, loads the configuration, PCBoard's conferences
@@ -20,11 +20,11 @@ cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 BUILD=${YORL_BUILD_DIR:-build-bench}
 case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
-TARGET=50000000
+TARGET=3500000
 
 sh scripts/deps.sh build test
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYORL_TESTS=OFF \
-  -DYORL_BENCH=OFF >/dev/null
+  -DYORL_BENCH=ON >/dev/null
 cmake --build "$BUILD" -j "$(nproc)" --target yorl mkdemo >/dev/null
 
 WORK=$(mktemp -d /tmp/yorl-bench-XXXXXX)
