@@ -336,12 +336,14 @@ long DosFile::write(const void* buf, size_t n) {
   const char* p = static_cast<const char*>(buf);
   if (!text_) return put_bytes(p, n) < 0 ? -1 : static_cast<long>(n);
   size_t start = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (p[i] != '\n') continue;
-    if (put_bytes(p + start, i - start) < 0 || put_bytes("\r\n", 2) < 0) return -1;
+  while (start < n) {
+    const void* lf = std::memchr(p + start, '\n', n - start);
+    const size_t i = lf == nullptr ? n : static_cast<size_t>(static_cast<const char*>(lf) - p);
+    if (put_bytes(p + start, i - start) < 0) return -1;
+    if (i == n) break;
+    if (put_bytes("\r\n", 2) < 0) return -1;
     start = i + 1;
   }
-  if (put_bytes(p + start, n - start) < 0) return -1;
   return static_cast<long>(n);
 }
 

@@ -128,6 +128,24 @@ void DuplIndex::build(std::vector<Item> items) {
     while (slots_[at].key.hi & kUsed) at = (at + 1) & (cap - 1);
     slots_[at] = slot;
   }
+  short_.assign(1 + 256 + 65536, -1);
+  for (size_t at = 0; at < slots_.size(); ++at) {
+    const Key& k = slots_[at].key;
+    if ((k.hi & kUsed) == 0) continue;
+    const uint64_t len = (k.hi & ~kUsed) >> 56;
+    if (len > 2) continue;
+    const size_t index = len == 0 ? 0 : len == 1 ? 1 + (k.lo & 0xFF) : 257 + (k.lo & 0xFFFF);
+    short_[index] = static_cast<int32_t>(at);
+  }
+}
+
+const DuplIndex::Slot* DuplIndex::find_short(std::string_view c, size_t k) const {
+  size_t index = 0;
+  if (k == 1) index = 1 + static_cast<unsigned char>(c[0]);
+  if (k == 2)
+    index = 257 + static_cast<unsigned char>(c[0]) + 256u * static_cast<unsigned char>(c[1]);
+  const int32_t at = short_[index];
+  return at < 0 ? nullptr : &slots_[static_cast<size_t>(at)];
 }
 
 const DuplIndex::Slot* DuplIndex::find(const Key& k) const {
@@ -202,7 +220,8 @@ void DuplIndex::matches(std::string_view c, std::vector<int>* out) const {
       break;
     case 2:
       for (size_t k = 0; k <= c.size() && k <= kMaxKey; ++k) {
-        if ((s = find(walk.next(k))) == nullptr) break;
+        const Key key = walk.next(k);
+        if ((s = k <= 2 ? find_short(c, k) : find(key)) == nullptr) break;
         g.add(refs_.data() + s->start, s->a_count);
         const unsigned char next = k < c.size() ? static_cast<unsigned char>(c[k]) : 0;
         if (next <= '9') g.add(refs_.data() + s->start + s->a_count, s->b_count);
@@ -211,7 +230,8 @@ void DuplIndex::matches(std::string_view c, std::vector<int>* out) const {
     case 3: {
       const size_t bl = base_len(c);
       for (size_t k = 0; k <= bl && k <= kMaxKey; ++k) {
-        if ((s = find(walk.next(k))) == nullptr) break;
+        const Key key = walk.next(k);
+        if ((s = k <= 2 ? find_short(c, k) : find(key)) == nullptr) break;
         if (k < bl)
           g.add(refs_.data() + s->start + s->a_count, s->b_count);
         else

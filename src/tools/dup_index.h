@@ -56,6 +56,12 @@ class DuplIndex {
   // processor's cache: most names looked up are no key, and this says so
   // without touching the table.
   std::vector<uint64_t> filter_;
+  // The slots of the keys of at most two characters, found by those
+  // characters instead of a hash (the prefix walks of Version and Fuzzy
+  // Match start with them): index 0 the empty key, 1 + c one character,
+  // 257 + c1 * 256 + c2 two; -1 no key.
+  std::vector<int32_t> short_;
+  const Slot* find_short(std::string_view c, size_t k) const;
 };
 
 }  // namespace yorl

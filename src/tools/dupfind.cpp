@@ -2,6 +2,7 @@
 // over the conference's area databases and its report.
 #include "tools/dupfind.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -316,6 +317,13 @@ namespace {
 // printf's "%*i" and "%-*s", for the report's hundreds of thousands of
 // lines. Each returns the new end; `end` bounds the buffer.
 char* put_int(char* p, char* end, int v, int width) {
+  if (v >= 0 && v < 1000 && width == 3 && end - p >= 3) {
+    // The common case, numbers of areas and files: three places.
+    p[0] = v >= 100 ? static_cast<char>('0' + v / 100) : ' ';
+    p[1] = v >= 10 ? static_cast<char>('0' + v / 10 % 10) : ' ';
+    p[2] = static_cast<char>('0' + v % 10);
+    return p + 3;
+  }
   char digits[12];
   int n = 0;
   unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
@@ -330,15 +338,23 @@ char* put_int(char* p, char* end, int v, int width) {
 }
 
 char* put_str(char* p, char* end, const char* s, int width) {
-  int n = 0;
-  for (; s[n] != 0 && p < end; ++n) *p++ = s[n];
-  for (; n < width && p < end; ++n) *p++ = ' ';
+  const size_t room = static_cast<size_t>(end - p);
+  const size_t n = strnlen(s, room);
+  std::memcpy(p, s, n);
+  p += n;
+  if (n < static_cast<size_t>(width)) {
+    const size_t pad = std::min(static_cast<size_t>(width) - n, room - n);
+    std::memset(p, ' ', pad);
+    p += pad;
+  }
   return p;
 }
 
-char* put_text(char* p, char* end, const char* s) {
-  while (*s != 0 && p < end) *p++ = *s++;
-  return p;
+template <size_t N>
+char* put_text(char* p, char* end, const char (&s)[N]) {
+  const size_t n = std::min(N - 1, static_cast<size_t>(end - p));
+  std::memcpy(p, s, n);
+  return p + n;
 }
 
 }  // namespace
