@@ -181,6 +181,17 @@ struct DirIndex {
   std::multimap<std::string, std::string> names;
 };
 std::map<std::string, DirIndex> g_index;
+// The folders read once for a miss, not yet indexed: their time then.
+struct DirStamp {
+  struct timespec mtime {};
+  ino_t ino = 0;
+  dev_t dev = 0;
+  bool operator==(const DirStamp& o) const {
+    return mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec && ino == o.ino &&
+           dev == o.dev && ino != 0;
+  }
+};
+std::map<std::string, DirStamp> g_missed;
 // The settling time of each file system seen (by device).
 std::map<dev_t, long long> g_settle_ns;
 // primer reads and writes the areas of a board in several threads at once.
@@ -318,11 +329,19 @@ bool find_entry(const std::string& dir, const std::string& name, std::string* ho
     // hit has gone (then the folder is read again).
     if (it->second.names.count(key) == 0) return false;
   }
-  if (ns_of(now) - ns_of(st.st_mtim) < settle_ns(dir, st.st_dev)) {
-    if (it != g_index.end()) g_index.erase(it);
+  const bool young = ns_of(now) - ns_of(st.st_mtim) < settle_ns(dir, st.st_dev);
+  if (it != g_index.end()) g_index.erase(it);
+  // The first miss in a settled folder reads it for that name alone, as in a
+  // young one: the index pays for itself only from the second (a single
+  // look-up at start-up would otherwise sort the whole folder).
+  DirStamp& seen = g_missed[dir];
+  const DirStamp now_stamp{st.st_mtim, st.st_ino, st.st_dev};
+  if (young || !(seen == now_stamp)) {
+    seen = young ? DirStamp() : now_stamp;
     return scan_for(dir, key, host_name) && exists_host(host_join(dir, *host_name));
   }
   if (g_index.size() > 32) g_index.clear();
+  if (g_missed.size() > 32) g_missed.clear();
   DirIndex& idx = g_index[dir];
   if (!scan_dir(dir, st, &idx)) {
     g_index.erase(dir);
@@ -491,6 +510,7 @@ void set_drive_map(const std::vector<Mount>& mounts) {
     g_mounts.push_back(std::move(n));
   }
   g_index.clear();
+  g_missed.clear();
   reset_cwd();
 }
 
