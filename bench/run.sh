@@ -1,5 +1,5 @@
 #!/bin/sh
-# The speed benchmark: every job of the speed table in one run, each against
+# The speed benchmark: every job of the README's speed table in one run, each against
 # the least a plain program needs for the same work, measured in the same
 # run, and each ratio printed with its target. The board: one conference of
 # 500 areas of 3000 entries (mkdemo --areas 500 --entries 3000: 1.5 million
@@ -9,28 +9,28 @@
 # (/dev/shm); runs alternate between yorl and its baseline, and each figure
 # is the median of the runs.
 #
-#   load    P1: opening the first area (its 3000 files on disk, the disk
+#   load    opening the first area (its 3000 files on disk, the disk
 #           check) and leaving it with a save; against baseline save
-#           (bench/baseline.c: one process
-#           that lists and stats the download folder, reads the database,
-#           writes it to a temporary file, fsyncs, renames, fsyncs the folder)
-#   dir     P2: the DIR file of every area (`yorl /X`, every area flagged)
+#           (bench/baseline.c: one process that lists and stats the
+#           download folder, reads the database, writes it to a temporary
+#           file, fsyncs, renames, fsyncs the folder)
+#   dir     the DIR file of every area (`yorl /X`, every area flagged)
 #           against baseline copy (one process copying the same bytes into
 #           new files, then sync)
-#   dup     P3: the duplicate finder (F9) with each method, Same Contents
+#   dup     the duplicate finder (F9) with each method, Same Contents
 #           with every digest cached, against one cat of the databases
-#   search  P4: the text search (F6) for a name in 112 areas, a word in
+#   search  the text search (F6) for a name in 112 areas, a word in
 #           every area and a text found nowhere, against grep -ci of the
 #           databases into a file
-#   term    P5: the terminal bytes of a cursor move within a page and of a
+#   term    the terminal bytes of a cursor move within a page and of a
 #           move that scrolls, in the Area Manager and the File Manager
 #           (bench/ptykeys.c: yorl on an 80 x 25 pseudo-terminal, xterm,
 #           UTF-8)
-#   start   P6: the instructions from the start to the first frame (500
+#   start   the instructions from the start to the first frame (500
 #           areas, callgrind)
 #   leave   the instructions of a run that starts and leaves with nothing
 #           to write, 500 areas against 100 (linear: at most 5)
-#   primer  P7: primer taking the board over from its DIR files on one
+#   primer  primer taking the board over from its DIR files on one
 #           core (taskset), against cat of the DIR files into a file + sync
 #
 # sh bench/run.sh [JOB...]               (every job when none is named; any
@@ -215,7 +215,7 @@ job_load() {
     r=$((r + 1))
   done
   restore "$d"
-  report "P1 load with disk check + save, $(fs_of "$d")" "$d/ours" "$d/base" 3
+  report "load with disk check + save, $(fs_of "$d")" "$d/ours" "$d/base" 3
 }
 
 job_dir() {
@@ -243,7 +243,7 @@ job_dir() {
   done
   rm -rf "$out"
   restore "$d"
-  report "P2 DIR files of 500 areas (/X), $(fs_of "$d")" "$d/ours" "$d/base" 2
+  report "DIR files of 500 areas (/X), $(fs_of "$d")" "$d/ours" "$d/base" 2
 }
 
 job_dup() {
@@ -280,7 +280,7 @@ job_dup() {
       echo $((t1 - t0)) >>"$d/base"
       r=$((r + 1))
     done
-    report "P3 duplicates, $name, $(fs_of "$d")" "$d/ours" "$d/base" 3
+    report "duplicates, $name, $(fs_of "$d")" "$d/ours" "$d/base" 3
     m=$((m + 1))
   done
   restore "$d"
@@ -309,7 +309,7 @@ job_search() {
       blaster) what="a word in every area" ;;
       *) what="a text found nowhere" ;;
     esac
-    report "P4 search, $what, $(fs_of "$d")" "$d/ours" "$d/base" 2
+    report "search, $what, $(fs_of "$d")" "$d/ours" "$d/base" 2
   done
   restore "$d"
 }
@@ -346,8 +346,8 @@ job_term() {
     [ $screen = fm ] && label="File Manager"
     move=$(awk '/^k/ && $3 == 0 { print $2 }' "$d/$screen" | median)
     scroll=$(awk '/^k/ && $3 == 1 { print $2 }' "$d/$screen" | median)
-    report_count "P5 terminal bytes, a move, $label" "$move" 150 "bytes"
-    report_count "P5 terminal bytes, a scroll, $label" "${scroll:-none}" 250 "bytes"
+    report_count "terminal bytes, a move, $label" "$move" 150 "bytes"
+    report_count "terminal bytes, a scroll, $label" "${scroll:-none}" 250 "bytes"
   done
 }
 
@@ -355,7 +355,7 @@ job_start() {
   d=$1
   make_board "$d" 500 0
   n=$(callgrind_run "$d/board" "SNAP" 99)
-  report_count "P6 start-up to the first frame, 500 areas" "$n" 3500000 "instructions"
+  report_count "start-up to the first frame, 500 areas" "$n" 3500000 "instructions"
 }
 
 job_leave() {
@@ -411,7 +411,7 @@ job_primer() {
     r=$((r + 1))
   done
   rm -rf "$p"
-  report "P7 primer on one core, $(fs_of "$d")" "$d/ours" "$d/base" 3
+  report "primer on one core, $(fs_of "$d")" "$d/ours" "$d/base" 3
 }
 
 echo "machine: $(nproc) cores, $(awk '/model name/ { sub(/.*: /, ""); print; exit }' /proc/cpuinfo)," \
