@@ -10,7 +10,10 @@
 #include "areaman/generate.h"
 #include "core/cli.h"
 #include "platform/console.h"
+#include "platform/host_log.h"
+#include "platform/process.h"
 #include "platform/startup.h"
+#include "platform/std_streams.h"
 
 namespace {
 
@@ -64,9 +67,11 @@ const char kUsage[] =
     "                reading one archive may take (default 30)\n"
     "YORL.CFG is read from and written to the current directory.\n"
     "\n"
-    "Exit status: 1 after a normal end; 2 when the set-up is missing (YORL_DIR,\n"
-    "PCBOARD.DAT, CNAMES, a YORL.CFG of another layout) or for bad usage; 99 when\n"
-    "a headless key script is used up. --generate: 0 when every file was\n"
+    "Exit status: 1 after a normal end (ESC in the Area Manager, /X); 2 when the\n"
+    "program cannot start: no terminal, one smaller than 80x25 or of a type that\n"
+    "cannot position the cursor, a missing set-up (YORL_DIR, PCBOARD.DAT, CNAMES,\n"
+    "a YORL.CFG of another layout), or bad usage; 99 when a headless key script\n"
+    "is used up. --generate: 0 when every file was\n"
     "written, 1 when something could not be, 2 for bad usage or a missing\n"
     "set-up (database, YORL.CFG, PCBOARD.DAT, CNAMES, the conference asked for).\n";
 
@@ -99,7 +104,7 @@ int read_long_options(int argc, char** argv, LongOptions* o) {
                                  "--conference needs a conference number (0 = main board)");
       o->conference_given = true;
     } else {
-      return yorl::usage_error(kProgram, std::string("unknown option ") + a);
+      return yorl::unknown_option(kProgram, a);
     }
   }
   if (o->conference_given && !o->generate)
@@ -112,15 +117,18 @@ int read_long_options(int argc, char** argv, LongOptions* o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  yorl::platform::open_standard_streams("yorl");
   LongOptions opts;
   const int settled = read_long_options(argc, argv, &opts);
-  if (settled >= 0) return settled;
+  if (settled >= 0) yorl::platform::program_exit(settled);
   yorl::platform::platform_startup(argc > 0 ? argv[0] : "yorl");
   if (opts.generate) yorl::generate_listings(opts.conference);
   std::string err;
+  // A program that cannot start its screen did not run: no terminal, one
+  // too small, or one whose type cannot take the screen's output.
   if (yorl::platform::console_open(&err) != 0) {
-    std::fprintf(stderr, "%s\n", err.c_str());
-    return 1;
+    yorl::platform::print_error_line("yorl: " + err);
+    yorl::platform::program_exit(yorl::kExitBadUsage);
   }
   yorl::yorl_main(argc, argv);
 }

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "core/version.h"
+#include "platform/cli_text.h"
 #include "platform/cp437.h"
+#include "platform/host_log.h"
 
 namespace yorl {
 
@@ -29,17 +31,22 @@ int print_usage(const ProgramText& program) {
 
 int print_version(const ProgramText& program) {
   const std::string version = platform::cp437_to_utf8(kVersionText);
-  std::printf("%s %s\n", program.name, version.c_str());
+  std::printf("%s %s\n", program.name, platform::locale_text(version).c_str());
   std::fflush(stdout);
   return 0;
 }
 
 int usage_error(const ProgramText& program, std::string_view problem) {
-  std::fprintf(stderr, "%s: %.*s\n", program.name, static_cast<int>(problem.size()),
-               problem.data());
+  platform::print_error_line(std::string(program.name) + ": " + std::string(problem));
   std::fputs(program.usage, stderr);
   std::fflush(stderr);
   return kExitBadUsage;
+}
+
+std::string quoted(std::string_view arg) { return "\"" + platform::argument_utf8(arg) + "\""; }
+
+int unknown_option(const ProgramText& program, std::string_view arg) {
+  return usage_error(program, "unknown option " + quoted(arg));
 }
 
 int standard_long_options(int argc, char** argv, const ProgramText& program) {
@@ -47,7 +54,7 @@ int standard_long_options(int argc, char** argv, const ProgramText& program) {
     if (!is_long_option(argv[i])) continue;
     if (std::strcmp(argv[i], "--help") == 0) return print_usage(program);
     if (std::strcmp(argv[i], "--version") == 0) return print_version(program);
-    return usage_error(program, std::string("unknown option ") + argv[i]);
+    return unknown_option(program, argv[i]);
   }
   return -1;
 }

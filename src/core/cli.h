@@ -1,12 +1,15 @@
 // The command-line conventions every program follows (and any new shell
 // tool should): --help prints the usage on standard output and ends with
 // status 0; --version prints "<program> <version>" in UTF-8 and ends with
-// status 0; an unknown long option prints one line naming it and then the
-// usage on standard error and ends with status 2. Neither --help nor
-// --version starts anything else. Errors go to standard error, prefixed with
-// the program's name.
+// status 0; an unknown option prints one line naming it in quotes
+// ('yorl-files: unknown option "--x"') and then the usage on standard error
+// and ends with status 2. Neither --help nor --version starts anything else.
+// Errors go to standard error, prefixed with the program's name, in the
+// locale's codeset with control characters shown as escapes
+// (platform/cli_text.h).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace yorl {
@@ -33,8 +36,13 @@ int print_usage(const ProgramText& program);
 // standard output. Returns 0.
 int print_version(const ProgramText& program);
 // Writes "<name>: <problem>" and then the usage to standard error. Returns
-// kExitBadUsage.
+// kExitBadUsage. The problem is UTF-8 text (an argument in it goes through
+// quoted()).
 int usage_error(const ProgramText& program, std::string_view problem);
+// usage_error with 'unknown option "<arg>"'.
+int unknown_option(const ProgramText& program, std::string_view arg);
+// An argument in double quotes, as UTF-8 (read in the locale's codeset).
+std::string quoted(std::string_view arg);
 
 // For programs whose only long options are --help and --version: the status
 // to end with when the command line holds a long option (the first one

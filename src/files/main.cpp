@@ -10,7 +10,9 @@
 #include "core/cli.h"
 #include "files/files_board.h"
 #include "files/files_commands.h"
+#include "platform/process.h"
 #include "platform/startup.h"
+#include "platform/std_streams.h"
 
 namespace {
 
@@ -157,7 +159,9 @@ bool is(const char* arg, const char* name) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   Options o;
   const Command* cmd = nullptr;
   bool help = false;
@@ -167,7 +171,8 @@ int main(int argc, char** argv) {
       if (cmd == nullptr) {
         for (const Command& c : kCommands)
           if (std::strcmp(a, c.name) == 0) cmd = &c;
-        if (cmd == nullptr) return yorl::usage_error(kProgram, std::string("unknown command ") + a);
+        if (cmd == nullptr)
+          return yorl::usage_error(kProgram, "unknown command " + yorl::quoted(a));
       } else {
         o.args.push_back(a);
       }
@@ -209,7 +214,7 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(a, "--all") == 0) {
       o.all = true;
     } else {
-      return yorl::usage_error(here, std::string("unknown option ") + a);
+      return yorl::unknown_option(here, a);
     }
   }
   if (help) return yorl::print_usage({"yorl-files", cmd != nullptr ? cmd->usage : kUsage});
@@ -238,11 +243,18 @@ int main(int argc, char** argv) {
     return yorl::usage_error(
         here, o.args.empty() && name != "add" ? "the AREA is missing" : "arguments are missing");
   if (o.args.size() > max_args)
-    return yorl::usage_error(here, "too many arguments (" + o.args.back() + ")");
+    return yorl::usage_error(here, "too many arguments (" + yorl::quoted(o.args.back()) + ")");
 
   yorl::platform::platform_startup(argc > 0 ? argv[0] : "yorl-files");
   const bool writes = name == "add" || name == "scan" || name == "import";
   yorl::files::open_board(writes && !o.dry_run);
   yorl::files::load_conference(o.conference);
   yorl::files::finish(cmd->run(o));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  yorl::platform::open_standard_streams("yorl-files");
+  yorl::platform::program_exit(run(argc, argv));
 }

@@ -4,6 +4,7 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "platform/charset.h"
 #include "platform/cp437.h"
 #include "platform/headless_backend.h"
+#include "platform/host_log.h"
 #include "platform/process.h"
 #include "platform/tty_backend.h"
 
@@ -205,7 +207,8 @@ int console_open(std::string* err) {
     if (keys && *keys) {
       std::ifstream in(keys, std::ios::binary);
       if (!in) {
-        std::fprintf(stderr, "YORL_KEYS: cannot read the key script %s\n", keys);
+        print_error_line(program_name() + ": YORL_KEYS=" + keys +
+                         ": the key script cannot be read: " + std::strerror(errno));
         program_exit(2);
       }
       std::ostringstream ss;
@@ -217,7 +220,8 @@ int console_open(std::string* err) {
     std::string bad;
     auto b = headless_backend_from_script(script, opt, &bad);
     if (!b) {
-      std::fprintf(stderr, "YORL_KEYS: malformed key script token: %s\n", bad.c_str());
+      print_error_line(program_name() + ": YORL_KEYS=" + std::string(keys ? keys : "") +
+                       ": the key script holds a token that is no key: " + bad);
       program_exit(2);
     }
     install(std::move(b));

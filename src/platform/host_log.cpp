@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/cli_text.h"
+
 namespace yorl::platform {
 
 void host_log_line(const char* env_name, std::string_view line) {
@@ -35,7 +37,7 @@ void set_program_name(std::string_view name) { name_of_program() = std::string(n
 const std::string& program_name() { return name_of_program(); }
 
 void print_error_line(std::string_view line) {
-  std::string out(line);
+  std::string out = locale_text(line);
   out.push_back('\n');
   std::fwrite(out.data(), 1, out.size(), stderr);
   std::fflush(stderr);
@@ -47,7 +49,7 @@ bool progress_shown = false;
 
 void print_progress(std::string_view line) {
   if (::isatty(STDERR_FILENO) != 1) return;
-  std::string out = "\r" + std::string(line.substr(0, 79)) + "\x1b[K";
+  std::string out = "\r" + locale_text(line.substr(0, 79)) + "\x1b[K";
   std::fwrite(out.data(), 1, out.size(), stderr);
   std::fflush(stderr);
   progress_shown = true;

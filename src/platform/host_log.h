@@ -16,7 +16,9 @@ namespace yorl::platform {
 void host_log_line(const char* env_name, std::string_view line);
 
 // Writes one line and a line feed to standard error (the messages of runs
-// without a terminal that a script reads besides the popup log).
+// without a terminal that a script reads besides the popup log). The line is
+// UTF-8 text; it is written in the locale's codeset with its control
+// characters as visible escapes (cli_text.h locale_text).
 void print_error_line(std::string_view line);
 
 // The name the program's own lines on standard error start with ("yorl"

@@ -27,6 +27,7 @@
 
 #include "platform/clock.h"
 #include "platform/private_dir.h"
+#include "platform/std_streams.h"
 
 extern char** environ;
 
@@ -545,7 +546,7 @@ void run_exit_handlers() {
 
 void program_exit(int code) {
   run_exit_handlers();
-  std::exit(code);
+  std::exit(standard_streams_status(code));
 }
 
 std::string program_path() {

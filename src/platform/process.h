@@ -101,7 +101,8 @@ int close_pipe(int fd, int pid);
 // the middle of them) returns at once.
 void add_exit_handler(std::function<void()> fn);
 void run_exit_handlers();
-// Runs the exit handlers and ends the program with `code`.
+// Runs the exit handlers and ends the program with `code` (1 in place of 0
+// when a write to standard output or standard error failed, std_streams.h).
 [[noreturn]] void program_exit(int code);
 
 // Absolute host path of the running program file.

@@ -1,12 +1,13 @@
 // The terminal console backend. Output is written by hand with plain
 // ECMA-48 / xterm sequences (cursor position, SGR colours, DEC private modes)
 // so that exactly the changed cells are sent; terminfo is asked only for the
-// colour count, the Backspace byte, the line-drawing set, and whether the
-// terminal has a scroll region with line insert and delete and character
-// erase in their ECMA-48 forms: a list that moves by a row is then scrolled
-// on the terminal instead of drawn again, and a run of blanks is erased
-// rather than written (where erasing fills with the background colour).
-// Glyphs go out in
+// colour count, the Backspace byte, the line-drawing set, whether the
+// terminal takes ANSI cursor addressing, and whether it has a scroll region
+// with line insert and delete and character erase in their ECMA-48 forms: a
+// list that moves by a row is then scrolled on the terminal instead of drawn
+// again, and a run of blanks is erased rather than written (where erasing
+// fills with the background colour). The strings terminfo gives for output
+// are written as its tputs expands them (terminfo_caps.h). Glyphs go out in
 // the terminal's codeset (charset.h). Input is read raw and decoded by
 // decode_key, so that every sequence of xterm, tmux/screen, PuTTY, rxvt and the
 // Linux console is handled the same way and a lone ESC is known once the ESC
@@ -164,6 +165,13 @@ class TtyBackend : public ConsoleBackend {
     linux_ = term.rfind("linux", 0) == 0;
     xterm_ = term.rfind("xterm", 0) == 0 || term.rfind("tmux", 0) == 0;
     const TermCaps caps = terminfo_caps(term, out_);
+    if (caps.known && !ansi_cursor_addressing(caps)) {
+      *err = "The terminal type \"" + term +
+             "\" (TERM) cannot position the cursor as the screen needs (terminfo has no ANSI "
+             "cursor addressing for it); set TERM to the terminal's own type, such as xterm, "
+             "linux, screen or vt100.";
+      return -1;
+    }
     if (caps.known) {
       colors_ = caps.colors >= 16 ? 16 : caps.colors >= 8 ? 8 : 0;
     } else {

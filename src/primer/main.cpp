@@ -30,6 +30,7 @@
 #include "platform/host_log.h"
 #include "platform/process.h"
 #include "platform/startup.h"
+#include "platform/std_streams.h"
 #include "primer/importer.h"
 #include "primer/pcbtest.h"
 
@@ -116,7 +117,7 @@ bool parse_args(int argc, char** argv, Options* o, std::string* err) {
       }
       o->conference = std::stoi(n);
     } else {
-      *err = "unknown option \"" + std::string(a) + "\"";
+      *err = "unknown option " + quoted(a);
       return false;
     }
   }
@@ -315,6 +316,7 @@ int run(int argc, char** argv) {
     if (std::strcmp(argv[i], "--version") == 0) return print_version(kProgram);
   }
   if (!parse_args(argc, argv, &o, &err)) return usage_error(kProgram, err);
+  pf::platform_startup(argv[0]);
   std::string root;
   if (pf::yorl_dir(&root, &err) != 0) fail(kExitUsage, err);
   while (!root.empty() && root.back() == '\\') root.pop_back();
@@ -460,7 +462,7 @@ int run(int argc, char** argv) {
 }  // namespace yorl::primer
 
 int main(int argc, char** argv) {
-  yorl::platform::platform_startup(argv[0]);
+  yorl::platform::open_standard_streams("yorl-primer");
   const int code = yorl::primer::run(argc, argv);
   std::fflush(stdout);
   yorl::platform::program_exit(code);

@@ -17,6 +17,7 @@
 #include "platform/dos_path.h"
 #include "platform/process.h"
 #include "platform/startup.h"
+#include "platform/std_streams.h"
 #include "proc/proc_conf.h"
 #include "proc/upload_queue.h"
 #include "proc/upload_run.h"
@@ -187,7 +188,7 @@ int run_queue(int argc, char** argv) {
     } else if (a == "--help" || a == "--version") {
       return standard_long_options(2, std::array<char*, 2>{argv[0], argv[i]}.data(), kProgram);
     } else {
-      return usage_error(kProgram, "unknown option with --queue: " + a);
+      return unknown_option(kProgram, a);
     }
   }
   std::string yorl_dir, err;
@@ -263,6 +264,7 @@ bool has_word(int argc, char** argv, std::string_view word) {
 }  // namespace yorl
 
 int main(int argc, char** argv) {
+  yorl::platform::open_standard_streams("yorlproc");
   // PCBoard passes a DOS path, which never starts with "--".
   if (yorl::has_word(argc, argv, "--queue")) {
     yorl::platform::platform_startup(argv[0]);
@@ -273,7 +275,7 @@ int main(int argc, char** argv) {
     yorl::finish(yorl::run_test(argc, argv));
   }
   const int settled = yorl::standard_long_options(argc, argv, yorl::kProgram);
-  if (settled >= 0) return settled;
+  if (settled >= 0) yorl::platform::program_exit(settled);
   yorl::platform::platform_startup(argv[0]);
   yorl::finish(yorl::run(argc, argv));
 }

@@ -33,11 +33,17 @@ struct Program {
   const char* file;  // in the build's bin folder
   const char* name;  // installed name, used in the texts
 };
-const Program kPrograms[] = {{"yorl", "yorl"}, {"yorlproc", "yorlproc"}, {"update", "yorl-update"}};
+const Program kPrograms[] = {{"yorl", "yorl"},
+                             {"yorlproc", "yorlproc"},
+                             {"update", "yorl-update"},
+                             {"primer", "yorl-primer"},
+                             {"yorl-files", "yorl-files"}};
 
 // --help and --version answer on standard output and start nothing (not
 // even with a malformed drive map, which every real run refuses); an
-// unknown long option gives the usage on standard error and status 2.
+// unknown long option gives one line naming it in quotes, the usage on
+// standard error and status 2. The version is written in the locale's
+// codeset: UTF-8, or ASCII in the C locale.
 TEST(CommandLine, HelpVersionAndUnknownOptionsOnEveryProgram) {
   for (const Program& p : kPrograms) {
     SCOPED_TRACE(p.file);
@@ -45,6 +51,7 @@ TEST(CommandLine, HelpVersionAndUnknownOptionsOnEveryProgram) {
     const auto before = snapshot(board);
     RunOptions o;
     o.env["YORL_DRIVES"] = "not a drive map";
+    o.env["LC_ALL"] = "C.UTF-8";
 
     o.args = {"--help"};
     RunResult help = run_program(board, p.file, o);
@@ -59,17 +66,123 @@ TEST(CommandLine, HelpVersionAndUnknownOptionsOnEveryProgram) {
     EXPECT_EQ(version.status, 0) << version.err;
     EXPECT_EQ(version.out, std::string(p.name) + " " + kVersion + "\n");
     EXPECT_EQ(version.err, "");
+    RunOptions c = o;
+    c.env["LC_ALL"] = "C";
+    EXPECT_EQ(run_program(board, p.file, c).out, std::string(p.name) + " 0.92ssa\n");
 
     o.args = {"--bogus"};
     RunResult bad = run_program(board, p.file, o);
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.out, "");
-    EXPECT_EQ(bad.err.rfind(std::string(p.name) + ": unknown option --bogus\nUsage: " + p.name, 0),
-              0u)
+    EXPECT_EQ(
+        bad.err.rfind(std::string(p.name) + ": unknown option \"--bogus\"\nUsage: " + p.name, 0),
+        0u)
+        << bad.err;
+    // An option's control characters are shown, never sent to the terminal.
+    o.args = {"--\x1b]0;owned\x07"};
+    bad = run_program(board, p.file, o);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err.rfind(std::string(p.name) + ": unknown option \"--^[]0;owned^G\"\n", 0), 0u)
         << bad.err;
 
     const auto after = snapshot(board);
     EXPECT_TRUE(before == after) << changed_files(before, after).front();
+  }
+}
+
+// ---- Writes to standard output that fail ---------------------------------------
+
+// A run whose output does not all arrive (a full disk, a closed descriptor,
+// a pipe closed while SIGPIPE is ignored) names the cause on standard error
+// and fails, whatever it did besides. The programs run on a demo board
+// through a shell that sets the output up.
+TEST(CommandLine, FailedWritesToStandardOutputFailTheRun) {
+  TempBoard board;
+  ASSERT_EQ(make_demo(board).status, 0);
+  struct Case {
+    const char* file;  // in the build's bin folder
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"yorl", "yorl", {"--help"}},
+      {"yorl", "yorl", {"--version"}},
+      {"yorl", "yorl", {"--generate", "--conference", "1"}},
+      {"yorlproc", "yorlproc", {"--help"}},
+      {"yorlproc", "yorlproc", {}},
+      {"update", "yorl-update", {"--help"}},
+      {"primer", "yorl-primer", {"--help"}},
+      {"primer", "yorl-primer", {"--dry-run"}},
+      {"yorl-files", "yorl-files", {"--help"}},
+      {"yorl-files", "yorl-files", {"list"}},
+      {"yorl-files", "yorl-files", {"export", "1"}},
+      {"yorl-files", "yorl-files", {"list", "--area", "1", "--format", "json"}},
+  };
+  struct Output {
+    const char* what;
+    const char* redirect;  // the shell's, for the program
+    const char* cause;
+  };
+  const Output outputs[] = {
+      {"a full disk", ">/dev/full", "No space left on device"},
+      {"a closed descriptor", ">&-", "Bad file descriptor"},
+  };
+  for (const Output& out : outputs) {
+    for (const Case& c : cases) {
+      std::string what = std::string(out.what) + ": " + c.name;
+      for (const std::string& a : c.args) what += " " + a;
+      SCOPED_TRACE(what);
+      RunOptions o;
+      o.cwd = board.host("YORL");
+      o.env = {{"YORL_DIR", "C:\\YORL"}, {"PCBDAT", "C:\\PCB\\PCBOARD.DAT"}};
+      o.args = {"-c", std::string("exec \"$0\" \"$@\" ") + out.redirect, program_file(c.file)};
+      o.args.insert(o.args.end(), c.args.begin(), c.args.end());
+      RunResult r = run_file(board, "/bin/sh", o);
+      EXPECT_NE(r.status, 0);
+      EXPECT_TRUE(has(
+          r.err, std::string(c.name) + ": could not write standard output: " + out.cause + "\n"))
+          << r.err;
+    }
+  }
+  // yorl-update's one line, after it updated the file.
+  ASSERT_TRUE(board.write("WORK/YORL.CFG", board.read("YORL/YORL.CFG")));
+  RunOptions o;
+  o.cwd = board.host("WORK");
+  o.args = {"-c", "exec \"$0\" >/dev/full", program_file("update")};
+  RunResult r = run_file(board, "/bin/sh", o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "yorl-update: could not write standard output: No space left on device\n");
+}
+
+// A pipe whose reader went away: with SIGPIPE as it normally is the program
+// ends by the signal, quietly, as every Unix filter does; with SIGPIPE
+// ignored the write fails, which is told and fails the run.
+TEST(CommandLine, AClosedPipeEndsTheRunBySignalOrFailsIt) {
+  TempBoard board;
+  // Far more than a pipe holds, so a write waits until the reader is gone.
+  ASSERT_EQ(make_demo(board, {"--areas", "3", "--entries", "3000"}).status, 0);
+  for (bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE as it is");
+    RunOptions o;
+    o.cwd = board.host("YORL");
+    o.env = {{"YORL_DIR", "C:\\YORL"}, {"PCBDAT", "C:\\PCB\\PCBOARD.DAT"}};
+    // The program's status comes out through descriptor 3; its reader, ":",
+    // ends at once without reading.
+    o.args = {"-c",
+              std::string(ignored ? "trap '' PIPE; " : "") +
+                  "st=$( { { \"$0\" \"$@\"; echo $? >&3; } | : ; } 3>&1 ); exit $st",
+              program_file("yorl-files"),
+              "list",
+              "--area",
+              "1"};
+    RunResult r = run_file(board, "/bin/sh", o);
+    if (ignored) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "yorl-files: could not write standard output: Broken pipe\n");
+    } else {
+      EXPECT_EQ(r.status, 128 + 13);  // SIGPIPE, as the shell reports it
+      EXPECT_EQ(r.err, "");
+    }
   }
 }
 

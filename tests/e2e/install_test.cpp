@@ -67,6 +67,7 @@ class Installed : public ::testing::Test {
     o.keys = keys;
     o.cwd = board_->host("YORL");
     o.env["PCBDAT"] = "C:\\PCB\\PCBOARD.DAT";
+    o.env["LC_ALL"] = "C.UTF-8";
     if (with_yorl_dir) o.env["YORL_DIR"] = "C:\\YORL";
     return run_file(*board_, prefix("bin/" + program), o);
   }

@@ -1,6 +1,7 @@
 // End-to-end tests of update, the configuration updater: the real binary run
 // in a temporary directory with and without a YORL.CFG.
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "support/e2e.h"
@@ -25,10 +26,12 @@ TEST(Update, StampsTheLayoutVersionAndKeepsEveryOtherByte) {
     const char* what;
     std::string before;
   };
+  std::string padded = cfg_image(2, 0) + std::string(52, '\x1a');  // a DOS transfer's padding
   const Case cases[] = {
-      {"version 2", cfg_image(2, 0)},         {"version 1", cfg_image(1, 0)},
-      {"already current", cfg_image(3, 0)},   {"high byte set", cfg_image(3, 1)},
-      {"longer file", cfg_image(2, 0, 1500)},
+      {"version 2", cfg_image(2, 0)},
+      {"version 1", cfg_image(1, 0)},
+      {"already current", cfg_image(3, 0)},
+      {"padded to 1152 bytes", padded},
   };
   for (const Case& c : cases) {
     TempBoard board;
@@ -70,6 +73,76 @@ TEST(Update, YorlAcceptsTheUpdatedFile) {
   // ESC on the Area Manager: the normal end of a run.
   r = run_program(board, "yorl", yorl);
   EXPECT_EQ(r.status, 1) << r.err;
+}
+
+// A file named YORL.CFG that is none (its size, or a layout word no release
+// wrote) is left byte for byte as it is, with status 2 and a line naming it.
+TEST(Update, RefusesAFileThatIsNoConfiguration) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"8 bytes of garbage", "\x89PNG\r\n\x1a\n", "(8 bytes; a YORL.CFG has 1100)"},
+      {"empty", "", "(0 bytes; a YORL.CFG has 1100)"},
+      {"one byte short", cfg_image(2, 0, 1099), "(1099 bytes"},
+      {"longer, not padding", cfg_image(2, 0, 1500), "(1500 bytes"},
+      {"layout 0", cfg_image(0, 0), "(layout version 0; releases wrote 1 to 3)"},
+      {"layout 4", cfg_image(4, 0), "(layout version 4;"},
+      {"high byte set", cfg_image(3, 1), "(layout version 259;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempBoard board;
+    ASSERT_TRUE(board.write("YORL.CFG", c.bytes));
+    RunResult r = run_program(board, "update", {});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("yorl-update: " + board.host("YORL.CFG") +
+                              " is no YORL configuration file " + c.why,
+                          0),
+              0u)
+        << r.err;
+    EXPECT_TRUE(has(r.err, "it was left as it is\n")) << r.err;
+    EXPECT_EQ(board.read("YORL.CFG"), c.bytes);
+  }
+}
+
+// -h and --help show the help; any other argument (an unknown option in
+// either style, a word) is bad usage: status 2, the usage, nothing written.
+TEST(Update, OptionsShowHelpOrAreRefusedWithoutWriting) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* err;  // start of standard error ("" none)
+  };
+  const Case cases[] = {
+      {{"-h"}, 0, ""},
+      {{"--help"}, 0, ""},
+      {{"-x"}, 2, "yorl-update: unknown option \"-x\"\nUsage: yorl-update\n"},
+      {{"--force"}, 2, "yorl-update: unknown option \"--force\"\nUsage: yorl-update\n"},
+      {{"/H"}, 2, "yorl-update: unknown option \"/H\"\nUsage: yorl-update\n"},
+      {{"YORL.CFG"}, 2, "yorl-update: takes no arguments (\"YORL.CFG\")\nUsage: yorl-update\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    TempBoard board;
+    ASSERT_TRUE(board.write("YORL.CFG", cfg_image(2, 0)));
+    RunOptions opt;
+    opt.args = c.args;
+    RunResult r = run_program(board, "update", opt);
+    EXPECT_EQ(r.status, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(r.out.rfind("Usage: yorl-update\n", 0), 0u) << r.out;
+      EXPECT_TRUE(has(r.out, "-h, --help")) << r.out;
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+    }
+    EXPECT_EQ(board.read("YORL.CFG"), cfg_image(2, 0));
+  }
 }
 
 TEST(Update, LowerCaseFileNameIsTheSameFile) {

@@ -195,7 +195,7 @@ TEST_F(QueueTest, UsageAndSetUpErrors) {
   const Case cases[] = {
       {{"--queue", "--retry-seconds", "soon"}, 2, "--retry-seconds needs a number"},
       {{"--queue", "--queue-file"}, 2, "--queue-file needs a file"},
-      {{"--queue", "--frobnicate"}, 2, "unknown option with --queue: --frobnicate"},
+      {{"--queue", "--frobnicate"}, 2, "unknown option \"--frobnicate\""},
       {{"--queue", "--queue-file", "/elsewhere/Q.QUE"}, 2, "lies outside every drive"},
       {{"--once"}, 2, "--once"},
   };

@@ -622,7 +622,7 @@ TEST(TtyPty, GlyphsInEachCodeset) {
        "\x82\x80\x80\x83"
        "eo"},
       {"ascii", "no-such-terminal", "\x1b(0lqqk\x1b(Beo"},
-      {"ascii", "dumb", "+--+eo"},
+      {"ascii", "sun", "+--+eo"},  // terminfo knows it: no line-drawing set
   };
   for (const Case& c : cases) {
     Pty pty(80, 25);
