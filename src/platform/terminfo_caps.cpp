@@ -4,6 +4,7 @@
 
 #include <curses.h>
 #include <term.h>
+#include <termcap.h>
 
 namespace yorl::platform {
 namespace {
@@ -18,12 +19,19 @@ int capture_char(int c) {
 }
 
 // A string through tputs (padding expanded) while the entry is current.
+// Without initscr tputs pads every delay as for a terminal without flow
+// control, at the line speed of the terminal (ospeed); a terminal whose
+// entry says xon needs no padding (flow control holds the data back), so
+// it is given line speed 0, for which tputs writes no pad character.
 std::string through_tputs(const char* s) {
   std::string out;
   if (s == nullptr || s == reinterpret_cast<char*>(-1) || *s == '\0') return out;
+  const short speed = ospeed;
+  if (tigetflag(const_cast<char*>("xon")) > 0) ospeed = 0;
   g_capture = &out;
   tputs(s, 1, capture_char);
   g_capture = nullptr;
+  ospeed = speed;
   return out;
 }
 

@@ -86,5 +86,61 @@ TEST_F(YorlOnATerminal, EscOnTheSizeNoticeLeaves) {
   EXPECT_NE(out.find("YORL -- Version", restored), std::string::npos) << out;
 }
 
+// A DEC VT220 in the C locale: the frame's lines come from the terminal's
+// line-drawing set, switched by terminfo strings that carry padding
+// markers ("$<2>"), which never reach the screen.
+TEST_F(YorlOnATerminal, Vt220InTheCLocaleGetsNoPaddingMarkers) {
+  std::vector<std::string> e = env();
+  for (std::string& v : e) {
+    if (v.rfind("TERM=", 0) == 0) v = "TERM=vt220";
+    if (v.rfind("LANG=", 0) == 0) v = "LANG=C";
+  }
+  test::PtyProgram yorl(test::program_file("yorl"), {}, e, board.host("YORL"), 80, 25);
+  ASSERT_TRUE(yorl.ok());
+  ASSERT_TRUE(yorl.wait_for("General Utilities")) << yorl.out();
+  yorl.type("\x1b");
+  EXPECT_EQ(yorl.wait_exit(), 1) << yorl.out();
+  const std::string& out = yorl.out();
+  EXPECT_EQ(out.find("$<"), std::string::npos) << out;
+  // The frame's top left corner and its title, then the line on.
+  EXPECT_NE(out.find("\x1b(0l\x1b(B[ Area Manager ]\x1b(0qqqq"), std::string::npos) << out;
+}
+
+// A yorl that cannot start its screen did not run: status 2 and one line
+// starting "yorl: " that says why; a normal end (ESC) is status 1.
+TEST_F(YorlOnATerminal, ThatCannotStartEndsWithTwo) {
+  struct Case {
+    const char* what;
+    const char* term;
+    int cols, rows;
+    const char* says;
+  } cases[] = {
+      {"too small", "xterm-256color", 70, 20,
+       "yorl: The terminal is 70 columns by 20 rows; the program needs at least 80 by 25."},
+      {"no cursor addressing", "dumb", 80, 25,
+       "yorl: The terminal type \"dumb\" (TERM) cannot position the cursor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> e = env();
+    for (std::string& v : e)
+      if (v.rfind("TERM=", 0) == 0) v = std::string("TERM=") + c.term;
+    test::PtyProgram yorl(test::program_file("yorl"), {}, e, board.host("YORL"), c.cols, c.rows);
+    ASSERT_TRUE(yorl.ok());
+    EXPECT_EQ(yorl.wait_exit(), 2) << yorl.out();
+    EXPECT_NE(yorl.out().find(c.says), std::string::npos) << yorl.out();
+  }
+  // No terminal at all: standard input and output are no terminal.
+  test::RunOptions o;
+  o.cwd = board.host("YORL");
+  o.env = {{"YORL_CONSOLE", ""}, {"YORL_DIR", "C:\\YORL"}, {"PCBDAT", "C:\\PCB\\PCBOARD.DAT"}};
+  const auto before = test::snapshot(board);
+  test::RunResult r = test::run_program(board, "yorl", o);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "yorl: The screen needs a terminal: standard input and output are not a terminal.\n");
+  EXPECT_TRUE(before == test::snapshot(board));
+}
+
 }  // namespace
 }  // namespace yorl

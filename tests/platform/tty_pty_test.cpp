@@ -26,6 +26,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/key_decode.h"
+#include "platform/terminfo_caps.h"
 #include "platform/tty_backend.h"
 #include "support/pty.h"
 #include "support/pty_program.h"
@@ -366,6 +367,70 @@ TEST(TtyPty, SmallTerminalIsRefusedWithAMessage) {
   EXPECT_EQ(b->start(&err), -1);
   EXPECT_EQ(err, "The terminal is 70 columns by 20 rows; the program needs at least 80 by 25.");
   EXPECT_EQ(pty.drain(), "");  // the screen was left alone
+}
+
+// A terminal type whose terminfo entry cannot position the cursor as the
+// backend writes it is refused before anything is sent; a type terminfo
+// does not know gets the ANSI sequences, as most terminals take them.
+TEST(TtyPty, TerminalTypesThatCannotPositionTheCursorAreRefused) {
+  struct Case {
+    const char* term;
+    bool starts;
+  } cases[] = {
+      {"dumb", false},  // no cursor addressing at all
+      {"vt52", false},  // ESC Y, not ANSI
+      {"vt220", true}, {"linux", true}, {"sun", true}, {"no-such-terminal", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    Pty pty(80, 25);
+    ASSERT_TRUE(pty.ok());
+    auto b = backend_on(pty, c.term, "ascii");
+    std::string err;
+    EXPECT_EQ(b->start(&err), c.starts ? 0 : -1) << err;
+    if (!c.starts) {
+      EXPECT_EQ(err.rfind(std::string("The terminal type \"") + c.term +
+                              "\" (TERM) cannot position the cursor",
+                          0),
+                0u)
+          << err;
+      EXPECT_EQ(pty.drain(), "");
+    }
+    b->stop();
+  }
+}
+
+// terminfo's padding markers ("$<2>" in vt220's smacs and rmacs) are
+// expanded as tputs does, never written as text: under an ASCII codeset the
+// box lines come from the line-drawing set with nothing in between.
+TEST(TtyPty, TerminfoPaddingNeverReachesTheScreen) {
+  struct Case {
+    const char* cap;
+    const char* want;
+  } cases[] = {
+      {"\x1b(0$<2>", "\x1b(0"},  // vt220's smacs: xon, so no delay is sent
+      {"\x1b(B$<4>", "\x1b(B"},  // its rmacs
+      {"a$<5*/>b", "ab"},        // proportional and mandatory forms
+      {"\x1b[?5h$<200/>\x1b[?5l", "\x1b[?5h\x1b[?5l"},
+      {"$<", "$<"},  // no marker: as it stands
+  };
+  Pty pty(80, 25);
+  ASSERT_TRUE(pty.ok());
+  for (const Case& c : cases)
+    EXPECT_EQ(padded_output("vt220", pty.slave(), c.cap), c.want) << c.cap;
+
+  auto b = backend_on(pty, "vt220", "ascii");
+  std::string err;
+  ASSERT_EQ(b->start(&err), 0) << err;
+  static Cell cells[25 * 80];
+  for (Cell& cell : cells) cell = {' ', 7};
+  const uint8_t row[] = {0xDA, 0xC4, 0xC4, 0xBF, 'A', 0xB3};
+  for (int i = 0; i < 6; ++i) cells[i] = {row[i], 7};
+  b->present(cells, 25, kModeColor80, 1, 1, kCursorNone);
+  b->stop();
+  const std::string out = pty.drain();
+  EXPECT_EQ(out.find("$<"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b(0lqqk\x1b(BA\x1b(0x\x1b(B"), std::string::npos) << out;
 }
 
 TEST(TtyPty, ModeSixtyFourFollowsTheTerminalHeight) {
