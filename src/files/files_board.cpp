@@ -8,6 +8,7 @@
 #include "areaman/area_list.h"
 #include "config/conferences.h"
 #include "core/adb_merge.h"
+#include "core/cli.h"
 #include "core/desc_lists.h"
 #include "core/fileutil.h"
 #include "core/text.h"
@@ -15,6 +16,7 @@
 #include "db/area_db.h"
 #include "db/state.h"
 #include "listing/pcb_files.h"
+#include "platform/cli_text.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_file.h"
@@ -126,7 +128,9 @@ void load_conference(int conference) {
     give_up("the area list " + area_list_file(Conference) + " could not be loaded");
 }
 
-int find_area(const std::string& which) {
+int find_area(const std::string& arg) {
+  // A name as the area list keeps it: CP437.
+  const std::string which = con::argument_cp437(arg, nullptr);
   bool digits = !which.empty() && which.size() <= 4;
   for (char c : which) digits = digits && c >= '0' && c <= '9';
   if (digits) {
@@ -139,13 +143,13 @@ int find_area(const std::string& which) {
   for (int a = 0; a < Number_Areas; ++a) {
     if (area[a] == nullptr || !equals_no_case(trim_right(area[a]->name()), which)) continue;
     if (found >= 0)
-      give_up("two areas of conference " + std::to_string(Conference) + " are named \"" + which +
-              "\" (" + std::to_string(found + 1) + " and " + std::to_string(a + 1) +
+      give_up("two areas of conference " + std::to_string(Conference) + " are named " +
+              quoted(arg) + " (" + std::to_string(found + 1) + " and " + std::to_string(a + 1) +
               "): give the number");
     found = a;
   }
   if (found < 0)
-    give_up("conference " + std::to_string(Conference) + " has no area named \"" + which + "\"");
+    give_up("conference " + std::to_string(Conference) + " has no area named " + quoted(arg));
   return found;
 }
 

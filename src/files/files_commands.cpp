@@ -1,6 +1,8 @@
 // The commands of yorl-files.
 #include "files/files_commands.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <set>
 
@@ -14,6 +16,7 @@
 #include "db/state.h"
 #include "files/files_import.h"
 #include "listing/pcb_files.h"
+#include "platform/cli_text.h"
 #include "platform/cp437.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -257,17 +260,31 @@ void resolve_add_file(int a, const std::string& arg, con::FindData* d, std::stri
           platform::cp437_to_utf8(area[a]->path(1)) + ")");
 }
 
+// The characters of --desc that CP437 lacks: said, and a failure of the
+// run unless --force accepts the stand-ins.
+void tell_lacking(const Options& o) {
+  if (o.desc_lacking.empty()) return;
+  std::string list;
+  for (const std::string& l : o.desc_lacking) list += (list.empty() ? "" : ", ") + l;
+  const std::string text = "--desc: code page 437 has no " + list + ", written as stand-ins: \"" +
+                           platform::cp437_data_utf8(o.desc.substr(0, 60)) + "\"";
+  if (o.force)
+    say("warning: " + text);
+  else
+    fail(text + " (--force takes them without this failure)");
+}
+
 }  // namespace
 
 int run_list(const Options& o) {
   const Format f =
       parse_format(o.format.empty() ? "text" : o.format, {"text", "json", "csv"}, "list");
   if (o.area.empty()) {
-    std::fputs(format_areas(f).c_str(), stdout);
+    print_output(f, format_areas(f));
     return kExitOk;
   }
   const int a = find_area(o.area);
-  std::fputs(format_entries(f, a, area_entries(a)).c_str(), stdout);
+  print_output(f, format_entries(f, a, area_entries(a)));
   return kExitOk;
 }
 
@@ -277,20 +294,30 @@ int run_export(const Options& o) {
   const int a = find_area(o.args[0]);
   const std::vector<AreaEntry> entries = area_entries(a);
   if (name == "json" || name == "csv") {
-    std::fputs(format_entries(name == "json" ? Format::kJson : Format::kCsv, a, entries).c_str(),
-               stdout);
+    const Format f = name == "json" ? Format::kJson : Format::kCsv;
+    print_output(f, format_entries(f, a, entries));
     return kExitOk;
   }
   std::vector<AdbEntry> plain;
   for (const AreaEntry& e : entries) plain.push_back(e.entry);
   const std::string bytes =
       name == "files.bbs" ? write_files_bbs(plain) : write_descript_ion(plain);
+  if (isatty(STDOUT_FILENO) == 1) {
+    // To be read on the terminal: its codeset and line ends.
+    std::string text;
+    for (size_t k = 0; k < bytes.size(); ++k)
+      if (!(bytes[k] == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n')) text += bytes[k];
+    print_output(Format::kText, platform::cp437_data_utf8(text));
+    return kExitOk;
+  }
+  // For another package or a DOS tool: the file's own bytes.
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   return kExitOk;
 }
 
 int run_add(const Options& o) {
   const int a = find_area(o.args[0]);
+  tell_lacking(o);
   // Every file is checked before anything is written.
   struct Found {
     std::string arg, dos;
@@ -348,7 +375,9 @@ int run_scan(const Options& o) {
             " has no DOS name (8.3 letters), so it cannot be listed");
     }
     if (o.dry_run) {
-      for (const PendingEntry& e : entries) std::fputs(entry_text(e.entry).c_str(), stdout);
+      std::string text;
+      for (const PendingEntry& e : entries) text += entry_text(e.entry);
+      print_output(Format::kText, text);
       continue;
     }
     submit(a, std::move(entries), o);

@@ -14,8 +14,11 @@ struct Options {
   int conference = 0;
   std::string area;    // list --area
   std::string format;  // --format as given ("" = the command's default)
-  std::string desc;    // add --desc
+  std::string desc;    // add --desc, as CP437
   bool desc_given = false;
+  // The characters of --desc that CP437 lacks (stored as stand-ins).
+  std::vector<std::string> desc_lacking;
+  bool force = false;             // stand-ins for such characters are accepted
   bool diz = false;               // descriptions from FILE_ID.DIZ / DESC.SDI
   bool replace = false;           // entries replace listed ones of the same name
   bool write_dir = false;         // merge and write the DIR file at once

@@ -1,6 +1,8 @@
 // Text, JSON and CSV output of yorl-files.
 #include "files/files_output.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -13,6 +15,7 @@
 #include "core/text.h"
 #include "db/area_db.h"
 #include "db/state.h"
+#include "platform/cli_text.h"
 #include "platform/cp437.h"
 
 namespace yorl::files {
@@ -21,22 +24,10 @@ namespace {
 
 using nlohmann::ordered_json;
 
-std::string utf8(std::string_view cp437) { return platform::cp437_to_utf8(cp437); }
-
-// Text of several lines: each line converted, the line feeds kept (the
-// converter shows control codes as their glyphs).
-std::string utf8_lines(std::string_view cp437) {
-  std::string out;
-  size_t pos = 0;
-  for (;;) {
-    const size_t lf = cp437.find('\n', pos);
-    out += utf8(cp437.substr(pos, lf == std::string_view::npos ? lf : lf - pos));
-    if (lf == std::string_view::npos) break;
-    out += '\n';
-    pos = lf + 1;
-  }
-  return out;
-}
+// The database's CP437 text as UTF-8, a control byte (a tab) kept as
+// itself: JSON writes it as an escape (\t), CSV as it is, and the text
+// listing as a visible escape when it is printed (locale_text).
+std::string utf8(std::string_view cp437) { return platform::cp437_data_utf8(cp437); }
 
 std::string sort_key_name(int key) {
   return key >= 0 && key < 6 ? trim_right(Sort_Options[key]) : std::to_string(key);
@@ -114,6 +105,17 @@ ordered_json entry_json(const AreaEntry& ae) {
 }
 
 }  // namespace
+
+void print_output(Format f, const std::string& utf8) {
+  std::string out;
+  if (f == Format::kText)
+    out = platform::locale_text(utf8, true);
+  else if (f == Format::kCsv && isatty(STDOUT_FILENO) == 1)
+    out = platform::visible_controls(utf8, true);
+  else
+    out = utf8;
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
 
 std::string iso_date(uint16_t packed) {
   if (packed == 0) return {};
@@ -202,9 +204,10 @@ std::string format_entries(Format f, int a, const std::vector<AreaEntry>& entrie
       const AdbEntry& e = ae.entry;
       if (e.type == kAdbHeader)
         out += csv_row({type_name(e.type), utf8(e.name), utf8(e.ext), std::to_string(e.size),
-                        iso_date(e.date), utf8_lines(e.text), ae.pending ? "1" : "0"});
+                        iso_date(e.date), utf8(e.text), ae.pending ? "true" : "false"});
       else
-        out += csv_row({type_name(e.type), "", "", "", "", utf8(e.text), ae.pending ? "1" : "0"});
+        out += csv_row(
+            {type_name(e.type), "", "", "", "", utf8(e.text), ae.pending ? "true" : "false"});
     }
     return out;
   }

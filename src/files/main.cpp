@@ -10,6 +10,7 @@
 #include "core/cli.h"
 #include "files/files_board.h"
 #include "files/files_commands.h"
+#include "platform/cli_text.h"
 #include "platform/process.h"
 #include "platform/startup.h"
 #include "platform/std_streams.h"
@@ -201,7 +202,8 @@ int run(int argc, char** argv) {
     } else if (is(a, "--desc")) {
       const char* v = value_of(argc, argv, &i, 6);
       if (v == nullptr) return yorl::usage_error(here, "--desc needs the description");
-      o.desc = v;
+      // Read in the locale's codeset and kept as CP437, as the database does.
+      o.desc = yorl::platform::argument_cp437(v, &o.desc_lacking);
       o.desc_given = true;
     } else if (std::strcmp(a, "--diz") == 0) {
       o.diz = true;
@@ -213,6 +215,8 @@ int run(int argc, char** argv) {
       o.dry_run = true;
     } else if (std::strcmp(a, "--all") == 0) {
       o.all = true;
+    } else if (std::strcmp(a, "--force") == 0) {
+      o.force = true;
     } else {
       return yorl::unknown_option(here, a);
     }
@@ -234,7 +238,8 @@ int run(int argc, char** argv) {
       only(o.desc_given, "--desc", {"add"}) || only(o.diz, "--diz", {"add", "scan"}) ||
       only(o.replace, "--replace", {"add", "import"}) ||
       only(o.write_dir, "--write-dir", {"add", "scan", "import"}) ||
-      only(o.dry_run, "--dry-run", {"scan"}) || only(o.all, "--all", {"scan"}))
+      only(o.dry_run, "--dry-run", {"scan"}) || only(o.all, "--all", {"scan"}) ||
+      only(o.force, "--force", {"add"}))
     return yorl::kExitBadUsage;
   if (o.desc_given && o.diz) return yorl::usage_error(here, "give --desc or --diz, not both");
   size_t min_args = cmd->min_args, max_args = cmd->max_args;

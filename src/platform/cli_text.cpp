@@ -259,11 +259,16 @@ std::string argument_cp437(std::string_view arg, std::vector<std::string>* lacki
       if (l == what) return;
     lacking->push_back(what);
   };
+  auto named = [](std::string shown, char32_t cp) {
+    char code[16];
+    std::snprintf(code, sizeof code, " (U+%04X)", static_cast<unsigned>(cp));
+    return shown + code;
+  };
   for (long v : code_points(arg)) {
     if (v < 0) {
       std::string shown;
       append_byte_escape(static_cast<unsigned char>(-1 - v), &shown);
-      lack(shown);
+      lack(shown + " (no character)");
       out += '?';
       continue;
     }
@@ -275,7 +280,7 @@ std::string argument_cp437(std::string_view arg, std::vector<std::string>* lacki
     if (is_control(cp)) {
       std::string shown;
       append_escape(cp, &shown);
-      lack(shown);
+      lack(named(shown, cp));
       out += '?';
       continue;
     }
@@ -288,7 +293,7 @@ std::string argument_cp437(std::string_view arg, std::vector<std::string>* lacki
     }
     std::string shown;
     append_utf8(cp, &shown);
-    lack(shown);
+    lack(named(shown, cp));
     out += ascii_stand_in(cp);
   }
   return out;

@@ -45,8 +45,10 @@ std::string argument_utf8(std::string_view arg);
 // codeset (the C locale) bytes from 0x80 are read as UTF-8 where they form
 // UTF-8 characters, as the screen reads typed keys. A character that CP437
 // lacks, a control character other than tab and line feed, and a byte that
-// is no character becomes its stand-in (ascii_stand_in) and is appended to
-// *lacking (as UTF-8, once each) when lacking is given.
+// is no character becomes its stand-in (ascii_stand_in, '?' for the
+// controls) and is appended to *lacking, once each, when lacking is given:
+// as UTF-8 with its code ("€ (U+20AC)", "^[ (U+001B)"), a byte as "\xE9 (no
+// character)".
 std::string argument_cp437(std::string_view arg, std::vector<std::string>* lacking);
 
 // The ASCII stand-in of a character: the letter without its accent ("ss"

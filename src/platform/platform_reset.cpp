@@ -2,6 +2,7 @@
 #include "platform/platform_reset.h"
 
 #include "platform/archive_member.h"
+#include "platform/cli_text.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
@@ -33,6 +34,7 @@ void reset_platform_layer() {
   ems_configure(0);
   set_drive_map({Mount{'C', "/"}});
   set_archive_library({});
+  set_cli_codeset("");
 }
 
 }  // namespace yorl::platform

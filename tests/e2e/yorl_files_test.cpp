@@ -169,9 +169,10 @@ TEST_F(FilesOnDemo, AddWithAndWithoutDizThenYorlTakesThemIn) {
   EXPECT_EQ(r.out, board.host(kPending) + "\n");
   EXPECT_EQ(
       files({"add", "General Utilities", board.host(std::string(kUtil) + "PLAIN.ZIP")}).status, 0);
-  // A long description with a CP437 letter, wrapped at 45 columns.
+  // A long description with an accented letter (UTF-8, read as UTF-8 in the
+  // C locale too), wrapped at 45 columns.
   r = files({"add", "1", "C:\\PCB\\DL\\UTIL\\GIVEN.ZIP", "--desc",
-             "Caf\x82 tools: a description much longer than one database line can hold"});
+             "Caf\xC3\xA9 tools: a description much longer than one database line can hold"});
   EXPECT_EQ(r.status, 0) << r.err;
 
   auto listed = files_of(1);
@@ -221,6 +222,126 @@ TEST_F(FilesOnDemo, AddWithAndWithoutDizThenYorlTakesThemIn) {
   ASSERT_NE(diznew, std::string::npos) << dir;
   EXPECT_TRUE(diznew < given && given < plain && plain < undel) << dir;
   EXPECT_TRUE(has(dir, "UNDEL30.ZIP       404  01-20-96  Replaced\r\n")) << dir;
+}
+
+// --desc is read in the locale's codeset and kept as CP437: the bytes the
+// area's files get (FILES.BBS export, which is CP437), the text JSON gives
+// back (UTF-8 in every locale), and the status: a character CP437 lacks
+// gets a stand-in, a warning, and status 1 unless --force.
+TEST_F(FilesOnDemo, DescriptionsInTheLocalesCodeset) {
+  std::string why;
+  const std::string locpath = test::latin1_locale_path(&why);
+  ASSERT_FALSE(locpath.empty()) << why;
+  struct Case {
+    const char* lang;
+    std::string desc;                // as typed in that locale
+    std::vector<std::string> extra;  // options
+    std::string stored;              // CP437
+    std::string json;                // UTF-8
+    int status;
+    std::string err;  // a part of standard error ("" none)
+  };
+  const Case cases[] = {
+      {"C.UTF-8",
+       "Caf\u00e9 \"na\u00efve\" \u2591\u2592\u2593",
+       {},
+       "Caf\x82 \"na\x8bve\" \xb0\xb1\xb2",
+       "Caf\u00e9 \"na\u00efve\" \u2591\u2592\u2593",
+       0,
+       ""},
+      {"en_US.ISO-8859-1",
+       "Caf\xe9 \"na\xefve\"",
+       {},
+       "Caf\x82 \"na\x8bve\"",
+       "Caf\u00e9 \"na\u00efve\"",
+       0,
+       ""},
+      {"C", "Caf\xc3\xa9", {}, "Caf\x82", "Caf\u00e9", 0, ""},
+      {"C.UTF-8",
+       "5 \u20ac",
+       {},
+       "5 EUR",
+       "5 EUR",
+       1,
+       "yorl-files: --desc: code page 437 has no \u20ac (U+20AC), written as stand-ins: \"5 "
+       "EUR\" (--force"},
+      {"C.UTF-8",
+       "5 \u20ac",
+       {"--force"},
+       "5 EUR",
+       "5 EUR",
+       0,
+       "yorl-files: warning: --desc: code page 437 has no \u20ac (U+20AC)"},
+      {"en_US.ISO-8859-1", "\xa4 5", {}, "? 5", "? 5", 1, "no \xa4 (U+00A4)"},
+      {"C", "Caf\xe9", {}, "Caf?", "Caf?", 1, "no \\xE9 (no character)"},
+      {"C.UTF-8", "tab\there", {}, "tab\there", "tab\there", 0, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "D" + std::to_string(++n) + ".ZIP";
+    SCOPED_TRACE(std::string(c.lang) + " " + name);
+    copy(std::string(kUtil) + "UNDEL30.ZIP", std::string(kUtil) + name);
+    RunOptions o;
+    o.args = {"add", "1", name, "--desc", c.desc};
+    o.args.insert(o.args.end(), c.extra.begin(), c.extra.end());
+    o.cwd = board.host("YORL");
+    o.env = env();
+    o.env["LANG"] = c.lang;
+    o.env["LOCPATH"] = locpath;
+    RunResult r = test::run_program(board, "yorl-files", o);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_TRUE(has(r.err, c.err)) << r.err;
+    }
+    EXPECT_EQ(files_of(1)[name], std::vector<std::string>{c.json});
+    const RunResult e = files({"export", "1"});
+    const size_t at = e.out.find(name + " ");
+    ASSERT_NE(at, std::string::npos) << e.out;
+    const std::string line = e.out.substr(at, e.out.find("\r\n", at) - at);
+    EXPECT_TRUE(line.ends_with(" " + c.stored)) << line;
+  }
+  // The text listing follows the locale; JSON stays UTF-8 and writes the
+  // tab as \t; CSV keeps the tab as it is.
+  const std::string dos_text = "D1.ZIP          404";
+  RunOptions o;
+  o.args = {"list", "--area", "1"};
+  o.cwd = board.host("YORL");
+  o.env = env();
+  o.env["LOCPATH"] = locpath;
+  for (const auto& [lang, want] : std::vector<std::pair<std::string, std::string>>{
+           {"C.UTF-8", "Caf\u00e9 \"na\u00efve\" \u2591\u2592\u2593"},
+           {"en_US.ISO-8859-1", "Caf\xe9 \"na\xefve\" ###"},
+           {"C", "Cafe \"naive\" ###"}}) {
+    o.env["LANG"] = lang;
+    RunResult l = test::run_program(board, "yorl-files", o);
+    EXPECT_TRUE(has(l.out, "  " + want + "\n")) << lang << ": " << l.out;
+    EXPECT_TRUE(has(l.out, "  tab\there\n")) << lang << ": " << l.out;
+  }
+  RunResult j = files({"list", "--area", "1", "--format", "json"});
+  EXPECT_TRUE(has(j.out, "\"tab\\there\"")) << j.out;
+  RunResult csv = files({"list", "--area", "1", "--format", "csv"});
+  EXPECT_TRUE(has(csv.out, ",tab\there,true\n")) << csv.out;
+}
+
+// A description holding control bytes (from a DIR file) is listed with them
+// shown as escapes, never sent to the terminal raw; JSON escapes them as
+// JSON does.
+TEST_F(FilesOnDemo, ControlBytesOfDescriptionsAreShownAsEscapes) {
+  ASSERT_TRUE(board.write(std::string(kUtil) + "ESC.ZIP", "data"));
+  ASSERT_TRUE(
+      board.write("OUT/DIR", "ESC.ZIP             4  01-03-27  Title\x1b]0;owned\x07 here\r\n"));
+  ASSERT_EQ(files({"import", "1", board.host("OUT/DIR"), "--format", "pcboard-dir"}).status, 0);
+  RunResult t = files({"list", "--area", "1"});
+  EXPECT_TRUE(has(t.out, "  Title^[]0;owned^G here\n")) << t.out;
+  EXPECT_FALSE(has(t.out, "\x1b")) << t.out;
+  RunResult j = files({"list", "--area", "1", "--format", "json"});
+  EXPECT_TRUE(has(j.out, "\"Title\\u001b]0;owned\\u0007 here\"")) << j.out;
+  // A message naming an argument shows its control characters too.
+  RunResult bad = files({"list", "--area", "\x1b[2J"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_TRUE(has(bad.err, "has no area named \"^[[2J\"")) << bad.err;
 }
 
 // scan: every unlisted file of the paths, --dry-run writing nothing, DIZ
@@ -433,7 +554,7 @@ TEST_F(FilesOnDemo, ImportExportRoundTrips) {
   EXPECT_EQ(c.out.rfind("type,name,ext,size,date,description,pending\n", 0), 0u) << c.out;
   EXPECT_TRUE(has(c.out,
                   "file,UNDEL30,ZIP,404,1996-01-20,\"UNDEL 3.0 - brings back deleted "
-                  "files\nwhile their clusters are still free.\",0\n"))
+                  "files\nwhile their clusters are still free.\",false\n"))
       << c.out;
 }
 

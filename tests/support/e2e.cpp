@@ -125,6 +125,29 @@ std::string tool_file(const std::string& tool) {
   return std::string(YORL_BIN_DIR) + "/../tools/" + tool;
 }
 
+std::string latin1_locale_path(std::string* why) {
+  static const std::string dir = [] {
+    char tmpl[] = "/tmp/yorl-locale-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) return std::string();
+    const std::string d = tmpl;
+    const std::string cmd =
+        "localedef -i en_US -f ISO-8859-1 '" + d + "/en_US.ISO-8859-1' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) {
+      std::filesystem::remove_all(d);
+      return std::string();
+    }
+    // Removed when the test program ends.
+    static const std::string kept = d;
+    std::atexit([] { std::filesystem::remove_all(kept); });
+    return d;
+  }();
+  if (dir.empty())
+    *why =
+        "localedef could not make en_US.ISO-8859-1 (the Debian package locales, which "
+        "scripts/deps.sh test installs, provides it)";
+  return dir;
+}
+
 RunResult make_demo(const TempBoard& board, const std::vector<std::string>& args) {
   RunOptions opt;
   opt.args = args;

@@ -80,6 +80,12 @@ pid_t spawn_file(const std::string& path, const std::vector<std::string>& args,
 // directory.
 std::string tool_file(const std::string& tool);
 
+// A folder holding an ISO-8859-1 locale, en_US.ISO-8859-1, made with
+// localedef once per test program (the machine need not have one): give it
+// as LOCPATH with LANG=en_US.ISO-8859-1. Empty, with *why set, when
+// localedef could not make it (the Debian package locales provides it).
+std::string latin1_locale_path(std::string* why);
+
 // Writes the demo board into the board's root with the mkdemo tool (extra
 // arguments, e.g. "--areas", "500", go before the directory). Returns the
 // tool's run.
