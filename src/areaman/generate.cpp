@@ -76,6 +76,7 @@ void fail(const std::string& text) {
 // that the safety net left alone (changed outside YORL) is a failure too;
 // the safety net names it on standard error itself, just before its popup.
 void watch_the_run() {
+  set_conference_messages_on_stderr(true);
   clear_pcb_files_left_alone();
   set_popup_observer([](uint8_t border, const std::string& text) {
     report().last_popup = text;

@@ -14,9 +14,11 @@
 #include "core/confinfo.h"
 #include "core/fileutil.h"
 #include "db/state.h"
+#include "platform/cli_text.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/heap.h"
+#include "platform/host_log.h"
 #include "platform/startup.h"
 #include "ui/chooser.h"
 #include "ui/keys.h"
@@ -34,7 +36,14 @@ namespace {
 
 constexpr int kRetryWaitMs = 3000;
 
-void show(ConfReadEvent ev, int) {
+bool g_messages_on_stderr = false;
+
+void show(ConfReadEvent ev, int attempt, std::string_view path) {
+  if (g_messages_on_stderr) {
+    platform::print_error_line(platform::program_name() + ": " +
+                               platform::cp437_data_utf8(conf_read_line(ev, attempt, path)));
+    return;
+  }
   error(kConfReadMessages[ev].popup, kConfReadMessages[ev].popup_ms);
 }
 
@@ -64,6 +73,8 @@ std::vector<uint8_t> read_confinfo() {
 }
 
 }  // namespace
+
+void set_conference_messages_on_stderr(bool on) { g_messages_on_stderr = on; }
 
 int16_t readconf() {
   PcbNames names;

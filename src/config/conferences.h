@@ -21,6 +21,10 @@ extern char BBS_Name[31];
 // attempts or CNAMES missing; -3 CNAMES unreadable in six attempts; -10
 // (kConfNoMemory) out of memory.
 int16_t readconf();
+// For the programs without a screen (yorl-files, yorl --generate): readconf
+// prints its failures on standard error ("<program>: " and conf_read_line)
+// instead of showing popups. Off at the start (and after the layer reset).
+void set_conference_messages_on_stderr(bool on);
 // Writes CONFINFO.DAT and releases the conference records. Returns 0.
 int16_t freeconf();
 // The conference chooser: the chosen conference number, or -1.

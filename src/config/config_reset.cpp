@@ -20,6 +20,7 @@ void reset_config_layer() {
   DizPath[0] = '\0';
   SysOp[0] = BBS_Name[0] = '\0';
   set_refresh_screen_hook({});
+  set_conference_messages_on_stderr(false);
 }
 
 }  // namespace yorl

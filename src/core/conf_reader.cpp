@@ -8,6 +8,8 @@
 #include "core/confinfo.h"
 #include "core/fileutil.h"
 #include "platform/clock.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
 #include "platform/heap.h"
 #include "platform/startup.h"
 
@@ -28,13 +30,13 @@ int16_t read_conferences(const ConfReporter& reporter, std::span<const uint8_t> 
                          conflist* (&table)[kMaxConfs], int16_t* count, PcbNames* names) {
   const char* pcbdat = platform::dos_getenv("PCBDAT");
   if (pcbdat == nullptr || *pcbdat == '\0' || !fexist(pcbdat)) {
-    reporter.tell(kConfPcbDatMissing, 0);
+    reporter.tell(kConfPcbDatMissing, 0, pcbdat != nullptr ? pcbdat : "");
     return kConfNoPcbDat;
   }
   PcbDat dat;
   for (int attempt = 0;; ++attempt) {
     if (read_pcboard_dat(pcbdat, &dat) == 0) break;
-    reporter.tell(kConfPcbDatOpenFail, attempt);
+    reporter.tell(kConfPcbDatOpenFail, attempt, pcbdat);
     platform::pause_ms(reporter.retry_wait_ms);
     if (attempt + 1 >= kPcbDatOpenAttempts) return kConfSetupFailed;
   }
@@ -44,13 +46,13 @@ int16_t read_conferences(const ConfReporter& reporter, std::span<const uint8_t> 
     names->bbs_name = dat.bbs_name.substr(0, kBbsNameWidth);
   }
   if (dat.cnames_path.empty() || !fexist(dat.cnames_path.c_str())) {
-    reporter.tell(kConfCnamesMissing, 0);
+    reporter.tell(kConfCnamesMissing, 0, dat.cnames_path);
     return kConfSetupFailed;
   }
   std::vector<conflist> confs;
   for (int attempt = 0;; ++attempt) {
     if (read_cnames(dat.cnames_path, &confs) >= 0) break;
-    reporter.tell(kConfCnamesOpenFail, attempt);
+    reporter.tell(kConfCnamesOpenFail, attempt, dat.cnames_path);
     platform::pause_ms(reporter.retry_wait_ms);
     if (attempt + 1 >= kCnamesOpenAttempts) return kConfCnamesFailed;
   }
@@ -60,7 +62,7 @@ int16_t read_conferences(const ConfReporter& reporter, std::span<const uint8_t> 
   for (size_t i = 0; i < confs.size(); ++i) {
     void* block = platform::far_malloc(sizeof(conflist));
     if (block == nullptr) {
-      reporter.tell(kConfAllocFail, 0);
+      reporter.tell(kConfAllocFail, 0, dat.cnames_path);
       return kConfNoMemory;
     }
     table[i] = new (block) conflist(std::move(confs[i]));
@@ -68,6 +70,48 @@ int16_t read_conferences(const ConfReporter& reporter, std::span<const uint8_t> 
   }
   *count = static_cast<int16_t>(confs.size());
   return kConfReadOk;
+}
+
+namespace {
+
+// The host file a DOS path of the set-up leads to, for a message.
+std::string host_note(std::string_view dos) {
+  std::string host;
+  if (platform::dos_to_host(dos, &host) == platform::kPathOk) return "host path " + host;
+  return "a drive YORL_DRIVES does not map";
+}
+
+}  // namespace
+
+std::string conf_read_line(ConfReadEvent event, int attempt, std::string_view path) {
+  const std::string p(path);
+  const std::string example =
+      "a DOS path such as PCBDAT='C:\\PCB\\PCBOARD.DAT', or its host path inside a drive of "
+      "YORL_DRIVES, in the program's environment (the shell, the crontab, the systemd unit)";
+  const std::string cause = platform::last_file_failure_text();
+  switch (event) {
+    case kConfPcbDatMissing:
+      if (p.empty()) return "PCBDAT is not set: set it to PCBoard's PCBOARD.DAT, " + example;
+      return "PCBoard's PCBOARD.DAT was not found: PCBDAT is \"" + p + "\" (" + host_note(p) +
+             "); set PCBDAT to the file, " + example;
+    case kConfPcbDatOpenFail:
+      return "cannot open PCBOARD.DAT (PCBDAT is \"" + p + "\", " + host_note(p) + ")" +
+             (cause.empty() ? "" : ": " + cause) + "; attempt " + std::to_string(attempt + 1) +
+             " of " + std::to_string(kPcbDatOpenAttempts);
+    case kConfCnamesMissing:
+      return "the CNAMES file that PCBOARD.DAT names on its line 31, \"" + p + "\" (" +
+             host_note(p) +
+             "), was not found: correct that line with PCBoard's set-up program, or "
+             "YORL_DRIVES so that the path leads to the file";
+    case kConfCnamesOpenFail:
+      return "cannot open CNAMES (\"" + p + "\", " + host_note(p) + ")" +
+             (cause.empty() ? "" : ": " + cause) + "; attempt " + std::to_string(attempt + 1) +
+             " of " + std::to_string(kCnamesOpenAttempts);
+    case kConfAllocFail:
+    case kConfEventCount:
+      break;
+  }
+  return "no memory for PCBoard's conferences (YORL_HEAP_KB, when set, limits it)";
 }
 
 void release_conferences(conflist* (&table)[kMaxConfs], int16_t* count) {

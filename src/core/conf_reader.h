@@ -10,15 +10,18 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/pcboard_dat.h"
 
 namespace yorl {
 
 struct ConfReporter {
-  // Tells the sysop about one event (its texts are kConfReadMessages);
-  // `attempt` counts the failed opens from 0.
-  void (*tell)(ConfReadEvent event, int attempt);
+  // Tells the sysop about one event (its texts are kConfReadMessages, or on
+  // the command line conf_read_line); `attempt` counts the failed opens
+  // from 0; `path` is the file concerned as the set-up names it: PCBDAT's
+  // value (empty when it is unset) or the CNAMES path of PCBOARD.DAT.
+  void (*tell)(ConfReadEvent event, int attempt, std::string_view path);
   // Milliseconds waited after each failed open.
   int retry_wait_ms;
 };
@@ -46,6 +49,11 @@ inline constexpr int16_t kConfNoMemory = -10;     // no memory for a conference 
 // stay and *count keeps its old value.
 int16_t read_conferences(const ConfReporter& reporter, std::span<const uint8_t> confinfo,
                          conflist* (&table)[kMaxConfs], int16_t* count, PcbNames* names);
+
+// What a program without a screen prints for an event (one line, without
+// the program's name): the file or variable with its value, its host path,
+// the cause, and what to set on Linux.
+std::string conf_read_line(ConfReadEvent event, int attempt, std::string_view path);
 
 // Releases every record of the table (those of a failed read too); *count = 0.
 void release_conferences(conflist* (&table)[kMaxConfs], int16_t* count);

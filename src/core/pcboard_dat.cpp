@@ -12,17 +12,11 @@ const ConfReadMessage kConfReadMessages[kConfEventCount] = {
     {"File not found,,YORL couldn't find the PCBOARD.DAT file.,Please set the PCBDAT "
      "environmental,variable in your AUTOEXEC.BAT file.,  (Example:  "
      "PCBDAT=C:\\PCB\\PCBOARD.DAT,",
-     5000,
-     "\nYORL couldn't find the PCBOARD.DAT file.\n\nPlease set the PCBDAT environmental\n"
-     "variable in your AUTOEXEC.BAT file.\n(Example:  PCBDAT=C:\\PCB\\PCBOARD.DAT\n"},
-    {"File Open Error,,,Couldn't open PCBOARD.DAT,Retrying Operation.....,", 2000,
-     "PRIMER couldn't open PCBOARD.DAT -- Retrying operation: %i\n"},
-    {"File not found,,YORL couldn't find the CNAMES file.,Please check your PCBoard setup,", 3000,
-     "YORL couldn't find the CNAMES file.\nPlease check your PCBoard setup.\n"},
-    {"File Open Error,,Couldn't read CNAMES file,Retrying operation...,", 2000,
-     "PRIMER couldn't open CNAMES -- Retrying operation: %i\n"},
-    {"Memory Allocation Error,,Couldn't allocate Conference space,", 4000,
-     "PRIMER couldn't allocate Conference space\n"},
+     5000},
+    {"File Open Error,,,Couldn't open PCBOARD.DAT,Retrying Operation.....,", 2000},
+    {"File not found,,YORL couldn't find the CNAMES file.,Please check your PCBoard setup,", 3000},
+    {"File Open Error,,Couldn't read CNAMES file,Retrying operation...,", 2000},
+    {"Memory Allocation Error,,Couldn't allocate Conference space,", 4000},
 };
 
 namespace {

@@ -116,11 +116,11 @@ enum ConfReadEvent {
   kConfEventCount
 };
 
+// What yorl's screen shows; the programs without one print
+// conf_read_line (core/conf_reader.h), which names the files on Linux.
 struct ConfReadMessage {
   const char* popup;  // YORL: message string for `error`
   int popup_ms;       // its time-out
-  const char* print;  // YORLPROC: text for standard output; "%i" (when
-                      // present) takes the attempt number counted from 0
 };
 extern const ConfReadMessage kConfReadMessages[kConfEventCount];
 

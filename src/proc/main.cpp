@@ -13,8 +13,10 @@
 
 #include "core/cli.h"
 #include "core/text.h"
+#include "platform/cli_text.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/host_log.h"
 #include "platform/process.h"
 #include "platform/startup.h"
 #include "platform/std_streams.h"
@@ -47,7 +49,7 @@ const char* const kUsage[] = {
 
 const char kHelp[] =
     "Usage: yorlproc FILENAME UPLOAD\n"
-    "       yorlproc --queue [--queue-file PATH] [--once] [--retry-seconds N]\n"
+    "       yorlproc --queue [--queue-file PATH] [--once [--verbose]] [--retry-seconds N]\n"
     "       yorlproc --test FILE [DESCFILE] [--allow-encrypted] [--no-dupes]\n"
     "                [--scan-errors-pass] [--keep-description]\n"
     "YORL's upload processor: finds the entry of the uploaded file FILENAME in\n"
@@ -69,7 +71,9 @@ const char kHelp[] =
     "               one line per upload on standard output (date, time, name,\n"
     "               result), errors on standard error\n"
     "  --queue-file PATH  the queue file (a DOS path, or a host path in a drive)\n"
-    "  --once       process what is queued and exit (for cron)\n"
+    "  --once       process what is queued and exit (for cron); prints nothing\n"
+    "               when nothing is queued\n"
+    "  --verbose    with --once: also the line that says the run started\n"
     "  --retry-seconds N  how long a name not yet in an upload DIR file is tried\n"
     "               again before it fails and goes to UPLOADS.BAD (default 300)\n"
     "\n"
@@ -134,12 +138,14 @@ int run(int argc, char** argv) {
   std::string yorl_dir, err;
   if (platform::yorl_dir(&yorl_dir, &err) != 0) {
     // A set-up the program cannot work without, like a bad YORL_DRIVES.
-    std::fprintf(stderr, "yorlproc: %s\n", err.c_str());
+    platform::print_error_line("yorlproc: " + err);
     return kExitBadUsage;
   }
   proc_readconf();  // when nothing could be read, nothing is found
   const UploadReport rep = process_upload(yorl_dir, argv[1]);
-  std::fputs(rep.printed.c_str(), stdout);
+  // The name comes from the command line: its control bytes are shown.
+  const std::string printed = platform::locale_text(platform::argument_utf8(rep.printed), true);
+  std::fputs(printed.c_str(), stdout);
   switch (rep.outcome) {
     case UploadOutcome::kAppended:
     case UploadOutcome::kAlreadyPending:
@@ -175,6 +181,8 @@ int run_queue(int argc, char** argv) {
     if (a == "--queue") {
     } else if (a == "--once") {
       opt.once = true;
+    } else if (a == "--verbose") {
+      opt.verbose = true;
     } else if (a == "--queue-file" || a.rfind("--queue-file=", 0) == 0) {
       if (!value(&queue_file) || queue_file.empty())
         return usage_error(kProgram, "--queue-file needs a file");
@@ -193,15 +201,15 @@ int run_queue(int argc, char** argv) {
   }
   std::string yorl_dir, err;
   if (platform::yorl_dir(&yorl_dir, &err) != 0) {
-    std::fprintf(stderr, "yorlproc: %s\n", err.c_str());
+    platform::print_error_line("yorlproc: " + err);
     return kQueueSetup;
   }
   if (queue_file.empty()) {
     opt.queue = yorl_dir + "UPLOADS.QUE";
   } else if (queue_file[0] == '/') {
     if (!platform::host_to_dos(queue_file, &opt.queue)) {
-      std::fprintf(stderr, "yorlproc: --queue-file %s lies outside every drive of YORL_DRIVES\n",
-                   queue_file.c_str());
+      platform::print_error_line("yorlproc: --queue-file " + quoted(queue_file) +
+                                 " lies outside every drive of YORL_DRIVES");
       return kQueueSetup;
     }
   } else {
@@ -210,7 +218,8 @@ int run_queue(int argc, char** argv) {
   // The conferences must be readable before anything is taken from the
   // queue; each pass reads them again, so PCBoard's set-up may change.
   if (proc_readconf() != 0) {
-    std::fprintf(stderr, "yorlproc: PCBoard's conferences could not be read (PCBDAT, CNAMES)\n");
+    platform::print_error_line(
+        "yorlproc: PCBoard's conferences could not be read (PCBDAT, CNAMES: see above)");
     return kQueueSetup;
   }
   proc_freeconf();

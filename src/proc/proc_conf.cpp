@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/cli_text.h"
 #include "platform/startup.h"
 
 namespace yorl {
@@ -16,8 +17,12 @@ namespace {
 
 constexpr int kDefaultRetryMs = 3000;
 
-void say(ConfReadEvent event, int attempt) {
-  std::printf(kConfReadMessages[event].print, attempt);
+// The upload processor's messages go to standard output, as PCBTEST.BAT
+// has always shown them.
+void say(ConfReadEvent event, int attempt, std::string_view path) {
+  const std::string line =
+      platform::locale_text(platform::cp437_data_utf8(conf_read_line(event, attempt, path)));
+  std::printf("yorlproc: %s\n", line.c_str());
   std::fflush(stdout);
 }
 

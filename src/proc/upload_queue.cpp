@@ -12,6 +12,7 @@
 
 #include "core/fileutil.h"
 #include "core/written_list.h"
+#include "platform/cli_text.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/folder_watch.h"
@@ -51,12 +52,20 @@ std::string stamp() {
   return buf;
 }
 
+// Queue lines come from DOS: CP437 text, whose control bytes are shown as
+// escapes, never written to a log or a terminal as they are.
+std::string shown(const std::string& cp437) {
+  return platform::locale_text(platform::cp437_data_utf8(cp437));
+}
+
 void log_line(const std::string& name, const std::string& result) {
-  std::printf("%s %s %s\n", stamp().c_str(), name.c_str(), result.c_str());
+  std::printf("%s %s %s\n", stamp().c_str(), shown(name).c_str(), shown(result).c_str());
   std::fflush(stdout);
 }
 
-void error_line(const std::string& text) { platform::print_error_line("yorlproc: " + text); }
+void error_line(const std::string& text) {
+  platform::print_error_line("yorlproc: " + platform::cp437_data_utf8(text));
+}
 
 struct Pending {
   std::string line;
@@ -358,7 +367,9 @@ int Runner::run() {
     if (!watch_.watch(folder))
       log_line(opt_.queue, "followed by polling once a second (no inotify)");
   }
-  log_line(opt_.queue, opt_.once ? "processing the queue" : "following the queue");
+  // A run from cron every minute logs only what it did.
+  if (!opt_.once || opt_.verbose)
+    log_line(opt_.queue, opt_.once ? "processing the queue" : "following the queue");
   if (!record_.lines.empty())
     log_line(record_.path(), std::to_string(record_.lines.size()) + " uploads taken earlier");
 

@@ -28,6 +28,7 @@ namespace yorl {
 struct QueueOptions {
   std::string queue;        // DOS path of the queue file
   bool once = false;        // process what is queued, then end
+  bool verbose = false;     // --once: also the line that says the run started
   int retry_seconds = 300;  // how long a name not (yet) in an upload DIR file is tried
 };
 
@@ -39,7 +40,9 @@ inline constexpr int kQueueLocked = 3;  // another runner holds the queue lock
 
 // Runs the queue of `opt.queue` with the database root yorl_dir (ending in
 // '\'). What it did goes to standard output, one line per event ("<date>
-// <time> <queued name> <result>"), errors to standard error. Follows the
+// <time> <queued name> <result>"; a queue line's control bytes shown as
+// escapes), errors to standard error. A run with once and nothing queued
+// prints nothing (with verbose, the line that it started). Follows the
 // queue until SIGTERM, SIGINT or SIGHUP unless opt.once. Returns the exit
 // status.
 int run_upload_queue(const std::string& yorl_dir, const QueueOptions& opt);

@@ -21,7 +21,12 @@ namespace {
 
 std::vector<std::pair<int, int>> told;
 
-void record(ConfReadEvent event, int attempt) { told.push_back({event, attempt}); }
+std::vector<std::string> paths;
+
+void record(ConfReadEvent event, int attempt, std::string_view path) {
+  told.push_back({event, attempt});
+  paths.emplace_back(path);
+}
 
 const ConfReporter kReporter = {record, 0};
 
@@ -126,6 +131,44 @@ TEST_F(ConfReader, TellsEachFailure) {
   EXPECT_EQ(read_conferences(kReporter, {}, table_, &count_, nullptr), kConfSetupFailed);
   EXPECT_EQ(told.size(), 5u);
   EXPECT_EQ(told.back(), (std::pair<int, int>{kConfPcbDatOpenFail, 4}));
+}
+
+// The reporter is told the file concerned, and the line a program without
+// a screen prints names it with its host path and what to set.
+TEST_F(ConfReader, CommandLineLinesNameTheFile) {
+  ::setenv("PCBDAT", "C:\\PCB\\NONE.DAT", 1);
+  paths.clear();
+  EXPECT_EQ(read_conferences(kReporter, {}, table_, &count_, nullptr), kConfNoPcbDat);
+  EXPECT_EQ(paths, std::vector<std::string>{"C:\\PCB\\NONE.DAT"});
+  ASSERT_TRUE(board_.write("PCB/PCBOARD.DAT", pcboard_dat("C:\\PCB\\GONE")));
+  ::setenv("PCBDAT", "C:\\PCB\\PCBOARD.DAT", 1);
+  paths.clear();
+  EXPECT_EQ(read_conferences(kReporter, {}, table_, &count_, nullptr), kConfSetupFailed);
+  EXPECT_EQ(paths, std::vector<std::string>{"C:\\PCB\\GONE"});
+
+  struct Case {
+    ConfReadEvent event;
+    int attempt;
+    const char* path;
+    std::string want;
+  } cases[] = {
+      {kConfPcbDatMissing, 0, "", "PCBDAT is not set: set it to PCBoard's PCBOARD.DAT, a DOS path"},
+      {kConfPcbDatMissing, 0, "C:\\PCB\\NONE.DAT",
+       "PCBoard's PCBOARD.DAT was not found: PCBDAT is \"C:\\PCB\\NONE.DAT\" (host path " +
+           board_.host("PCB/NONE.DAT") + "); set PCBDAT to the file, a DOS path"},
+      {kConfPcbDatMissing, 0, "Q:\\PCBOARD.DAT",
+       "PCBDAT is \"Q:\\PCBOARD.DAT\" (a drive YORL_DRIVES does not map)"},
+      {kConfPcbDatOpenFail, 2, "C:\\PCB\\PCBOARD.DAT", "; attempt 3 of 5"},
+      {kConfCnamesOpenFail, 5, "C:\\PCB\\CNAMES", "; attempt 6 of 6"},
+      {kConfCnamesMissing, 0, "C:\\PCB\\GONE",
+       "the CNAMES file that PCBOARD.DAT names on its line 31, \"C:\\PCB\\GONE\" (host path " +
+           board_.host("PCB/GONE") + "), was not found"},
+  };
+  for (const Case& c : cases) {
+    const std::string line = conf_read_line(c.event, c.attempt, c.path);
+    EXPECT_NE(line.find(c.want), std::string::npos) << line;
+    EXPECT_EQ(line.find("AUTOEXEC"), std::string::npos) << line;
+  }
 }
 
 TEST_F(ConfReader, NoMemoryKeepsTheCount) {

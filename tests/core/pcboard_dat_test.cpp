@@ -315,12 +315,9 @@ TEST(ConfReadMessages, Texts) {
                "environmental,variable in your AUTOEXEC.BAT file.,  (Example:  "
                "PCBDAT=C:\\PCB\\PCBOARD.DAT,");
   EXPECT_EQ(kConfReadMessages[kConfPcbDatMissing].popup_ms, 5000);
-  EXPECT_STREQ(kConfReadMessages[kConfCnamesOpenFail].print,
-               "PRIMER couldn't open CNAMES -- Retrying operation: %i\n");
   for (int e = 0; e < kConfEventCount; ++e) {
     EXPECT_NE(kConfReadMessages[e].popup, nullptr) << e;
     EXPECT_GT(kConfReadMessages[e].popup_ms, 0) << e;
-    EXPECT_NE(kConfReadMessages[e].print, nullptr) << e;
   }
 }
 

@@ -289,7 +289,7 @@ TEST(Generate, ExitStatusesForCron) {
        2,
        {},
        {gen},
-       "YORL couldn't find the PCBOARD.DAT file."},
+       "yorl: PCBoard's PCBOARD.DAT was not found: PCBDAT is \"C:\\PCB\\NOWHERE.DAT\""},
       {"missing CNAMES",
        {"--generate"},
        [](const TempBoard& b, RunOptions*) { fs::remove(b.host("PCB/CNAMES")); },

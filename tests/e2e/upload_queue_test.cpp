@@ -180,10 +180,34 @@ TEST_F(QueueTest, EveryFormOfQueueLineIsTakenOnceAndTheQueueGoes) {
             std::string::npos)
       << r.out;
   EXPECT_TRUE(queue_empty()) << board_.read("YORL/UPLOADS.RUN");
-  // Nothing more to do: a second run adds nothing.
+  // Nothing more to do: a second run adds nothing, and says nothing.
   const std::string before = board_.read(kPending);
-  EXPECT_EQ(proc({"--queue", "--once"}).status, 0);
+  RunResult again = proc({"--queue", "--once"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, "");
   EXPECT_EQ(board_.read(kPending), before);
+}
+
+// A run from cron with nothing queued prints nothing (--verbose says it
+// ran); a queue line's control bytes reach the log and standard error as
+// escapes, never raw.
+TEST_F(QueueTest, IdleRunsAreQuietAndQueueLinesAreShownSafely) {
+  RunResult idle = proc({"--queue", "--once"});
+  EXPECT_EQ(idle.status, 0) << idle.err;
+  EXPECT_EQ(idle.out, "");
+  EXPECT_EQ(idle.err, "");
+  RunResult verbose = proc({"--queue", "--once", "--verbose"});
+  EXPECT_EQ(verbose.status, 0) << verbose.err;
+  EXPECT_EQ(verbose.out, "2026-12-19 10:30:00 C:\\YORL\\UPLOADS.QUE processing the queue\n");
+
+  ASSERT_TRUE(board_.write(kQueue, "C:\\PCB\\UPLOAD\\X\x1b]0;owned\x07.ZIP\r\n"));
+  RunResult r = proc({"--queue", "--once", "--retry-seconds", "0"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(has(r.out, "C:\\PCB\\UPLOAD\\X^[]0;owned^G.ZIP failed: ")) << r.out;
+  EXPECT_TRUE(has(r.err, "yorlproc: C:\\PCB\\UPLOAD\\X^[]0;owned^G.ZIP: ")) << r.err;
+  EXPECT_FALSE(has(r.out + r.err, "\x1b")) << r.out << r.err;
+  // The line is queued again as it was, for the sysop to look at.
+  EXPECT_EQ(board_.read("YORL/UPLOADS.BAD"), "C:\\PCB\\UPLOAD\\X\x1b]0;owned\x07.ZIP\r\n");
 }
 
 TEST_F(QueueTest, UsageAndSetUpErrors) {

@@ -380,22 +380,36 @@ TEST_F(ProcTest, UnwritableUploadFileExits11) {
 
 // ---- Conference reading --------------------------------------------------------
 
+// A name from the command line with control characters is printed with
+// them shown, never sent to the terminal or log as they are.
+TEST_F(ProcTest, ControlCharactersOfTheNameAreShown) {
+  RunResult r = proc({"X\x1b]0;owned\x07.ZIP", "UPLOAD"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "YORLPROC:  X^[]0;OWNED^G.ZIP not found in upload DIR files\n");
+}
+
 TEST_F(ProcTest, ConferenceReadingMessages) {
   add_entries(0, false, {entry("FOO.ZIP", 100, "03-15-91", "A file")});
   const std::string not_found = "YORLPROC:  FOO.ZIP not found in upload DIR files\n";
+  // Each message names the variable or file with its value and host path
+  // and says what to set on Linux.
+  const std::string setting =
+      ", a DOS path such as PCBDAT='C:\\PCB\\PCBOARD.DAT', or its host path inside a drive of "
+      "YORL_DRIVES, in the program's environment (the shell, the crontab, the systemd unit)\n";
+  const std::string unset =
+      "yorlproc: PCBDAT is not set: set it to PCBoard's PCBOARD.DAT" + setting;
   const std::string no_pcbdat =
-      "\nYORL couldn't find the PCBOARD.DAT file.\n\n"
-      "Please set the PCBDAT environmental\n"
-      "variable in your AUTOEXEC.BAT file.\n"
-      "(Example:  PCBDAT=C:\\PCB\\PCBOARD.DAT\n";
+      "yorlproc: PCBoard's PCBOARD.DAT was not found: PCBDAT is \"C:\\PCB\\NONE.DAT\" (host path " +
+      board_.host("PCB/NONE.DAT") + "); set PCBDAT to the file" + setting;
   std::string pcbdat_retries, cnames_retries;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 1; i <= 5; ++i) {
     pcbdat_retries +=
-        "PRIMER couldn't open PCBOARD.DAT -- Retrying operation: " + std::to_string(i) + "\n";
+        "yorlproc: cannot open PCBOARD.DAT (PCBDAT is \"C:\\PCB\\PCBOARD.D?T\", host path " +
+        board_.host("PCB/PCBOARD.D?T") + "); attempt " + std::to_string(i) + " of 5\n";
   }
-  for (int i = 0; i < 6; ++i) {
-    cnames_retries +=
-        "PRIMER couldn't open CNAMES -- Retrying operation: " + std::to_string(i) + "\n";
+  for (int i = 1; i <= 6; ++i) {
+    cnames_retries += "yorlproc: cannot open CNAMES (\"C:\\PCB\\CNAME?\", host path " +
+                      board_.host("PCB/CNAME?") + "); attempt " + std::to_string(i) + " of 6\n";
   }
   // A pattern exists as a file but cannot be opened as one: every attempt fails.
   board_.write("PCB/WILD.DAT", pcboard_dat("C:\\PCB\\CNAME?"));
@@ -411,17 +425,23 @@ TEST_F(ProcTest, ConferenceReadingMessages) {
     std::string out;
   };
   const Case cases[] = {
-      {"PCBDAT unset", {{"PCBDAT", ""}}, no_pcbdat + not_found},
+      {"PCBDAT unset", {{"PCBDAT", ""}}, unset + not_found},
       {"PCBDAT missing file", {{"PCBDAT", "C:\\PCB\\NONE.DAT"}}, no_pcbdat + not_found},
       {"PCBOARD.DAT unopenable", {{"PCBDAT", "C:\\PCB\\PCBOARD.D?T"}}, pcbdat_retries + not_found},
       {"CNAMES missing",
        {{"PCBDAT", "C:\\PCB\\NOCN.DAT"}},
-       "YORL couldn't find the CNAMES file.\nPlease check your PCBoard setup.\n" + not_found},
+       "yorlproc: the CNAMES file that PCBOARD.DAT names on its line 31, \"C:\\PCB\\NOCNAMES\" "
+       "(host path " +
+           board_.host("PCB/NOCNAMES") +
+           "), was not found: correct that line with PCBoard's set-up program, or YORL_DRIVES so "
+           "that the path leads to the file\n" +
+           not_found},
       {"CNAMES unopenable", {{"PCBDAT", "C:\\PCB\\WILD.DAT"}}, cnames_retries + not_found},
       // The records read before memory ran out are not counted.
       {"out of memory",
        {{"PCBDAT", "C:\\PCB\\MANY.DAT"}, {"YORL_HEAP_KB", "1"}},
-       "PRIMER couldn't allocate Conference space\n" + not_found},
+       "yorlproc: no memory for PCBoard's conferences (YORL_HEAP_KB, when set, limits it)\n" +
+           not_found},
       // PCBDAT given as a host path inside the drive map.
       {"host path", {{"PCBDAT", board_.host("PCB/PCBOARD.DAT")}}, ""},
   };
