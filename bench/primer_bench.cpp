@@ -27,6 +27,13 @@
 
 namespace {
 
+// A shell command of the set-up or the clean-up; a failure is said (the
+// figures after it would mean nothing).
+void shell(const std::string& cmd) {
+  if (std::system(cmd.c_str()) != 0)
+    std::fprintf(stderr, "primer_bench: failed: %s\n", cmd.c_str());
+}
+
 constexpr int kAreas = 500;  // the upload areas included
 constexpr int kEntries = 3000;
 constexpr int kRuns = 3;
@@ -58,7 +65,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string gen = root + "/PCB/GEN";
-  std::system(("mkdir -p '" + gen + "' '" + root + "/YORL' '" + root + "/PCB/DL'").c_str());
+  shell("mkdir -p '" + gen + "' '" + root + "/YORL' '" + root + "/PCB/DL'");
 
   // PCBOARD.DAT, CNAMES, DIR.LST, DLPATH.LST, a menu and the DIR files.
   std::vector<std::string> dat(100);
@@ -130,12 +137,11 @@ int main(int argc, char** argv) {
   const std::string primer = std::string(YORL_BIN_DIR) + "/primer";
   double best_primer = 1e9, best_cat = 1e9;
   for (int run = 0; run < kRuns; ++run) {
-    std::system(("rm -rf '" + root + "/YORL/MAIN' '" + root + "/YORL/WRITTEN.LST' '" + root +
-                 "/cat.out'; sync")
-                    .c_str());
+    shell("rm -rf '" + root + "/YORL/MAIN' '" + root + "/YORL/WRITTEN.LST' '" + root +
+          "/cat.out'; sync");
     best_cat =
         std::min(best_cat, run_timed("cat" + dir_files + " > '" + root + "/cat.out' && sync"));
-    std::system(("rm -f '" + root + "/cat.out'; sync").c_str());
+    shell("rm -f '" + root + "/cat.out'; sync");
     best_primer = std::min(best_primer, run_timed("cd '" + root + "/YORL' && " + env + "'" +
                                                   primer + "' > /dev/null"));
   }
@@ -144,7 +150,7 @@ int main(int argc, char** argv) {
   std::printf("cat of the DIR files into a file + sync:                %.2f s\n", best_cat);
   std::printf("ratio primer / (cat + sync): %.2f (target: at most 3)\n", best_primer / best_cat);
   if (std::getenv("PRIMER_BENCH_KEEP") == nullptr)
-    std::system(("rm -rf '" + root + "'").c_str());
+    shell("rm -rf '" + root + "'");
   else
     std::printf("board kept in %s\n", root.c_str());
   return 0;

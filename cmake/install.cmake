@@ -49,6 +49,26 @@ endforeach()
 add_custom_target(yorl_man ALL DEPENDS ${yorl_man_out})
 install(FILES ${yorl_man_out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The package's copyright file (machine-readable) and its changelog,
+# compressed as Debian keeps a native package's.
+set(yorl_changelog ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+if(YORL_GZIP)
+  add_custom_command(
+    OUTPUT ${yorl_changelog}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/debian/changelog
+            ${CMAKE_BINARY_DIR}/doc/changelog
+    COMMAND ${YORL_GZIP} -9nf ${CMAKE_BINARY_DIR}/doc/changelog
+    DEPENDS ${CMAKE_SOURCE_DIR}/debian/changelog
+    VERBATIM)
+else()
+  set(yorl_changelog ${CMAKE_BINARY_DIR}/doc/changelog)
+  configure_file(${CMAKE_SOURCE_DIR}/debian/changelog ${yorl_changelog} COPYONLY)
+endif()
+add_custom_target(yorl_changelog ALL DEPENDS ${yorl_changelog})
+install(FILES ${CMAKE_SOURCE_DIR}/debian/copyright ${yorl_changelog}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
               ${CMAKE_SOURCE_DIR}/examples/yorl-generate.service
               ${CMAKE_SOURCE_DIR}/examples/yorl-generate.timer
@@ -61,7 +81,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME yorl)
 set(CPACK_PACKAGE_VERSION ${YORL_PACKAGE_VERSION})
-set(CPACK_PACKAGE_CONTACT "YORL for Linux developers")
+# The package's Maintainer field: a name and an address.
+set(YORL_PACKAGE_MAINTAINER "YORL for Linux developers <yorl-linux@example.org>"
+    CACHE STRING "Maintainer of the Debian package, \"Name <address>\"")
+set(CPACK_PACKAGE_CONTACT "${YORL_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "file-area database manager for PCBoard BBS systems")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -64,7 +64,9 @@ int empty_dir(int dfd, int depth) {
       result = -1;
       continue;
     }
-    ::fchmodat(dfd, n.c_str(), 0700, 0);
+    // Its rights back, so it can be emptied; when that fails, so does the
+    // open or the removal below, which is counted.
+    [[maybe_unused]] const int given_back = ::fchmodat(dfd, n.c_str(), 0700, 0);
     const int sub = ::openat(dfd, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (sub < 0) {
       result = -1;

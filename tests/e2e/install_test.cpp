@@ -31,6 +31,8 @@ const char* const kInstalledFiles[] = {
     "share/man/man1/yorl-files.1.gz",
     "share/doc/yorl/README.md",
     "share/doc/yorl/LICENSE",
+    "share/doc/yorl/copyright",
+    "share/doc/yorl/changelog.gz",
     "share/doc/yorl/yorl-generate.cron",
     "share/doc/yorl/yorl-generate.service",
     "share/doc/yorl/yorl-generate.timer",
@@ -166,7 +168,7 @@ TEST_F(Installed, DebianPackage) {
             "-B", out};
   RunResult pack = run_file(*board_, CPACK_COMMAND, o);
   ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
-  const std::string deb = out + "/yorl_0.92b_amd64.deb";
+  const std::string deb = out + "/yorl_0.92~b1_amd64.deb";
   ASSERT_TRUE(fs::exists(deb)) << pack.out;
 
   o.args = {"-c", deb};
@@ -179,12 +181,76 @@ TEST_F(Installed, DebianPackage) {
     f.args = {"-f", deb, name};
     return run_file(*board_, "/usr/bin/dpkg-deb", f).out;
   };
-  EXPECT_EQ(field("Version"), "0.92b\n");
+  EXPECT_EQ(field("Version"), "0.92~b1\n");
+  EXPECT_EQ(field("Maintainer"), "YORL for Linux developers <yorl-linux@example.org>\n");
   EXPECT_EQ(field("Recommends"), "unzip, arj, clamav\n");
   EXPECT_EQ(field("Suggests"), "lhasa | jlha-utils, p7zip-full, unrar-free, clamav-daemon\n");
   const std::string depends = field("Depends");
   for (const char* lib : {"libc6", "libstdc++6", "libtinfo6", "libarchive13", "libnettle8"})
     EXPECT_TRUE(has(depends, lib)) << depends;
+
+  // The version sorts before the release, so 0.92 upgrades it.
+  o.args = {"--compare-versions", "0.92~b1", "lt", "0.92"};
+  EXPECT_EQ(run_file(*board_, "/usr/bin/dpkg", o).status, 0);
+
+  // lintian finds nothing at its default level (errors and warnings).
+  if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "lintian is not installed";
+  o.args = {"--allow-root", deb};
+  RunResult lint = run_file(*board_, "/usr/bin/lintian", o);
+  EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
+  EXPECT_EQ(lint.out, "");
+}
+
+// Every program is built hardened, as the ELF headers show: position
+// independent, full RELRO (bind now), the stack protector, and the checked
+// functions of _FORTIFY_SOURCE.
+TEST_F(Installed, ProgramsAreBuiltHardened) {
+  if (!fs::exists("/usr/bin/readelf")) GTEST_SKIP() << "readelf (binutils) is not installed";
+  for (const char* program : {"yorl", "yorlproc", "yorl-update", "yorl-primer", "yorl-files"}) {
+    SCOPED_TRACE(program);
+    auto readelf = [&](const char* option) {
+      RunOptions o;
+      o.args = {"--wide", option, prefix(std::string("bin/") + program)};
+      RunResult r = run_file(*board_, "/usr/bin/readelf", o);
+      EXPECT_EQ(r.status, 0) << r.err;
+      return r.out;
+    };
+    EXPECT_TRUE(has(readelf("-h"), "DYN (Position-Independent Executable file)"));
+    EXPECT_TRUE(has(readelf("-l"), "GNU_RELRO"));
+    const std::string dynamic = readelf("-d");
+    EXPECT_TRUE(has(dynamic, "BIND_NOW") || has(dynamic, "Flags: NOW")) << dynamic;
+    const std::string symbols = readelf("--dyn-syms");
+    EXPECT_TRUE(has(symbols, "__stack_chk_fail"));
+    EXPECT_TRUE(has(symbols, "_chk@")) << "no fortified function";
+  }
+}
+
+// The shipped systemd units pass systemd's own check (with the programs of
+// this installation in their ExecStart lines) and run sandboxed.
+TEST_F(Installed, SystemdUnitsAreValidAndSandboxed) {
+  for (const char* unit : {"yorl-generate.service", "yorl-uploads.service"}) {
+    SCOPED_TRACE(unit);
+    const std::string text = read_file(prefix(std::string("share/doc/yorl/") + unit));
+    for (const char* line : {"\nProtectSystem=strict\n", "\nReadWritePaths=/srv/bbs\n",
+                             "\nNoNewPrivileges=yes\n", "\nRequiresMountsFor=/srv/bbs\n"})
+      EXPECT_TRUE(has(text, line)) << line;
+  }
+  if (!fs::exists("/usr/bin/systemd-analyze")) GTEST_SKIP() << "systemd is not installed";
+  for (const char* unit : {"yorl-generate.service", "yorl-uploads.service"}) {
+    SCOPED_TRACE(unit);
+    std::string text = read_file(prefix(std::string("share/doc/yorl/") + unit));
+    for (const char* program : {"yorlproc", "yorl"}) {
+      const std::string from = std::string("ExecStart=/usr/bin/") + program + " ";
+      const size_t at = text.find(from);
+      if (at != std::string::npos)
+        text.replace(at, from.size(), "ExecStart=" + prefix("bin/") + program + " ");
+    }
+    ASSERT_TRUE(board_->write(std::string("units/") + unit, text));
+    RunOptions o;
+    o.args = {"verify", board_->host(std::string("units/") + unit)};
+    RunResult r = run_file(*board_, "/usr/bin/systemd-analyze", o);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+  }
 }
 
 }  // namespace

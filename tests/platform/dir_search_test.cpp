@@ -77,7 +77,7 @@ class DirSearchTest : public testing::FsTest {
     write_file("c/files/toolongname.txt", "");
     write_file("c/files/.a long hidden name", "");
     ::mkfifo(host("c/files/FIFO").c_str(), 0600);
-    ::symlink("nowhere", host("c/files/DANGLING").c_str());
+    EXPECT_EQ(::symlink("nowhere", host("c/files/DANGLING").c_str()), 0);
     set_drive_map({Mount{'C', host("c")}, Mount{'D', host("d")}});
   }
 

@@ -845,7 +845,7 @@ TEST(TtyLocale, OutputAndTypedTextFollowTheLocale) {
     EXPECT_TRUE(demo.wait_for("demo ended")) << c.lang;
     EXPECT_EQ(demo.wait_exit(), 0) << c.lang;
   }
-  std::system(("rm -rf '" + locpath + "'").c_str());
+  EXPECT_EQ(std::system(("rm -rf '" + locpath + "'").c_str()), 0);
 }
 
 }  // namespace
