@@ -14,6 +14,7 @@ namespace yorl {
 namespace {
 
 constexpr char kReplaceTag[] = "REPLACE";
+constexpr char kRemoveTag[] = "REMOVE";
 constexpr int kReplaceTagAt = 22;
 
 // "NAME\0EXT" of a group that starts with a header line, "" otherwise.
@@ -131,6 +132,19 @@ MergeResult merge_pending(std::string_view db, std::string_view pend, MergeResul
         pend.substr(g.first * kAdbLineSize, static_cast<size_t>(g.count) * kAdbLineSize));
     if (g.skip) {
       std::string name, ext;
+      if (adb_is_remove_mark(lines, &name, &ext)) {
+        // The first entry of that name leaves; none there (taken out by an
+        // earlier merge of the same file) leaves nothing to do.
+        replace.clear();
+        auto it = first_of_name.find(name + '\0' + ext);
+        if (it == first_of_name.end()) continue;
+        out.erase(out.begin() + static_cast<long>(it->second));
+        keys.clear();
+        first_of_name.clear();
+        for (size_t k = 0; k < out.size(); ++k) note(k);
+        ++r.removed;
+        continue;
+      }
       replace = adb_is_replace_mark(lines, &name, &ext) ? name + '\0' + ext : std::string();
       continue;
     }
@@ -226,6 +240,22 @@ void adb_put_replace_mark(unsigned char* line, uint16_t seq, std::string_view na
   adb_put_header(line, seq, name, ext, 0, 0);
   line[0] = static_cast<unsigned char>(kAdbSkip);
   std::memcpy(line + kReplaceTagAt, kReplaceTag, sizeof kReplaceTag - 1);
+}
+
+void adb_put_remove_mark(unsigned char* line, uint16_t seq, std::string_view name,
+                         std::string_view ext) {
+  adb_put_header(line, seq, name, ext, 0, 0);
+  line[0] = static_cast<unsigned char>(kAdbSkip);
+  std::memcpy(line + kReplaceTagAt, kRemoveTag, sizeof kRemoveTag - 1);
+}
+
+bool adb_is_remove_mark(const unsigned char* line, std::string* name, std::string* ext) {
+  if (adb_line_type(line) != kAdbSkip ||
+      std::memcmp(line + kReplaceTagAt, kRemoveTag, sizeof kRemoveTag) != 0)
+    return false;
+  *name = adb_header_name(line);
+  *ext = adb_header_ext(line);
+  return true;
 }
 
 bool adb_is_replace_mark(const unsigned char* line, std::string* name, std::string* ext) {

@@ -23,6 +23,10 @@
 //   - a replace mark (a type-4 line naming a file, written before an entry
 //     by `--replace`) makes the entry after it take the place of the first
 //     entry of that name in the database (appended when there is none);
+//   - a remove mark (a type-4 line naming a file, tagged "REMOVE", written
+//     by `yorl-files remove` and `move`) takes the first entry of that name
+//     out of the database (nothing when there is none, so a merge made
+//     again after an interruption removes nothing more);
 //   - appended entries are numbered on from the line before them, so a
 //     comment line never joins the entry above it by its number.
 #pragma once
@@ -40,6 +44,7 @@ struct MergeResult {
   std::string bytes;       // the database after the merge
   int added = 0;           // entries appended
   int replaced = 0;        // entries put in the place of one of the same name
+  int removed = 0;         // entries taken out by a remove mark
   int left_out = 0;        // entries the database held already (or listed by name)
   size_t db_cut = 0;       // bytes of an incomplete last line of the database
   size_t waiting_cut = 0;  // the same of the waiting file
@@ -73,5 +78,11 @@ void adb_put_replace_mark(unsigned char* line, uint16_t seq, std::string_view na
 // True when the line is a replace mark; its name and extension go to *name
 // and *ext.
 bool adb_is_replace_mark(const unsigned char* line, std::string* name, std::string* ext);
+
+// The remove mark of a file: as the replace mark, with the tag "REMOVE"
+// (and a zero byte after it) at byte 22.
+void adb_put_remove_mark(unsigned char* line, uint16_t seq, std::string_view name,
+                         std::string_view ext);
+bool adb_is_remove_mark(const unsigned char* line, std::string* name, std::string* ext);
 
 }  // namespace yorl

@@ -23,6 +23,11 @@ std::string pending_lines(const std::vector<PendingEntry>& entries, uint16_t fir
   uint16_t seq = first_seq;
   unsigned char lines[kAdbGroupBytes];
   for (const PendingEntry& p : entries) {
+    if (p.remove) {
+      adb_put_remove_mark(lines, seq++, p.entry.name, p.entry.ext);
+      out.append(reinterpret_cast<const char*>(lines), kAdbLineSize);
+      continue;
+    }
     if (p.replace && p.entry.type == kAdbHeader) {
       adb_put_replace_mark(lines, seq++, p.entry.name, p.entry.ext);
       out.append(reinterpret_cast<const char*>(lines), kAdbLineSize);

@@ -10,7 +10,8 @@
 //
 // The file holds database lines (core/adb_line.h). Each append numbers its
 // entries on from the last line there, so no entry joins the one before it;
-// an entry that replaces a listed one (--replace) follows a replace mark.
+// an entry that replaces a listed one (--replace, describe) follows a
+// replace mark; an entry to take out (remove, move) is a remove mark alone.
 #pragma once
 
 #include <string>
@@ -27,6 +28,9 @@ std::string pending_file_path(std::string_view root, int conference, int area);
 struct PendingEntry {
   AdbEntry entry;
   bool replace = false;  // takes the place of the listed entry of its name
+  // Takes the listed entry of its name out (only entry.name and entry.ext
+  // are written: a remove mark, core/adb_merge.h).
+  bool remove = false;
 };
 
 // Appends the entries (which must fit the line format) to the pending file

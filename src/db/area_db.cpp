@@ -119,8 +119,8 @@ void report_cut_tail(const std::string& path, size_t bytes) {
 // replacement and the delete leaves both, and the next merge finds every
 // entry there already. An incomplete last piece of either file (a write cut
 // short) is dropped and reported, so the appended lines stand on line
-// boundaries. Returns the number of entries added or replaced (0 also when
-// the merge failed, after its popup).
+// boundaries. Returns the number of entries added, replaced or removed (0
+// also when the merge failed, after its popup).
 int merge_waiting_file(const std::string& waiting_path, MergeKind kind) {
   platform::DosFile up;
   if (open_upload_for_merge(waiting_path, &up) != platform::kFileOk) return 0;
@@ -154,7 +154,7 @@ int merge_waiting_file(const std::string& waiting_path, MergeKind kind) {
   // the area can still be loaded.
   std::string rest;
   const MergeResult merged = adb_merge_capped(db, uploads, kind, kAreaEntryLimit, &rest);
-  if (merged.added + merged.replaced > 0 || merged.db_cut != 0 || !have_db) {
+  if (merged.added + merged.replaced + merged.removed > 0 || merged.db_cut != 0 || !have_db) {
     platform::SafeWriter out;
     const std::string& bytes = merged.bytes;
     bool ok = out.open(dirbbspath, false) == platform::kFileOk;
@@ -192,7 +192,7 @@ int merge_waiting_file(const std::string& waiting_path, MergeKind kind) {
   }
   if (merged.db_cut != 0) report_cut_tail(dirbbspath, merged.db_cut);
   if (merged.waiting_cut != 0) report_cut_tail(waiting_path, merged.waiting_cut);
-  return merged.added + merged.replaced;
+  return merged.added + merged.replaced + merged.removed;
 }
 
 // Reads the database group by group into the table. Returns the entry count

@@ -145,12 +145,12 @@ int find_area(const std::string& arg) {
     if (area[a] == nullptr || !equals_no_case(trim_right(area[a]->name()), which)) continue;
     if (found >= 0)
       give_up("two areas of conference " + std::to_string(Conference) + " are named " +
-              quoted(arg) + " (" + std::to_string(found + 1) + " and " + std::to_string(a + 1) +
-              "): give the number");
+              yorl::quoted(arg) + " (" + std::to_string(found + 1) + " and " +
+              std::to_string(a + 1) + "): give the number");
     found = a;
   }
   if (found < 0)
-    give_up("conference " + std::to_string(Conference) + " has no area named " + quoted(arg));
+    give_up("conference " + std::to_string(Conference) + " has no area named " + yorl::quoted(arg));
   return found;
 }
 
@@ -197,11 +197,13 @@ std::vector<PendingEntry> entries_that_fit(int a, std::vector<PendingEntry> entr
   std::vector<PendingEntry> kept;
   std::vector<std::string> refused;
   for (PendingEntry& e : entries) {
-    if (!e.replace && room == 0) {
+    // A replacement and a removal add nothing.
+    const bool adds = !e.replace && !e.remove;
+    if (adds && room == 0) {
       refused.push_back(e.entry.type == kAdbHeader ? adb_file_name(e.entry) : "a comment line");
       continue;
     }
-    if (!e.replace) --room;
+    if (adds) --room;
     kept.push_back(std::move(e));
   }
   if (refused.empty()) return kept;

@@ -1,12 +1,14 @@
 // The commands of yorl-files.
 #include "files/files_commands.h"
 
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "core/area_lock.h"
+#include "core/cli.h"
+#include "core/dates.h"
 #include "core/desc_lists.h"
 #include "core/dir_line.h"
 #include "core/fileutil.h"
@@ -14,19 +16,37 @@
 #include "core/text.h"
 #include "db/area_db.h"
 #include "db/state.h"
+#include "fileman/file_copy.h"
 #include "files/files_import.h"
 #include "listing/pcb_files.h"
 #include "platform/cli_text.h"
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/host_log.h"
 #include "tools/diz_import.h"
+#include "tools/dupfind.h"
+#include "tools/dupl_contents.h"
 
 namespace yorl::files {
 
 namespace con = platform;
 
 namespace {
+
+// The packed date `days` days before `today` (a packed DOS date), by the
+// calendar; 1980-01-01 at the earliest.
+uint16_t days_before(uint16_t today, int days) {
+  using namespace std::chrono;
+  const year_month_day ymd{year(1980 + (today >> 9)), month((today >> 5) & 15), day(today & 31)};
+  if (!ymd.ok()) return 0;
+  const year_month_day back{sys_days(ymd) - std::chrono::days(days)};
+  if (back.year() < year(1980)) return (1 << 5) | 1;
+  return static_cast<uint16_t>(((static_cast<int>(back.year()) - 1980) << 9) |
+                               (static_cast<unsigned>(back.month()) << 5) |
+                               static_cast<unsigned>(back.day()));
+}
 
 // Tries at the area's exclusive lock for --write-dir (a yorl that writes
 // the DIR files holds the area for a moment).
@@ -172,13 +192,34 @@ void write_dir_now(int a) {
   }
 }
 
+// One line per file written, each file once a run.
+void print_written(const std::string& host) {
+  static std::set<std::string> printed;
+  if (!printed.insert(host).second) return;
+  // The path's own bytes, for scripts; only its control bytes are shown.
+  const std::string line = platform::visible_controls(host, false) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
 // Appends the entries to the area's pending file (and writes the DIR file
-// with --write-dir). Returns true when they were written.
+// with --write-dir); with --dry-run prints them instead. What would take
+// the area past the database's limit is refused (entries_that_fit), so the
+// area can still be loaded once the rest is merged. Returns true when every
+// entry given was written (or, dry, would be).
 bool submit(int a, std::vector<PendingEntry> all, const Options& o) {
-  // What would take the area past the database's limit is refused here,
-  // so the area can still be loaded once the rest is merged.
+  const size_t given = all.size();
   const std::vector<PendingEntry> entries = entries_that_fit(a, std::move(all));
-  if (entries.empty()) return true;
+  const bool whole = entries.size() == given;
+  if (entries.empty()) return whole;
+  if (o.dry_run) {
+    // What would be added (or would replace a listed entry), as a listing.
+    std::string text;
+    for (const PendingEntry& e : entries)
+      if (!e.remove) text += entry_text(e.entry);
+    print_output(Format::kText, text);
+    return whole;
+  }
   const std::string path = area_pending_path(Conference, a);
   long cut = 0;
   con::clear_file_failure();
@@ -193,10 +234,9 @@ bool submit(int a, std::vector<PendingEntry> all, const Options& o) {
          "; nothing was added to " + area_label(a));
     return false;
   }
-  std::printf("%s\n", host_of(path).c_str());
-  std::fflush(stdout);
+  print_written(host_of(path));
   if (o.write_dir) write_dir_now(a);
-  return true;
+  return whole;
 }
 
 // Reads a whole host file; false (after a message) when it cannot be read.
@@ -260,6 +300,95 @@ void resolve_add_file(int a, const std::string& arg, con::FindData* d, std::stri
           platform::cp437_to_utf8(area[a]->path(1)) + ")");
 }
 
+// ---- Entries named on the command line ----------------------------------
+
+// A NAME argument as the database names files: the DOS name in upper case.
+// Ends the program when it is no DOS name.
+std::string entry_name_arg(const std::string& arg) {
+  const std::string name = upper_ascii(basename_of(arg));
+  if (!con::valid_83(name))
+    give_up(yorl::quoted(arg) + " is no DOS file name (8.3 letters), so no entry names it");
+  return name;
+}
+
+// The entry of the area that lists a file, as it will be once its waiting
+// files are merged; false when none does.
+bool listed_entry(int a, const std::string& name, AdbEntry* out) {
+  for (const AreaEntry& e : area_entries(a)) {
+    if (e.entry.type != kAdbHeader || upper_ascii(adb_file_name(e.entry)) != name) continue;
+    *out = e.entry;
+    return true;
+  }
+  return false;
+}
+
+std::string parent_of(const std::string& host) { return host.substr(0, host.rfind('/')); }
+
+bool in_download_paths(int a, const std::string& host_dir) {
+  for (const std::string& p : download_hosts(a))
+    if (!p.empty() && p == host_dir) return true;
+  return false;
+}
+
+// The other areas of the conference (not a, not b) that list the file at
+// host path `host` (the name, in a download path of theirs that holds it).
+std::vector<int> other_listers(int a, int b, const std::string& name, const std::string& host) {
+  std::vector<int> out;
+  for (int k = 0; k < Number_Areas; ++k) {
+    if (k == a || k == b || area[k] == nullptr) continue;
+    if (!in_download_paths(k, parent_of(host))) continue;
+    AdbEntry e;
+    if (listed_entry(k, name, &e)) out.push_back(k);
+  }
+  return out;
+}
+
+std::string area_list(const std::vector<int>& areas) {
+  std::string out;
+  for (int k : areas) out += (out.empty() ? "" : ", ") + area_label(k);
+  return out;
+}
+
+// Moves a file between download paths as the File Manager does: renamed
+// when both lie on one file system, else copied whole and checked, then
+// deleted. True when the file is at `to` and gone from `from`.
+bool move_on_disk(const std::string& from, const std::string& to, uint32_t size) {
+  con::clear_file_failure();
+  if (con::dos_rename(from, to) == 0) return true;
+  // Another file system: a copy under another name, renamed when whole.
+  if (fcopy(from.c_str(), to.c_str()) != kCopyDone) return false;
+  con::FindData d;
+  if (con::dos_stat(to, &d) != 0 || d.size != size) {
+    con::dos_unlink(to);
+    fail("the copy of " + host_of(from) + " in " + host_of(to) +
+         " differs in size from it; the file stays where it was");
+    return false;
+  }
+  if (con::dos_unlink(from) != 0) {
+    fail("could not delete " + host_of(from) + " after copying it to " + host_of(to) + ": " +
+         con::last_file_failure_text() + "; both copies are there");
+    return true;
+  }
+  return true;
+}
+
+// Progress of a long run on standard error, shown only when it is a
+// terminal and the run has taken a few seconds already.
+class Progress {
+ public:
+  void show(const std::string& text) {
+    const long long now = con::monotonic_ms();
+    if (now - start_ < 2000 || now - last_ < 250) return;
+    last_ = now;
+    con::print_progress(text);
+  }
+  ~Progress() { con::end_progress(); }
+
+ private:
+  long long start_ = con::monotonic_ms();
+  long long last_ = 0;
+};
+
 // The characters of --desc that CP437 lacks: said, and a failure of the
 // run unless --force accepts the stand-ins.
 void tell_lacking(const Options& o) {
@@ -279,6 +408,25 @@ void tell_lacking(const Options& o) {
 int run_list(const Options& o) {
   const Format f =
       parse_format(o.format.empty() ? "text" : o.format, {"text", "json", "csv"}, "list");
+  if (o.new_days >= 0) {
+    const uint16_t since = days_before(datecode(), o.new_days);
+    std::vector<std::pair<int, std::vector<AreaEntry>>> found;
+    std::vector<int> areas;
+    if (o.area.empty()) {
+      for (int a = 0; a < Number_Areas; ++a)
+        if (area[a] != nullptr) areas.push_back(a);
+    } else {
+      areas.push_back(find_area(o.area));
+    }
+    for (int a : areas) {
+      std::vector<AreaEntry> fresh;
+      for (AreaEntry& e : area_entries(a))
+        if (e.entry.type == kAdbHeader && e.entry.date >= since) fresh.push_back(std::move(e));
+      if (!fresh.empty() || !o.area.empty()) found.emplace_back(a, std::move(fresh));
+    }
+    print_output(f, format_new_entries(f, since, found));
+    return kExitOk;
+  }
   if (o.area.empty()) {
     print_output(f, format_areas(f));
     return kExitOk;
@@ -302,7 +450,7 @@ int run_export(const Options& o) {
   for (const AreaEntry& e : entries) plain.push_back(e.entry);
   const std::string bytes =
       name == "files.bbs" ? write_files_bbs(plain) : write_descript_ion(plain);
-  if (isatty(STDOUT_FILENO) == 1) {
+  if (platform::standard_output_is_terminal()) {
     // To be read on the terminal: its codeset and line ends.
     std::string text;
     for (size_t k = 0; k < bytes.size(); ++k)
@@ -356,7 +504,9 @@ int run_scan(const Options& o) {
   } else {
     areas.push_back(find_area(o.args[0]));
   }
+  Progress progress;
   for (int a : areas) {
+    progress.show("scanning " + area_label(a));
     std::set<std::string> listed = listed_names(a);
     std::vector<PendingEntry> entries;
     for (int p = 1; p <= 3; ++p) {
@@ -373,12 +523,6 @@ int run_scan(const Options& o) {
       for (const std::string& n : ds.unnamed_files())
         say("warning: " + host_of(dir) + "/" + n +
             " has no DOS name (8.3 letters), so it cannot be listed");
-    }
-    if (o.dry_run) {
-      std::string text;
-      for (const PendingEntry& e : entries) text += entry_text(e.entry);
-      print_output(Format::kText, text);
-      continue;
     }
     submit(a, std::move(entries), o);
   }
@@ -441,6 +585,275 @@ int run_import(const Options& o) {
     }
   }
   submit(a, std::move(entries), o);
+  return kExitOk;
+}
+
+// ---- dupes ------------------------------------------------------------------
+
+namespace {
+
+// The finder's pairs and notes, kept for the output, and its progress on
+// standard error.
+class ShellDuplReport : public DuplContentsReport {
+ public:
+  struct Pair {
+    std::string name, ext;
+    int area, file;
+    DuplEntry ref;
+  };
+  void match(const char* name, const char* ext, int16_t a, int f, const DuplEntry& ref) override {
+    pairs.push_back({name, ext, a, f, ref});
+  }
+  void note(const std::string& line) override { notes.push_back(line); }
+  bool progress(int16_t a, int found) override {
+    if (a >= 0 && a < Number_Areas && area[a] != nullptr)
+      progress_.show("comparing " + area_label(a) + ": " + std::to_string(found) + " pairs");
+    return true;
+  }
+  std::vector<Pair> pairs;
+  std::vector<std::string> notes;
+
+ private:
+  Progress progress_;
+};
+
+}  // namespace
+
+int run_dupes(const Options& o) {
+  int m = 0;
+  if (o.contents) {
+    m = kDuplSameContents;
+  } else if (!o.method.empty()) {
+    static const char* const kNames[] = {"exact", "filename", "version", "fuzzy", "contents"};
+    m = -1;
+    for (int k = 0; k < kDuplMethods; ++k)
+      if (o.method == kNames[k]) m = k;
+    if (m < 0)
+      give_up("dupes: unknown --method " + yorl::quoted(o.method) +
+              " (methods: exact, filename, version, fuzzy, contents)");
+  }
+  const Format f =
+      parse_format(o.format.empty() ? "text" : o.format, {"text", "json", "csv"}, "dupes");
+  // The reference list of F9: every file of the conference.
+  int headers = 0;
+  for (int16_t a = 0; a < Number_Areas; ++a) {
+    const int n = AddDuplArea(a);
+    if (n == -2) give_up("no memory for the duplicate finder's list of files");
+    headers += n;
+  }
+  if (headers > kDuplMaxNames)
+    say("warning: the finder's list holds the first " + std::to_string(kDuplMaxNames) + " of the " +
+        std::to_string(headers) +
+        " file entries of the conference; the others are compared with those only");
+  ShellDuplReport report;
+  dupl_scan(m, &report);
+  ClearDuplName();
+  const std::string method_name = trim_right(method[m]);
+  std::string out;
+  if (f == Format::kText) {
+    out = "Duplicates of conference " + std::to_string(Conference) + " by " + method_name +
+          " (Filename [Area#,File#]):\n";
+    char line[160];
+    int n = 0;
+    for (const auto& p : report.pairs) {
+      dupl_report_line(line, sizeof line, ++n, p.name.c_str(), p.ext.c_str(), p.area, p.file,
+                       p.ref);
+      out += platform::cp437_data_utf8(line);
+    }
+    for (const std::string& l : report.notes) out += platform::cp437_data_utf8(l) + "\n";
+  } else if (f == Format::kJson) {
+    nlohmann::ordered_json doc;
+    doc["conference"] = Conference;
+    doc["method"] = method_name;
+    doc["pairs"] = nlohmann::ordered_json::array();
+    for (const auto& p : report.pairs) {
+      nlohmann::ordered_json j;
+      j["name"] = platform::cp437_data_utf8(adb_file_name(p.name, p.ext));
+      j["area"] = p.area + 1;
+      j["file"] = p.file + 1;
+      j["source"] = {{"name", platform::cp437_data_utf8(p.ref.name)},
+                     {"area", p.ref.area + 1},
+                     {"file", p.ref.file + 1}};
+      doc["pairs"].push_back(j);
+    }
+    doc["notes"] = nlohmann::ordered_json::array();
+    for (const std::string& l : report.notes) doc["notes"].push_back(platform::cp437_data_utf8(l));
+    out = doc.dump(2) + "\n";
+  } else {
+    out = csv_line({"name", "area", "file", "source_name", "source_area", "source_file"});
+    for (const auto& p : report.pairs)
+      out += csv_line({platform::cp437_data_utf8(adb_file_name(p.name, p.ext)),
+                       std::to_string(p.area + 1), std::to_string(p.file + 1),
+                       platform::cp437_data_utf8(p.ref.name), std::to_string(p.ref.area + 1),
+                       std::to_string(p.ref.file + 1)});
+  }
+  print_output(f, out);
+  return kExitOk;
+}
+
+// ---- move, remove, describe ------------------------------------------------
+
+int run_move(const Options& o) {
+  const int a = find_area(o.args[0]);
+  const int b = find_area(o.to);
+  if (a == b) give_up("--to names " + area_label(a) + " itself");
+  if (b >= Number_Areas - 2)
+    give_up(area_label(b) +
+            " is an upload area: its entries come from the upload processor, so nothing is "
+            "moved into it");
+  const std::string dest_dir = trim_right(area[b]->path(1));
+  if (dest_dir.empty()) give_up(area_label(b) + " has no download path to move files into");
+  std::vector<std::string> names;
+  for (size_t k = 1; k < o.args.size(); ++k) names.push_back(entry_name_arg(o.args[k]));
+  const std::string from_pending = area_pending_path(Conference, a);
+  const std::string to_pending = area_pending_path(Conference, b);
+  bool moved_any = false;
+  for (const std::string& name : names) {
+    AdbEntry e;
+    if (!listed_entry(a, name, &e)) {
+      fail(name + " is not listed in " + area_label(a));
+      continue;
+    }
+    AdbEntry there;
+    if (listed_entry(b, name, &there)) {
+      fail(name + " is listed in " + area_label(b) + " already; nothing was moved");
+      continue;
+    }
+    con::FindData d;
+    std::string src;
+    const bool on_disk = find_on_disk(a, name, &d, &src);
+    std::string dest = join_dos(dest_dir, name);
+    bool file_moves = on_disk;
+    std::string src_host = on_disk ? host_of(src) : "";
+    if (on_disk && in_download_paths(b, parent_of(src_host))) {
+      // The areas share the folder: the entry moves, the file stays.
+      file_moves = false;
+    } else if (on_disk) {
+      const std::vector<int> others = other_listers(a, b, name, src_host);
+      if (!others.empty()) {
+        fail(name + " is listed in " + area_list(others) +
+             " too, which needs the file where it is (" + src_host +
+             "): it is moved only with its entry; nothing was moved");
+        continue;
+      }
+      con::FindData dd;
+      if (con::dos_stat(dest, &dd) == 0) {
+        fail(host_of(dest) + " exists already; " + name + " was not moved");
+        continue;
+      }
+    } else {
+      say("warning: " + name + " is not on disk in the download paths of " + area_label(a) +
+          "; its entry is moved anyway");
+    }
+    if (o.dry_run) {
+      std::string line = name + ": " + area_label(a) + " -> " + area_label(b);
+      if (file_moves) line += ", file " + src_host + " -> " + host_of(dest);
+      print_output(Format::kText, line + "\n");
+      continue;
+    }
+    if (file_moves && !move_on_disk(src, dest, d.size)) {
+      fail(name + " could not be moved to " + host_of(dest) +
+           (con::last_file_failure_text().empty() ? "" : ": " + con::last_file_failure_text()) +
+           "; nothing was moved");
+      continue;
+    }
+    PendingEntry add;
+    add.entry = e;
+    Options plain = o;
+    plain.write_dir = false;
+    if (!submit(b, {add}, plain)) {
+      if (file_moves) con::dos_rename(dest, src);
+      continue;
+    }
+    PendingEntry out;
+    out.entry = e;
+    out.remove = true;
+    if (!submit(a, {out}, plain)) {
+      // The entry may not stand in both areas: it goes back.
+      append_pending(to_pending, {out});
+      if (file_moves) con::dos_rename(dest, src);
+      fail(name + " stays in " + area_label(a));
+      continue;
+    }
+    moved_any = true;
+  }
+  if (moved_any && o.write_dir) {
+    write_dir_now(b);
+    write_dir_now(a);
+  }
+  return kExitOk;
+}
+
+int run_remove(const Options& o) {
+  const int a = find_area(o.args[0]);
+  bool removed_any = false;
+  Options plain = o;
+  plain.write_dir = false;
+  for (size_t k = 1; k < o.args.size(); ++k) {
+    const std::string name = entry_name_arg(o.args[k]);
+    AdbEntry e;
+    if (!listed_entry(a, name, &e)) {
+      fail(name + " is not listed in " + area_label(a));
+      continue;
+    }
+    con::FindData d;
+    std::string dos;
+    bool delete_file = o.delete_file && find_on_disk(a, name, &d, &dos);
+    if (delete_file) {
+      const std::vector<int> others = other_listers(a, a, name, host_of(dos));
+      if (!others.empty()) {
+        fail(name + " is listed in " + area_list(others) + " too: its file " + host_of(dos) +
+             " is kept");
+        delete_file = false;
+      }
+    }
+    if (o.dry_run) {
+      print_output(Format::kText, name + " removed from " + area_label(a) +
+                                      (delete_file ? ", file " + host_of(dos) + " deleted" : "") +
+                                      "\n");
+      continue;
+    }
+    PendingEntry out;
+    out.entry = e;
+    out.remove = true;
+    if (!submit(a, {out}, plain)) continue;
+    removed_any = true;
+    // The entry goes first: a file whose delete fails is only unlisted.
+    if (delete_file && con::dos_unlink(dos) != 0)
+      fail("could not delete " + host_of(dos) + ": " + con::last_file_failure_text() +
+           " (its entry is removed)");
+  }
+  if (removed_any && o.write_dir) write_dir_now(a);
+  return kExitOk;
+}
+
+int run_describe(const Options& o) {
+  const int a = find_area(o.args[0]);
+  const std::string name = entry_name_arg(o.args[1]);
+  AdbEntry e;
+  if (!listed_entry(a, name, &e)) give_up(name + " is not listed in " + area_label(a));
+  tell_lacking(o);
+  if (o.diz) {
+    con::FindData d;
+    std::string dos;
+    if (!find_on_disk(a, name, &d, &dos))
+      give_up(name + " is not on disk in the download paths of " + area_label(a) +
+              ", so it has no FILE_ID.DIZ to read");
+    const std::string text = diz_of(dos, e.ext);
+    if (text.empty()) {
+      fail(name +
+           " holds no FILE_ID.DIZ or DESC.SDI (or is no archive of the DIZ table); its "
+           "description stays");
+      return kExitOk;
+    }
+    e.text = text;
+  } else {
+    e.text = database_description(split_lines(o.desc), nullptr);
+  }
+  PendingEntry p;
+  p.entry = e;
+  p.replace = true;
+  submit(a, {p}, o);
   return kExitOk;
 }
 

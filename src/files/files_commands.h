@@ -1,6 +1,8 @@
 // The commands of yorl-files on the loaded conference: list, add, scan,
-// import and export. Each returns the program's exit status (files_board.h);
-// arguments it cannot use end the program with kExitSetup.
+// import, export, dupes, move, remove and describe. Each returns the
+// program's exit status (files_board.h); arguments it cannot use end the
+// program with kExitSetup. Those that change something write nothing with
+// dry_run and print what they would do.
 #pragma once
 
 #include <string>
@@ -24,6 +26,11 @@ struct Options {
   bool write_dir = false;         // merge and write the DIR file at once
   bool dry_run = false;           // scan: only say what would be added
   bool all = false;               // scan every area
+  int new_days = -1;              // list --new DAYS (-1: every entry)
+  std::string to;                 // move --to AREA
+  bool delete_file = false;       // remove: the file on disk too
+  std::string method;             // dupes --method ("" exact)
+  bool contents = false;          // dupes --contents: Same Contents
   std::vector<std::string> args;  // the command's arguments
 };
 
@@ -32,5 +39,9 @@ int run_add(const Options& o);
 int run_scan(const Options& o);
 int run_import(const Options& o);
 int run_export(const Options& o);
+int run_dupes(const Options& o);
+int run_move(const Options& o);
+int run_remove(const Options& o);
+int run_describe(const Options& o);
 
 }  // namespace yorl::files

@@ -1,8 +1,6 @@
 // Text, JSON and CSV output of yorl-files.
 #include "files/files_output.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -110,7 +108,7 @@ void print_output(Format f, const std::string& utf8) {
   std::string out;
   if (f == Format::kText)
     out = platform::locale_text(utf8, true);
-  else if (f == Format::kCsv && isatty(STDOUT_FILENO) == 1)
+  else if (f == Format::kCsv && platform::standard_output_is_terminal())
     out = platform::visible_controls(utf8, true);
   else
     out = utf8;
@@ -184,6 +182,44 @@ std::string format_areas(Format f) {
                   utf8(trim_right(r.name())).c_str(), r.num_files(), bytes, date,
                   utf8(r.path(1)).c_str(), has_pending(a) ? "  (entries pending)" : "");
     out += trim_right(line) + "\n";
+  }
+  return out;
+}
+
+std::string csv_line(const std::vector<std::string>& fields) { return csv_row(fields); }
+
+std::string format_new_entries(Format f, uint16_t since,
+                               const std::vector<std::pair<int, std::vector<AreaEntry>>>& areas) {
+  if (f == Format::kJson) {
+    ordered_json doc;
+    doc["conference"] = Conference;
+    doc["since"] = iso_date(since);
+    doc["areas"] = ordered_json::array();
+    for (const auto& [a, entries] : areas) {
+      ordered_json j;
+      j["area"] = a + 1;
+      j["name"] = utf8(area[a]->name());
+      j["entries"] = ordered_json::array();
+      for (const AreaEntry& e : entries) j["entries"].push_back(entry_json(e));
+      doc["areas"].push_back(j);
+    }
+    return doc.dump(2) + "\n";
+  }
+  if (f == Format::kCsv) {
+    std::string out =
+        csv_row({"area", "type", "name", "ext", "size", "date", "description", "pending"});
+    for (const auto& [a, entries] : areas)
+      for (const AreaEntry& ae : entries)
+        out += csv_row({std::to_string(a + 1), type_name(ae.entry.type), utf8(ae.entry.name),
+                        utf8(ae.entry.ext), std::to_string(ae.entry.size), iso_date(ae.entry.date),
+                        utf8(ae.entry.text), ae.pending ? "true" : "false"});
+    return out;
+  }
+  std::string out;
+  for (const auto& [a, entries] : areas) {
+    out += "Area " + std::to_string(a + 1) + " (" + utf8(trim_right(area[a]->name())) +
+           "), new since " + iso_date(since) + ":\n";
+    for (const AreaEntry& e : entries) out += entry_text(e.entry);
   }
   return out;
 }

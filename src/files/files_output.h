@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/files_board.h"
@@ -22,6 +23,16 @@ enum class Format { kText, kJson, kCsv };
 std::string format_areas(Format f);
 // The entries of area a (0-based) of the loaded conference.
 std::string format_entries(Format f, int a, const std::vector<AreaEntry>& entries);
+
+// The file entries dated `since` (a packed date) or later, by area: text
+// (a heading line per area, then its entries), JSON (an "areas" array of
+// area number, name and entries) or CSV (the entry columns with the area's
+// number first).
+std::string format_new_entries(Format f, uint16_t since,
+                               const std::vector<std::pair<int, std::vector<AreaEntry>>>& areas);
+
+// One CSV line of the fields (quoted where needed).
+std::string csv_line(const std::vector<std::string>& fields);
 
 // One entry in the DIR file layout, in UTF-8 (control bytes kept), each line
 // ending in LF.

@@ -25,28 +25,43 @@ const char kUsage[] =
     "The file areas of a YORL database from the shell, beside a running yorl.\n"
     "\n"
     "Commands:\n"
-    "  list [--area AREA] [--format text|json|csv]\n"
-    "                 the areas of the conference, or the entries of one area\n"
-    "  add AREA FILE... [--desc TEXT | --diz] [--replace] [--write-dir]\n"
+    "  list [--area AREA] [--new DAYS] [--format text|json|csv]\n"
+    "                 the areas of the conference, the entries of one area, or\n"
+    "                 the files new in the last DAYS days\n"
+    "  add AREA FILE... [--desc TEXT | --diz] [--replace] [--force]\n"
     "                 list files of the area's download paths\n"
-    "  scan AREA|--all [--diz] [--dry-run] [--write-dir]\n"
+    "  scan AREA|--all [--diz]\n"
     "                 list every file of the download paths that no entry names\n"
     "  import AREA FILE [--format files.bbs|descript.ion|pcboard-dir] [--replace]\n"
-    "                 [--write-dir]   entries from another package's list\n"
+    "                 entries from another package's list\n"
     "  export AREA [--format files.bbs|descript.ion|json|csv]\n"
     "                 the area's entries on standard output\n"
+    "  dupes [--method exact|filename|version|fuzzy | --contents]\n"
+    "        [--format text|json|csv]\n"
+    "                 the duplicate finder over the conference\n"
+    "  move AREA NAME... --to AREA\n"
+    "                 entries and their files to another area\n"
+    "  remove AREA NAME... [--delete-file]\n"
+    "                 entries out of an area (and their files)\n"
+    "  describe AREA NAME (--desc TEXT | --diz) [--force]\n"
+    "                 a new description for an entry\n"
+    "Every command that changes something takes --dry-run (print what it would\n"
+    "do, write nothing) and --write-dir.\n"
     "\n"
     "AREA is the area's number (from 1) within the conference, or its name.\n"
     "--conference N   the conference (default 0, the main board)\n"
     "--help           show this text (after a command: the command's) and exit\n"
     "--version        show the version and exit\n"
     "\n"
-    "add, scan and import never rewrite a database: they append the new entries\n"
-    "to the area's pending file DIRnnnn.NEW, which yorl merges when it next loads\n"
-    "the area and yorl --generate before it writes the DIR files. --write-dir\n"
-    "merges them and writes the area's DIR file at once, when no yorl holds the\n"
-    "area. Standard output gets one line per file written (its host path), list\n"
-    "and export their output; errors go to standard error.\n"
+    "These commands never rewrite a database yorl may hold: they append their\n"
+    "changes (new entries, replaced and removed ones) to the area's pending file\n"
+    "DIRnnnn.NEW, which yorl merges when it next loads the area and yorl\n"
+    "--generate before it writes the DIR files. --write-dir merges them and\n"
+    "writes the area's DIR file at once, when no yorl holds the area. Standard\n"
+    "output gets one line per file written (its host path), list, export and\n"
+    "dupes their output; errors go to standard error. Text is read and written\n"
+    "in the locale's codeset; JSON and CSV are UTF-8. Runs of more than a few\n"
+    "seconds show their progress on standard error when it is a terminal.\n"
     "\n"
     "Environment: YORL_DRIVES, YORL_DIR, PCBDAT as for yorl (see yorl --help).\n"
     "YORL.CFG (the DIZ table, the default description) is read from the current\n"
@@ -59,22 +74,33 @@ const char kUsage[] =
     "download paths.\n";
 
 const char kListUsage[] =
-    "Usage: yorl-files list [--conference N] [--area AREA] [--format text|json|csv]\n"
+    "Usage: yorl-files list [--conference N] [--area AREA] [--new DAYS]\n"
+    "                       [--format text|json|csv]\n"
     "Without --area: the areas of the conference (number, name, files, bytes,\n"
     "newest date, first download path; json and csv: every field of the area\n"
     "record). With --area: the area's entries with every field and their\n"
     "description lines, including the entries still waiting in its pending (or\n"
-    "upload) file, marked \"pending\". text shows entries in the DIR file layout.\n"
-    "JSON and CSV are UTF-8 (the database's CP437 text converted); dates are\n"
-    "YYYY-MM-DD. Exit status 0, or 2 (bad usage, no such conference or area).\n";
+    "upload) file, marked \"pending\". text shows entries in the DIR file layout,\n"
+    "in the locale's codeset (control bytes shown as ^X).\n"
+    "  --new DAYS    only the file entries dated within the last DAYS days (0:\n"
+    "                today), of every area or of --area AREA, by area\n"
+    "JSON and CSV are UTF-8 (the database's CP437 text converted; a tab stays a\n"
+    "tab); dates are YYYY-MM-DD; booleans true and false. Exit status 0, or 2\n"
+    "(bad usage, no such conference or area).\n";
 
 const char kAddUsage[] =
-    "Usage: yorl-files add AREA FILE... [--desc TEXT | --diz] [--replace] [--write-dir]\n"
+    "Usage: yorl-files add AREA FILE... [--desc TEXT | --diz] [--replace] [--force]\n"
+    "                      [--dry-run] [--write-dir]\n"
     "Adds an entry for each FILE to the area, with its size and date from the disk.\n"
     "FILE is a file of one of the area's download paths: a name (looked up in\n"
     "them), a host path or a DOS path.\n"
     "  --desc TEXT   the description (wrapped at 45 columns as the File Manager\n"
-    "                wraps; a line feed starts a new line)\n"
+    "                wraps; a line feed starts a new line), read in the locale's\n"
+    "                codeset and kept in code page 437: a character it lacks gets\n"
+    "                an ASCII stand-in, is named on standard error and makes the\n"
+    "                status 1\n"
+    "  --force       take such stand-ins without failing\n"
+    "  --dry-run     print the entries that would be added; write nothing\n"
     "  --diz         the description from the archive's FILE_ID.DIZ or DESC.SDI\n"
     "                (the DIZ table of YORL.CFG); without either, or when the\n"
     "                archive has none, the default description of YORL.CFG\n"
@@ -86,8 +112,9 @@ const char kAddUsage[] =
     "waiting in its pending file counted): entries past that are refused and\n"
     "named, so the area can still be opened.\n"
     "Exit status: 0 added; 1 some names were refused (listed already, or the\n"
-    "area is full) or a file could not be written; 2 a FILE is missing, has no\n"
-    "DOS name or lies outside the area's download paths (then nothing is added).\n";
+    "area is full), a character needed a stand-in, or a file could not be\n"
+    "written; 2 a FILE is missing, has no DOS name or lies outside the area's\n"
+    "download paths (then nothing is added).\n";
 
 const char kScanUsage[] =
     "Usage: yorl-files scan AREA|--all [--diz] [--dry-run] [--write-dir]\n"
@@ -105,7 +132,7 @@ const char kScanUsage[] =
 
 const char kImportUsage[] =
     "Usage: yorl-files import AREA FILE [--format files.bbs|descript.ion|pcboard-dir]\n"
-    "                  [--replace] [--write-dir]\n"
+    "                  [--replace] [--dry-run] [--write-dir]\n"
     "Adds the entries of a description list (a host path) to the area:\n"
     "  files.bbs     (default) NAME.EXT, blanks, the description; continuation\n"
     "                lines start with blanks or \"|\"\n"
@@ -120,14 +147,64 @@ const char kImportUsage[] =
     "Exit status: 0 every entry was added; 1 lines were skipped (named on\n"
     "standard error with their line numbers), names were listed already or the\n"
     "area is full;\n"
-    "2 bad usage, or the input file cannot be read.\n";
+    "2 bad usage, or the input file cannot be read. --dry-run prints the entries\n"
+    "that would be added.\n";
 
 const char kExportUsage[] =
     "Usage: yorl-files export AREA [--format files.bbs|descript.ion|json|csv]\n"
     "Writes the area's entries (with those still pending) to standard output:\n"
     "files.bbs (default) and descript.ion in CP437 with CR LF line ends, for\n"
     "another BBS package or DOS tool (comment lines have no place there and are\n"
-    "left out); json and csv as list --area. Exit status 0, or 2.\n";
+    "left out; shown on a terminal, in the locale's codeset); json and csv as\n"
+    "list --area. Exit status 0, or 2.\n";
+
+const char kDupesUsage[] =
+    "Usage: yorl-files dupes [--conference N] [--method exact|filename|version|fuzzy]\n"
+    "                        [--contents] [--format text|json|csv]\n"
+    "The duplicate finder of yorl (F9) over the conference: every file entry is\n"
+    "compared with every other by the method (default exact: the same name;\n"
+    "filename: the same name before the dot; version: the same name but for its\n"
+    "version digits; fuzzy: one name begins the other). --contents (the method\n"
+    "contents) compares the files' contents instead: files of equal size by\n"
+    "their SHA-256, kept in HASHES.DAT in the YORL folder so a second run reads\n"
+    "only new or changed files; the files it could not read follow the pairs.\n"
+    "text: the finder's report lines, Filename [Area#,File#] --- Filename\n"
+    "[Area#,File#] (File# counts the file entries of the area's database);\n"
+    "json: \"pairs\" of name, area, file and \"source\"; csv: one pair a line.\n"
+    "Exit status 0, or 2.\n";
+
+const char kMoveUsage[] =
+    "Usage: yorl-files move AREA NAME... --to AREA [--dry-run] [--write-dir]\n"
+    "Moves the entries of the files NAME from the first area to the one --to\n"
+    "names, with their files, as the File Manager's F5 moves them: the file goes\n"
+    "to the first download path of that area (renamed on one file system, else\n"
+    "copied and then deleted); when both areas share the folder, only the entry\n"
+    "moves. The entry is added to the new area's pending file and taken out of\n"
+    "the old one's (a remove mark), so a running yorl loses nothing.\n"
+    "Refused: an upload area as destination, a name the destination lists\n"
+    "already or whose file is there already, and a file another area lists too\n"
+    "(it is moved only with its entry); an entry whose file is not on disk moves\n"
+    "alone, with a warning.\n"
+    "Exit status: 0 moved; 1 some names were refused or not moved (said on\n"
+    "standard error); 2 bad usage, no such area.\n";
+
+const char kRemoveUsage[] =
+    "Usage: yorl-files remove AREA NAME... [--delete-file] [--dry-run] [--write-dir]\n"
+    "Takes the entries of the files NAME out of the area (a remove mark in its\n"
+    "pending file, as the File Manager's F4 deletes them once yorl merges it).\n"
+    "  --delete-file  delete the file from the download path too (after its\n"
+    "                entry is out); a file another area lists too is kept\n"
+    "Exit status: 0 removed; 1 a name is not listed, a file was kept or could\n"
+    "not be deleted; 2 bad usage, no such area.\n";
+
+const char kDescribeUsage[] =
+    "Usage: yorl-files describe AREA NAME (--desc TEXT | --diz) [--force]\n"
+    "                           [--dry-run] [--write-dir]\n"
+    "Gives the entry of the file NAME a new description: TEXT (as add --desc\n"
+    "reads it) or the archive's FILE_ID.DIZ or DESC.SDI. Name, size and date\n"
+    "stay; the new entry takes the old one's place when yorl merges the pending\n"
+    "file. Exit status: 0 done; 1 the archive has no description, or a character\n"
+    "needed a stand-in; 2 bad usage, no such area or entry.\n";
 
 struct Command {
   const char* name;
@@ -142,6 +219,10 @@ const Command kCommands[] = {
     {"scan", kScanUsage, yorl::files::run_scan, 0, 1},
     {"import", kImportUsage, yorl::files::run_import, 2, 2},
     {"export", kExportUsage, yorl::files::run_export, 1, 1},
+    {"dupes", kDupesUsage, yorl::files::run_dupes, 0, 0},
+    {"move", kMoveUsage, yorl::files::run_move, 2, 100000},
+    {"remove", kRemoveUsage, yorl::files::run_remove, 2, 100000},
+    {"describe", kDescribeUsage, yorl::files::run_describe, 2, 2},
 };
 
 const yorl::ProgramText kProgram = {"yorl-files", kUsage};
@@ -217,6 +298,21 @@ int run(int argc, char** argv) {
       o.all = true;
     } else if (std::strcmp(a, "--force") == 0) {
       o.force = true;
+    } else if (std::strcmp(a, "--delete-file") == 0) {
+      o.delete_file = true;
+    } else if (std::strcmp(a, "--contents") == 0) {
+      o.contents = true;
+    } else if (is(a, "--new")) {
+      if (!yorl::parse_number_argument(value_of(argc, argv, &i, 5), &o.new_days))
+        return yorl::usage_error(here, "--new needs a number of days");
+    } else if (is(a, "--to")) {
+      const char* v = value_of(argc, argv, &i, 4);
+      if (v == nullptr || *v == '\0') return yorl::usage_error(here, "--to needs an area");
+      o.to = v;
+    } else if (is(a, "--method")) {
+      const char* v = value_of(argc, argv, &i, 8);
+      if (v == nullptr || *v == '\0') return yorl::usage_error(here, "--method needs a method");
+      o.method = v;
     } else {
       return yorl::unknown_option(here, a);
     }
@@ -233,15 +329,25 @@ int run(int argc, char** argv) {
     yorl::usage_error(here, std::string(option) + " does not go with " + name);
     return true;
   };
-  if (only(!o.area.empty(), "--area", {"list"}) ||
-      only(!o.format.empty(), "--format", {"list", "import", "export"}) ||
-      only(o.desc_given, "--desc", {"add"}) || only(o.diz, "--diz", {"add", "scan"}) ||
+  const std::initializer_list<const char*> changing = {"add",  "scan",   "import",
+                                                       "move", "remove", "describe"};
+  if (only(!o.area.empty(), "--area", {"list"}) || only(o.new_days >= 0, "--new", {"list"}) ||
+      only(!o.format.empty(), "--format", {"list", "import", "export", "dupes"}) ||
+      only(o.desc_given, "--desc", {"add", "describe"}) ||
+      only(o.diz, "--diz", {"add", "scan", "describe"}) ||
       only(o.replace, "--replace", {"add", "import"}) ||
-      only(o.write_dir, "--write-dir", {"add", "scan", "import"}) ||
-      only(o.dry_run, "--dry-run", {"scan"}) || only(o.all, "--all", {"scan"}) ||
-      only(o.force, "--force", {"add"}))
+      only(o.write_dir, "--write-dir", changing) || only(o.dry_run, "--dry-run", changing) ||
+      only(o.all, "--all", {"scan"}) || only(o.force, "--force", {"add", "describe"}) ||
+      only(!o.to.empty(), "--to", {"move"}) || only(o.delete_file, "--delete-file", {"remove"}) ||
+      only(!o.method.empty(), "--method", {"dupes"}) || only(o.contents, "--contents", {"dupes"}))
     return yorl::kExitBadUsage;
   if (o.desc_given && o.diz) return yorl::usage_error(here, "give --desc or --diz, not both");
+  if (name == "describe" && !o.desc_given && !o.diz)
+    return yorl::usage_error(here, "describe needs --desc TEXT or --diz");
+  if (name == "move" && o.to.empty())
+    return yorl::usage_error(here, "move needs --to AREA, the area to move to");
+  if (!o.method.empty() && o.contents)
+    return yorl::usage_error(here, "give --method or --contents, not both");
   size_t min_args = cmd->min_args, max_args = cmd->max_args;
   if (name == "scan") min_args = max_args = o.all ? 0 : 1;
   if (o.args.size() < min_args)
@@ -251,7 +357,8 @@ int run(int argc, char** argv) {
     return yorl::usage_error(here, "too many arguments (" + yorl::quoted(o.args.back()) + ")");
 
   yorl::platform::platform_startup(argc > 0 ? argv[0] : "yorl-files");
-  const bool writes = name == "add" || name == "scan" || name == "import";
+  const bool writes = name == "add" || name == "scan" || name == "import" || name == "move" ||
+                      name == "remove" || name == "describe";
   yorl::files::open_board(writes && !o.dry_run);
   yorl::files::load_conference(o.conference);
   yorl::files::finish(cmd->run(o));

@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 #include <locale.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -298,6 +299,8 @@ std::string argument_cp437(std::string_view arg, std::vector<std::string>* lacki
   }
   return out;
 }
+
+bool standard_output_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
 
 std::string cp437_data_utf8(std::string_view cp437) {
   std::string out;

@@ -57,6 +57,9 @@ std::string argument_cp437(std::string_view arg, std::vector<std::string>* lacki
 // for it ('-' for a box line, 'a' for alpha), else "?".
 std::string ascii_stand_in(char32_t cp);
 
+// Whether standard output is a terminal (text shown there, not a file).
+bool standard_output_is_terminal();
+
 // CP437 text as UTF-8 with the control bytes (0x00-0x1F, 0x7F) kept as
 // themselves, not drawn as their glyphs: the text of a data format, where a
 // tab stays a tab (JSON writes it as \t).

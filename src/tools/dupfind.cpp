@@ -117,11 +117,10 @@ uint16_t two_days_before(uint16_t today) {
   return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
 }
 
-// The finder's report and progress box for the Same Contents method.
-class ContentsReport : public DuplContentsReport {
+// The finder's report file and progress box, for every method.
+class FinderReport : public DuplContentsReport {
  public:
-  ContentsReport(con::DosFile* out, char* line, size_t size)
-      : out_(out), line_(line), size_(size) {}
+  FinderReport(con::DosFile* out, char* line, size_t size) : out_(out), line_(line), size_(size) {}
   void match(const char* name, const char* ext, int16_t a, int f, const DuplEntry& ref) override {
     dupl_report_line(line_, size_, ++found_, name, ext, a, f, ref);
     out_->puts(line_);
@@ -385,6 +384,38 @@ void dupl_report_line(char* out, size_t size, int n, const char* cand_name, cons
   *p = 0;
 }
 
+int dupl_scan(int m, DuplContentsReport* report) {
+  // The reference list decoded once for the whole scan, and indexed for
+  // the method: each candidate's matches come from a lookup.
+  std::vector<DuplEntry> refs;
+  refs.reserve(static_cast<size_t>(checkfile_count));
+  for (int k = 0; k < checkfile_count; ++k) refs.push_back(checkfile_entry(k));
+  if (m == kDuplSameContents) return same_contents(refs, report);
+  std::vector<std::string_view> names;
+  names.reserve(refs.size());
+  for (const DuplEntry& ref : refs) names.emplace_back(ref.name);
+  const DuplIndex index(m, names);
+  std::vector<int> hits;
+  int found = 0;
+  for (int16_t a = 0; a < Number_Areas; ++a) {
+    if (!report->progress(a, found)) break;
+    if (area[a] == nullptr) continue;
+    for_each_header(a, [&](const unsigned char* hdr, int f) {
+      Candidate c;
+      header_candidate(hdr, &c);
+      index.matches(std::string_view(c.full, c.full_len), &hits);
+      for (const int k : hits) {
+        const DuplEntry& ref = refs[static_cast<size_t>(k)];
+        if (ref.area == a && ref.file == f) continue;
+        ++found;
+        report->match(c.name, c.ext, a, f, ref);
+      }
+      return true;
+    });
+  }
+  return found;
+}
+
 int duplicate(int m) {
   pushhelp("DUPLCATE.HLP");
   AutoHelp = 0;
@@ -416,43 +447,8 @@ int duplicate(int m) {
   out.puts("Format:  Filename [Area#,File#]\n");
   out.puts("MATCH #  MATCHED FILENAME             SOURCE FILENAME\n\n");
 
-  // The reference list decoded once for the whole scan, and indexed for
-  // the method: each candidate's matches come from a lookup.
-  std::vector<DuplEntry> refs;
-  refs.reserve(static_cast<size_t>(checkfile_count));
-  for (int k = 0; k < checkfile_count; ++k) refs.push_back(checkfile_entry(k));
-  std::vector<std::string_view> names;
-  if (m != kDuplSameContents) {
-    names.reserve(refs.size());
-    for (const DuplEntry& ref : refs) names.emplace_back(ref.name);
-  }
-  const DuplIndex index(m, names);
-  std::vector<int> hits;
-
-  int found = 0;
-  if (m == kDuplSameContents) {
-    ContentsReport report(&out, line, sizeof line);
-    same_contents(refs, &report);
-  }
-  for (int16_t a = 0; a < Number_Areas && m != kDuplSameContents; ++a) {
-    if (tool_escape_pressed(true)) break;
-    if (area[a] == nullptr) continue;
-    show_area_name(a);
-    write_number(48, 14, a + 1);
-    write_number(49, 13, found);
-    for_each_header(a, [&](const unsigned char* hdr, int f) {
-      Candidate c;
-      header_candidate(hdr, &c);
-      index.matches(std::string_view(c.full, c.full_len), &hits);
-      for (const int k : hits) {
-        const DuplEntry& ref = refs[static_cast<size_t>(k)];
-        if (ref.area == a && ref.file == f) continue;
-        dupl_report_line(line, sizeof line, ++found, c.name, c.ext, a, f, ref);
-        out.puts(line);
-      }
-      return true;
-    });
-  }
+  FinderReport report(&out, line, sizeof line);
+  dupl_scan(m, &report);
   out.close();
   keep.restore();
   pophelp();

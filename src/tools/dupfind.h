@@ -76,6 +76,16 @@ int SelectDuplType();
 // created (nothing scanned). The reference list is not changed.
 int duplicate(int method_number);
 
+class DuplContentsReport;
+
+// The scan of duplicate without its screen and report file: compares the
+// reference list with every file entry of the conference by the method
+// (as duplicate) and hands each pair, the notes of Same Contents and the
+// progress to `report` (tools/dupl_contents.h), whose progress() returning
+// false stops the scan. Returns the number of pairs. The shell tool
+// (yorl-files dupes) and the finder's screen both run it.
+int dupl_scan(int method_number, DuplContentsReport* report);
+
 // Calls fn(name, ext, file) for every entry header of the area's database
 // in order (file = its number among the headers, from 0; name and ext
 // without their padding) until fn returns false. Returns the number of
