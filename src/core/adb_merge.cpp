@@ -133,12 +133,20 @@ MergeResult merge_pending(std::string_view db, std::string_view pend, MergeResul
     if (g.skip) {
       std::string name, ext;
       if (adb_is_remove_mark(lines, &name, &ext)) {
-        // The first entry of that name leaves; none there (taken out by an
-        // earlier merge of the same file) leaves nothing to do.
+        // The first entry of that name, size and date leaves; none there
+        // (taken out by an earlier merge of the same file) leaves nothing
+        // to do.
         replace.clear();
-        auto it = first_of_name.find(name + '\0' + ext);
-        if (it == first_of_name.end()) continue;
-        out.erase(out.begin() + static_cast<long>(it->second));
+        const std::string key = name + '\0' + ext;
+        size_t k = 0;
+        for (; k < out.size(); ++k) {
+          const unsigned char* o = bytes_of(out[k]);
+          if (header_key(o) == key && adb_header_size(o) == adb_header_size(lines) &&
+              adb_header_date(o) == adb_header_date(lines))
+            break;
+        }
+        if (k == out.size()) continue;
+        out.erase(out.begin() + static_cast<long>(k));
         keys.clear();
         first_of_name.clear();
         for (size_t k = 0; k < out.size(); ++k) note(k);
@@ -243,8 +251,8 @@ void adb_put_replace_mark(unsigned char* line, uint16_t seq, std::string_view na
 }
 
 void adb_put_remove_mark(unsigned char* line, uint16_t seq, std::string_view name,
-                         std::string_view ext) {
-  adb_put_header(line, seq, name, ext, 0, 0);
+                         std::string_view ext, uint32_t size, uint16_t date) {
+  adb_put_header(line, seq, name, ext, size, date);
   line[0] = static_cast<unsigned char>(kAdbSkip);
   std::memcpy(line + kReplaceTagAt, kRemoveTag, sizeof kRemoveTag - 1);
 }

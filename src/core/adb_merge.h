@@ -23,10 +23,11 @@
 //   - a replace mark (a type-4 line naming a file, written before an entry
 //     by `--replace`) makes the entry after it take the place of the first
 //     entry of that name in the database (appended when there is none);
-//   - a remove mark (a type-4 line naming a file, tagged "REMOVE", written
-//     by `yorl-files remove` and `move`) takes the first entry of that name
-//     out of the database (nothing when there is none, so a merge made
-//     again after an interruption removes nothing more);
+//   - a remove mark (a type-4 line naming a file with its size and date,
+//     tagged "REMOVE", written by `yorl-files remove` and `move`) takes the
+//     first entry of that name, size and date out of the database (nothing
+//     when there is none, so a merge made again after an interruption
+//     removes nothing more);
 //   - appended entries are numbered on from the line before them, so a
 //     comment line never joins the entry above it by its number.
 #pragma once
@@ -79,10 +80,11 @@ void adb_put_replace_mark(unsigned char* line, uint16_t seq, std::string_view na
 // and *ext.
 bool adb_is_replace_mark(const unsigned char* line, std::string* name, std::string* ext);
 
-// The remove mark of a file: as the replace mark, with the tag "REMOVE"
-// (and a zero byte after it) at byte 22.
+// The remove mark of an entry: as the replace mark, with the entry's size
+// and date where a header has them and the tag "REMOVE" (and a zero byte
+// after it) at byte 22.
 void adb_put_remove_mark(unsigned char* line, uint16_t seq, std::string_view name,
-                         std::string_view ext);
+                         std::string_view ext, uint32_t size, uint16_t date);
 bool adb_is_remove_mark(const unsigned char* line, std::string* name, std::string* ext);
 
 }  // namespace yorl

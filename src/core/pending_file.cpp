@@ -24,7 +24,7 @@ std::string pending_lines(const std::vector<PendingEntry>& entries, uint16_t fir
   unsigned char lines[kAdbGroupBytes];
   for (const PendingEntry& p : entries) {
     if (p.remove) {
-      adb_put_remove_mark(lines, seq++, p.entry.name, p.entry.ext);
+      adb_put_remove_mark(lines, seq++, p.entry.name, p.entry.ext, p.entry.size, p.entry.date);
       out.append(reinterpret_cast<const char*>(lines), kAdbLineSize);
       continue;
     }

@@ -28,8 +28,8 @@ std::string pending_file_path(std::string_view root, int conference, int area);
 struct PendingEntry {
   AdbEntry entry;
   bool replace = false;  // takes the place of the listed entry of its name
-  // Takes the listed entry of its name out (only entry.name and entry.ext
-  // are written: a remove mark, core/adb_merge.h).
+  // Takes the listed entry of its name, size and date out (a remove mark,
+  // core/adb_merge.h: only those fields are written).
   bool remove = false;
 };
 

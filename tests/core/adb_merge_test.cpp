@@ -94,6 +94,54 @@ TEST(AdbMerge, PendingEntriesListedByNameOrReplaced) {
       << "the same numbers join the lines: the appender numbers on from the file's last line";
 }
 
+// A remove mark takes the first entry of its name out, whether the database
+// holds it or the pending file added it before the mark; a name no entry
+// has (removed by an earlier merge of the same file) changes nothing, so a
+// merge made again after an interruption removes nothing more. A move
+// writes the entry into one area's pending file and this mark into the
+// other's.
+TEST(AdbMerge, RemoveMarksTakeTheFirstEntryOfTheirNameOut) {
+  // Two entries of one name, told apart by their size.
+  const std::string db =
+      lines({comment("header"), file("A", "a"), file("B", "b"), file("A", "second a", 20)});
+  PendingEntry remove_a{file("A", ""), false, true};
+  PendingEntry remove_c{file("C", ""), false, true};
+  PendingEntry remove_gone{file("GONE", ""), false, true};
+  const std::string pend =
+      pending_lines({remove_a, {file("C", "c"), false}, remove_c, remove_gone}, 0);
+  const MergeResult r = adb_merge(db, pend, MergeKind::kPending);
+  EXPECT_EQ(r.removed, 2);
+  EXPECT_EQ(r.added, 1);
+  EXPECT_EQ(decode(r.bytes),
+            (std::vector<AdbEntry>{comment("header"), file("B", "b"), file("A", "second a", 20)}));
+  // Merged again (a stop before the pending file went): the other A, of
+  // another size, stays; nothing changes.
+  const MergeResult again = adb_merge(r.bytes, pend, MergeKind::kPending);
+  EXPECT_EQ(again.bytes, r.bytes);
+
+  // The mark's bytes: type 4, the sequence number, the name and extension
+  // where a header has them, "REMOVE" and a zero at byte 22; a replace mark
+  // is told apart.
+  unsigned char line[kAdbLineSize];
+  adb_put_remove_mark(line, 0x0102, "UNDEL30", "ZIP", 404, 0x2034);
+  std::string want(kAdbLineSize, '\0');
+  want[0] = 4;
+  want[1] = 2;
+  want[2] = 1;
+  want.replace(3, 7, "UNDEL30");
+  want.replace(12, 3, "ZIP");
+  want.replace(16, 4, std::string("\x94\x01\0\0", 4));  // 404
+  want.replace(20, 2, "\x34\x20");
+  want.replace(22, 6, "REMOVE");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(line), kAdbLineSize), want);
+  std::string name, ext;
+  EXPECT_TRUE(adb_is_remove_mark(line, &name, &ext));
+  EXPECT_EQ(name + "." + ext, "UNDEL30.ZIP");
+  EXPECT_FALSE(adb_is_replace_mark(line, &name, &ext));
+  adb_put_replace_mark(line, 0, "UNDEL30", "ZIP");
+  EXPECT_FALSE(adb_is_remove_mark(line, &name, &ext));
+}
+
 // Inputs the fuzz target found (fuzz/adb_merge_fuzz.cpp). An upload entry
 // that starts with a text line (a DIR file entry line yorlproc cannot read
 // as one) joined the entry before it when its sequence number's low byte

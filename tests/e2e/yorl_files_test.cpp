@@ -13,9 +13,11 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/area_record.h"
 #include "core/dir_line.h"
 #include "support/e2e.h"
 
@@ -639,6 +641,267 @@ TEST_F(FilesOnDemo, DamagedDescriptionListLines) {
   const auto more = files_of(1);
   EXPECT_EQ(more.at("SEVEN.TXT"), std::vector<std::string>{"Quoted DOS name"});
   EXPECT_EQ(more.at("EIGHT.TXT"), (std::vector<std::string>{"First", "Second"}));
+}
+
+// ---- move, remove, describe ----------------------------------------------------
+
+// Each of them: a dry run prints what it would do and changes nothing; the
+// run itself leaves the databases alone (pending files only), moves and
+// deletes the files on disk, and once yorl has taken the pending files in
+// the databases and DIR files say the same.
+TEST_F(FilesOnDemo, MoveRemoveAndDescribeReachTheDatabasesThroughYorl) {
+  const auto before = test::snapshot(board);
+  struct Dry {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Dry dry[] = {
+      {{"move", "1", "undel30.zip", "--to", "Text Files & Guides", "--dry-run"},
+       "UNDEL30.ZIP: area 1 (General Utilities) -> area 2 (Text Files & Guides), file " +
+           board.host("PCB/DL/UTIL/UNDEL30.ZIP") + " -> " + board.host("PCB/DL/TEXT/UNDEL30.ZIP") +
+           "\n"},
+      {{"remove", "1", "LISTFIX.ZIP", "--delete-file", "--dry-run"},
+       "LISTFIX.ZIP removed from area 1 (General Utilities), file " +
+           board.host("PCB/DL/UTIL/LISTFIX.ZIP") + " deleted\n"},
+      {{"describe", "1", "DISKMAP.ZIP", "--desc", "Cluster map", "--dry-run"},
+       "DISKMAP.ZIP       599  03-14-95  Cluster map\n"},
+  };
+  for (const Dry& d : dry) {
+    RunResult r = files(d.args);
+    EXPECT_EQ(r.status, 0) << d.args[0] << ": " << r.err;
+    EXPECT_EQ(r.out, d.says) << d.args[0];
+  }
+  const auto after_dry = test::snapshot(board);
+  EXPECT_TRUE(before == after_dry) << test::changed_files(before, after_dry).front();
+
+  const std::string db1 = board.read("YORL/MAIN/DIR0000.ADB");
+  RunResult m = files({"move", "1", "UNDEL30.ZIP", "--to", "2"});
+  EXPECT_EQ(m.status, 0) << m.err;
+  EXPECT_EQ(m.out, board.host("YORL/MAIN/DIR0001.NEW") + "\n" + board.host(kPending) + "\n");
+  EXPECT_FALSE(board.exists(std::string(kUtil) + "UNDEL30.ZIP"));
+  EXPECT_EQ(board.read("PCB/DL/TEXT/UNDEL30.ZIP").size(), 404u);
+  RunResult rm = files({"remove", "1", "LISTFIX.ZIP", "--delete-file"});
+  EXPECT_EQ(rm.status, 0) << rm.err;
+  EXPECT_FALSE(board.exists(std::string(kUtil) + "LISTFIX.ZIP"));
+  RunResult ds = files({"describe", "1", "DISKMAP.ZIP", "--desc", "Cluster map\nof a disk"});
+  EXPECT_EQ(ds.status, 0) << ds.err;
+  EXPECT_EQ(board.read("YORL/MAIN/DIR0000.ADB"), db1) << "a database yorl may hold is kept";
+  // The listings as they will be.
+  auto one = files_of(1);
+  EXPECT_EQ(one.count("UNDEL30.ZIP") + one.count("LISTFIX.ZIP"), 0u);
+  EXPECT_EQ(one["DISKMAP.ZIP"], (std::vector<std::string>{"Cluster map", "of a disk"}));
+  EXPECT_EQ(files_of(2)["UNDEL30.ZIP"],
+            (std::vector<std::string>{"UNDEL 3.0 - brings back deleted files",
+                                      "while their clusters are still free."}));
+
+  // yorl opens area 1 (ENTER), leaves it, goes to area 2 and leaves.
+  RunResult y = yorl("ENTER WAIT ESC WAIT DOWN ENTER WAIT ESC WAIT ESC");
+  EXPECT_EQ(y.status, 1) << y.err;
+  EXPECT_FALSE(board.exists(kPending));
+  EXPECT_FALSE(board.exists("YORL/MAIN/DIR0001.NEW"));
+  EXPECT_EQ(files_of(1), (std::map<std::string, std::vector<std::string>>{
+                             {"DISKMAP.ZIP", {"Cluster map", "of a disk"}}}));
+  const std::string dir1 = board.read("PCB/GEN/DIR1"), dir2 = board.read("PCB/GEN/DIR2");
+  EXPECT_TRUE(has(dir1, "DISKMAP.ZIP       599  03-14-95  Cluster map\r\n")) << dir1;
+  EXPECT_FALSE(has(dir1, "UNDEL30") || has(dir1, "LISTFIX")) << dir1;
+  EXPECT_TRUE(has(dir2, "UNDEL30.ZIP       404  01-20-96  UNDEL 3.0")) << dir2;
+  // yorl's File Manager found the moved file on disk in its new area.
+  for (const json& e : entries(2))
+    if (e["type"] == "file" && e["name"] == "UNDEL30") {
+      EXPECT_EQ(e["pending"], false);
+    }
+}
+
+// What move and remove refuse, and what a refused name leaves: nothing.
+TEST_F(FilesOnDemo, MoveAndRemoveRefusals) {
+  // Area 2 (Text Files) shares area 1's folder as its second path and lists
+  // its DISKMAP.ZIP too.
+  std::vector<arealist> list;
+  const std::string image = board.read("YORL/MAIN/AREAS.LST");
+  ASSERT_EQ(decode_area_list({reinterpret_cast<const uint8_t*>(image.data()), image.size()}, &list),
+            7);
+  list[1].set_text(AreaField::kPath2, "C:\\PCB\\DL\\UTIL");
+  const auto out = encode_area_list(list);
+  ASSERT_TRUE(board.write("YORL/MAIN/AREAS.LST", std::string(out.begin(), out.end())));
+  ASSERT_EQ(files({"add", "2", "DISKMAP.ZIP"}).status, 0);
+  ASSERT_TRUE(board.write("PCB/DL/COMM/LISTFIX.ZIP", "already there"));
+  const auto before = test::snapshot(board);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"move", "1", "UNDEL30.ZIP", "--to", "6"},
+       2,
+       "area 6 (Public Uploads) is an upload area: its entries come from the upload processor"},
+      {{"move", "1", "UNDEL30.ZIP", "--to", "1"},
+       2,
+       "--to names area 1 (General Utilities) itself"},
+      {{"move", "1", "UNDEL30.ZIP"}, 2, "move needs --to AREA"},
+      {{"move", "1", "NOSUCH.ZIP", "--to", "2"}, 1, "NOSUCH.ZIP is not listed in area 1"},
+      {{"move", "1", "a long name.zip", "--to", "2"}, 2, "\"a long name.zip\" is no DOS file name"},
+      {{"move", "1", "DISKMAP.ZIP", "--to", "3"},
+       1,
+       "DISKMAP.ZIP is listed in area 2 (Text Files & Guides) too, which needs the file where it "
+       "is"},
+      {{"move", "1", "LISTFIX.ZIP", "--to", "4"},
+       1,
+       board.host("PCB/DL/COMM/LISTFIX.ZIP") + " exists already; LISTFIX.ZIP was not moved"},
+      {{"move", "2", "DISKMAP.ZIP", "--to", "1"},
+       1,
+       "DISKMAP.ZIP is listed in area 1 (General Utilities) already; nothing was moved"},
+      {{"remove", "1", "NOSUCH.ZIP"}, 1, "NOSUCH.ZIP is not listed in area 1"},
+      {{"remove", "1", "DISKMAP.ZIP", "--to", "2"}, 2, "--to does not go with remove"},
+      {{"describe", "1", "DISKMAP.ZIP"}, 2, "describe needs --desc TEXT or --diz"},
+      {{"describe", "1", "NOSUCH.ZIP", "--desc", "x"}, 2, "NOSUCH.ZIP is not listed in area 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[2]);
+    RunResult r = files(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(has(r.err, "yorl-files: " + c.err)) << r.err;
+    EXPECT_EQ(r.out, "");
+    const auto after = test::snapshot(board);
+    EXPECT_TRUE(before == after) << test::changed_files(before, after).front();
+  }
+  // Removing an entry whose file another area lists keeps the file.
+  RunResult r = files({"remove", "1", "DISKMAP.ZIP", "--delete-file"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r.err, "DISKMAP.ZIP is listed in area 2 (Text Files & Guides) too: its file " +
+                             board.host(std::string(kUtil) + "DISKMAP.ZIP") + " is kept"))
+      << r.err;
+  EXPECT_TRUE(board.exists(std::string(kUtil) + "DISKMAP.ZIP"));
+  EXPECT_EQ(files_of(1).count("DISKMAP.ZIP"), 0u);
+  // Between the areas that share the folder only the entry moves.
+  r = files({"move", "1", "UNDEL30.ZIP", "--to", "2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(board.exists(std::string(kUtil) + "UNDEL30.ZIP"));
+  EXPECT_FALSE(board.exists("PCB/DL/TEXT/UNDEL30.ZIP"));
+  EXPECT_EQ(files_of(2).count("UNDEL30.ZIP"), 1u);
+}
+
+// A move with --write-dir while a yorl holds the source area: the entries
+// wait in the pending files, the run ends with 1, and the DIR files follow
+// when yorl has taken them in. Once the areas are free, --write-dir writes
+// both DIR files at once.
+TEST_F(FilesOnDemo, MoveWhileYorlHoldsTheArea) {
+  ASSERT_TRUE(board.write("YORL/MAIN/AREAS.LCK", ""));
+  const int fd = ::open(board.host("YORL/MAIN/AREAS.LCK").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  struct flock lk;
+  std::memset(&lk, 0, sizeof lk);
+  lk.l_type = F_RDLCK;
+  lk.l_whence = SEEK_SET;
+  lk.l_start = 0;  // area 1
+  lk.l_len = 1;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lk), 0);
+  RunResult held = files({"move", "1", "UNDEL30.ZIP", "--to", "2", "--write-dir"});
+  EXPECT_EQ(held.status, 1);
+  EXPECT_TRUE(has(held.err, "area 1 (General Utilities) is open in yorl")) << held.err;
+  EXPECT_TRUE(has(board.read("PCB/GEN/DIR2"), "UNDEL30.ZIP")) << "the free area is written";
+  EXPECT_TRUE(has(board.read("PCB/GEN/DIR1"), "UNDEL30.ZIP")) << "the held one waits";
+  EXPECT_TRUE(board.exists(kPending));
+  ::close(fd);
+
+  RunResult free_run = files({"move", "1", "DISKMAP.ZIP", "--to", "2", "--write-dir"});
+  EXPECT_EQ(free_run.status, 0) << free_run.err;
+  EXPECT_FALSE(board.exists(kPending));
+  const std::string dir1 = board.read("PCB/GEN/DIR1"), dir2 = board.read("PCB/GEN/DIR2");
+  EXPECT_FALSE(has(dir1, "UNDEL30") || has(dir1, "DISKMAP")) << dir1;
+  EXPECT_TRUE(has(dir2, "UNDEL30.ZIP") && has(dir2, "DISKMAP.ZIP")) << dir2;
+  RunResult y = yorl("ENTER WAIT ESC WAIT ESC");
+  EXPECT_EQ(y.status, 1) << y.err;
+  EXPECT_EQ(y.err, "");
+}
+
+// ---- list --new, dupes ----------------------------------------------------------
+
+// The file entries of the last DAYS days (the clock is pinned at
+// 2026-12-19), of every area or one; nothing else.
+TEST_F(FilesOnDemo, ListNewGivesTheFilesOfTheLastDays) {
+  RunResult all = files({"list", "--new", "20000", "--format", "json"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  const json doc = json::parse(all.out);
+  EXPECT_EQ(doc["since"], "1980-01-01");  // no DOS date is older
+  size_t files_seen = 0;
+  for (const json& a : doc["areas"])
+    for (const json& e : a["entries"]) {
+      EXPECT_EQ(e["type"], "file");
+      ++files_seen;
+    }
+  EXPECT_GT(files_seen, 10u);
+  // A file dated yesterday, and one of the day before.
+  ASSERT_TRUE(board.write(std::string(kUtil) + "NEW1.ZIP", "x"));
+  ASSERT_TRUE(board.write(std::string(kUtil) + "NEW2.ZIP", "x"));
+  ASSERT_TRUE(board.set_dos_date(std::string(kUtil) + "NEW1.ZIP", (46 << 9) | (12 << 5) | 18));
+  ASSERT_TRUE(board.set_dos_date(std::string(kUtil) + "NEW2.ZIP", (46 << 9) | (12 << 5) | 17));
+  ASSERT_EQ(files({"add", "1", "NEW1.ZIP", "NEW2.ZIP"}).status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"list", "--new", "0"}, ""},
+      {{"list", "--new", "1"},
+       "Area 1 (General Utilities), new since 2026-12-18:\nNEW1.ZIP            1  12-18-26  No "
+       "description given\n"},
+      {{"list", "--new", "2", "--area", "1", "--format", "csv"},
+       "area,type,name,ext,size,date,description,pending\n"
+       "1,file,NEW1,ZIP,1,2026-12-18,No description given,true\n"
+       "1,file,NEW2,ZIP,1,2026-12-17,No description given,true\n"},
+      {{"list", "--new", "1", "--area", "2"},
+       "Area 2 (Text Files & Guides), new since 2026-12-18:\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = files(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out) << c.args[2];
+  }
+  EXPECT_EQ(files({"list", "--new", "x"}).status, 2);
+  EXPECT_EQ(files({"add", "1", "NEW1.ZIP", "--new", "1"}).status, 2);
+}
+
+// dupes: the finder's methods over the conference, and Same Contents by the
+// files' bytes with HASHES.DAT, as text, JSON and CSV.
+TEST_F(FilesOnDemo, DupesFindsTheSameNamesAndTheSameContents) {
+  // The same file under another name in area 2, and UNDEL30.ZIP's name in
+  // area 3 with other bytes.
+  copy(std::string(kUtil) + "UNDEL30.ZIP", "PCB/DL/TEXT/RESCUE.ZIP");
+  ASSERT_EQ(files({"add", "2", "RESCUE.ZIP"}).status, 0);
+  ASSERT_EQ(yorl("", {"--generate"}).status, 0);  // the pending entries go in
+  ASSERT_TRUE(board.write("PCB/DL/GIFS/UNDEL30.ZIP", "other bytes"));
+  ASSERT_EQ(files({"add", "3", "UNDEL30.ZIP"}).status, 0);
+  ASSERT_EQ(yorl("", {"--generate"}).status, 0);
+
+  RunResult exact = files({"dupes"});
+  EXPECT_EQ(exact.status, 0) << exact.err;
+  EXPECT_TRUE(has(exact.out, "by Exact Match")) << exact.out;
+  EXPECT_TRUE(has(exact.out, ": UNDEL30  ZIP      [  3,")) << exact.out;
+  EXPECT_FALSE(has(exact.out, "RESCUE")) << exact.out;
+
+  RunResult same = files({"dupes", "--contents", "--format", "json"});
+  EXPECT_EQ(same.status, 0) << same.err;
+  const json doc = json::parse(same.out);
+  EXPECT_EQ(doc["method"], "Same Contents");
+  std::set<std::string> pairs;
+  for (const json& p : doc["pairs"])
+    pairs.insert(p["name"].get<std::string>() + "=" + p["source"]["name"].get<std::string>());
+  EXPECT_EQ(pairs, (std::set<std::string>{"RESCUE.ZIP=UNDEL30.ZIP", "UNDEL30.ZIP=RESCUE.ZIP"}))
+      << same.out;
+  EXPECT_TRUE(board.exists("YORL/HASHES.DAT"));
+  EXPECT_FALSE(has(same.out, board.root())) << "no file written is named in the report";
+  RunResult csv = files({"dupes", "--method", "filename", "--format", "csv"});
+  EXPECT_EQ(csv.out.rfind("name,area,file,source_name,source_area,source_file\n", 0), 0u)
+      << csv.out;
+  EXPECT_TRUE(has(csv.out, "UNDEL30.ZIP,3,")) << csv.out;
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"dupes", "--method", "similar"},
+        {"dupes", "--method", "exact", "--contents"},
+        {"dupes", "1"}}) {
+    RunResult r = files(bad);
+    EXPECT_EQ(r.status, 2) << bad.back();
+  }
 }
 
 // An area deleted in the Area Manager takes its pending entries with it;
