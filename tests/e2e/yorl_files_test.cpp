@@ -135,7 +135,8 @@ TEST_F(FilesOnDemo, ListPrintsAreasAndEntries) {
                   "files\n                               | while their clusters"))
       << text.out;
 
-  for (const char* cmd : {"list", "add", "scan", "import", "export"}) {
+  for (const char* cmd :
+       {"list", "add", "scan", "import", "export", "dupes", "move", "remove", "describe"}) {
     RunResult h = files({cmd, "--help"});
     EXPECT_EQ(h.status, 0) << cmd;
     EXPECT_EQ(h.out.rfind(std::string("Usage: yorl-files ") + cmd, 0), 0u) << h.out;
