@@ -3,10 +3,10 @@
 #include "platform/cli_text.h"
 
 #include <iconv.h>
-#include <locale.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -180,13 +180,14 @@ std::string ascii_stand_in(char32_t cp) {
   // look-alikes, under a UTF-8 locale that has its tables; then the
   // screen's stand-in of a CP437 glyph (box lines, Greek letters).
   std::string out;
-  locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  locale_t old = utf8 != static_cast<locale_t>(0) ? uselocale(utf8) : static_cast<locale_t>(0);
-  if (!convert("ASCII//TRANSLIT", "UTF-32LE", utf32le(cp), &out)) out.clear();
-  if (utf8 != static_cast<locale_t>(0)) {
-    uselocale(old);
-    freelocale(utf8);
-  }
+  // The programs keep LC_CTYPE at "C" (locale_codeset); it is C.UTF-8 for
+  // the moment of the conversion. (newlocale would do without touching the
+  // process's locale, but it leaks inside the C library when LOCPATH is set.)
+  const char* now = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = now != nullptr ? now : "C";
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr || std::setlocale(LC_CTYPE, "C.utf8"))
+    if (!convert("ASCII//TRANSLIT", "UTF-32LE", utf32le(cp), &out)) out.clear();
+  std::setlocale(LC_CTYPE, saved.c_str());
   for (char c : out)
     if (c < 0x20 || c >= 0x7F) out.clear();
   if (out.empty() || out == "?") {

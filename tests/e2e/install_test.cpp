@@ -202,8 +202,8 @@ TEST_F(Installed, DebianPackage) {
 }
 
 // Every program is built hardened, as the ELF headers show: position
-// independent, full RELRO (bind now), the stack protector, and the checked
-// functions of _FORTIFY_SOURCE.
+// independent, full RELRO (bind now), the stack protector, and (in an
+// optimised build) the checked functions of _FORTIFY_SOURCE.
 TEST_F(Installed, ProgramsAreBuiltHardened) {
   if (!fs::exists("/usr/bin/readelf")) GTEST_SKIP() << "readelf (binutils) is not installed";
   for (const char* program : {"yorl", "yorlproc", "yorl-update", "yorl-primer", "yorl-files"}) {
@@ -221,7 +221,10 @@ TEST_F(Installed, ProgramsAreBuiltHardened) {
     EXPECT_TRUE(has(dynamic, "BIND_NOW") || has(dynamic, "Flags: NOW")) << dynamic;
     const std::string symbols = readelf("--dyn-syms");
     EXPECT_TRUE(has(symbols, "__stack_chk_fail"));
-    EXPECT_TRUE(has(symbols, "_chk@")) << "no fortified function";
+    // _FORTIFY_SOURCE needs optimised code: a debug build has none.
+    if (std::string(YORL_BUILD_TYPE) != "Debug") {
+      EXPECT_TRUE(has(symbols, "_chk@")) << "no fortified function";
+    }
   }
 }
 

@@ -136,6 +136,11 @@ std::string latin1_locale_path(std::string* why) {
       std::filesystem::remove_all(d);
       return std::string();
     }
+    // The C library finds no other locale once LOCPATH is set: the
+    // programs' C.UTF-8 (their transliteration uses it) comes along.
+    std::error_code ec;
+    std::filesystem::copy("/usr/lib/locale/C.utf8", d + "/C.utf8",
+                          std::filesystem::copy_options::recursive, ec);
     // Removed when the test program ends.
     static const std::string kept = d;
     std::atexit([] { std::filesystem::remove_all(kept); });

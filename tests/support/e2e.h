@@ -82,7 +82,9 @@ std::string tool_file(const std::string& tool);
 
 // A folder holding an ISO-8859-1 locale, en_US.ISO-8859-1, made with
 // localedef once per test program (the machine need not have one): give it
-// as LOCPATH with LANG=en_US.ISO-8859-1. Empty, with *why set, when
+// as LOCPATH with LANG=en_US.ISO-8859-1 (it holds the system's C.UTF-8
+// too, which the C library would not find beside LOCPATH). Empty, with *why
+// set, when
 // localedef could not make it (the Debian package locales provides it).
 std::string latin1_locale_path(std::string* why);
 
