@@ -32,6 +32,12 @@
 
 namespace {
 
+// A shell command of the set-up or the clean-up; a failure is said.
+void shell(const std::string& cmd) {
+  if (std::system(cmd.c_str()) != 0)
+    std::fprintf(stderr, "upload_test_bench: failed: %s\n", cmd.c_str());
+}
+
 constexpr int kRuns = 5;
 constexpr int kMembers = 40;
 constexpr int kMemberBytes = 480 * 1024;
@@ -74,7 +80,7 @@ int main(int argc, char** argv) {
   }
   // The archive.
   const std::string work = root + "/work";
-  std::system(("mkdir -p '" + work + "'").c_str());
+  shell("mkdir -p '" + work + "'");
   std::mt19937 rng(29);
   for (int m = 0; m < kMembers; ++m) {
     std::string data(kMemberBytes, '\0');
@@ -123,7 +129,7 @@ int main(int argc, char** argv) {
       best_inflate, best_inflate / best_base, cores);
 
   if (have("dosbox") && access((bin + "/YORLTEST.COM").c_str(), R_OK) == 0) {
-    std::system(("cp '" + bin + "/YORLTEST.COM' '" + root + "/YORL/'").c_str());
+    shell("cp '" + bin + "/YORLTEST.COM' '" + root + "/YORL/'");
     write(root + "/PCB/UPLOAD/MAIN/SMALL.ZIP", read(root + "/PCB/DL/UTIL/LISTFIX.ZIP") + "");
     std::string requests;
     for (int i = 0; i < 3; ++i)
@@ -154,6 +160,6 @@ int main(int argc, char** argv) {
   } else {
     std::printf("DOSBox or YORLTEST.COM is missing: the DOSBox answer is not measured\n");
   }
-  std::system(("rm -rf '" + root + "'").c_str());
+  shell("rm -rf '" + root + "'");
   return 0;
 }

@@ -246,18 +246,21 @@ int run_test(int argc, char** argv) {
     return usage_error(kProgram, "--test needs the uploaded FILE and at most a DESCFILE");
   std::string yorl_dir, err;
   if (platform::yorl_dir(&yorl_dir, &err) != 0) {
-    std::fprintf(stderr, "yorlproc: %s\n", err.c_str());
+    platform::print_error_line("yorlproc: " + err);
     return kExitBadUsage;
   }
   if (!opt.no_dupes) proc_readconf();  // without conferences the check is skipped
   const UploadTestResult r =
       run_upload_test(yorl_dir, files[0], files.size() > 1 ? files[1] : "", opt);
-  std::fputs(upload_test_report(r).c_str(), stdout);
+  // Names from the command line and the archive: control bytes shown.
+  std::fputs(platform::locale_text(platform::argument_utf8(upload_test_report(r)), true).c_str(),
+             stdout);
   if (r.status == 2) return kExitBadUsage;
   if (settle_pcbfail(r) != 0) {
     std::fflush(stdout);
-    std::fprintf(stderr, "yorlproc: PCBFAIL.TXT in the current folder could not be %s: %s\n",
-                 r.status == 1 ? "written" : "removed", platform::last_file_failure_text().c_str());
+    platform::print_error_line(
+        std::string("yorlproc: PCBFAIL.TXT in the current folder could not be ") +
+        (r.status == 1 ? "written" : "removed") + ": " + platform::last_file_failure_text());
     return r.status == 1 ? 1 : kExitBadUsage;
   }
   return r.status;

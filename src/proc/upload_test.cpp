@@ -696,7 +696,7 @@ bool upload_test_option(const std::string& word, UploadTestOptions* opt, std::st
   } else if (word == "--keep-description") {
     opt->keep_description = true;
   } else {
-    *err = "unknown option of the upload test: " + word;
+    *err = "unknown option \"" + word + "\"";
     return false;
   }
   return true;

@@ -404,7 +404,7 @@ TEST_F(UploadTest, PcbfailIsReplacedOrRemoved) {
     std::string says;
   } bads[] = {{{}, "--test needs the uploaded FILE"},
               {{"A", "B", "C"}, "--test needs the uploaded FILE"},
-              {{bad, "--no-such"}, "unknown option of the upload test: --no-such"}};
+              {{bad, "--no-such"}, "unknown option \"--no-such\""}};
   for (const Bad& b : bads) {
     r = test(b.args);
     EXPECT_EQ(r.status, 2) << b.says;
@@ -660,7 +660,7 @@ TEST_F(UploadTest, QueueRunnerAnswersTestRequests) {
   EXPECT_TRUE(has(pass, "GOOD.ZIP passed the upload test\r\n")) << pass;
   EXPECT_EQ(board_.read("PCB/WORK/UPDESC.1"), "caller\r\n");  // no FILE_ID.DIZ in it
   EXPECT_EQ(board_.read("YORL/00000001.ANS"),
-            "PASSED\r\nupload test not run: unknown option of the upload test: --bogus\r\n");
+            "PASSED\r\nupload test not run: unknown option \"--bogus\"\r\n");
   EXPECT_FALSE(board_.exists("YORL/0000AAAA.ANS"));
   EXPECT_TRUE(has(r.out, "not answered: taken ")) << r.out;
   EXPECT_TRUE(
