@@ -1,12 +1,14 @@
 // Fuzz target of the merge of a waiting file into an area database (the
 // upload files of yorlproc, the pending files of yorl-files): the input is
 // cut into a database and a waiting file. Made again on its own result the
-// merge must change nothing (an interrupted merge is made again), and an
-// upload merge keeps the database's whole lines first, unchanged.
+// merge must change nothing (an interrupted merge is made again), an
+// upload merge keeps the database's whole lines first, unchanged, and
+// appends only well-formed lines (whatever damage the upload file holds).
 #include <string>
 
 #include "core/adb_line.h"
 #include "core/adb_merge.h"
+#include "core/adb_recover.h"
 #include "fuzz/fuzz_check.h"
 
 using namespace yorl;
@@ -18,10 +20,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const MergeResult r = adb_merge(db, waiting, kind);
     FUZZ_CHECK(r.bytes.size() % kAdbLineSize == 0);
     FUZZ_CHECK(r.db_cut == db.size() % kAdbLineSize);
-    FUZZ_CHECK(r.waiting_cut == waiting.size() % kAdbLineSize);
+    if (kind == MergeKind::kPending) {
+      FUZZ_CHECK(r.waiting_cut == waiting.size() % kAdbLineSize);
+    } else {
+      // An upload file is read past damage: what is neither taken, skipped
+      // nor cut is never more than the file.
+      FUZZ_CHECK(r.waiting_cut < kAdbLineSize);
+      FUZZ_CHECK(r.waiting_cut + r.waiting_skipped <= waiting.size());
+    }
     if (kind == MergeKind::kUpload) {
       const size_t whole = db.size() - r.db_cut;
       FUZZ_CHECK(r.bytes.compare(0, whole, db.substr(0, whole)) == 0);
+      for (size_t at = whole; at < r.bytes.size(); at += kAdbLineSize)
+        FUZZ_CHECK(
+            adb_line_well_formed(reinterpret_cast<const unsigned char*>(r.bytes.data()) + at));
     }
     const MergeResult again = adb_merge(r.bytes, waiting, kind);
     // (A replace mark takes the place of its entry again, with the same bytes.)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/adb_line.h"
+#include "core/adb_recover.h"
 
 namespace yorl {
 
@@ -45,22 +46,27 @@ bool holds_lines(std::string_view image, std::string_view lines) {
 }
 
 MergeResult merge_upload(std::string_view db, std::string_view up, MergeResult r) {
-  const std::vector<AdbGroup> groups = adb_split_groups(bytes_of(up), up.size());
+  // The upload file as the groups it holds, read past damage.
+  AdbRecovered found = adb_recover_upload(up);
+  r.waiting_cut = found.tail;
+  r.waiting_skipped = found.skipped;
+  r.waiting_damaged = found.places;
+  const std::vector<std::string>& groups = found.groups;
+  auto key_of = [](std::string_view lines) {
+    return adb_group_key(bytes_of(lines), static_cast<int>(lines.size() / kAdbLineSize));
+  };
   std::unordered_map<std::string, bool> held;
-  for (const AdbGroup& g : groups)
-    held.emplace(adb_group_key(bytes_of(up) + g.first * kAdbLineSize, g.count), false);
-  auto mark = [&held](std::string_view lines) {
-    auto it =
-        held.find(adb_group_key(bytes_of(lines), static_cast<int>(lines.size() / kAdbLineSize)));
+  for (const std::string& g : groups) held.emplace(key_of(g), false);
+  auto mark = [&held, &key_of](std::string_view lines) {
+    auto it = held.find(key_of(lines));
     if (it != held.end()) it->second = true;
   };
   // This file's stray description lines, which joined the database entry
   // above them when they were merged: that entry without them is the one it
   // was, which this file may hold too (under another number).
   std::set<std::string_view> strays;
-  for (const AdbGroup& g : groups)
-    if (adb_line_type(bytes_of(up) + g.first * kAdbLineSize) == kAdbDescription)
-      strays.insert(up.substr(g.first * kAdbLineSize, static_cast<size_t>(g.count) * kAdbLineSize));
+  for (const std::string& g : groups)
+    if (adb_line_type(bytes_of(g)) == kAdbDescription) strays.insert(g);
   for (const AdbGroup& g : adb_split_groups(bytes_of(db), db.size())) {
     std::string_view lines =
         db.substr(g.first * kAdbLineSize, static_cast<size_t>(g.count) * kAdbLineSize);
@@ -78,18 +84,19 @@ MergeResult merge_upload(std::string_view db, std::string_view up, MergeResult r
     }
   }
   r.bytes.assign(db);
-  for (const AdbGroup& g : groups) {
-    const size_t at = g.first * kAdbLineSize, n = static_cast<size_t>(g.count) * kAdbLineSize;
-    const std::string_view lines = up.substr(at, n);
+  for (const std::string& lines : groups) {
     const int type = adb_line_type(bytes_of(lines));
     // Stray description lines joined the database's last entry when they
     // were merged (and so did that entry, when this file holds it too): such
     // groups are no groups of the database, but their lines, byte for byte,
-    // tell that they were merged already.
-    if (held[adb_group_key(bytes_of(up) + at, g.count)] || holds_lines(db, lines)) {
+    // tell that they were merged already. An entry the file holds twice
+    // (written again past damage that hid the first) is added once.
+    bool& taken = held[key_of(lines)];
+    if (taken || holds_lines(db, lines)) {
       ++r.left_out;
       continue;
     }
+    taken = true;
     std::string group(lines);
     // Only those join an entry by their number (same low byte), as the
     // format has always been read. Any other group that would join the line
@@ -194,11 +201,11 @@ MergeResult merge_pending(std::string_view db, std::string_view pend, MergeResul
 MergeResult adb_merge(std::string_view db, std::string_view waiting, MergeKind kind) {
   MergeResult r;
   r.db_cut = db.size() % kAdbLineSize;
-  r.waiting_cut = waiting.size() % kAdbLineSize;
   db.remove_suffix(r.db_cut);
+  if (kind == MergeKind::kUpload) return merge_upload(db, waiting, std::move(r));
+  r.waiting_cut = waiting.size() % kAdbLineSize;
   waiting.remove_suffix(r.waiting_cut);
-  return kind == MergeKind::kUpload ? merge_upload(db, waiting, std::move(r))
-                                    : merge_pending(db, waiting, std::move(r));
+  return merge_pending(db, waiting, std::move(r));
 }
 
 int adb_entry_count(std::string_view db) {
@@ -217,8 +224,13 @@ MergeResult adb_merge_capped(std::string_view db, std::string_view waiting, Merg
   // replace mark (or other skipped group), which belongs to what follows.
   const std::string_view whole = waiting.substr(0, waiting.size() - all.waiting_cut);
   std::vector<size_t> cuts{0};
-  for (const AdbGroup& g : adb_split_groups(bytes_of(whole), whole.size()))
-    if (!g.skip) cuts.push_back((g.first + static_cast<size_t>(g.count)) * kAdbLineSize);
+  if (kind == MergeKind::kUpload) {
+    // An upload file read past damage: after each group it gives.
+    for (size_t end : adb_recover_upload(whole).ends) cuts.push_back(end);
+  } else {
+    for (const AdbGroup& g : adb_split_groups(bytes_of(whole), whole.size()))
+      if (!g.skip) cuts.push_back((g.first + static_cast<size_t>(g.count)) * kAdbLineSize);
+  }
   // More of the waiting file never gives fewer entries, so the longest run
   // that fits is found by halving.
   size_t lo = 0, hi = cuts.size() - 1;  // cuts[lo] fits, cuts[hi] does not

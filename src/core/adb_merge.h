@@ -8,7 +8,10 @@
 // last line is cut off); an entry of the waiting file that the database
 // holds already with the same lines (whatever their sequence numbers) is
 // left out.
-// Upload files: so is an entry whose lines the database holds byte for byte
+// Upload files: the file is read past damage (core/adb_recover.h), so a
+// misaligned or damaged one gives the whole entries it holds and never one
+// made of misread bytes; an entry it holds twice is appended once; so is
+// an entry whose lines the database holds byte for byte
 // (merged before, it may have joined the entry before it), and one that the
 // database holds with this file's stray description lines joined to it. Every other
 // entry is appended as it stands, but for one that would join the line
@@ -42,13 +45,18 @@ namespace yorl {
 enum class MergeKind { kUpload, kPending };
 
 struct MergeResult {
-  std::string bytes;       // the database after the merge
-  int added = 0;           // entries appended
-  int replaced = 0;        // entries put in the place of one of the same name
-  int removed = 0;         // entries taken out by a remove mark
-  int left_out = 0;        // entries the database held already (or listed by name)
-  size_t db_cut = 0;       // bytes of an incomplete last line of the database
-  size_t waiting_cut = 0;  // the same of the waiting file
+  std::string bytes;  // the database after the merge
+  int added = 0;      // entries appended
+  int replaced = 0;   // entries put in the place of one of the same name
+  int removed = 0;    // entries taken out by a remove mark
+  int left_out = 0;   // entries the database held already (or listed by name)
+  size_t db_cut = 0;  // bytes of an incomplete last line of the database
+  // The same of the waiting file (of an upload file: the bytes after its
+  // last line taken, too few for a line).
+  size_t waiting_cut = 0;
+  // Upload files: bytes of damaged runs passed over, and how many runs.
+  size_t waiting_skipped = 0;
+  int waiting_damaged = 0;
 };
 
 MergeResult adb_merge(std::string_view db, std::string_view waiting, MergeKind kind);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/adb_line.h"
+#include "core/adb_recover.h"
 #include "core/fileutil.h"
 
 namespace yorl {
@@ -138,21 +139,40 @@ UploadAppendResult append_upload_entry(std::string_view upload_path, std::string
   platform::DosFile out;
   if (open_upload_for_append(upload_path, &out) != platform::kFileOk) return res;
   res.what = UploadAppend::kWriteFailed;
-  res.cut = trim_upload_file(&out);
-  const long length = out.size();
-  if (res.cut < 0 || length < 0) {
-    res.cut = res.cut < 0 ? 0 : res.cut;
-    return res;
+  long length = out.size();
+  if (length < 0) return res;
+  // The entries waiting, read past damage through a second, unlocked handle
+  // (the append handle writes only). Only an incomplete piece after the
+  // last line is cut off: a file that damage in its middle put off the
+  // line grid ends in a whole line all the same, which a cut by the grid
+  // would damage.
+  std::string held;
+  AdbRecovered pending;
+  const bool read = length > 0 && read_whole_file(std::string(upload_path), &held) == 0;
+  if (read) {
+    pending = adb_recover_upload(held);
+    if (pending.tail > 0) {
+      if (out.truncate(length - static_cast<long>(pending.tail)) != 0) return res;
+      res.cut = static_cast<long>(pending.tail);
+      length -= res.cut;
+    }
+  } else if (length > 0) {
+    res.cut = trim_upload_file(&out);
+    length = out.size();
+    if (res.cut < 0 || length < 0) {
+      res.cut = res.cut < 0 ? 0 : res.cut;
+      return res;
+    }
   }
   const std::string lines = make_lines(static_cast<uint16_t>(length & 0xFFFF));
   const std::string key = adb_group_key(reinterpret_cast<const unsigned char*>(lines.data()),
                                         static_cast<int>(lines.size() / kAdbLineSize));
-  // Read through a second, unlocked handle: the append handle writes only.
-  std::string held;
-  if (length > 0 && read_whole_file(std::string(upload_path), &held) == 0 &&
-      adb_image_holds(held, key)) {
-    res.what = UploadAppend::kAlreadyPending;
-    return res;
+  for (const std::string& g : pending.groups) {
+    if (g.size() == key.size() && adb_group_key(reinterpret_cast<const unsigned char*>(g.data()),
+                                                static_cast<int>(g.size() / kAdbLineSize)) == key) {
+      res.what = UploadAppend::kAlreadyPending;
+      return res;
+    }
   }
   if (!area_db_path.empty() && read_whole_file(std::string(area_db_path), &held) == 0 &&
       adb_image_holds(held, key)) {

@@ -84,9 +84,11 @@ struct UploadAppendResult {
 // append happen under one hold of the lock, which the merge of the upload
 // file also takes, so no merge can slip between them. make_lines(seq) gives
 // the entry's lines with sequence number seq (the upload file's length
-// under the lock, so no other writer gives its entry the same one). An
-// incomplete last line left by a killed writer is cut off first. The cause
-// of a failure is the host layer's last failure.
+// under the lock, so no other writer gives its entry the same one). The
+// upload file is read past damage (core/adb_recover.h): an entry waiting
+// off the line grid is found all the same, and only an incomplete piece
+// after its last line (a killed writer's) is cut off first. The cause of a
+// failure is the host layer's last failure.
 UploadAppendResult append_upload_entry(std::string_view upload_path, std::string_view area_db_path,
                                        const std::function<std::string(uint16_t seq)>& make_lines);
 

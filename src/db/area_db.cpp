@@ -23,6 +23,7 @@
 #include "db/sortfile.h"
 #include "db/state.h"
 #include "db/upload_dir.h"
+#include "platform/backup.h"
 #include "platform/dos_file.h"
 #include "platform/heap.h"
 #include "ui/keys.h"
@@ -107,6 +108,24 @@ void report_cut_tail(const std::string& path, size_t bytes) {
   error(text, 3000);
 }
 
+// An upload file that held damaged bytes (core/adb_recover.h): the sysop
+// is told what was skipped and where the copy kept before the merge is
+// (`kept` empty: none could be made); all_added: no entry stayed waiting
+// for room in the area.
+void report_damage(const std::string& path, const MergeResult& merged, const std::string& kept,
+                   bool all_added) {
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "Upload Merge,,,%s,held %zu bytes in %d %s that are no whole,entry line "
+                "(damaged or shifted): skipped.,%s,%s%s,",
+                path.c_str(), merged.waiting_skipped, merged.waiting_damaged,
+                merged.waiting_damaged == 1 ? "place" : "places",
+                all_added ? "Every whole entry in it was added." : "Its whole entries were read.",
+                kept.empty() ? "No copy of it could be kept in BACKUP." : "A copy of the file: ",
+                kept.c_str());
+  error(text, 3000);
+}
+
 // Merges a file of waiting entries (an upload file, or an area's pending
 // file) into the area database at dirbbspath by the rules of its kind
 // (core/adb_merge.h): entries the database holds already are left out, so a
@@ -119,8 +138,9 @@ void report_cut_tail(const std::string& path, size_t bytes) {
 // replacement and the delete leaves both, and the next merge finds every
 // entry there already. An incomplete last piece of either file (a write cut
 // short) is dropped and reported, so the appended lines stand on line
-// boundaries. Returns the number of entries added, replaced or removed (0
-// also when the merge failed, after its popup).
+// boundaries; an upload file is read past damage (reported, and a copy of
+// it kept in BACKUP). Returns the number of entries added, replaced or
+// removed (0 also when the merge failed, after its popup).
 int merge_waiting_file(const std::string& waiting_path, MergeKind kind) {
   platform::DosFile up;
   if (open_upload_for_merge(waiting_path, &up) != platform::kFileOk) return 0;
@@ -154,6 +174,11 @@ int merge_waiting_file(const std::string& waiting_path, MergeKind kind) {
   // the area can still be loaded.
   std::string rest;
   const MergeResult merged = adb_merge_capped(db, uploads, kind, kAreaEntryLimit, &rest);
+  // A damaged upload file is kept for the sysop while it is still there.
+  std::string kept;
+  if (merged.waiting_skipped != 0 &&
+      platform::backup_copy(waiting_path, backup_folder(YORL_Dir), &kept) != 0)
+    kept.clear();
   if (merged.added + merged.replaced + merged.removed > 0 || merged.db_cut != 0 || !have_db) {
     platform::SafeWriter out;
     const std::string& bytes = merged.bytes;
@@ -192,6 +217,7 @@ int merge_waiting_file(const std::string& waiting_path, MergeKind kind) {
   }
   if (merged.db_cut != 0) report_cut_tail(dirbbspath, merged.db_cut);
   if (merged.waiting_cut != 0) report_cut_tail(waiting_path, merged.waiting_cut);
+  if (merged.waiting_skipped != 0) report_damage(waiting_path, merged, kept, rest.empty());
   return merged.added + merged.replaced + merged.removed;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/adb_line.h"
+#include "core/adb_recover.h"
 #include "core/fileutil.h"
 #include "core/upload_entry.h"
 #include "core/upload_lock.h"
@@ -32,6 +33,17 @@ void add_names(std::string_view image, std::set<std::string>* names) {
   const auto* data = reinterpret_cast<const unsigned char*>(image.data());
   for (size_t at = 0; at + kAdbLineSize <= image.size(); at += kAdbLineSize)
     if (adb_line_type(data + at) == kAdbHeader) names->insert(header_name(data + at));
+}
+
+// The same of an upload file, read past damage (core/adb_recover.h); its
+// groups' keys go to *keys.
+void add_upload_names(std::string_view image, std::set<std::string>* names,
+                      std::set<std::string>* keys) {
+  for (const std::string& g : adb_recover_upload(image).groups) {
+    const auto* data = reinterpret_cast<const unsigned char*>(g.data());
+    if (adb_line_type(data) == kAdbHeader) names->insert(header_name(data));
+    keys->insert(adb_group_key(data, static_cast<int>(g.size() / kAdbLineSize)));
+  }
 }
 
 // Gives every line of a group the sequence number seq.
@@ -84,9 +96,9 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out) {
   db.resize(db.size() - db.size() % kAdbLineSize);
 
   // What counts as held already.
-  std::set<std::string> names;
+  std::set<std::string> names, pending_keys;
+  add_upload_names(pending, &names, &pending_keys);
   if (!same_start && !starts.empty()) {
-    add_names(pending, &names);
     for (int k = 0; k < Number_Areas; ++k) {
       std::string other;
       if (k == a) {
@@ -111,7 +123,7 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out) {
     const std::string key = adb_group_key(g, count);
     if (!keys.insert(key).second) continue;
     if (same_start) {
-      if (adb_image_holds(db, key) || adb_image_holds(pending, key)) continue;
+      if (adb_image_holds(db, key) || pending_keys.count(key) != 0) continue;
     } else {
       const std::string name = header_name(g);
       if (!names.insert(name).second) continue;

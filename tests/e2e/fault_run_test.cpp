@@ -280,6 +280,38 @@ TEST_F(FaultRun, IncompleteLinesAreCutOffAndReported) {
                 "bytes | (a write cut short) | which was dropped."}));
 }
 
+// Ten bytes in the middle of the upload file put every line after them off
+// the line grid (read on the grid, they gave entries named "." with absurd
+// sizes and dates). yorlproc appends after them without cutting the last
+// line, which is whole; the merge brings every whole entry into the upload
+// area and none made of misread bytes, tells what it skipped and keeps a
+// copy of the damaged file in BACKUP.
+TEST_F(FaultRun, MisalignedUploadFileGivesItsWholeEntries) {
+  const std::string pending = board_.read(kUploads);
+  ASSERT_EQ(pending.size(), 200u);
+  const std::string second = entry_lines(200, "SECOND", "ZIP", 5000, {"second upload", "line 2"});
+  const std::string bad = pending + "0123456789" + second;
+  ASSERT_TRUE(board_.write(kUploads, bad));
+  pcboard_logs(dir_entry("NEWTOOL.ZIP", 4242, "A new tool"));
+  RunResult r = yorlproc("NEWTOOL.ZIP");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  const std::string newtool =
+      entry_lines(static_cast<uint16_t>(bad.size()), "NEWTOOL", "ZIP", 4242, {"A new tool"});
+  ASSERT_EQ(board_.read(kUploads), bad + newtool);
+
+  const std::string db0 = board_.read(kUploadDb);
+  yorl(kOpenUploads);
+  EXPECT_FALSE(board_.exists(kUploads));
+  EXPECT_EQ(board_.read(kUploadDb), db0 + pending + second + newtool);
+  EXPECT_EQ(board_.read("YORL/BACKUP/C/YORL/MAIN/PUBDIR.ADB"), bad + newtool);
+  EXPECT_EQ(fault_popups(),
+            std::vector<std::string>{
+                "Upload Merge | C:\\YORL\\MAIN\\PUBDIR.ADB | held 10 bytes in 1 place that are no "
+                "whole | entry line (damaged or shifted): skipped. | Every whole entry in it was "
+                "added. | A copy of the file: C:\\YORL\\BACKUP\\C\\YORL\\MAIN\\PUBDIR.ADB"});
+}
+
 // Each step of the merge failing in turn: the new database cannot be
 // written (the old one and the upload file stay), or the merged upload file
 // cannot be removed (the next loads find every entry there already and add

@@ -1,0 +1,196 @@
+// Reading an upload file past damage: the field checks of single lines and
+// the grouping that resynchronises after bytes that are no line.
+#include "core/adb_recover.h"
+
+#include <cstring>
+
+#include "core/byte_order.h"
+
+namespace yorl {
+
+namespace {
+
+constexpr size_t kLine = kAdbLineSize;
+
+bool zeros(const unsigned char* p, size_t n) {
+  for (size_t k = 0; k < n; ++k)
+    if (p[k] != 0) return false;
+  return true;
+}
+
+size_t text_length(const unsigned char* p, size_t width) {
+  const void* nul = std::memchr(p, 0, width);
+  return nul == nullptr ? width : static_cast<size_t>(static_cast<const unsigned char*>(nul) - p);
+}
+
+// A text of at most `max` bytes in a field of `width`, zero after it. Of
+// the control bytes only a tab and an escape (a listing's colours) stand
+// in the texts a DIR file gives.
+bool text_field(const unsigned char* p, size_t width, size_t max) {
+  const size_t n = text_length(p, width);
+  if (n > max || !zeros(p + n, width - n)) return false;
+  for (size_t k = 0; k < n; ++k)
+    if (p[k] < 32 && p[k] != '\t' && p[k] != 27) return false;
+  return true;
+}
+
+// Characters DOS allows in a file name, as the DIR file reader takes them.
+bool name_char(unsigned char c) {
+  if (c >= 128) return true;
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+// A name of min..max name characters in a field of `width`, zero after it
+// to the field's end (so its last byte is zero).
+bool name_field(const unsigned char* p, size_t width, size_t min, size_t max) {
+  const size_t n = text_length(p, width);
+  if (n < min || n > max || !zeros(p + n, width - n)) return false;
+  for (size_t k = 0; k < n; ++k)
+    if (!name_char(p[k])) return false;
+  return true;
+}
+
+// A packed date as a writer may have made it: the month 0-12 (an older
+// upload processor packed a listing's "00-00-96" as it stood).
+bool valid_date(uint16_t date) { return ((date >> 5) & 15) <= 12; }
+
+// The group being read.
+struct Open {
+  std::string lines;
+  uint16_t seq = 0;
+  int last_type = 0;
+  int last_number = 0;  // description line number, or text half
+  int count = 0;
+};
+
+Open begin_group(const unsigned char* line) {
+  Open o;
+  o.lines.assign(reinterpret_cast<const char*>(line), kLine);
+  o.seq = adb_line_seq(line);
+  o.last_type = adb_line_type(line);
+  o.last_number = adb_line_number(line);
+  o.count = 1;
+  return o;
+}
+
+void add_line(Open* o, const unsigned char* line) {
+  o->lines.append(reinterpret_cast<const char*>(line), kLine);
+  o->last_type = adb_line_type(line);
+  o->last_number = adb_line_number(line);
+  ++o->count;
+}
+
+bool continues(const Open* o, const unsigned char* line) {
+  if (o == nullptr || o->count >= kAdbMaxGroupLines) return false;
+  const int type = adb_line_type(line);
+  if (type == kAdbHeader || adb_line_seq(line) != o->seq || !adb_line_well_formed(line))
+    return false;
+  const int number = adb_line_number(line);
+  switch (type) {
+    case kAdbDescription:
+      // Numbered on; a gap is a line that damage took (the rest of the
+      // description is still the entry's).
+      return o->last_type != kAdbDescription || number > o->last_number;
+    case kAdbText:
+      return number == 1 && o->last_type == kAdbText && o->last_number == 0;
+    default:
+      return false;
+  }
+}
+
+// Whether the line starts a group. A description line only where
+// `description_too` (on the grid, not right after damage) and with another
+// sequence number than the open group's: one of the same number that does
+// not follow on is a line out of its place.
+bool starts(const unsigned char* line, bool description_too, const Open* open = nullptr) {
+  if (!adb_line_well_formed(line)) return false;
+  switch (adb_line_type(line)) {
+    case kAdbHeader:
+    case kAdbPercent:
+      return true;
+    case kAdbText:
+      return adb_line_number(line) == 0;
+    case kAdbDescription:
+      return description_too && (open == nullptr || adb_line_seq(line) != open->seq);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool adb_line_well_formed(const unsigned char* line) {
+  switch (adb_line_type(line)) {
+    case kAdbHeader:
+      return name_field(line + 3, 9, 1, kAdbNameMax) && name_field(line + 12, 4, 0, kAdbExtMax) &&
+             valid_date(get_u16le(line + 20)) && zeros(line + 22, kLine - 22);
+    case kAdbDescription:
+      return text_field(line + 4, kLine - 4, kAdbDescTextMax);
+    case kAdbPercent:
+      return text_field(line + 3, kLine - 3, kAdbPercentMax);
+    case kAdbText:
+      return line[3] <= 1 && text_field(line + 4, kLine - 4, kAdbTextHalf);
+    default:
+      return false;
+  }
+}
+
+AdbRecovered adb_recover_upload(std::string_view bytes) {
+  AdbRecovered r;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  Open group;  // the group being read, when `reading`
+  bool reading = false;
+  size_t group_end = 0;  // after its last line
+  auto open = [&]() -> const Open* { return reading ? &group : nullptr; };
+  auto close = [&] {
+    if (reading) {
+      r.groups.push_back(std::move(group.lines));
+      r.ends.push_back(group_end);
+    }
+    reading = false;
+  };
+  // A place found past damage: the line after it joins it, starts a group
+  // too, or is not there.
+  auto confirmed = [&](size_t at) {
+    if (at + 2 * kLine > n) return true;
+    const Open candidate = begin_group(data + at);
+    const unsigned char* next = data + at + kLine;
+    return continues(&candidate, next) || starts(next, false);
+  };
+  bool after_damage = false;
+  size_t p = 0;
+  while (p + kLine <= n) {
+    const unsigned char* line = data + p;
+    if (continues(open(), line)) {
+      add_line(&group, line);
+    } else if (starts(line, !after_damage, open())) {
+      close();
+      group = begin_group(line);
+      reading = true;
+    } else {
+      size_t q = p + 1;
+      for (; q + kLine <= n; ++q)
+        if (continues(open(), data + q) || (starts(data + q, false) && confirmed(q))) break;
+      ++r.places;
+      if (q + kLine > n) {
+        r.skipped += n - p;
+        p = n;
+        break;
+      }
+      r.skipped += q - p;
+      p = q;
+      after_damage = true;
+      continue;
+    }
+    after_damage = false;
+    p += kLine;
+    group_end = p;
+  }
+  close();
+  r.tail = n - p;
+  return r;
+}
+
+}  // namespace yorl
