@@ -43,6 +43,8 @@ std::vector<std::string> g_unnamed;
 // Files of the download paths too large for the database's size field
 // (4 GB and more), from the last mode-1 load.
 std::vector<std::string> g_too_large;
+// Files of the download paths that are links out of the drives, the same.
+std::vector<std::string> g_outside;
 
 // The loaded table came from a database that could not be read: saving it
 // would replace the real contents with what little is in memory.
@@ -323,6 +325,8 @@ int reconcile(arealist* rec, int* n, uint64_t* total) {
       if (d.too_large) g_too_large.push_back(d.name);
     }
     g_unnamed.insert(g_unnamed.end(), ds.unnamed_files().begin(), ds.unnamed_files().end());
+    for (const std::string& n : ds.outside_links())
+      g_outside.push_back(pattern.substr(0, pattern.size() - 3) + upper_ascii(n));
   }
   if (left_out > 0) {
     char text[120];
@@ -377,6 +381,8 @@ int fnmatch(int i, const char* name) {
 const std::vector<std::string>& unnamed_disk_files() { return g_unnamed; }
 const std::vector<std::string>& too_large_disk_files() { return g_too_large; }
 
+const std::vector<std::string>& outside_disk_files() { return g_outside; }
+
 void reset_area_db() {
   freefilelist();
   Current_Area = -1;
@@ -384,6 +390,7 @@ void reset_area_db() {
   DIZ_Import = 0;
   g_unnamed.clear();
   g_too_large.clear();
+  g_outside.clear();
 }
 
 namespace {
@@ -391,6 +398,7 @@ namespace {
 int load_file_list(int a, int mode, bool sort) {
   g_unnamed.clear();
   g_too_large.clear();
+  g_outside.clear();
   if (Number_Files > 0) freefilelist();
   g_area_lock.release();
   Current_Area = -1;

@@ -89,9 +89,15 @@ const std::vector<std::string>& unnamed_disk_files();
 // order), empty after any other load.
 const std::vector<std::string>& too_large_disk_files();
 
+// DOS names (as "C:\PCB\FILES\FOO.ZIP") of the area's files that are
+// symbolic links to places outside the drives (YORL_DRIVES): the scan
+// passes over them, so they are never read, copied or replaced; gathered
+// by the last mode-1 load like unnamed_disk_files.
+const std::vector<std::string>& outside_disk_files();
+
 // Releases the loaded table (freefilelist) and forgets what the last load
-// found and set: the current area, its database path, the unnamed files,
-// the DIZ import flag.
+// found and set: the current area, its database path, the unnamed files
+// and the links out of the drives, the DIZ import flag.
 void reset_area_db();
 
 // Sorts the table, writes every listed entry to dirbbspath through a safe

@@ -105,8 +105,17 @@ int16_t copyerror(const char* text, const char* file) {
 int16_t fcopy(const char* source, const char* destination) {
   if (fexist(destination)) return kCopyExists;
   con::FindData src_info;
-  if (con::dos_stat(source, &src_info) != 0 || (src_info.attrib & con::kAttrDirectory) != 0)
+  con::clear_file_failure();
+  if (con::dos_stat(source, &src_info) != 0 || (src_info.attrib & con::kAttrDirectory) != 0) {
+    // A link out of the drives is there but never read: said, and no
+    // missing source (whose entry a copy takes and a move deletes).
+    if (con::last_file_cause() == con::kCauseOutsideDrives) {
+      note_open_failure(con::kFileNotFound);
+      copyerror("Error Opening Source File", source);
+      return kCopyReadFail;
+    }
     return kCopyNoSource;
+  }
   const long long free_bytes = con::dos_disk_free(drive_of(destination));
   if (free_bytes < static_cast<long long>(src_info.size)) {
     error("Disk Full,,,Destination Disk Full.,Free Space and Retry Operation,", 2000);

@@ -19,7 +19,9 @@ inline constexpr int16_t kCopyExists = 0;       // the destination exists; nothi
 inline constexpr int16_t kCopyNoBuffer = -1;    // the copy buffer could not be allocated
 inline constexpr int16_t kCopyNoSource = -2;    // the source is missing or cannot be opened
 inline constexpr int16_t kCopyCantCreate = -3;  // the destination cannot be created
-inline constexpr int16_t kCopyReadFail = -5;    // reading failed; no destination is left
+// Reading failed, or was refused (the source is a link out of the drives);
+// no destination is left.
+inline constexpr int16_t kCopyReadFail = -5;
 // Not enough free space on the destination drive, or writing failed or the
 // disk filled up; no destination is left.
 inline constexpr int16_t kCopyWriteFail = -6;

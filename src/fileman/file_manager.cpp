@@ -778,6 +778,29 @@ void tell_too_large_files() {
   message(col_errormsg, col_errormsg, text.c_str(), &result, ask ? 1 : 0, ask ? 0 : 3000);
 }
 
+// Tells the sysop about files of the area's folders that are links to
+// places outside the drives: the scan passed over them, so they are not
+// shown, and YORL never reads, copies or replaces them. Once per load; the
+// first few are named.
+void tell_outside_files() {
+  const std::vector<std::string>& names = outside_disk_files();
+  if (names.empty()) return;
+  constexpr size_t kShown = 5;
+  const bool ask = interactive_run();
+  std::string text = "File Manager,";
+  text += ask ? "Press any key" : "";
+  text += ",," + std::to_string(names.size()) +
+          (names.size() == 1 ? " file in this area's folders is a link"
+                             : " files in this area's folders are links") +
+          ",to a place outside the drives (YORL_DRIVES):,";
+  for (size_t k = 0; k < names.size() && k < kShown; ++k) text += no_commas(names[k]) + ",";
+  if (names.size() > kShown) text += "and " + std::to_string(names.size() - kShown) + " more,";
+  text +=
+      ",They count as not on disk: YORL neither,reads nor copies what lies outside the drives.,";
+  int32_t result = 0;
+  message(col_errormsg, col_errormsg, text.c_str(), &result, ask ? 1 : 0, ask ? 0 : 3000);
+}
+
 }  // namespace
 
 int16_t fileman(int16_t a, const FileManagerCommands& run_with) {
@@ -819,6 +842,7 @@ int16_t fileman(int16_t a, const FileManagerCommands& run_with) {
   FileCountLines();
   tell_unnamed_files();
   tell_too_large_files();
+  tell_outside_files();
   // A view kept from an earlier visit that no longer fits the listing (fewer
   // entries now, or a smaller screen) starts at the top.
   if (File_top_rec > Number_Files || File_cursor_line >= file_list_rows() ||

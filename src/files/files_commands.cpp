@@ -271,8 +271,12 @@ void resolve_add_file(int a, const std::string& arg, con::FindData* d, std::stri
             ": the name has no DOS form (8.3 letters): DOS programs and PCBoard cannot "
             "list it");
   const bool bare = arg.find_first_of("/\\") == std::string::npos && !looks_dos(arg);
+  const std::string outside =
+      ": a link to a place outside the drives (YORL_DRIVES), so it is left alone";
   if (bare) {
+    con::clear_file_failure();
     if (find_on_disk(a, upper_ascii(name), d, dos)) return;
+    if (con::last_file_cause() == con::kCauseOutsideDrives) give_up(arg + outside);
     if (con::dos_stat(arg, d) == 0) give_up(arg + " is not in a download path of " + area_label(a));
     give_up(arg + ": no such file in the download paths of " + area_label(a));
   }
@@ -284,8 +288,10 @@ void resolve_add_file(int a, const std::string& arg, con::FindData* d, std::stri
       give_up(arg + " is outside every drive of YORL_DRIVES, so outside the download paths of " +
               area_label(a));
   }
+  con::clear_file_failure();
   if (con::dos_stat(dos_path, d) != 0 || (d->attrib & con::kAttrDirectory) != 0)
-    give_up(arg + ": no such file");
+    give_up(arg +
+            (con::last_file_cause() == con::kCauseOutsideDrives ? outside : ": no such file"));
   std::string host;
   con::dos_to_host(dos_path, &host);
   const size_t slash = host.rfind('/');
@@ -523,6 +529,9 @@ int run_scan(const Options& o) {
       for (const std::string& n : ds.unnamed_files())
         say("warning: " + host_of(dir) + "/" + n +
             " has no DOS name (8.3 letters), so it cannot be listed");
+      for (const std::string& n : ds.outside_links())
+        say("warning: " + host_of(dir) + "/" + n +
+            " is a link to a place outside the drives (YORL_DRIVES), so it is left alone");
     }
     submit(a, std::move(entries), o);
   }

@@ -170,7 +170,12 @@ bool may_replace(const std::string& path, PcbFileKind kind, std::string_view byt
   for (const std::string& p : left_alone())
     if (p == path) return false;
   std::string current;
+  platform::clear_file_failure();
   const int r = read_whole_file(path, &current);
+  if (r != 0 && platform::last_file_cause() == platform::kCauseOutsideDrives) {
+    say_left_alone(path, "leads through a link to a place outside the", "drives (YORL_DRIVES).");
+    return false;
+  }
   const bool exists = r != platform::kFileNotFound && r != platform::kFileInvalidDrive &&
                       r != platform::kFileBadPath;
   if (exists && r != 0) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -35,13 +36,17 @@ struct Target {
 };
 
 // Where the copy of dos_path goes: the first free name of
-// <backup>/<drive>/<components>, then ".001" ... ".999".
-bool backup_target(std::string_view dos_path, std::string_view backup_dos, Target* t) {
+// <backup>/<drive>/<components>, then ".001" ... ".999". follow: the source
+// is read (a link there is followed; one out of the drives is refused), else
+// moved as it stands. The copy's folder must lie inside the drives too.
+bool backup_target(std::string_view dos_path, std::string_view backup_dos, Target* t, bool follow) {
   detail::DosParts parts;
   if (detail::split_dos_path(dos_path, &parts) != kPathOk || parts.comps.empty()) return false;
-  if (detail::resolve_parts(parts, &t->source_host) != kPathOk) return false;
+  if (detail::resolve_parts(parts, &t->source_host, follow) != kPathOk) return false;
   std::string root_host;
-  if (dos_to_host(backup_dos, &root_host) != kPathOk) {
+  const int root = dos_to_host(backup_dos, &root_host);
+  if (root == kPathOutside) return false;
+  if (root != kPathOk) {
     // The backup folder's parent may be missing too: build it level by
     // level from the drive's root.
     detail::DosParts bparts;
@@ -66,6 +71,16 @@ bool backup_target(std::string_view dos_path, std::string_view backup_dos, Targe
     shown += "\\" + c;
   }
   const std::string name = detail::upper(parts.comps.back());
+  // No folder is made, nor the copy put, through a link out of the drives:
+  // the deepest folder of the way that exists must lie inside them.
+  std::string existing = dir;
+  struct stat st;
+  while (existing.size() > 1 && ::lstat(existing.c_str(), &st) != 0)
+    existing = existing.substr(0, std::max<size_t>(existing.rfind('/'), 1));
+  if (!inside_drives(existing)) {
+    detail::note_cause(kCauseOutsideDrives);
+    return false;
+  }
   if (!make_host_dirs(dir)) return false;
   for (int n = 0; n < 1000; ++n) {
     std::string candidate = name;
@@ -89,7 +104,7 @@ bool backup_target(std::string_view dos_path, std::string_view backup_dos, Targe
 
 int backup_copy(std::string_view dos_path, std::string_view backup_dos, std::string* shown) {
   Target t;
-  if (!backup_target(dos_path, backup_dos, &t)) return -1;
+  if (!backup_target(dos_path, backup_dos, &t, true)) return -1;
   const int in = ::open(t.source_host.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return -1;
   const std::string tmp = t.dest_host + ".part";
@@ -134,7 +149,7 @@ int backup_copy(std::string_view dos_path, std::string_view backup_dos, std::str
 
 int backup_move(std::string_view dos_path, std::string_view backup_dos, std::string* shown) {
   Target t;
-  if (!backup_target(dos_path, backup_dos, &t)) return -1;
+  if (!backup_target(dos_path, backup_dos, &t, false)) return -1;
   if (::rename(t.source_host.c_str(), t.dest_host.c_str()) != 0) return -1;
   *shown = t.shown;
   return 0;

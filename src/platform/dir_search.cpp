@@ -66,15 +66,40 @@ int file_result(int path_result) {
 }
 
 // Resolves a DOS path naming one existing or new entry (no wildcards).
-int resolve_one(std::string_view dos_path, std::string* host, detail::DosParts* parts_out) {
+// follow_last false: the call acts on the entry itself, never through a
+// link there (a delete or rename of a link leaves what it points to alone).
+int resolve_one(std::string_view dos_path, std::string* host, detail::DosParts* parts_out,
+                bool follow_last = true) {
   detail::DosParts parts;
   int r = detail::split_dos_path(dos_path, &parts);
   if (r != kPathOk) return file_result(r);
   if (parts.wild) return -1;
-  r = detail::resolve_parts(parts, host);
+  r = detail::resolve_parts(parts, host, follow_last);
   if (r != kPathOk) return file_result(r);
   if (parts_out != nullptr) *parts_out = parts;
   return 0;
+}
+
+// The host's data of one name in an open folder, as a search finds it: a
+// link is followed when it stays inside the drives. One that leads outside
+// them gives kOutside (the search passes over it), with what it points to
+// in *st (st_mode 0 when nothing), so a caller can tell a file from a folder;
+// nothing of it is read.
+enum class HitStat { kOk, kMissing, kOutside };
+HitStat stat_hit(int dfd, const std::string& dir, const std::string& name, struct stat* st) {
+  if (::fstatat(dfd, name.c_str(), st, AT_SYMLINK_NOFOLLOW) != 0) return HitStat::kMissing;
+  if (!S_ISLNK(st->st_mode)) return HitStat::kOk;
+  if (!inside_drives(detail::host_join(dir, name))) {
+    if (::fstatat(dfd, name.c_str(), st, 0) != 0) st->st_mode = 0;
+    return HitStat::kOutside;
+  }
+  return ::fstatat(dfd, name.c_str(), st, 0) == 0 ? HitStat::kOk : HitStat::kMissing;
+}
+
+// Whether a link out of the drives is told of: a file, or a folder in a
+// search for folders.
+bool tell_outside(const struct stat& st, uint8_t attrs) {
+  return S_ISREG(st.st_mode) || (S_ISDIR(st.st_mode) && (attrs & kAttrDirectory) != 0);
 }
 
 bool attrs_wanted(uint8_t a, uint8_t attrs) {
@@ -136,9 +161,10 @@ namespace {
 // its upper-case host name when that is there, else under the first (by
 // host name) that differs from it only in case. The folder is read only in
 // that last case, through the index of folders the path resolution keeps,
-// so testing many names that are not there reads a settled folder once.
+// so testing many names that are not there reads a settled folder once. A
+// link out of the drives is no hit; it goes to *outside when told of.
 bool lookup_one(int dfd, const std::string& dir_host, std::string_view pat, uint8_t attrs,
-                DirSearch::Hit* hit) {
+                DirSearch::Hit* hit, std::vector<std::string>* outside) {
   char f[11];
   to_fcb(pat, true, f);
   std::string name(f, 8);
@@ -149,10 +175,13 @@ bool lookup_one(int dfd, const std::string& dir_host, std::string_view pat, uint
   if (!dos_wildmatch(pat, name)) return false;  // no valid name matches it
   std::string host = name;
   struct stat st;
-  if (::fstatat(dfd, host.c_str(), &st, 0) != 0) {
-    if (!detail::find_entry(dir_host, name, &host) || host == name ||
-        ::fstatat(dfd, host.c_str(), &st, 0) != 0)
-      return false;
+  if (::fstatat(dfd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (!detail::find_entry(dir_host, name, &host) || host == name) return false;
+  }
+  const HitStat got = stat_hit(dfd, dir_host, host, &st);
+  if (got != HitStat::kOk) {
+    if (got == HitStat::kOutside && tell_outside(st, attrs)) outside->push_back(host);
+    return false;
   }
   hit->host_name = host;
   detail::fill_find_data(st, host, &hit->data);
@@ -179,21 +208,29 @@ int DirSearch::first(std::string_view dos_pattern, uint8_t attrs) {
   pos_ = 0;
   skipped_ = 0;
   unnamed_.clear();
+  outside_.clear();
   data_ = FindData();
   dir_host_.clear();
   std::string pat;
   int r = split_last(dos_pattern, &dir_host_, &pat, nullptr);
   if (r == kPathInvalidDrive) return -2;
-  if (r != kPathOk) return -1;
+  if (r != kPathOk) {
+    detail::note_path_failure(r);
+    return -1;
+  }
   int dfd = ::open(dir_host_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return -1;
   if (pat.find_first_of("*?") == std::string::npos && (attrs & kAttrHidden) == 0) {
     // One name, no hidden files: looked up instead of listing the folder
     // (an existence test runs for every area a search or a load touches).
     Hit hit;
-    const bool found = lookup_one(dfd, dir_host_, pat, attrs, &hit);
+    const bool found = lookup_one(dfd, dir_host_, pat, attrs, &hit, &outside_);
     ::close(dfd);
-    if (!found) return -1;
+    if (!found) {
+      // Why the name was not found, for a caller that says so.
+      if (!outside_.empty()) detail::note_cause(kCauseOutsideDrives);
+      return -1;
+    }
     entries_.push_back(std::move(hit));
     data_ = entries_[0].data;
     return 0;
@@ -245,7 +282,12 @@ int DirSearch::first(std::string_view dos_pattern, uint8_t attrs) {
     // Relative to the open directory: no path walk per hit (a reconcile
     // stats every file of a download path).
     struct stat st;
-    if (::fstatat(dfd, nm.host.c_str(), &st, 0) != 0) continue;
+    const HitStat got = stat_hit(dfd, dir_host_, nm.host, &st);
+    if (got != HitStat::kOk) {
+      if (got == HitStat::kOutside && nm.host[0] != '.' && tell_outside(st, attrs))
+        outside_.push_back(nm.host);
+      continue;
+    }
     Hit hit;
     hit.host_name = nm.host;
     detail::fill_find_data(st, nm.host, &hit.data);
@@ -294,9 +336,9 @@ int dos_rename(std::string_view from, std::string_view to) {
   std::string dst;
   detail::DosParts pf;
   detail::DosParts pt;
-  int r = resolve_one(from, &src, &pf);
+  int r = resolve_one(from, &src, &pf, false);
   if (r != 0) return r;
-  r = resolve_one(to, &dst, &pt);
+  r = resolve_one(to, &dst, &pt, false);
   if (r != 0) return r;
   if (pf.comps.empty() || pt.comps.empty()) return -1;
   if (pf.drive != pt.drive) return -1;  // DOS renames within one drive only
@@ -330,7 +372,7 @@ int dos_rename(std::string_view from, std::string_view to) {
 int dos_unlink(std::string_view path) {
   std::string host;
   detail::DosParts parts;
-  int r = resolve_one(path, &host, &parts);
+  int r = resolve_one(path, &host, &parts, false);
   if (r != 0) return r;
   if (parts.comps.empty()) return -1;
   struct stat st;
@@ -358,7 +400,7 @@ int dos_mkdir(std::string_view path) {
 int dos_rmdir(std::string_view path) {
   std::string host;
   detail::DosParts parts;
-  int r = resolve_one(path, &host, &parts);
+  int r = resolve_one(path, &host, &parts, false);
   if (r != 0) return r;
   if (parts.comps.empty()) return -1;
   return ::rmdir(host.c_str()) == 0 ? 0 : -1;

@@ -60,7 +60,7 @@ int DosFile::open(std::string_view dos_path, OpenMode mode, bool text, ShareMode
   std::string host;
   r = detail::resolve_parts(parts, &host);
   if (r != kPathOk) {
-    detail::note_cause(kCauseMissing);
+    detail::note_path_failure(r);
     return detail::path_to_file_result(r);
   }
   return open_host(host, mode, text, share);

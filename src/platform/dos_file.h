@@ -149,6 +149,13 @@ class DirSearch {
   // because they have no DOS name ("a long name.zip"), sorted; hidden host
   // files (a leading ".") are not among them.
   const std::vector<std::string>& unnamed_files() const { return unnamed_; }
+  // Host names of the folder's symbolic links that lead outside the drives
+  // (YORL_DRIVES) and match the pattern, which the search passed over
+  // (dos_path.h kPathOutside), in the order met: visible (no leading ".")
+  // links to files, and to folders when the search is for folders. A search
+  // for one name that found only such a link returns -1 with the host
+  // layer's last failure kCauseOutsideDrives.
+  const std::vector<std::string>& outside_links() const { return outside_; }
   // Host path of the current hit.
   std::string host_path() const;
 
@@ -164,6 +171,7 @@ class DirSearch {
   size_t pos_ = 0;
   int skipped_ = 0;
   std::vector<std::string> unnamed_;
+  std::vector<std::string> outside_;
   FindData data_;
 };
 
@@ -198,6 +206,7 @@ enum FileCause {
   kCauseFolderNotWritable,  // no file can be made, renamed or removed in the folder
   kCauseMissing,            // the file or a folder of its path does not exist
   kCauseShared,             // another program holds the file's lock
+  kCauseOutsideDrives,      // a symbolic link leads outside the drives (YORL_DRIVES)
   kCauseOther,              // anything else (the host's own text is given)
 };
 

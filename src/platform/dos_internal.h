@@ -39,7 +39,14 @@ std::string host_join(const std::string& dir, std::string_view name);
 bool find_entry(const std::string& dir, const std::string& name, std::string* host_name);
 
 // Resolves parsed parts to a host path (see dos_to_host). Returns a PathResult.
-int resolve_parts(const DosParts& parts, std::string* host);
+// follow_last false: the caller acts on the last component's own directory
+// entry (deletes or renames it), never on what a link there points to, so
+// only the folders on the way must lie inside the drives.
+int resolve_parts(const DosParts& parts, std::string* host, bool follow_last = true);
+
+// Records why resolve_parts failed as the host layer's last failure: a
+// link out of the drives, or a missing file or folder.
+void note_path_failure(int path_result);
 
 // Maps a PathResult to a FileResult.
 int path_to_file_result(int path_result);

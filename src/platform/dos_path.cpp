@@ -404,13 +404,19 @@ int split_dos_path(std::string_view in, DosParts* out) {
   return kPathOk;
 }
 
-int resolve_parts(const DosParts& parts, std::string* host) {
+int resolve_parts(const DosParts& parts, std::string* host, bool follow_last) {
   const Mount* m = find_mount(parts.drive);
   if (m == nullptr) return kPathInvalidDrive;
   std::string path = m->host;
+  // Whether a link stands on the way below the drive's root: only then can
+  // the path lead out of the drives (a drive's root may be a link itself).
+  bool linked = false;
+  bool last_is_link = false;
+  std::string parent = path;
   for (size_t k = 0; k < parts.comps.size(); ++k) {
     const std::string& c = parts.comps[k];
     bool last = k + 1 == parts.comps.size();
+    parent = path;
     if (last && parts.wild) {
       path = host_join(path, c);
       break;
@@ -418,9 +424,15 @@ int resolve_parts(const DosParts& parts, std::string* host) {
     std::string name;
     if (find_entry(path, c, &name)) {
       path = host_join(path, name);
+      struct stat st;
+      const bool there = ::lstat(path.c_str(), &st) == 0;
+      const bool is_link = there && S_ISLNK(st.st_mode);
       if (!last) {
-        struct stat st;
-        if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+        linked = linked || is_link;
+        if (!there || (is_link && ::stat(path.c_str(), &st) != 0) || !S_ISDIR(st.st_mode))
+          return kPathNotFound;
+      } else {
+        last_is_link = is_link;
       }
     } else if (last) {
       path = host_join(path, c);  // a new name, created as written
@@ -428,8 +440,18 @@ int resolve_parts(const DosParts& parts, std::string* host) {
       return kPathNotFound;
     }
   }
+  if (linked || (last_is_link && follow_last)) {
+    if (!inside_drives(last_is_link && follow_last ? path : parent)) {
+      note_cause(kCauseOutsideDrives);
+      return kPathOutside;
+    }
+  }
   *host = path;
   return kPathOk;
+}
+
+void note_path_failure(int path_result) {
+  note_cause(path_result == kPathOutside ? kCauseOutsideDrives : kCauseMissing);
 }
 
 int path_to_file_result(int r) {
@@ -447,6 +469,54 @@ int path_to_file_result(int r) {
 }
 
 }  // namespace detail
+
+namespace {
+
+// Where a link to nowhere leads: the place a file made through it would
+// take, its folder's links resolved, links from there on followed (up to
+// the host's own limit of 40). A folder that does not exist either is taken
+// as written. "" for a loop of links.
+std::string dangling_target(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+    if (n < 0) return path;  // no link (any more): the place itself
+    target[n] = 0;
+    std::string next = target;
+    if (next.empty()) return "";
+    if (next[0] != '/') next = path.substr(0, path.rfind('/') + 1) + next;
+    const size_t slash = next.rfind('/');
+    const std::string dir = slash == 0 ? "/" : next.substr(0, slash);
+    char real[PATH_MAX];
+    if (::realpath(dir.c_str(), real) == nullptr) {
+      std::string norm;
+      return normalize_host(next, &norm) ? norm : "";
+    }
+    path = detail::host_join(real, next.substr(slash + 1));
+  }
+  return "";
+}
+
+}  // namespace
+
+bool inside_drives(const std::string& host_path) {
+  for (const Mount& m : g_mounts)
+    if (m.host == "/") return true;
+  std::string real;
+  char buf[PATH_MAX];
+  if (::realpath(host_path.c_str(), buf) != nullptr) {
+    real = buf;
+  } else {
+    real = dangling_target(host_path);
+    if (real.empty()) return false;
+  }
+  for (const Mount& m : g_mounts) {
+    std::string_view rest;
+    if (under(real, m.host, &rest)) return true;
+    if (::realpath(m.host.c_str(), buf) != nullptr && under(real, buf, &rest)) return true;
+  }
+  return false;
+}
 
 bool parse_drive_map(std::string_view value, std::vector<Mount>* out) {
   out->clear();

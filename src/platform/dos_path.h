@@ -48,6 +48,11 @@ enum PathResult {
   kPathInvalidDrive = -2,  // unmapped drive letter
   kPathTooLong = -3,       // longer than DOS allows
   kPathBadName = -4,       // a component that is not a valid DOS name
+  // A symbolic link on the way (or the file itself, a link) leads to a place
+  // outside every drive of the map: the drives are the programs' whole
+  // world, so nothing outside them is read, written or replaced through a
+  // link. The host layer's last failure says so (kCauseOutsideDrives).
+  kPathOutside = -5,
 };
 
 // Makes a DOS path absolute and canonical: drive letter added from the
@@ -62,8 +67,16 @@ int dos_fullpath(std::string_view dos_path, std::string* out);
 // created with the name the program built), and an existing one keeps its host
 // name (rewriting a file never renames it). Wildcards in the last component are
 // passed through unchanged. Returns kPathOk or a negative PathResult;
-// kPathNotFound when a directory before the last component is missing.
+// kPathNotFound when a directory before the last component is missing;
+// kPathOutside when a symbolic link on the way, or the file itself being
+// one, leads outside every drive (checked on the resolved path, so a link
+// that stays inside the drives, on this drive or another, is followed as
+// ever; a link to nowhere counts by where a file made through it would be).
 int dos_to_host(std::string_view dos_path, std::string* host);
+
+// True when the host path, its symbolic links resolved, lies inside a
+// drive of the map (a drive's real path, or its path as mapped).
+bool inside_drives(const std::string& host_path);
 
 // Turns a host path into a DOS path through the longest mount that contains
 // it. Returns false when no mount contains it.

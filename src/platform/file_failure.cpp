@@ -117,6 +117,8 @@ std::string file_failure_text(FileFailure failure) {
       return "The file or its folder does not exist.";
     case kCauseShared:
       return "Another program holds the file.";
+    case kCauseOutsideDrives:
+      return "Its path leads through a link to a place outside the drives (YORL_DRIVES).";
     default:
       break;
   }

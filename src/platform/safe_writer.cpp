@@ -147,12 +147,13 @@ int SafeWriter::open(std::string_view dos_path, bool text, ShareMode share) {
   std::string target;
   r = detail::resolve_parts(parts, &target);
   if (r != kPathOk) {
-    detail::note_cause(kCauseMissing);
+    detail::note_path_failure(r);
     return detail::path_to_file_result(r);
   }
   struct stat st;
   if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    // Replace the file the link points to, not the link.
+    // Replace the file the link points to, not the link (the resolution
+    // refused a link that leads out of the drives).
     char buf[PATH_MAX];
     if (::realpath(target.c_str(), buf) != nullptr) target = buf;
   }

@@ -449,6 +449,8 @@ std::string diz_note(int result, std::string_view program) {
     }
     case kDizNoReader:
       return "YORL cannot read this kind of archive: give its extension a de-archiver";
+    case kDizOutside:
+      return "a link to a place outside the drives (YORL_DRIVES): not read";
     default:
       return {};
   }
@@ -545,7 +547,9 @@ int diz_extract(std::string_view command, const std::string& archive_dos, std::s
                 std::string* program) {
   text->clear();
   std::string archive_host;
-  if (platform::dos_to_host(archive_dos, &archive_host) != platform::kPathOk) return kDizNoRun;
+  const int r = platform::dos_to_host(archive_dos, &archive_host);
+  if (r == platform::kPathOutside) return kDizOutside;
+  if (r != platform::kPathOk) return kDizNoRun;
   return diz_extract_host(command, archive_host, text, program);
 }
 

@@ -67,6 +67,9 @@ inline constexpr int kDizEncrypted = -5;  // the description file is encrypted
 inline constexpr int kDizTimedOut = -6;   // stopped at the time limit
 inline constexpr int kDizNoProgram = -7;  // the de-archiver is not installed
 inline constexpr int kDizNoReader = -8;   // a kind of archive nothing here reads
+// (diz_extract) the archive's DOS path leads through a link outside the
+// drives (YORL_DRIVES): it is not read.
+inline constexpr int kDizOutside = -9;
 
 // Gets the description of the archive at the host path with the table's
 // command line for its extension and puts it (diz_description) into *text.

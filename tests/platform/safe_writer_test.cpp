@@ -189,8 +189,11 @@ TEST_F(SafeWriterTest, KeepsHostNameAndPermissions) {
   EXPECT_EQ(read_file("c/db/Areas.Lst"), "new");
 }
 
+// The link's target lies on another drive of the map: it is replaced, and
+// the link stays a link.
 TEST_F(SafeWriterTest, ReplacesTheFileBehindASymbolicLink) {
   mkdir("real");
+  set_drive_map({Mount{'C', host("c")}, Mount{'D', host("real")}});
   write_file("real/DIR.LST", "old");
   ASSERT_EQ(::symlink(host("real/DIR.LST").c_str(), host("c/db/DIR.LST").c_str()), 0);
   SafeWriter w;
