@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,6 +15,7 @@
 #include "db/state.h"
 #include "platform/content_hash.h"
 #include "platform/dos_file.h"
+#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -195,8 +197,18 @@ std::string with_commas(long long n) {
 
 std::string cache_path() { return std::string(YORL_Dir) + "\\" + kHashCacheName; }
 
-// HASHES.DAT as it was, by host path. Empty when it is missing or not one.
+// The digests of a scan whose HASHES.DAT could not be written: the later
+// scans of this run take them instead of the file, so a failed write costs
+// no file read again before YORL ends. Empty once a write succeeded.
+std::optional<std::vector<HashRecord>>& kept_digests() {
+  static std::optional<std::vector<HashRecord>> kept;
+  return kept;
+}
+
+// HASHES.DAT as it was (or the digests kept), by host path. Empty when it
+// is missing or not one.
 std::vector<HashRecord> load_cache() {
+  if (kept_digests()) return *kept_digests();
   std::vector<HashRecord> records;
   con::DosFile f;
   if (f.open(cache_path(), con::kOpenRead, false) != con::kFileOk) return records;
@@ -212,8 +224,10 @@ std::vector<HashRecord> load_cache() {
 
 // Writes the digests back: those taken in this scan, and the old ones of
 // files this scan did not look at (other conferences) unless their folder
-// was read here and no longer holds them.
-void save_cache(const std::vector<HashRecord>& old, Scan& scan) {
+// was read here and no longer holds them. False when HASHES.DAT could not
+// be written (the host layer's last failure says why): the digests are then
+// kept for the rest of the run.
+bool save_cache(const std::vector<HashRecord>& old, Scan& scan) {
   std::vector<HashRecord> out;
   std::unordered_set<std::string> taken;
   for (const DiskFile& d : scan.disk()) {
@@ -234,14 +248,24 @@ void save_cache(const std::vector<HashRecord>& old, Scan& scan) {
     out.push_back(r);
     taken.insert(r.path);
   }
+  con::clear_file_failure();
   con::SafeWriter w;
-  if (w.open(cache_path(), false) != con::kFileOk) return;
   const std::string image = encode_hash_cache(out);
-  if (w.file().write(image.data(), image.size()) != static_cast<long>(image.size())) {
+  bool ok = w.open(cache_path(), false) == con::kFileOk &&
+            w.file().write(image.data(), image.size()) == static_cast<long>(image.size());
+  if (ok) {
+    ok = w.commit() == 0;
+  } else {
+    const con::FileFailure why = con::last_file_failure();
     w.abort();
-    return;
+    con::restore_file_failure(why);
   }
-  w.commit();
+  if (ok) {
+    kept_digests().reset();
+  } else {
+    kept_digests() = std::move(out);
+  }
+  return ok;
 }
 
 // Takes the digest of every needed file, from the cache when its stamp is
@@ -380,8 +404,19 @@ int same_contents(std::span<const DuplEntry> refs, DuplContentsReport* report,
                   st->not_on_disk);
     report->note(line);
   }
-  if (changed) save_cache(old, scan);
+  if (changed && !save_cache(old, scan)) {
+    // The pairs stand; only the next run reads the files again.
+    const std::string why = con::last_file_failure_text();
+    report->note("");
+    std::snprintf(line, sizeof line, "%s could not be written: %s", kHashCacheName, why.c_str());
+    report->note(line);
+    report->note("Its digests are kept until YORL ends, so the next scan reads no file again.");
+    write_failure("Duplicate File Finder", "Couldn't write the contents digests", cache_path(),
+                  "They are kept until YORL ends.");
+  }
   return found;
 }
+
+void forget_kept_digests() { kept_digests().reset(); }
 
 }  // namespace yorl

@@ -58,8 +58,15 @@ struct SameContentsStats {
 // is not in its area's download paths are listed by note(), then a line of
 // totals. HASHES.DAT is rewritten with the digests of this scan (and those
 // of files elsewhere kept; those of files gone from a folder read here
-// dropped). Returns the number of pairs reported.
+// dropped). When HASHES.DAT cannot be written (a full disk, a folder that
+// cannot be written), the report says so after its totals, the popup
+// names the file and the cause, and the digests are kept in memory for the
+// later scans of the run. Returns the number of pairs reported.
 int same_contents(std::span<const DuplEntry> refs, DuplContentsReport* report,
                   SameContentsStats* stats = nullptr);
+
+// Forgets the digests kept after a failed write of HASHES.DAT (the layer's
+// reset).
+void forget_kept_digests();
 
 }  // namespace yorl

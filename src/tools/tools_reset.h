@@ -1,6 +1,7 @@
 // Puts the area tools' process-wide state back as a program starts with it:
-// no duplicate reference list, no search text. For test programs that run
-// many tests in one process (see platform/platform_reset.h).
+// no duplicate reference list, no contents digests kept, no search text.
+// For test programs that run many tests in one process (see
+// platform/platform_reset.h).
 #pragma once
 
 namespace yorl {

@@ -17,6 +17,8 @@
 #include <set>
 
 #include "core/hash_cache.h"
+#include "platform/dos_file.h"
+#include "support/popup_log.h"
 #include "tools_fixture.h"
 
 namespace yorl::tooltest {
@@ -253,6 +255,60 @@ TEST_F(SameContentsTest, OneFilesReferenceAndADamagedCache) {
   const std::string image = board_.read("YORL/HASHES.DAT");
   EXPECT_EQ(
       decode_hash_cache({reinterpret_cast<const uint8_t*>(image.data()), image.size()}, &kept), 3);
+}
+
+// HASHES.DAT cannot be written (a full disk): the pairs are reported all
+// the same, the report and a popup say what failed and why, and the next
+// scan of the run takes the digests kept in memory, reading no file again;
+// once a write succeeds, HASHES.DAT holds them.
+TEST_F(SameContentsTest, AFailedWriteOfTheDigestsIsToldAndTheyAreKept) {
+  std::mt19937 rng(5);
+  const std::string a = random_bytes(&rng, 3000);
+  make_board({{0, "ONE", "ZIP", a}, {1, "TWO", "ZIP", a}, {2, "OTHER", "ZIP", "x"}});
+  all_refs();
+  test::PopupLog popups;
+  platform::disk_full_after(0);
+  Collect first;
+  const SameContentsStats st1 = run(&first);
+  EXPECT_EQ(first.pairs, brute_force());
+  EXPECT_EQ(st1.read, 2);
+  EXPECT_FALSE(board_.exists("YORL/HASHES.DAT"));
+  ASSERT_GE(first.notes.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(first.notes.end() - 2, first.notes.end()),
+            (std::vector<std::string>{
+                "HASHES.DAT could not be written: The disk is full.",
+                "Its digests are kept until YORL ends, so the next scan reads no file again."}));
+  EXPECT_EQ(popups.lines(), std::vector<std::string>{
+                                "Duplicate File Finder | Couldn't write the contents digests | "
+                                "C:\\YORL\\HASHES.DAT | The disk is full. | They are kept until "
+                                "YORL ends."});
+
+  Collect second;
+  const SameContentsStats st2 = run(&second);
+  EXPECT_EQ(second.pairs, first.pairs);
+  EXPECT_EQ(st2.read, 0);
+  EXPECT_EQ(st2.cached, 2);
+  EXPECT_FALSE(board_.exists("YORL/HASHES.DAT")) << "nothing new to write";
+
+  // Room again: the next scan that reads a file writes them all.
+  platform::disk_full_after(-1);
+  ASSERT_TRUE(board_.write("FILES/C/OTHER.ZIP", "y"));
+  const struct timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, board_.host("FILES/C/OTHER.ZIP").c_str(), later, 0), 0);
+  ASSERT_TRUE(board_.write("FILES/C/SAME.ZIP", "y"));
+  write_db(2, Db().file("OTHER", "ZIP").file("SAME", "ZIP"));
+  files_.push_back({2, "SAME", "ZIP", "y"});
+  files_[2].data = "y";
+  all_refs();
+  Collect third;
+  const SameContentsStats st3 = run(&third);
+  EXPECT_EQ(third.pairs, brute_force());
+  EXPECT_EQ(st3.read, 2);
+  EXPECT_EQ(st3.cached, 2);
+  std::vector<HashRecord> kept;
+  const std::string image = board_.read("YORL/HASHES.DAT");
+  EXPECT_EQ(
+      decode_hash_cache({reinterpret_cast<const uint8_t*>(image.data()), image.size()}, &kept), 4);
 }
 
 TEST_F(SameContentsTest, EscapeStopsTheScan) {
