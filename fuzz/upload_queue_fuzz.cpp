@@ -1,6 +1,6 @@
 // Fuzz target of the upload queue's texts: the lines DOS appends to the
 // queue file, and the runner's record, which must read back the same after
-// it is written.
+// it is written, less a line noted done, and unchanged by a torn last line.
 #include <string>
 
 #include "fuzz/fuzz_check.h"
@@ -18,6 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!name.empty() && name.find(' ') == std::string::npos);
   }
   const QueueRecord rec = parse_queue_record(bytes);
-  FUZZ_CHECK(parse_queue_record(format_queue_record(rec)) == rec);
+  const std::string whole = format_queue_record(rec);
+  FUZZ_CHECK(parse_queue_record(whole) == rec);
+  // The D line of a line done leaves the others; a last line cut short
+  // is not read.
+  if (!rec.lines.empty()) {
+    QueueRecord rest = rec;
+    rest.lines.erase(rest.lines.begin());
+    FUZZ_CHECK(parse_queue_record(whole + queue_done_line(1)) == rest);
+  }
+  bool torn = false;
+  FUZZ_CHECK(parse_queue_record(whole + "D 1", &torn) == rec && torn);
   return 0;
 }

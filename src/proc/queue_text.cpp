@@ -38,8 +38,13 @@ std::string queue_line_name(const std::string& line) {
   return line.substr(0, end);
 }
 
-QueueRecord parse_queue_record(std::string_view text) {
+QueueRecord parse_queue_record(std::string_view text, bool* torn) {
   QueueRecord rec;
+  const size_t end = text.find_last_of("\r\n");
+  const bool cut = end + 1 != text.size();
+  if (torn != nullptr) *torn = cut;
+  if (cut) text = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+  std::vector<bool> done;
   for (const std::string& l : queue_lines(text)) {
     if (l.size() > 2 && l[0] == 'W' && l[1] == ' ') {
       const size_t sp = l.find(' ', 2);
@@ -53,8 +58,20 @@ QueueRecord parse_queue_record(std::string_view text) {
       q.first_seen = std::strtoll(l.c_str() + 2, nullptr, 10);
       q.line = l.substr(sp + 1);
       rec.lines.push_back(std::move(q));
+      done.push_back(false);
+    } else if (l.size() > 2 && l[0] == 'D' && l[1] == ' ') {
+      char* stop = nullptr;
+      const unsigned long long k = std::strtoull(l.c_str() + 2, &stop, 10);
+      if (*stop == 0 && k >= 1 && k <= done.size()) done[k - 1] = true;
     }
   }
+  size_t kept = 0;
+  for (size_t i = 0; i < rec.lines.size(); ++i) {
+    if (done[i]) continue;
+    if (kept != i) rec.lines[kept] = std::move(rec.lines[i]);
+    ++kept;
+  }
+  rec.lines.resize(kept);
   return rec;
 }
 
@@ -66,5 +83,7 @@ std::string format_queue_record(const QueueRecord& record) {
     text += "Q " + std::to_string(q.first_seen) + " " + q.line + "\r\n";
   return text;
 }
+
+std::string queue_done_line(size_t k) { return "D " + std::to_string(k) + "\r\n"; }
 
 }  // namespace yorl

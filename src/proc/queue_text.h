@@ -5,7 +5,13 @@
 // The record is a DOS text file:
 //   ; comment
 //   W <size> <sha-256>        the .WRK taken into the record (until deleted)
-//   Q <first seen> <line>     a queued line not yet done
+//   Q <first seen> <line>     a queued line taken
+//   D <k>                     the k-th Q line of the file (from 1) is done
+// A D line is appended as each line is done, so a backlog of N lines costs
+// N short appends rather than N rewrites of the whole record; the record
+// is written whole (without its done lines) when it takes a queue, when
+// its done lines outnumber the rest and when no line waits. A last line
+// without a line end is a write cut short and is not read.
 #pragma once
 
 #include <cstdint>
@@ -31,14 +37,21 @@ struct QueuedLine {
 
 struct QueueRecord {
   uint64_t taken_size = 0;
-  std::string taken_hash;  // empty: no .WRK noted
-  std::vector<QueuedLine> lines;
+  std::string taken_hash;         // empty: no .WRK noted
+  std::vector<QueuedLine> lines;  // the Q lines not done, in file order
   bool operator==(const QueueRecord&) const = default;
 };
 
-// Reads a record's text; damaged lines are passed over.
-QueueRecord parse_queue_record(std::string_view text);
-// The text of a record, with CR LF line ends.
+// Reads a record's text; damaged lines are passed over (a D line naming no
+// Q line among them), and so is a last line without a line end (*torn,
+// when given, tells that there was one: the record is then to be written
+// whole before anything is appended to it).
+QueueRecord parse_queue_record(std::string_view text, bool* torn = nullptr);
+// The text of a record, with CR LF line ends (no D lines: the lines given
+// are the ones not done).
 std::string format_queue_record(const QueueRecord& record);
+// The line appended when the k-th Q line (from 1) of the record's file is
+// done, with its CR LF.
+std::string queue_done_line(size_t k);
 
 }  // namespace yorl

@@ -73,20 +73,28 @@ struct Pending {
   long long next_try = 0;    // monotonic ms (not kept)
   long long pause = 0;       // ms before the next attempt
   bool reported = false;     // the wait was logged
+  bool unwritten = false;    // its last attempt could not write the upload file
+  bool done = false;         // marked done in the record's file, not yet compacted away
+  size_t ordinal = 0;        // its Q line's number in the record's file (from 1)
 };
 
-// The runner's record (.RUN, proc/queue_text.h).
+// The runner's record (.RUN, proc/queue_text.h): written whole when it
+// takes a queue, a D line appended for each line done, and written whole
+// again (without the lines done) once those outnumber the rest or none
+// waits, so a backlog of N lines costs O(N).
 class Record {
  public:
   explicit Record(std::string path) : path_(std::move(path)) {}
 
-  // 0, or -1 when the file exists but cannot be read.
+  // 0, or -1 when the file exists but cannot be read or a torn last line
+  // (a kill in the middle of an append) cannot be written away.
   int load() {
     std::string text;
     const int r = read_whole_file(path_, &text);
     if (r == platform::kFileNotFound) return 0;
     if (r != 0) return -1;
-    const QueueRecord rec = parse_queue_record(text);
+    bool torn = false;
+    const QueueRecord rec = parse_queue_record(text, &torn);
     taken_size = rec.taken_size;
     taken_hash = rec.taken_hash;
     for (const QueuedLine& q : rec.lines) {
@@ -95,15 +103,26 @@ class Record {
       p.line = q.line;
       lines.push_back(p);
     }
+    // A torn last line goes before anything is appended; lines done are
+    // dropped, so the lines loaded are numbered 1..n as their Q lines are.
+    if (torn || text.find("\nD ") != std::string::npos) return save();
+    for (size_t k = 0; k < lines.size(); ++k) lines[k].ordinal = k + 1;
     return 0;
   }
 
-  // Replaces the record whole. 0, or -1 (the cause is the host layer's).
-  int save() const {
+  // Replaces the record whole with the lines not done, numbering them as
+  // their Q lines. 0, or -1 (the cause is the host layer's).
+  int save() {
     QueueRecord rec;
     rec.taken_size = taken_size;
     rec.taken_hash = taken_hash;
-    for (const Pending& p : lines) rec.lines.push_back({p.first_seen, p.line});
+    size_t k = 0;
+    for (Pending& p : lines) {
+      if (p.done) continue;
+      p.ordinal = ++k;
+      rec.lines.push_back({p.first_seen, p.line});
+    }
+    marks_ = 0;
     const std::string text = format_queue_record(rec);
     platform::SafeWriter w;
     if (w.open(path_, false) != platform::kFileOk) return -1;
@@ -111,14 +130,51 @@ class Record {
     return w.commit();
   }
 
+  // Notes line i done: a D line appended (not flushed to the disk: a line
+  // done but not noted is tried again after a crash, and the upload file
+  // then holds its entry, which is not added twice); when the append fails
+  // the record is written whole instead. The line stays in `lines`, marked,
+  // until drop_done. 0, or -1.
+  int mark_done(size_t i) {
+    Pending& p = lines[i];
+    p.done = true;
+    ++done_;
+    ++marks_;
+    const std::string text = queue_done_line(p.ordinal);
+    platform::DosFile f;
+    if (f.open(path_, platform::kOpenAppend, false) != platform::kFileOk ||
+        f.write(text.data(), text.size()) != static_cast<long>(text.size()) || f.close() != 0)
+      return save();
+    return 0;
+  }
+
+  // Drops the lines done from `lines`, and writes the record whole when
+  // its D lines outnumber the rest (and are more than a few), or when no
+  // line waits any more (then it costs nothing, and the record shows at a
+  // glance that nothing waits). 0, or -1.
+  int drop_done() {
+    if (done_ > 0) {
+      std::vector<Pending> live;
+      live.reserve(lines.size() - done_);
+      for (Pending& p : lines)
+        if (!p.done) live.push_back(std::move(p));
+      lines = std::move(live);
+      done_ = 0;
+    }
+    const bool due = marks_ > 0 && (lines.empty() || (marks_ > 64 && marks_ > lines.size()));
+    return due ? save() : 0;
+  }
+
   const std::string& path() const { return path_; }
 
-  std::vector<Pending> lines;
+  std::vector<Pending> lines;  // lines done among them until drop_done
   uint64_t taken_size = 0;
   std::string taken_hash;  // empty: no .WRK noted
 
  private:
   std::string path_;
+  size_t done_ = 0;   // lines marked done in `lines`
+  size_t marks_ = 0;  // D lines in the file
 };
 
 class Runner {
@@ -142,8 +198,13 @@ class Runner {
   }
   bool save_record() {
     if (record_.save() == 0) return true;
-    error_line("could not write " + record_.path() + ": " + platform::last_file_failure_text());
+    record_failed();
     return false;
+  }
+  // The record could not be written: said, and the run stops.
+  void record_failed() {
+    error_line("could not write " + record_.path() + ": " + platform::last_file_failure_text());
+    broken_ = true;
   }
   // Sleeps up to ms, waking early for a stop. False when stopped.
   bool pause(int ms) {
@@ -166,7 +227,7 @@ class Runner {
   long long next_due() const {
     long long due = -1;
     for (const Pending& p : record_.lines)
-      if (due < 0 || p.next_try < due) due = p.next_try;
+      if (!p.done && (due < 0 || p.next_try < due)) due = p.next_try;
     return due;
   }
 
@@ -250,6 +311,7 @@ void Runner::process(Pending* p, bool* done) {
   *done = false;
   const std::string name = queue_line_name(p->line);
   const UploadReport rep = process_upload(yorl_dir_, name);
+  p->unwritten = rep.outcome == UploadOutcome::kUploadFailed;
   std::string why;
   switch (rep.outcome) {
     case UploadOutcome::kAppended:
@@ -320,27 +382,24 @@ void Runner::process_due() {
   answer_tests();
   const long long now = now_ms();
   bool any = false;
-  for (const Pending& p : record_.lines) any = any || p.next_try <= now;
+  for (const Pending& p : record_.lines) any = any || (!p.done && p.next_try <= now);
   if (!any) return;
   proc_readconf();
   for (size_t i = 0; i < record_.lines.size() && !platform::stop_requested();) {
     Pending& p = record_.lines[i];
-    if (p.next_try > now) {
+    if (p.done || p.next_try > now) {
       ++i;
       continue;
     }
     bool done = false;
     process(&p, &done);
-    if (!done) {
-      ++i;
-      continue;
-    }
-    record_.lines.erase(record_.lines.begin() + static_cast<long>(i));
-    if (!save_record()) {
-      broken_ = true;
+    if (done && record_.mark_done(i) != 0) {
+      record_failed();
       break;
     }
+    ++i;
   }
+  if (!broken_ && record_.drop_done() != 0) record_failed();
   proc_freeconf();
 }
 
@@ -394,11 +453,18 @@ int Runner::run() {
     watch_.wait(static_cast<int>(wait));
   }
   if (broken_) return kQueueSetup;
-  if (opt_.once && !record_.lines.empty())
-    log_line(opt_.queue, std::to_string(record_.lines.size()) +
+  // An entry that could not be written (a full disk) fails the run that
+  // ends with it: its line waits in the record for the next run.
+  size_t unwritten = 0;
+  for (const Pending& p : record_.lines) unwritten += p.unwritten ? 1 : 0;
+  if (opt_.once && record_.lines.size() > unwritten)
+    log_line(opt_.queue, std::to_string(record_.lines.size() - unwritten) +
                              " uploads not found yet, tried again by the next run");
+  if (opt_.once && unwritten > 0)
+    log_line(opt_.queue, std::to_string(unwritten) +
+                             " uploads could not be written, tried again by the next run");
   if (platform::stop_requested()) log_line(opt_.queue, "stopped");
-  return failed_ ? kQueueFailed : kQueueOk;
+  return failed_ || (opt_.once && unwritten > 0) ? kQueueFailed : kQueueOk;
 }
 
 }  // namespace

@@ -10,13 +10,14 @@
 //         second (a DOS write that had the file open lands in it meanwhile);
 //         a last line without a line end is taken once it has not grown for
 //         2 seconds
-//   .RUN  the runner's own record of the names taken and not yet done,
-//         replaced whole after every step, so a kill at any moment loses and
-//         repeats nothing: .WRK is deleted only after its lines stand in
-//         .RUN (which notes the size and hash of the .WRK it took, so a kill
-//         between the two does not take it twice), and a name leaves .RUN
-//         only after its entry is in the upload file (an entry appended just
-//         before a kill is found there on the retry and not added again)
+//   .RUN  the runner's own record of the names taken and not yet done
+//         (proc/queue_text.h), so a kill at any moment loses and repeats
+//         nothing: it is replaced whole when it takes a queue, and .WRK is
+//         deleted only after its lines stand in .RUN (which notes the size
+//         and hash of the .WRK it took, so a kill between the two does not
+//         take it twice); a name leaves .RUN, by a line appended, only after
+//         its entry is in the upload file (an entry appended just before a
+//         kill is found there on the retry and not added again)
 //   .BAD  the queue lines that failed, as queued (to queue them again)
 //   .LCK  held by the one runner; a second one ends with status 3
 #pragma once
@@ -33,8 +34,10 @@ struct QueueOptions {
 };
 
 // Exit statuses.
-inline constexpr int kQueueOk = 0;      // every line processed (or still waiting, --once)
-inline constexpr int kQueueFailed = 1;  // some lines failed (logged, kept in .BAD)
+inline constexpr int kQueueOk = 0;  // every line processed (or still waiting, --once)
+// Some lines failed (logged, kept in .BAD), or, with --once, an entry could
+// not be written to its upload file (the line waits for the next run).
+inline constexpr int kQueueFailed = 1;
 inline constexpr int kQueueSetup = 2;   // usage or set-up error
 inline constexpr int kQueueLocked = 3;  // another runner holds the queue lock
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -293,6 +294,77 @@ TEST_F(QueueTest, OnceKeepsANameNotFoundYetForTheNextRun) {
   r = proc({"--queue", "--once"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(headers_named(added(), "CRON", "ZIP"), 1u);
+  EXPECT_TRUE(queue_empty());
+}
+
+// The record notes each line done with a short line appended ("D k", the
+// k-th Q line), not by writing itself whole again; a run killed in the
+// middle of such an append leaves a last line without its line end, which
+// the next run does not read (the line is tried again, and added once) and
+// writes away before it appends. Once nothing waits, the record is whole
+// again, with no Q line.
+TEST_F(QueueTest, RecordNotesLinesDoneByAppending) {
+  append(kUploadDir, pcb_entry("ONE.ZIP") + pcb_entry("THREE.ZIP"));
+  append(kQueue, dos_lines({"C:\\PCB\\UPLOAD\\MAIN\\ONE.ZIP", "C:\\PCB\\UPLOAD\\MAIN\\TWO.ZIP",
+                            "C:\\PCB\\UPLOAD\\MAIN\\THREE.ZIP"}));
+  RunResult r = proc({"--queue", "--once"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  std::vector<std::string> lines;
+  const std::string record = board_.read("YORL/UPLOADS.RUN");
+  for (size_t at = 0, crlf; (crlf = record.find("\r\n", at)) != std::string::npos; at = crlf + 2)
+    lines.push_back(record.substr(at, crlf - at));
+  ASSERT_EQ(lines.size(), 6u) << record;
+  EXPECT_EQ(lines[0][0], ';');
+  const char* queued[] = {"ONE", "TWO", "THREE"};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(lines[1 + k].substr(0, 2), "Q ") << lines[1 + k];
+    EXPECT_TRUE(
+        lines[1 + k].ends_with(std::string(" C:\\PCB\\UPLOAD\\MAIN\\") + queued[k] + ".ZIP"))
+        << lines[1 + k];
+  }
+  EXPECT_EQ(lines[4], "D 1");
+  EXPECT_EQ(lines[5], "D 3");
+  EXPECT_EQ(record.size(), record.find("D 3") + 5) << "ends in its line end";
+
+  // Killed while appending "D 2": the torn line is not read.
+  append("YORL/UPLOADS.RUN", "D 2");
+  append(kUploadDir, pcb_entry("TWO.ZIP"));
+  r = proc({"--queue", "--once"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("1 uploads taken earlier"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("TWO.ZIP added to"), std::string::npos) << r.out;
+  for (const char* name : queued) EXPECT_EQ(headers_named(added(), name, "ZIP"), 1u) << name;
+  EXPECT_TRUE(queue_empty());
+  EXPECT_EQ(board_.read("YORL/UPLOADS.RUN"),
+            "; yorlproc --queue: uploads taken from the queue and not yet processed\r\n");
+}
+
+// An entry that cannot be written (a full disk) fails a --once run with 1:
+// the line waits in the record and the next run, with room again, adds it.
+TEST_F(QueueTest, OnceFailsWhenAnEntryCannotBeWritten) {
+  append(kUploadDir, pcb_entry("FULL.ZIP"));
+  // Taken by an earlier run, so nothing is written before the entry.
+  ASSERT_TRUE(board_.write("YORL/UPLOADS.RUN", "; record\r\nQ " +
+                                                   std::to_string(std::time(nullptr)) +
+                                                   " C:\\PCB\\UPLOAD\\MAIN\\FULL.ZIP\r\n"));
+  RunOptions o;
+  o.args = {"--queue", "--once"};
+  o.env = env();
+  o.env["YORL_DISK_FULL_AFTER"] = "0";
+  RunResult r = run_program(board_, "yorlproc", o);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("FULL.ZIP waiting: couldn't write C:\\YORL\\MAIN\\PUBDIR.ADB: The disk is "
+                       "full."),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("1 uploads could not be written, tried again by the next run"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(added(), "");
+  EXPECT_FALSE(queue_empty());
+  r = proc({"--queue", "--once"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(headers_named(added(), "FULL", "ZIP"), 1u);
   EXPECT_TRUE(queue_empty());
 }
 
