@@ -216,5 +216,22 @@ TEST(AdbRecover, MisalignedUploadFileMergesItsWholeEntries) {
   EXPECT_EQ(once.waiting_skipped, 3u);
 }
 
+// An area that is nearly full takes what fits of a damaged upload file: the
+// file is cut after a whole entry as the damage-proof reading finds it, and
+// what stays waiting merges whole later.
+TEST(AdbRecover, ACappedMergeCutsADamagedFileAfterAWholeEntry) {
+  const UploadFile f;
+  const std::string up = f.groups[0] + "\x05\x06\x07" + f.groups[1] + f.groups[2] + f.groups[3];
+  std::string rest;
+  const MergeResult r = adb_merge_capped("", up, MergeKind::kUpload, 2, &rest);
+  EXPECT_EQ(r.bytes, f.groups[0] + f.groups[1]);
+  EXPECT_EQ(r.waiting_skipped, 3u);
+  EXPECT_EQ(rest, f.groups[2] + f.groups[3]);
+  std::string none;
+  const MergeResult later = adb_merge_capped(r.bytes, rest, MergeKind::kUpload, 10, &none);
+  EXPECT_EQ(later.bytes, f.bytes);
+  EXPECT_EQ(none, "");
+}
+
 }  // namespace
 }  // namespace yorl
