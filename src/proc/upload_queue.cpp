@@ -359,7 +359,7 @@ void Runner::answer_tests() {
   bool read = false;
   for (size_t i = 0; i < record_.lines.size() && !platform::stop_requested() && !broken_;) {
     const Pending& p = record_.lines[i];
-    if (!is_test_request(p.line)) {
+    if (p.done || !is_test_request(p.line)) {
       ++i;
       continue;
     }
@@ -372,9 +372,11 @@ void Runner::answer_tests() {
         answer_test_request(yorl_dir_, opt_.queue, p.line, p.first_seen, epoch_seconds(), &error);
     log_line(p.line, what);
     if (error) error_line(p.line + ": " + what);
-    record_.lines.erase(record_.lines.begin() + static_cast<long>(i));
-    if (!save_record()) broken_ = true;
+    // Noted by a line appended, as an upload done is.
+    if (record_.mark_done(i) != 0) record_failed();
+    ++i;
   }
+  if (!broken_ && record_.drop_done() != 0) record_failed();
   if (read) proc_freeconf();
 }
 
