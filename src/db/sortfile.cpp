@@ -68,13 +68,21 @@ int key_compare(filelist* a, filelist* b, int key, int d) {
 int sf_comp(filelist** table, int i, int j) {
   filelist* a = table[i];
   filelist* b = table[j];
+  const int by_order = static_cast<int>(a->order) - static_cast<int>(b->order);
+  // An unsorted area keeps its table as it stands, comment lines where they
+  // are: a board taken over keeps the text between its entries.
+  if (sort_area.key1 == kSortNone && sort_area.key2 == kSortNone) return by_order;
   bool ca = a->type > 1, cb = b->type > 1;
-  if (ca && cb) return static_cast<int>(a->order) - static_cast<int>(b->order);
+  if (ca && cb) return by_order;
   if (ca) return -1;
   if (cb) return 1;
   int r = key_compare(a, b, sort_area.key1, sort_area.order1 == 0 ? 1 : -1);
   if (r != 0) return r;
-  return key_compare(a, b, sort_area.key2, sort_area.order2 == 0 ? 1 : -1);
+  r = key_compare(a, b, sort_area.key2, sort_area.order2 == 0 ? 1 : -1);
+  if (r != 0) return r;
+  // Entries equal in both keys keep their order, so the sort is stable and a
+  // save with no change writes the same bytes.
+  return by_order;
 }
 
 void sf_swap(filelist** table, int i, int j) {

@@ -1,6 +1,7 @@
 // Sorting the entry table by an area's two sort keys and orders (comment
-// lines first, in their own order), and the re-sort pass over the areas whose
-// update flag asks for it.
+// lines first, in their own order; an unsorted area, both keys None, stays
+// in its order with its comment lines where they stand), and the re-sort
+// pass over the areas whose update flag asks for it.
 #pragma once
 
 #include <cstdint>
@@ -15,13 +16,16 @@ using SortCompare = int (*)(filelist** table, int i, int j);
 using SortSwap = void (*)(filelist** table, int i, int j);
 
 // Sorts positions lo .. hi of a table of pointers: quicksort with the middle
-// element as pivot, the smaller part first. Not stable; the order it leaves
-// equal entries in is part of what the listings show.
+// element as pivot, the smaller part first. Not stable by itself: sf_comp
+// never finds two entries equal, which makes the result that of a stable
+// sort.
 void FarQuickSort(filelist** table, int lo, int hi, SortCompare compare, SortSwap swap);
 
 // The comparison of two entries under the sort area's settings (see
-// sortfile). Comment lines (type above 1) come before file entries and keep
-// their `order`; file entries compare by the primary, then the secondary key.
+// sortfile). With both keys None every entry compares by its `order`.
+// Otherwise comment lines (type above 1) come before file entries and keep
+// their `order`; file entries compare by the primary, then the secondary
+// key, and entries equal in both by their `order`.
 int sf_comp(filelist** table, int i, int j);
 // Exchanges two pointers.
 void sf_swap(filelist** table, int i, int j);

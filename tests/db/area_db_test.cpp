@@ -195,8 +195,9 @@ TEST_F(AreaDbTest, UploadLinesJoinTheEntryAboveByTheirSequenceByte) {
       "YORL/MAIN/PUBDIR.ADB",
       desc_line(5, 1, "joined") + pct_line(6, "alone") + file_entry(0, "UP", "ZIP", 3, kD2, "up")));
   ASSERT_EQ(readfilelist(pub, 0), 3);
-  EXPECT_EQ(labels(), (std::vector<std::string>{"%alone", "OLD.ZIP", "UP.ZIP"}));
-  EXPECT_EQ(text_of(1), "old\njoined");
+  // The area is unsorted: the percent line stays where it stood.
+  EXPECT_EQ(labels(), (std::vector<std::string>{"OLD.ZIP", "%alone", "UP.ZIP"}));
+  EXPECT_EQ(text_of(0), "old\njoined");
 }
 
 TEST_F(AreaDbTest, OverlongGroupLosesNoLine) {
@@ -337,7 +338,6 @@ TEST_F(AreaDbTest, ReconcileWithTheDownloadPaths) {
     unsigned date;
   };
   std::vector<Want> want = {
-      {"%comment", 1, 0, 0, 0, 0},
       {"FOOBAR.ZIP", 1, 0, 0, 11, kOld},
       {"README.TXT", 1, 0, 0, 12, kOld},
       {"THIRD.ZIP", 1, 1, 2, 500, dos_date(2005, 5, 5)},
@@ -347,6 +347,8 @@ TEST_F(AreaDbTest, ReconcileWithTheDownloadPaths) {
       {"DUP.ZIP", 1, 1, 1, 400, dos_date(2004, 4, 4)},
       {"DUP.ZIP", 1, 0, 0, 15, kOld},
       {"lower.zip", 1, 0, 0, 16, kOld},
+      // The area is unsorted: the comment line stays after the entries.
+      {"%comment", 1, 0, 0, 0, 0},
       // New unlisted entries in the order the paths were scanned.
       {"FOO.ZIP", 0, 1, 0, 100, dos_date(2001, 1, 1)},
       {"README", 0, 1, 0, 200, dos_date(2002, 2, 2)},
@@ -374,8 +376,8 @@ TEST_F(AreaDbTest, ReconcileWithTheDownloadPaths) {
   // The unlisted entries are not saved; the new sizes and dates are.
   ASSERT_EQ(savefilelist(ar), 0);
   ASSERT_EQ(readfilelist(ar, 0), 8);
-  EXPECT_EQ(file[3]->size, 500u);
-  EXPECT_EQ(file[4]->size, 777u);
+  EXPECT_EQ(file[2]->size, 500u);
+  EXPECT_EQ(file[3]->size, 777u);
 }
 
 TEST_F(AreaDbTest, FnmatchComparesBothPartsWhole) {

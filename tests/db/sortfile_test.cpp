@@ -1,11 +1,13 @@
 // Tests of the file list sort: every key and order, comment lines first in
-// their order, the byte folding of the text keys, the quicksort's order of
-// equal entries, sorting in place in expanded memory, and the re-sort pass.
+// their order (and where they stand in an unsorted area), the byte folding
+// of the text keys, equal entries kept in their order, sorting in place in
+// expanded memory, and the re-sort pass.
 #include "db/sortfile.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 #include "db/db_fixture.h"
 
@@ -57,9 +59,14 @@ TEST_F(SortTest, EveryKeyAndOrder) {
       {4, 0, 3, 0, {"AZ.ZIP", "ALPHA.TXT", "A_B.LZH", "Gamma.ARJ", "beta.ZIP"}},
       {4, 0, 3, 1, {"AZ.ZIP", "A_B.LZH", "ALPHA.TXT", "Gamma.ARJ", "beta.ZIP"}},
       {4, 1, 3, 0, {"beta.ZIP", "Gamma.ARJ", "ALPHA.TXT", "A_B.LZH", "AZ.ZIP"}},
-      {5, 0, 5, 0, {"beta.ZIP", "ALPHA.TXT", "Gamma.ARJ", "A_B.LZH", "AZ.ZIP"}},
-      {5, 1, 5, 1, {"beta.ZIP", "ALPHA.TXT", "Gamma.ARJ", "A_B.LZH", "AZ.ZIP"}},
+      // Sorted by the secondary key alone: sorted, so comment lines first.
+      {5, 0, 2, 0, {"beta.ZIP", "ALPHA.TXT", "Gamma.ARJ", "A_B.LZH", "AZ.ZIP"}},
+      // Unsorted (both None): everything where it stood, comment lines too.
+      {5, 0, 5, 0, {}},
+      {5, 1, 5, 1, {}},
   };
+  const std::vector<std::string> as_built = {"%c1",       "beta.ZIP", "ALPHA.TXT", "t2",
+                                             "Gamma.ARJ", "A_B.LZH",  "%c3",       "AZ.ZIP"};
   int a = add_area("Files");
   for (int ems = 0; ems < 2; ++ems) {
     if (ems == 1) {
@@ -75,7 +82,7 @@ TEST_F(SortTest, EveryKeyAndOrder) {
       EXPECT_EQ(sortfile(a), 0);
       std::vector<std::string> want = {"%c1", "t2", "%c3"};
       want.insert(want.end(), c.files.begin(), c.files.end());
-      EXPECT_EQ(labels(), want);
+      EXPECT_EQ(labels(), c.files.empty() ? as_built : want);
     }
   }
 }
@@ -95,17 +102,69 @@ TEST_F(SortTest, CaseOfLettersDoesNotCount) {
   }
 }
 
-TEST_F(SortTest, EqualEntriesComeOutInTheQuicksortsOrder) {
+// Entries equal in both keys keep the order they had, whatever the size of
+// the table and wherever the quicksort's pivots fall: a save with no change
+// writes the same bytes.
+TEST_F(SortTest, EqualEntriesKeepTheirOrder) {
   int a = add_area("Files");
-  // All equal in both keys: the middle element goes to the end as the pivot
-  // and stays there.
-  add_entry(0, "A", "", 1, kY93, "");
-  add_entry(0, "B", "", 1, kY93, "");
-  add_entry(0, "C", "", 1, kY93, "");
-  for (int i = 0; i < 3; ++i) file[i]->order = static_cast<uint16_t>(i);
-  area[a]->set_sort(3, 0, 3, 0);
+  struct Case {
+    const char* what;
+    int key1, or1, key2, or2;
+    // name, size, date of each entry, in table order; the sorted names
+    std::vector<std::tuple<std::string, uint32_t, unsigned>> entries;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"three equal in size and date",
+       3,
+       0,
+       2,
+       0,
+       {{"A", 1, kY93}, {"B", 1, kY93}, {"C", 1, kY93}},
+       {"A", "B", "C"}},
+      {"uploads of one day, by date descending",
+       2,
+       1,
+       5,
+       0,
+       {{"UP1", 5, kY95}, {"UP2", 9, kY95}, {"OLD", 1, kY93}, {"UP3", 2, kY95}, {"NEW", 3, kY96}},
+       {"NEW", "UP1", "UP2", "UP3", "OLD"}},
+      {"equal names in two cases, by name",
+       0,
+       1,
+       0,
+       1,
+       {{"same", 1, kY93}, {"SAME", 2, kY94}, {"Same", 3, kY95}, {"ZZZ", 4, kY96}},
+       {"ZZZ", "same", "SAME", "Same"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    area[a]->set_sort(c.key1, c.or1, c.key2, c.or2);
+    for (int round = 0; round < 2; ++round) {
+      freefilelist();
+      for (const auto& [name, size, date] : c.entries) add_entry(0, name, "", size, date, "");
+      for (int i = 0; i < Number_Files; ++i) file[i]->order = static_cast<uint16_t>(i);
+      sortfile(a);
+      EXPECT_EQ(labels(), c.want) << "round " << round;
+    }
+  }
+  // Two hundred equal entries among others: each run of equal ones stays in
+  // the order it had, and sorting the result again changes nothing.
+  freefilelist();
+  for (int i = 0; i < 200; ++i)
+    add_entry(0, "F" + std::to_string(1000 + i), "", static_cast<uint32_t>(i % 3), kY93, "");
+  for (int i = 0; i < Number_Files; ++i) file[i]->order = static_cast<uint16_t>(i);
+  area[a]->set_sort(3, 0, 5, 0);
   sortfile(a);
-  EXPECT_EQ(labels(), (std::vector<std::string>{"A", "C", "B"}));
+  std::vector<std::string> once = labels();
+  for (size_t k = 1; k < once.size(); ++k) {
+    const bool same_size = std::stoi(once[k - 1].substr(1)) % 3 == std::stoi(once[k].substr(1)) % 3;
+    if (same_size) {
+      EXPECT_LT(once[k - 1], once[k]) << "at " << k;
+    }
+  }
+  for (int i = 0; i < Number_Files; ++i) file[i]->order = static_cast<uint16_t>(i);
+  sortfile(a);
+  EXPECT_EQ(labels(), once);
 }
 
 // The quicksort as a plain recursion of both parts, smaller first.
@@ -156,10 +215,9 @@ TEST_F(SortTest, NoneAndNoneLeavesTheDatabaseAsItWas) {
   std::string bytes = file_entry(0, "Z", "ZIP", 1, kY95, "z") + pct_line(1, "comment") +
                       file_entry(2, "A", "ZIP", 2, kY93, "a") + text_lines(3, "text") +
                       file_entry(4, "M", "ZIP", 3, kY94, "m");
-  // What a save writes: the comment lines first, renumbered.
-  std::string saved =
-      pct_line(0, "comment") + text_lines(1, "text") + file_entry(2, "Z", "ZIP", 1, kY95, "z") +
-      file_entry(3, "A", "ZIP", 2, kY93, "a") + file_entry(4, "M", "ZIP", 3, kY94, "m");
+  // What a save writes: the same lines (the numbering of a save, from 0, is
+  // theirs already), the comment lines where they stood.
+  const std::string saved = bytes;
   ASSERT_TRUE(board_.write(db_rel(0), bytes));
   for (int round = 0; round < 2; ++round) {
     ASSERT_EQ(readfilelist(a, 0), 5);
