@@ -179,6 +179,10 @@ void encoder_seeds(const std::string& help_file, const std::string& help_sources
   recs["C:\\PCB\\GEN\\DIR.LST"] = {7584, content_hash("x"), kWrittenByYorl};
   recs["C:\\PCB\\GEN\\DLDIR1"] = {20798, content_hash("y"), kWrittenImported};
   seed("written_list", "two", WrittenList::format(recs));
+  recs["C:\\PCB\\GEN\\DIR"] = {4805, content_hash("z"), kWrittenByYorl, FileLayout{true, true}};
+  recs["C:\\PCB\\GEN\\DLDIR2"] = {10, content_hash("w"), kWrittenHeld};
+  recs["C:\\PCB\\GEN\\DLDIR2"].other_fields = {{"inode", "42"}};
+  seed("written_list", "fields", WrittenList::format(recs));
 
   seed("upload_check", "request",
        "/TEST 0000ABCD 120 C:\\PCB\\UPLOAD\\FOO.ZIP C:\\PCB\\WORK\\UPDESC.1 --no-dupes\r\n");

@@ -29,11 +29,6 @@ bool name_char(char ch) {
   return std::strchr("!#$%&'()-@^_`{}~", ch) != nullptr && ch != '\0';
 }
 
-std::string_view trim_right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 // The longest percent line: "%" and the text a database line holds.
 constexpr size_t kPercentLineMax = 1 + kAdbPercentMax;
 
@@ -62,6 +57,20 @@ std::string_view expand_tabs(std::string_view line, std::string* scratch) {
     }
   }
   return *scratch;
+}
+
+// The part of `line` from the character that stands at column `col` once
+// its tabs are expanded (expand_tabs), so a description keeps its tabs; or
+// the expanded text from there when that column falls inside a tab.
+std::string_view from_column(std::string_view line, std::string_view expanded, size_t col) {
+  size_t at = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (at == col) return line.substr(i);
+    if (at > col) break;
+    at = line[i] == '\t' ? at + kTabStop - at % kTabStop : at + 1;
+  }
+  if (at == col) return kEmpty;
+  return from(expanded, col);
 }
 
 // "MM-DD-YY" with a valid month and day.
@@ -194,8 +203,10 @@ void append_dir_entry_line(std::string& out, std::string_view name, std::string_
   std::memset(line, ' ', kDescCol);
   size_t n = std::min<size_t>(name.size(), kAdbNameMax);
   std::memcpy(line, name.data(), n);
-  line[n++] = '.';
   const size_t e = std::min<size_t>(ext.size(), kAdbExtMax);
+  // A name without an extension stands without a dot, as DOS lists it (an
+  // empty name keeps it, so the line never starts with a blank).
+  if (e > 0 || n == 0) line[n++] = '.';
   if (e > 0) std::memcpy(line + n, ext.data(), e);
   put_size_columns(line, size);
   const int month = (date >> 5) & 15, day = date & 31, year = ((date >> 9) + 80) % 100;
@@ -215,7 +226,8 @@ void append_dir_entry_line(std::string& out, std::string_view name, std::string_
 void append_dir_desc_line(std::string& out, std::string_view text, bool with_bar) {
   static constexpr char kBar[] = "                               | ";
   static constexpr char kBlank[] = "                                 ";
-  out.append(with_bar ? kBar : kBlank, kDescCol);
+  // An empty line with its bar is the bar alone, as PCBoard writes it.
+  out.append(with_bar ? kBar : kBlank, with_bar && text.empty() ? kDescCol - 1 : kDescCol);
   out.append(text.data(), std::min<size_t>(text.size(), kAdbDescTextMax));
 }
 
@@ -236,57 +248,111 @@ DirLine classify_dir_line(std::string_view line, bool in_entry, std::string* scr
   if (parse_entry(t, &r)) {
     append_dir_entry_line(standard, r.name, r.ext, r.size, r.date, kEmpty);
   } else if (in_entry && parse_continuation(t, &r)) {
-    append_dir_desc_line(standard, kEmpty, true);
+    append_dir_desc_line(standard, kEmpty, true);  // the bar alone
+    if (!r.text.empty()) standard += ' ';
   } else {
     r = DirLine{};
     r.text = line;
     return r;
   }
+  // The columns were read with the tabs expanded; the description itself
+  // keeps the tabs it holds.
+  if (tabs) r.text = from_column(line, t, static_cast<size_t>(r.text.data() - t.data()));
   standard.append(r.text);
-  r.reformatted = tabs || trim_right(standard) != trim_right(t);
+  r.reformatted = standard != line;
   return r;
+}
+
+namespace {
+
+// Where a text longer than `max` characters is cut: at the last blank within
+// its first max + 1 characters (a word is never cut), the piece before the
+// cut without the blanks that end it, the rest without those that lead it;
+// a text with no such blank, or whose word after it is longer than a line
+// (and so is cut anyway), is cut after `max` characters. `fits(rest)`
+// tells whether a rest may start the next line; while it may not, an
+// earlier blank is tried, and with none left the plain cut moves left
+// until the rest fits (or stays at `max` when nothing fits).
+struct Cut {
+  size_t end;   // the piece is text[0, end)
+  size_t next;  // the rest is text[next, ...)
+};
+
+template <typename Fits>
+Cut cut_line(std::string_view text, size_t max, const Fits& fits) {
+  for (size_t blank = std::min(max, text.size() - 1); blank > 0; --blank) {
+    if (text[blank] != ' ') continue;
+    size_t end = blank, next = blank;
+    while (end > 0 && text[end - 1] == ' ') --end;
+    while (next < text.size() && text[next] == ' ') ++next;
+    if (end == 0) break;  // only blanks before it
+    // A word longer than a line is cut whatever is done: it fills this line.
+    const size_t word_end = text.find(' ', next);
+    if ((word_end == std::string_view::npos ? text.size() : word_end) - next > max) break;
+    if (next < text.size() && fits(text.substr(next))) return Cut{end, next};
+    blank = end;  // the blanks of this run are tried once
+  }
+  size_t cut = max;
+  while (cut > 1 && !fits(text.substr(cut))) --cut;
+  if (cut == 1) cut = max;
+  return Cut{cut, cut};
+}
+
+}  // namespace
+
+void DirReader::note(int line, DirNoteKind kind) {
+  if (!notes_.empty() && notes_.back().line == line && notes_.back().kind == kind) return;
+  notes_.push_back(DirNote{line, kind});
 }
 
 void DirReader::add_text(std::string_view text, int line, size_t offset, bool reformatted,
                          bool clipped) {
-  // A text longer than the format holds goes on in further text lines. Each
-  // line must read as a text line again when the DIR file is written and
-  // read back: the cut moves left while the line after it would read as an
-  // entry line, and a line that starts with "%" is filled with blanks past
-  // the length of a percent line.
+  // A text longer than the format holds goes on in further text lines, cut
+  // at a blank. Each line must read as a text line again when the DIR file
+  // is written and read back: the cut moves while the line after it would
+  // read as an entry line, and a line that starts with "%" is filled with
+  // blanks past the length of a percent line.
   std::string scratch;
-  do {
-    size_t cut = kAdbTextMax;
-    while (cut > 1 && text.size() > cut &&
-           classify_dir_line(text.substr(cut, kAdbTextMax), false, &scratch).kind ==
-               DirLineKind::kEntry)
-      --cut;
-    if (cut == 1) cut = kAdbTextMax;
+  const auto fits = [&scratch](std::string_view rest) {
+    return classify_dir_line(rest.substr(0, kAdbTextMax), false, &scratch).kind !=
+           DirLineKind::kEntry;
+  };
+  for (;;) {
+    const Cut cut = text.size() > static_cast<size_t>(kAdbTextMax)
+                        ? cut_line(text, kAdbTextMax, fits)
+                        : Cut{text.size(), text.size()};
     DirItem item;
     item.entry.type = kAdbText;
-    item.entry.text = std::string(text.substr(0, cut));
-    if (item.entry.text[0] == '%' && item.entry.text.size() <= kPercentLineMax)
+    item.entry.text = std::string(text.substr(0, cut.end));
+    if (!item.entry.text.empty() && item.entry.text[0] == '%' &&
+        item.entry.text.size() <= kPercentLineMax)
       item.entry.text.resize(kPercentLineMax + 1, ' ');
     item.line = line;
     item.offset = offset;
     item.reformatted = reformatted;
-    item.not_fitting = clipped || text.size() > cut;
+    item.not_fitting = clipped || text.size() > cut.end;
     items_.push_back(std::move(item));
     ++stats_.text_lines;
-    text = from(text, cut);
-  } while (!text.empty());
+    text = from(text, cut.next);
+    if (text.empty()) break;
+  }
 }
 
 bool DirReader::add_description(std::string_view text, int line, size_t offset, bool reformatted) {
   bool overflow = false;
-  do {
-    const std::string_view piece = text.substr(0, kAdbDescTextMax);
+  const auto any = [](std::string_view) { return true; };
+  for (;;) {
+    const Cut cut = text.size() > static_cast<size_t>(kAdbDescTextMax)
+                        ? cut_line(text, kAdbDescTextMax, any)
+                        : Cut{text.size(), text.size()};
+    const std::string_view piece = text.substr(0, cut.end);
     if (desc_lines_ == kAdbDescLinesMax) {
       // The entry holds no more lines: the rest stands after it as text
       // lines in the continuation layout, so the listing still shows it.
       std::string as_text;
       append_dir_desc_line(as_text, piece, true);
       add_text(as_text, line, offset, reformatted, true);
+      note(line, DirNoteKind::kAsTextLine);
       overflow = true;
     } else {
       DirItem& item = items_[open_entry_];
@@ -296,8 +362,9 @@ bool DirReader::add_description(std::string_view text, int line, size_t offset, 
       ++stats_.description_lines;
       if (reformatted) item.reformatted = true;
     }
-    text = from(text, kAdbDescTextMax);
-  } while (!text.empty());
+    text = from(text, cut.next);
+    if (text.empty()) break;
+  }
   return overflow;
 }
 
@@ -312,9 +379,13 @@ void DirReader::add_line(std::string_view line, size_t offset) {
     std::replace(clean_.begin(), clean_.end(), '\0', ' ');
     line = clean_;
     zero = true;
+    note(number, DirNoteKind::kZeroByte);
   }
   const DirLine d = classify_dir_line(line, in_entry_, &scratch_);
-  if (d.reformatted) ++stats_.reformatted;
+  if (d.reformatted) {
+    ++stats_.reformatted;
+    note(number, DirNoteKind::kLayout);
+  }
   switch (d.kind) {
     case DirLineKind::kEntry:
     case DirLineKind::kContinuation: {
@@ -335,6 +406,8 @@ void DirReader::add_line(std::string_view line, size_t offset) {
         desc_lines_ = 0;
       }
       const std::string_view text = trim_past(d.text, kAdbDescTextMax);
+      if (text.size() < d.text.size()) note(number, DirNoteKind::kBlanksDropped);
+      if (text.size() > static_cast<size_t>(kAdbDescTextMax)) note(number, DirNoteKind::kSplit);
       const bool overflow = add_description(text, number, offset, d.reformatted);
       if (overflow || zero || text.size() > kAdbDescTextMax) {
         items_[open_entry_].not_fitting = true;
@@ -358,12 +431,15 @@ void DirReader::add_line(std::string_view line, size_t offset) {
       }
       // A text line writes the same bytes; only a very long one is split.
       [[fallthrough]];
-    case DirLineKind::kText:
+    case DirLineKind::kText: {
       in_entry_ = false;
-      line = trim_past(line, kAdbTextMax);
-      add_text(line, number, offset, false, zero);
-      if (zero || line.size() > kAdbTextMax) ++stats_.not_fitting;
+      const std::string_view text = trim_past(line, kAdbTextMax);
+      if (text.size() < line.size()) note(number, DirNoteKind::kBlanksDropped);
+      if (text.size() > static_cast<size_t>(kAdbTextMax)) note(number, DirNoteKind::kSplit);
+      add_text(text, number, offset, false, zero);
+      if (zero || text.size() > kAdbTextMax) ++stats_.not_fitting;
       return;
+    }
   }
 }
 

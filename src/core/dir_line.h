@@ -4,13 +4,14 @@
 // database entries. Pure: bytes in, entries and counts out.
 //
 // Standard layout (columns from 1; line ends are the caller's):
-//   entry line    1-12 "NAME.EXT" blank-filled (no extension: "NAME."),
-//                 14-21 the size "%8lu" (9 digits take column 22 too; from
-//                 1,000,000,000 bytes on, kilobytes rounded up and a "K":
-//                 "1464844K"), 24-31 the date MM-DD-YY, 34- the first
+//   entry line    1-12 "NAME.EXT" blank-filled (no extension: "NAME", no
+//                 dot), 14-21 the size "%8lu" (9 digits take column 22 too;
+//                 from 1,000,000,000 bytes on, kilobytes rounded up and a
+//                 "K": "1464844K"), 24-31 the date MM-DD-YY, 34- the first
 //                 description line
 //   continuation  1-31 blanks, 32 "|" (a blank in plain listings), 33 blank,
-//                 34- one more description line
+//                 34- one more description line; an empty one with its bar
+//                 is the 31 blanks and the bar alone
 //   percent line  "%" and the text after it
 //   text line     the text
 //
@@ -31,19 +32,27 @@
 //   - Every other line is a text line: entirely blank lines, headers and
 //     separators, damaged lines, "DELETED" markers with their descriptions.
 //     Nothing of the file is dropped.
-// Tabs count to the next multiple of 8 when the columns are read (a text
-// line keeps its bytes). A line that stands in another layout than the
-// standard one (and so is written back differently) counts as reformatted.
-// What the database format cannot hold whole is kept as well as it allows
-// and counted as not fitting: a description line over 45 characters goes on
-// in further description lines, description lines past 49 of one entry
-// become text lines, a text line over 78 characters goes on in further text
-// lines (each of them reads back as a text line: the cut moves left of a
-// piece that would read as an entry line, and one that starts with "%" is
-// filled with blanks past 48 characters), a percent line over 48
+// Tabs count to the next multiple of 8 when the columns are read; a text
+// line, and a description from the column where it starts, keep their
+// tabs. A line that the standard layout writes otherwise, byte for byte,
+// counts as reformatted (a tab between the columns, a "|" elsewhere than in
+// column 32, "NAME." with its dot, other blanks after the date of an entry
+// without a description). What the database format cannot hold whole is
+// kept as well as it allows and counted as not fitting: a description line
+// over 45 characters goes on in further description lines, description
+// lines past 49 of one entry become text lines, a text line over 78
+// characters goes on in further text lines, a percent line over 48
 // characters becomes a text line (or lines), a zero byte becomes a blank.
-// Blanks that end a line past the 45 or 78 characters it holds are dropped
-// (they would only make one more line).
+// A long line is cut at its last blank that leaves a piece of at most 45
+// (or 78) characters, so no word is cut unless it is longer than a line (it
+// then fills the line it starts):
+// the blanks at the cut are dropped. Each piece of a text line reads back
+// as a text line: the cut moves to an earlier blank (or, with none, left)
+// while the rest would read as an entry line, and a piece that starts with
+// "%" is filled with blanks past 48 characters. Blanks that end a line past
+// the 45 or 78 characters it holds are dropped (they would only make one
+// more line). Every line that will not come back as it stood gets a note
+// with its number and what became of it.
 #pragma once
 
 #include <cstddef>
@@ -59,7 +68,7 @@ namespace yorl {
 // ---- Writing ----------------------------------------------------------------
 
 // Appends the entry line of a file (no line end). name is cut to 8, ext to 3
-// and desc to 45 characters.
+// and desc to 45 characters; a name without an extension has no dot.
 void append_dir_entry_line(std::string& out, std::string_view name, std::string_view ext,
                            uint32_t size, uint16_t date, std::string_view desc);
 // Appends a continuation line (no line end): with_bar for PCBoard DIR files,
@@ -103,6 +112,23 @@ struct DirReadStats {
   size_t bytes_after_eof = 0;  // bytes after a Ctrl-Z that ended the file
 };
 
+// What became of a line that a DIR file written from the database will not
+// hold as it stood.
+enum class DirNoteKind {
+  kLayout,         // another layout: written in the standard one
+  kSplit,          // too long for a line: goes on in the next one, cut at a blank
+  kZeroByte,       // a zero byte: kept as a blank
+  kBlanksDropped,  // blanks past the 45 or 78 characters a line holds: dropped
+  kAsTextLine,     // a description line past the 49 an entry holds: a text
+                   // line in the continuation layout (a sort moves it away)
+};
+
+struct DirNote {
+  int line = 0;  // from 1
+  DirNoteKind kind = DirNoteKind::kLayout;
+  bool operator==(const DirNote&) const = default;
+};
+
 // One entry of the database made from the file, where it began and whether a
 // line of it was reformatted or did not fit.
 struct DirItem {
@@ -124,13 +150,17 @@ class DirReader {
   const std::vector<DirItem>& items() const { return items_; }
   std::vector<DirItem>& items() { return items_; }
   const DirReadStats& stats() const { return stats_; }
+  // The notes in line order (a line may have more than one).
+  const std::vector<DirNote>& notes() const { return notes_; }
 
  private:
+  void note(int line, DirNoteKind kind);
   void add_text(std::string_view text, int line, size_t offset, bool reformatted, bool clipped);
   // Adds description lines to the open entry; true when some did not fit
   // it and went on as text lines.
   bool add_description(std::string_view text, int line, size_t offset, bool reformatted);
   std::vector<DirItem> items_;
+  std::vector<DirNote> notes_;
   DirReadStats stats_;
   bool in_entry_ = false;
   size_t open_entry_ = 0;  // index of the entry continuation lines go to

@@ -67,6 +67,27 @@ std::set<std::string> dir_names(std::string_view bytes) {
   return out;
 }
 
+// A field's name: letters, digits, "_" and "-".
+bool field_name(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+          c == '-'))
+      return false;
+  return true;
+}
+
+// Takes one field into the record: the layout's own, or kept as it stands.
+void read_field(std::string_view name, std::string_view value, WrittenRecord* rec) {
+  if (name == "eol" && (value == "lf" || value == "crlf")) {
+    rec->layout.lf = value == "lf";
+  } else if (name == "ctrlz" && (value == "1" || value == "0")) {
+    rec->layout.ctrl_z = value == "1";
+  } else {
+    rec->other_fields.emplace_back(std::string(name), std::string(value));
+  }
+}
+
 bool lacks(const std::set<std::string>& old_keys, const std::set<std::string>& new_keys) {
   return std::any_of(old_keys.begin(), old_keys.end(),
                      [&](const std::string& k) { return new_keys.count(k) == 0; });
@@ -122,8 +143,9 @@ std::string written_key(std::string_view dos_path) {
 
 std::string WrittenList::format(const std::map<std::string, WrittenRecord>& recs) {
   std::string out =
-      "; What YORL last wrote to each PCBoard file: size, SHA-256, mark, path.\n"
-      "; Marks: - written by YORL, P imported by primer, H held (too large for the database).\n";
+      "; What YORL last wrote to each PCBoard file: size, SHA-256, mark, fields, path.\n"
+      "; Marks: - written by YORL, P imported by primer, H held (too large for the database).\n"
+      "; Fields: eol=lf bare LF line ends, ctrlz=1 a final Ctrl-Z.\n";
   char head[48];
   for (const auto& [path, rec] : recs) {
     std::snprintf(head, sizeof head, "%llu ", static_cast<unsigned long long>(rec.size));
@@ -132,6 +154,9 @@ std::string WrittenList::format(const std::map<std::string, WrittenRecord>& recs
     out += ' ';
     out += rec.mark;
     out += ' ';
+    if (rec.layout.lf) out += "eol=lf ";
+    if (rec.layout.ctrl_z) out += "ctrlz=1 ";
+    for (const auto& [name, value] : rec.other_fields) out += name + "=" + value + " ";
     out += path;
     out += '\n';
   }
@@ -160,7 +185,17 @@ std::map<std::string, WrittenRecord> WrittenList::parse(std::string_view text) {
     }
     rec.hash = std::string(line.substr(s1 + 1, s2 - s1 - 1));
     rec.mark = line[s2 + 1];
-    const std::string_view path = trim(line.substr(s2 + 3));
+    std::string_view rest = line.substr(s2 + 3);
+    // The fields before the path: words with a "=", which no DOS path holds.
+    for (;;) {
+      while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+      const std::string_view word = rest.substr(0, rest.find(' '));
+      const size_t eq = word.find('=');
+      if (eq == std::string_view::npos || !field_name(word.substr(0, eq))) break;
+      read_field(word.substr(0, eq), word.substr(eq + 1), &rec);
+      rest.remove_prefix(word.size());
+    }
+    const std::string_view path = trim(rest);
     if (!ok || rec.hash.size() != 64 || path.empty()) continue;
     out[upper(path)] = rec;
   }
@@ -194,8 +229,9 @@ void WrittenList::set(std::string_view dos_path, const WrittenRecord& rec) {
   changed_[key] = rec;
 }
 
-void WrittenList::set(std::string_view dos_path, std::string_view contents, char mark) {
-  set(dos_path, WrittenRecord{contents.size(), content_hash(contents), mark});
+void WrittenList::set(std::string_view dos_path, std::string_view contents, char mark,
+                      const FileLayout& layout) {
+  set(dos_path, WrittenRecord(contents.size(), content_hash(contents), mark, layout));
 }
 
 int WrittenList::save() {

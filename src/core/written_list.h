@@ -3,21 +3,39 @@
 // DLPATH.LST, a conference DIR menu, an area or upload DIR file), so a file
 // that PCBoard's set-up program or the sysop changed since can be told
 // apart; the first replacement of a file the programs did not write keeps a
-// copy in the backup folder BACKUP below the database root.
+// copy in the backup folder BACKUP below the database root. Beside what was
+// written, a record keeps the file's layout (core/file_layout.h), so the
+// next replacement writes the file as the board keeps it.
 //
 // WRITTEN.LST is a DOS text file; lines starting with ";" are comments, every
 // other line is one file:
-//   <size in bytes> <SHA-256 of the contents, 64 hex digits> <mark> <DOS path>
-// Marks: "-" written by YORL; "P" imported by primer and not rewritten
-// since (the original, of which no copy is kept yet); "H" imported by primer
-// from an area too large for the database: never rewritten while it stays
-// as it was. Paths are full DOS paths in upper case.
+//   <size> <SHA-256> <mark> [<field>=<value> ...] <DOS path>
+// size: bytes, in decimal; SHA-256: of the contents, 64 lower-case hex
+// digits; mark: "-" written by YORL; "P" imported by primer and not
+// rewritten since (the original, of which no copy is kept yet); "H"
+// imported by primer from an area too large for the database: never
+// rewritten while it stays as it was. Fields, each a word of letters,
+// digits, "_" or "-", "=", and a value without blanks (none, one or more,
+// in any order): the file's layout where it differs from a DOS text file's:
+//   eol=lf         its lines end in a bare LF (eol=crlf, the default, is
+//                  not written)
+//   ctrlz=1        a Ctrl-Z ends the file
+// A field of another name is kept as it stands and written back with its
+// record, so a record written by a later version loses nothing here until
+// the file is written again. A DOS path holds no
+// "=", so the path, the rest of the line, is told from the fields. A record
+// without fields is the older form and reads as a file in the DOS layout.
+// Paths are full DOS paths in upper case.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/file_layout.h"
 
 namespace yorl {
 
@@ -29,9 +47,16 @@ inline constexpr char kWrittenHeld = 'H';
 std::string content_hash(std::string_view bytes);
 
 struct WrittenRecord {
+  WrittenRecord() = default;
+  WrittenRecord(uint64_t bytes, std::string sha256, char how = kWrittenByYorl,
+                const FileLayout& file_layout = FileLayout{})
+      : size(bytes), hash(std::move(sha256)), mark(how), layout(file_layout) {}
   uint64_t size = 0;
   std::string hash;
   char mark = kWrittenByYorl;
+  FileLayout layout;
+  // Fields of other names, in the order read ("name", "value").
+  std::vector<std::pair<std::string, std::string>> other_fields;
   bool operator==(const WrittenRecord&) const = default;
 };
 
@@ -52,7 +77,10 @@ class WrittenList {
   const WrittenRecord* find(std::string_view dos_path) const;
   // Records what was written to a file.
   void set(std::string_view dos_path, const WrittenRecord& rec);
-  void set(std::string_view dos_path, std::string_view contents, char mark = kWrittenByYorl);
+  // The record of `contents`, written in `layout`. It replaces the file's
+  // record whole: fields of other names described the write before.
+  void set(std::string_view dos_path, std::string_view contents, char mark = kWrittenByYorl,
+           const FileLayout& layout = FileLayout{});
   // Writes the changes through the safe replacement. Returns 0, or -1.
   int save();
   bool dirty() const { return !changed_.empty(); }

@@ -6,10 +6,11 @@
 // Output per database line (columns from 1; every line ends in a line feed,
 // which the text output turns into CR LF):
 //   header (type 0) + the description line after it: columns 1-12 "%s.%s"
-//     (name, extension; no extension ends in "."), 14- size "%8lu", 24-31
-//     the date MM-DD-YY, 34- the first description line (the others blank)
+//     (name, extension; a name without extension stands without a dot, as
+//     DOS lists it), 14- size "%8lu", 24-31 the date MM-DD-YY, 34- the
+//     first description line (the others blank)
 //   description line (type 1): 31 blanks, "|" (pcbmode 1) or a blank, a
-//     blank, the text
+//     blank, the text (pcbmode 1: an empty one is the bar alone)
 //   percent line (type 2): pcbmode 1 "%" and the text; pcbmode 0 the file
 //     the text names is copied in by the caller (no line of its own)
 //   text line (type 3, two halves): the text
@@ -24,9 +25,9 @@
 
 namespace yorl {
 
-// The line of a file entry, without its line feed. The year is written with
-// two digits (the year modulo 100), so the date fills columns 24-31 as
-// PCBoard reads it.
+// The line of a file entry, without its line feed. The year is
+// written with two digits (the year modulo 100), so the date fills columns
+// 24-31 as PCBoard reads it.
 std::string dir_file_line(std::string_view name, std::string_view ext, uint32_t size, uint16_t date,
                           std::string_view desc);
 // A description continuation line, without its line feed.

@@ -2,9 +2,11 @@
 // the conference DIR file and the area DIR files.
 #include "listing/pcb_files.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "core/adb_line.h"
 #include "core/area_lock.h"
 #include "core/dir_lst.h"
+#include "core/file_layout.h"
 #include "core/fileutil.h"
 #include "core/text.h"
 #include "core/written_list.h"
@@ -160,29 +163,59 @@ void say_left_alone(const std::string& path, const char* why, const char* why2) 
   }
 }
 
-// Decides whether `path` may be replaced by `bytes`, asking the sysop when
-// the file changed outside YORL (a run without a terminal leaves it), and
-// keeps a copy of a file YORL did not write before it goes. False: leave it.
-bool may_replace(const std::string& path, PcbFileKind kind, std::string_view bytes) {
+// A PCBoard file about to be replaced, as it stands: its bytes, and the
+// layout its new contents are written in (core/file_layout.h): the file's
+// own; a file that is not there gets the DOS layout.
+struct PcbTarget {
+  std::string path;
+  int read_result = 0;
+  bool exists = false;
+  bool outside_drives = false;  // a link that leads out of the drives
+  std::string current;
+  FileLayout layout;
+};
+
+PcbTarget examine(const std::string& path) {
+  PcbTarget t;
+  t.path = path;
+  platform::clear_file_failure();
+  t.read_result = read_whole_file(path, &t.current);
+  const int r = t.read_result;
+  t.outside_drives = r != 0 && platform::last_file_cause() == platform::kCauseOutsideDrives;
+  t.exists = r != platform::kFileNotFound && r != platform::kFileInvalidDrive &&
+             r != platform::kFileBadPath;
+  if (!t.exists || r != 0) return t;
+  // The bytes show the layout (a record of an older version has none); the
+  // line ends of a file without a line break are the record's, while the
+  // file is the one recorded (the size tells it well enough here: the hash
+  // is the safety net's to check).
+  t.layout = detect_layout(t.current);
+  const WrittenRecord* rec = written().find(path);
+  if (t.current.find('\n') == std::string::npos && rec != nullptr && rec->size == t.current.size())
+    t.layout.lf = rec->layout.lf;
+  return t;
+}
+
+// Decides whether the file examined may be replaced by `bytes`, asking the
+// sysop when the file changed outside YORL (a run without a terminal leaves
+// it), and keeps a copy of a file YORL did not write before it goes. False:
+// leave it.
+bool may_replace(const PcbTarget& t, PcbFileKind kind, std::string_view bytes) {
+  const std::string& path = t.path;
   // Once left alone (or declined) in a run, a file is not asked about or
   // reported again in that run: the conference DIR file, for one, is
   // written by more than one command.
   for (const std::string& p : left_alone())
     if (p == path) return false;
-  std::string current;
-  platform::clear_file_failure();
-  const int r = read_whole_file(path, &current);
-  if (r != 0 && platform::last_file_cause() == platform::kCauseOutsideDrives) {
+  if (t.outside_drives) {
     say_left_alone(path, "leads through a link to a place outside the", "drives (YORL_DRIVES).");
     return false;
   }
-  const bool exists = r != platform::kFileNotFound && r != platform::kFileInvalidDrive &&
-                      r != platform::kFileBadPath;
-  if (exists && r != 0) {
+  if (t.exists && t.read_result != 0) {
     say_left_alone(path, "could not be read,", "so YORL did not replace it.");
     return false;
   }
-  const PcbCheck check = pcb_check(written().find(path), exists, current, bytes, kind);
+  const PcbCheck check = pcb_check(written().find(path), t.exists, t.current, bytes, kind);
   const std::string backups = backup_folder(YORL_Dir);
   bool backup = check.verdict == PcbVerdict::kWriteBackup;
   switch (check.verdict) {
@@ -225,17 +258,6 @@ bool may_replace(const std::string& path, PcbFileKind kind, std::string_view byt
     }
   }
   return true;
-}
-
-// The text with every LF as CR LF, as the DOS text output writes it.
-std::string dos_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16 + 2);
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
 }
 
 // Appends to a just replaced upload DIR file what PCBoard appended to the
@@ -318,6 +340,58 @@ std::string dlpath_text(const conflist& conf) {
   return out;
 }
 
+namespace {
+
+// A DLPATH.LST line as paths compare: upper case, without the line end, the
+// blanks that end it and the "\\" after the path.
+std::string dlpath_key(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+    line.remove_suffix(1);
+  while (line.size() > 1 && line.back() == '\\') line.remove_suffix(1);
+  return upper_ascii(std::string(line));
+}
+
+std::vector<std::string_view> text_lines_of(std::string_view text) {
+  std::vector<std::string_view> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t lf = text.find('\n', at);
+    if (lf == std::string_view::npos) lf = text.size();
+    out.push_back(text.substr(at, lf - at));
+    at = lf + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string dlpath_in_order(std::string_view current, std::string_view lf_text) {
+  const size_t eof = current.find('\x1a');
+  if (eof != std::string_view::npos) current = current.substr(0, eof);
+  const std::vector<std::string_view> fresh = text_lines_of(lf_text);
+  // Each new line takes the place of the first old line of its path not yet
+  // taken; the old lines no new one takes are gone, and the new lines no old
+  // one stood for follow in their own order.
+  std::map<std::string, std::vector<size_t>> unplaced;  // key -> new lines, in order
+  for (size_t i = fresh.size(); i-- > 0;) unplaced[dlpath_key(fresh[i])].push_back(i);
+  std::string out;
+  for (std::string_view old_line : text_lines_of(current)) {
+    auto it = unplaced.find(dlpath_key(old_line));
+    if (it == unplaced.end() || it->second.empty()) continue;
+    out.append(fresh[it->second.back()]);
+    out += '\n';
+    it->second.pop_back();
+  }
+  std::vector<size_t> rest;
+  for (const auto& [key, lines] : unplaced) rest.insert(rest.end(), lines.begin(), lines.end());
+  std::sort(rest.begin(), rest.end());
+  for (size_t i : rest) {
+    out.append(fresh[i]);
+    out += '\n';
+  }
+  return out;
+}
+
 int16_t GenPCB_Files() {
   conflist* c = current_conf();
   if (c == nullptr) return 0;
@@ -328,8 +402,10 @@ int16_t GenPCB_Files() {
   if (c->lists_changed == 1) {
     bool written_all = true;
     if (Exclude_DLPATH != 1) {
-      const std::string bytes = dos_text(dlpath_text(*c));
-      if (may_replace(c->dlpath_lst, PcbFileKind::kDlPathList, bytes)) {
+      const PcbTarget target = examine(c->dlpath_lst);
+      const std::string bytes = with_layout(
+          dlpath_in_order(target.exists ? target.current : "", dlpath_text(*c)), target.layout);
+      if (may_replace(target, PcbFileKind::kDlPathList, bytes)) {
         platform::SafeWriter w;
         if (!open_retrying(&w, c->dlpath_lst, false,
                            "Error Opening File,,YORL could not open the DLPATH.LST file,for this "
@@ -338,7 +414,7 @@ int16_t GenPCB_Files() {
           return -1;
         w.file().write(bytes.data(), bytes.size());
         if (w.commit() == 0) {
-          written().set(c->dlpath_lst, bytes);
+          written().set(c->dlpath_lst, bytes, kWrittenByYorl, target.layout);
         } else {
           written_all = false;
           listing_failure(c->dlpath_lst);
@@ -354,7 +430,7 @@ int16_t GenPCB_Files() {
       bytes.append(reinterpret_cast<const char*>(rec.data()), rec.size());
     }
     platform::SafeWriter w;
-    if (!may_replace(c->dir_lst, PcbFileKind::kDirList, bytes)) {
+    if (!may_replace(examine(c->dir_lst), PcbFileKind::kDirList, bytes)) {
       written_all = false;
     } else if (open_retrying(
                    &w, c->dir_lst, false,
@@ -392,6 +468,11 @@ int16_t gendir() {
   // The whole menu first, so it can be compared with what stands there.
   std::string text;
   const bool header_exists = ConfDirHeader[0] != 0 && fexist(ConfDirHeader) != 0;
+  const int w_sum = dir_width_sum();
+  const PcbTarget target = examine(c->conf_dir_file);
+  // A board that has no menu gets none until the sysop sets a header or a
+  // DIR format: one line break, or nothing, is no menu for callers.
+  if (c->conf_dir_file.empty() || (ConfDirHeader[0] == 0 && w_sum == 0 && !target.exists)) return 0;
   if (ConfDirHeader[0] == 0) {
     text = "\n";
   } else if (header_exists) {
@@ -405,19 +486,19 @@ int16_t gendir() {
       if (ch == '\r') ch = ' ';
     text = std::move(header);
   }
-  const int w_sum = dir_width_sum();
   for (int i = 0; i <= Number_Areas - 2; ++i) {
     if (area[i] == nullptr) continue;
     for (int r = 0; r < kDirInfoRecords; ++r) text += dir_field(r, *area[i], i);
     if (w_sum > 0) text += '\n';
   }
-  const std::string bytes = dos_text(text);
-  if (may_replace(c->conf_dir_file, PcbFileKind::kDirMenu, bytes)) {
+  // The menu keeps its line ends and a final Ctrl-Z.
+  const std::string bytes = with_layout(text, target.layout);
+  if (may_replace(target, PcbFileKind::kDirMenu, bytes)) {
     platform::SafeWriter w;
     if (open_retrying(&w, c->conf_dir_file, false, popup, 4000, 1000, 0)) {
       w.file().write(bytes.data(), bytes.size());
       if (w.commit() == 0)
-        written().set(c->conf_dir_file, bytes);
+        written().set(c->conf_dir_file, bytes, kWrittenByYorl, target.layout);
       else
         listing_failure(c->conf_dir_file);
     }
@@ -452,11 +533,30 @@ int16_t UpdateDIRFiles() {
                   a + 1);
     error(text, 4000);
   };
+
+  // Areas of the conference that name one DIR file share it: it is written
+  // once, from all of them in area order, so each area's entries reach it
+  // and none stands there twice. The upload areas' DIR files are PCBoard's
+  // upload files, each written from its own area alone.
+  const int regular = std::max(0, static_cast<int>(Number_Areas) - 2);
+  std::vector<std::string> keys(static_cast<size_t>(std::max<int>(Number_Areas, 0)));
+  std::map<std::string, std::vector<int>> sharers;
+  for (int a = 0; a < regular; ++a) {
+    if (area[a] == nullptr || area[a]->dirfile().empty()) continue;
+    keys[a] = written_key(area[a]->dirfile());
+    sharers[keys[a]].push_back(a);
+  }
+  auto group_of = [&](int a) {
+    if (a >= regular || keys[a].empty()) return std::vector<int>{a};
+    return sharers[keys[a]];
+  };
+
   // One attempt at area a's DIR file by itself (the upload DIR files, and
   // the retry pass): true when it was written whole. *opened is false only
   // when another node holds the file (it goes on the retry list again);
   // every other failure has been reported by then.
-  auto write_dir = [](int a, int attempt, const std::string& bytes, bool* opened) {
+  auto write_dir = [](int a, int attempt, const std::string& bytes, const FileLayout& layout,
+                      bool* opened) {
     platform::clear_file_failure();
     platform::SafeWriter w;
     const std::string path = area[a]->dirfile();
@@ -482,15 +582,30 @@ int16_t UpdateDIRFiles() {
       listing_failure(path);
       return false;
     }
-    written().set(path, bytes);
+    written().set(path, bytes, kWrittenByYorl, layout);
     if (old.is_open()) carry_late_entries(path, &old, taken);
     return true;
   };
-  // The DIR file as makedir writes it, with DOS line ends.
-  auto dir_bytes = [](int a, std::string* out) {
+  // The DIR file as makedir writes it from the areas that name it, in the
+  // file's layout. False when a database could not be opened (after
+  // makedir's popup).
+  auto dir_bytes = [](const std::vector<int>& areas, const FileLayout& layout, std::string* out) {
     out->clear();
-    return makedir_to(Conference, static_cast<int16_t>(a), 1, true,
-                      [out](std::string& chunk) { out->append(chunk); });
+    for (int a : areas)
+      if (makedir_to(Conference, static_cast<int16_t>(a), 1, !layout.lf,
+                     [out](std::string& chunk) { out->append(chunk); }) != 0)
+        return false;
+    finish_layout(out, layout);
+    return true;
+  };
+  // The locks of the areas whose databases make one DIR file.
+  auto lock_areas = [](const std::vector<int>& areas) {
+    std::vector<std::unique_ptr<AreaLock>> locks;
+    for (int a : areas) {
+      locks.push_back(std::make_unique<AreaLock>());
+      locks.back()->take(YORL_Dir, Conference, a, false, area_lock_shared_tries());
+    }
+    return locks;
   };
 
   WrittenScope scope;
@@ -499,10 +614,10 @@ int16_t UpdateDIRFiles() {
   // a full batch (and the last) is synced, renamed into place, and only then
   // recorded in WRITTEN.LST and its areas marked up to date.
   struct Pending {
-    int area;
+    std::vector<int> areas;
     std::string path;
     WrittenRecord rec;
-    std::unique_ptr<AreaLock> lock;  // released once the file is in place
+    std::vector<std::unique_ptr<AreaLock>> locks;  // released once the file is in place
   };
   platform::SafeBatch batch;
   std::vector<Pending> pending;
@@ -513,10 +628,9 @@ int16_t UpdateDIRFiles() {
     batch.commit(&ok, &failures);
     for (size_t k = 0; k < pending.size(); ++k) {
       const Pending& p = pending[k];
-      if (ok[k]) {
-        written().set(p.path, p.rec);
-        area[p.area]->set_update_flag(kAreaUpToDate);
-      }
+      if (!ok[k]) continue;
+      written().set(p.path, p.rec);
+      for (int a : p.areas) area[a]->set_update_flag(kAreaUpToDate);
     }
     // The record follows the renames at once, so a stop now cannot make
     // the files just written look changed outside YORL.
@@ -531,14 +645,16 @@ int16_t UpdateDIRFiles() {
     pending.clear();
   };
   std::string bytes;
+  std::vector<bool> done(keys.size(), false);
   for (int a = 0; a < Number_Areas; ++a) {
-    if (area[a] == nullptr || area[a]->update_flag() != kAreaNeedsDirFile) continue;
-    // The database is read (and an upload area's taken in) and its DIR file
-    // written while no shell tool rewrites the two (core/area_lock.h); one
-    // that takes too long is not waited for. A file that joins the batch
-    // keeps its area's lock until the batch is in place.
-    auto lock = std::make_unique<AreaLock>();
-    lock->take(YORL_Dir, Conference, a, false, area_lock_shared_tries());
+    if (area[a] == nullptr || area[a]->update_flag() != kAreaNeedsDirFile || done[a]) continue;
+    const std::vector<int> group = group_of(a);
+    for (int m : group) done[m] = true;
+    // The databases are read (and an upload area's taken in) and their DIR
+    // file written while no shell tool rewrites them (core/area_lock.h);
+    // one that takes too long is not waited for. A file that joins the
+    // batch keeps its areas' locks until the batch is in place.
+    auto locks = lock_areas(group);
     const bool upload = a >= Number_Areas - 2;
     if (upload && a != Current_Area) {
       // PCBoard's own entries of an upload DIR file go into the database
@@ -546,18 +662,24 @@ int16_t UpdateDIRFiles() {
       UploadDirIntake intake;
       if (take_in_upload_dir(a, &written(), &intake) != 0) continue;
     }
-    if (dir_bytes(a, &bytes) != 0) {
+    const std::string path = area[a]->dirfile();
+    PcbTarget target = examine(path);
+    // PCBoard appends its entries to an upload DIR file after whatever
+    // stands there, a Ctrl-Z too, and a reader stops at that: the file gets
+    // none.
+    if (upload) target.layout.ctrl_z = false;
+    if (!dir_bytes(group, target.layout, &bytes)) {
       // No database: its DIR file stays as it is.
-      area[a]->set_update_flag(kAreaUpToDate);
+      for (int m : group)
+        if (area[m]->update_flag() == kAreaNeedsDirFile) area[m]->set_update_flag(kAreaUpToDate);
       continue;
     }
-    const std::string path = area[a]->dirfile();
-    if (!may_replace(path, PcbFileKind::kDirFile, bytes)) continue;
+    if (!may_replace(target, PcbFileKind::kDirFile, bytes)) continue;
     if (upload) {
       // An upload DIR file by itself: PCBoard may append to it while it is
       // replaced, and what it appends then is carried over.
       bool opened = false;
-      const bool ok = write_dir(a, 1, bytes, &opened);
+      const bool ok = write_dir(a, 1, bytes, target.layout, &opened);
       if (opened) {
         if (ok) {
           area[a]->set_update_flag(kAreaUpToDate);
@@ -570,8 +692,8 @@ int16_t UpdateDIRFiles() {
       }
       continue;
     }
-    // Two areas naming one DIR file: the later one's replaces the earlier
-    // one's, as when they were written one by one.
+    // An upload area naming the same file as another area: the file is
+    // written once per batch, the later after the earlier.
     for (const Pending& p : pending) {
       if (written_key(p.path) == written_key(path)) {
         commit_batch();
@@ -599,17 +721,21 @@ int16_t UpdateDIRFiles() {
       continue;
     }
     pending.push_back(
-        Pending{a, path, WrittenRecord{bytes.size(), content_hash(bytes)}, std::move(lock)});
+        Pending{group, path,
+                WrittenRecord(bytes.size(), content_hash(bytes), kWrittenByYorl, target.layout),
+                std::move(locks)});
     if (batch.full()) commit_batch();
   }
   commit_batch();
   for (int k = 0; k < retries; ++k) {
     const int a = retry[k];
     bool opened = false;
-    AreaLock lock;
-    lock.take(YORL_Dir, Conference, a, false, area_lock_shared_tries());
-    if (dir_bytes(a, &bytes) != 0) continue;
-    write_dir(a, 2, bytes, &opened);
+    const std::vector<int> group = group_of(a);
+    const auto locks = lock_areas(group);
+    PcbTarget target = examine(area[a]->dirfile());
+    if (a >= Number_Areas - 2) target.layout.ctrl_z = false;
+    if (!dir_bytes(group, target.layout, &bytes)) continue;
+    write_dir(a, 2, bytes, target.layout, &opened);
     if (opened) continue;  // the flag stays -1: written again at the next update
     if (retries < kRetryMax)
       retry[retries++] = a;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/area_record.h"
@@ -92,6 +93,12 @@ void clear_pcb_files_left_alone();
 // The text of DLPATH.LST (LF line ends) for the loaded areas, the additional
 // paths in `dlpathlist` and the conference's indexing settings.
 std::string dlpath_text(const conflist& conf);
+// DLPATH.LST's new lines (lf_text, LF line ends) in the order of the file as
+// it stands (`current`): a line keeps the place of the line of its path
+// there (paths compared without regard to case or the "\" at the end),
+// lines of paths no longer named go, and new paths follow at the end in
+// their own order. The result has LF line ends.
+std::string dlpath_in_order(std::string_view current, std::string_view lf_text);
 // The DIR.LST record of one area and the sort byte: core/dir_lst.h.
 
 // Test seam: called after every failed attempt to open one of the files

@@ -222,7 +222,7 @@ std::string dir_date(uint16_t packed) {
 
 std::string pcb_dir_entry(std::string_view name, std::string_view ext, uint32_t size, uint16_t date,
                           const std::vector<std::string>& desc) {
-  const std::string file = adb_dos_name(name, ext);
+  const std::string file = adb_file_name(name, ext);
   char head[64];
   std::snprintf(head, sizeof head, "%-12s %8lu  %s  ", file.c_str(),
                 static_cast<unsigned long>(size), dir_date(date).c_str());
@@ -230,7 +230,7 @@ std::string pcb_dir_entry(std::string_view name, std::string_view ext, uint32_t 
   out += desc.empty() ? std::string() : desc[0].substr(0, 45);
   out += "\r\n";
   for (size_t i = 1; i < desc.size(); ++i) {
-    out += std::string(31, ' ') + "| " + desc[i].substr(0, 45) + "\r\n";
+    out += std::string(31, ' ') + (desc[i].empty() ? "|" : "| " + desc[i].substr(0, 45)) + "\r\n";
   }
   return out;
 }

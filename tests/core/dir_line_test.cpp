@@ -79,16 +79,16 @@ TEST(DirLineReader, EachKindOfLine) {
        0,
        0,
        "="},
-      {"no extension, written with its dot",
+      {"no extension, with a dot (reformatted: written without)",
        "README.          1234  03-03-91  Read me\n",
        {"F README  1234 03-03-91|Read me"},
-       0,
+       1,
        0,
        "="},
-      {"no extension, no dot (reformatted)",
+      {"no extension, no dot",
        "README           1234  03-03-91  Read me\n",
        {"F README  1234 03-03-91|Read me"},
-       1,
+       0,
        0,
        "="},
       {"year 00-79 is 2000-2079",
@@ -158,10 +158,40 @@ TEST(DirLineReader, EachKindOfLine) {
        0,
        0,
        "="},
-      {"entry line without a description",
+      {"entry line without a description, ending at the date (reformatted: two blanks more)",
        "EMPTY.TXT           0  05-05-95\n",
        {"F EMPTY TXT 0 05-05-95|"},
+       1,
        0,
+       "="},
+      {"entry line without a description, to column 33",
+       "EMPTY.TXT           0  05-05-95  \n",
+       {"F EMPTY TXT 0 05-05-95|"},
+       0,
+       0,
+       "="},
+      {"an empty continuation is the bar alone",
+       "A.ZIP               1  01-01-95  a\n" + std::string(31, ' ') + "|\n" + bar("b") + "\n",
+       {"F A ZIP 1 01-01-95|a\n\nb"},
+       0,
+       0,
+       "="},
+      {"the bar and a blank (reformatted: the bar alone)",
+       "A.ZIP               1  01-01-95  a\n" + bar("") + "\n",
+       {"F A ZIP 1 01-01-95|a\n"},
+       1,
+       0,
+       "="},
+      {"a tab in a description stays a tab",
+       "A.ZIP               1  01-01-95  a\tb\n" + bar("\tindented") + "\n",
+       {"F A ZIP 1 01-01-95|a\tb\n\tindented"},
+       0,
+       0,
+       "="},
+      {"a tab between the columns (reformatted), the description's kept",
+       "A.ZIP\t\t    1  01-01-95  a\tb\n",
+       {"F A ZIP 1 01-01-95|a\tb"},
+       1,
        0,
        "="},
       {"description keeps leading blanks",
@@ -255,11 +285,29 @@ TEST(DirLineReader, EachKindOfLine) {
        1,
        0,
        "="},
-      {"description over 45 goes on in the next line",
+      {"a word over 45 goes on in the next line, cut at 45",
        "L.ZIP               1  01-01-95  " + desc45 + "yz\n" + bar(desc45 + "w") + "\n",
        {"F L ZIP 1 01-01-95|" + desc45 + "\nyz\n" + desc45 + "\nw"},
        0,
        2,
+       "="},
+      {"description over 45 goes on in the next line, cut at a blank",
+       "L.ZIP               1  01-01-95  Probably the best shareware software ever written\n",
+       {"F L ZIP 1 01-01-95|Probably the best shareware software ever\nwritten"},
+       0,
+       1,
+       "="},
+      {"a blank just past 45 cuts there",
+       "L.ZIP               1  01-01-95  " + desc45 + " and more\n",
+       {"F L ZIP 1 01-01-95|" + desc45 + "\nand more"},
+       0,
+       1,
+       "="},
+      {"a word longer than a line after a blank fills the line",
+       "L.ZIP               1  01-01-95  short " + std::string(50, 'w') + "\n",
+       {"F L ZIP 1 01-01-95|short " + std::string(39, 'w') + "\n" + std::string(11, 'w')},
+       0,
+       1,
        "="},
       {"text line over 78 goes on in the next text line",
        std::string(80, 't') + "\n",
@@ -268,6 +316,12 @@ TEST(DirLineReader, EachKindOfLine) {
        1,
        // One appended group holds one text line.
        "T " + std::string(78, 't')},
+      {"text line over 78 cut at a blank",
+       std::string(70, 't') + " closing words here\n",
+       {"T " + std::string(70, 't') + " closing", "T words here"},
+       0,
+       1,
+       "T " + std::string(70, 't') + " closing"},
       {"blanks past what a line holds make no further line",
        "B.ZIP               1  01-01-95  " + desc45 + "  \n" + bar(desc45 + "   ") + "\n" +
            std::string(78, 'u') + "  \n",
@@ -341,6 +395,45 @@ TEST(DirLineWriter, LargeSizesKeepEveryColumn) {
     append_dir_entry_line(again, r.name, r.ext, r.size, r.date, r.text);
     EXPECT_EQ(again, line) << c.size;
   }
+}
+
+// Every line a DIR file written from the database will not hold as it
+// stood has a note with its own number (the line itself, not the entry's
+// first line) and what became of it.
+TEST(DirLineReader, NotesNameEachLineThatChanges) {
+  using K = DirNoteKind;
+  const std::string entry = "A.ZIP               1  01-01-95  a";
+  struct NoteCase {
+    const char* what;
+    std::string dir;
+    std::vector<DirNote> notes;
+  } cases[] = {
+      {"a standard file: none", "head\n" + entry + "\n" + bar("b") + "\n\n", {}},
+      {"a continuation over 45, third line",
+       "head\n" + entry + "\n" + bar(std::string(40, 'x') + " yyyyyyyyy") + "\n",
+       {{3, K::kSplit}}},
+      {"a text line over 78", "head\n" + std::string(79, 'x') + "\n", {{2, K::kSplit}}},
+      {"a zero byte", entry + std::string("\0b", 2) + "\n", {{1, K::kZeroByte}}},
+      {"blanks past 45",
+       entry + "\n" + bar(std::string(45, 'x') + "   ") + "\n",
+       {{2, K::kBlanksDropped}}},
+      {"blanks past 78", std::string(78, 'x') + "  \n", {{1, K::kBlanksDropped}}},
+      {"another layout", entry + "\n | b\n", {{2, K::kLayout}}},
+      {"a name with a dot and no extension",
+       "README.          1234  03-03-91  x\n",
+       {{1, K::kLayout}}},
+  };
+  for (const NoteCase& c : cases) {
+    DirReader r;
+    read_dir_file(c.dir, &r);
+    EXPECT_EQ(r.notes(), c.notes) << c.what;
+  }
+  // Description lines past the 49 an entry holds: each a text line.
+  std::string many = entry + "\n";
+  for (int i = 1; i < 51; ++i) many += bar("line " + std::to_string(i)) + "\n";
+  DirReader r;
+  read_dir_file(many, &r);
+  EXPECT_EQ(r.notes(), (std::vector<DirNote>{{50, K::kAsTextLine}, {51, K::kAsTextLine}}));
 }
 
 TEST(DirLineReader, MoreThan49DescriptionLinesGoOnAsTextLines) {

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "core/file_layout.h"
 #include "core/fileutil.h"
 #include "platform/backup.h"
 #include "platform/dos_path.h"
@@ -35,6 +37,74 @@ TEST(WrittenList, TextBothWays) {
                          hash + " - C:\\A\r\n5 short - C:\\B\r\n");
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got.at("C:\\PCB\\DIR"), (WrittenRecord{12, hash, kWrittenImported}));
+}
+
+// The record's fields: the layout of a file and fields of other names, as
+// exact text and back; a line of the older form (no fields) reads as a
+// file in the DOS layout; a field of another name is kept with its record
+// through a save that changes another record.
+TEST(WrittenList, FieldsBothWays) {
+  const std::string hash(64, 'b');
+  std::map<std::string, WrittenRecord> recs;
+  recs["C:\\PCB\\DIR1"] = WrittenRecord(12, hash, kWrittenByYorl, FileLayout{true, true});
+  recs["C:\\PCB\\DIR2"] = WrittenRecord(5, hash, kWrittenImported, FileLayout{false, true});
+  WrittenRecord later(7, hash, kWrittenByYorl, FileLayout{true, false});
+  later.other_fields = {{"mtime", "1700000000"}, {"pending", "abc-1"}};
+  recs["C:\\PCB\\DIR3"] = later;
+  recs["C:\\PCB\\DIR4"] = WrittenRecord(1, hash);
+  const std::string text = WrittenList::format(recs);
+  for (const std::string& line :
+       {"12 " + hash + " - eol=lf ctrlz=1 C:\\PCB\\DIR1\n",
+        "5 " + hash + " P ctrlz=1 C:\\PCB\\DIR2\n",
+        "7 " + hash + " - eol=lf mtime=1700000000 pending=abc-1 C:\\PCB\\DIR3\n",
+        "1 " + hash + " - C:\\PCB\\DIR4\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+  EXPECT_EQ(WrittenList::parse(text), recs);
+
+  struct ParseCase {
+    const char* what;
+    std::string line;
+    bool read;
+    FileLayout layout;
+    std::vector<std::pair<std::string, std::string>> other;
+    std::string path;
+  } cases[] = {
+      {"the older form", "9 " + hash + " - C:\\PCB\\DIR1", true, {}, {}, "C:\\PCB\\DIR1"},
+      {"fields in another order, eol=crlf written out",
+       "9 " + hash + " H ctrlz=1 eol=crlf C:\\X",
+       true,
+       {false, true},
+       {},
+       "C:\\X"},
+      {"an unknown value of a known field is kept as it stands",
+       "9 " + hash + " - eol=cr C:\\X",
+       true,
+       {},
+       {{"eol", "cr"}},
+       "C:\\X"},
+      {"blanks between the words",
+       "9 " + hash + " -  eol=lf   C:\\X",
+       true,
+       {true, false},
+       {},
+       "C:\\X"},
+      {"a word without = is the path", "9 " + hash + " - C:\\A B", true, {}, {}, "C:\\A B"},
+      {"fields and no path", "9 " + hash + " - eol=lf", false, {}, {}, ""},
+      {"a field name with other characters is the path",
+       "9 " + hash + " - e.l=lf C:\\X",
+       true,
+       {},
+       {},
+       "E.L=LF C:\\X"},
+  };
+  for (const ParseCase& c : cases) {
+    const auto got = WrittenList::parse(c.line + "\r\n");
+    ASSERT_EQ(got.size(), c.read ? 1u : 0u) << c.what;
+    if (!c.read) continue;
+    EXPECT_EQ(got.begin()->first, c.path) << c.what;
+    EXPECT_EQ(got.begin()->second.layout, c.layout) << c.what;
+    EXPECT_EQ(got.begin()->second.other_fields, c.other) << c.what;
+  }
 }
 
 struct CheckCase {
@@ -125,6 +195,70 @@ TEST_F(WrittenFiles, SaveKeepsOtherProgramsRecords) {
   ASSERT_NE(c.find("c:\\pcb\\gen\\dlpath.lst"), nullptr);
   EXPECT_EQ(c.find("c:\\pcb\\gen\\dlpath.lst")->mark, kWrittenImported);
   EXPECT_NE(read("YORL/WRITTEN.LST").find("\r\n"), std::string::npos);
+}
+
+// A later version's fields of one record survive a save of another, and a
+// file written again gets a record of its own (with its layout) in place
+// of the old one.
+TEST_F(WrittenFiles, OtherFieldsSurviveASave) {
+  const std::string hash(64, 'c');
+  write("YORL/WRITTEN.LST", "; a later version\r\n3 " + hash +
+                                " - eol=lf inode=77 C:\\PCB\\DIR1\r\n4 " + hash +
+                                " - inode=78 C:\\PCB\\DIR2\r\n");
+  WrittenList a;
+  ASSERT_EQ(a.load("C:\\YORL"), 0);
+  a.set("C:\\PCB\\DIR2", "new!", kWrittenByYorl, FileLayout{false, true});
+  ASSERT_EQ(a.save(), 0);
+  const std::string text = read("YORL/WRITTEN.LST");
+  EXPECT_NE(text.find("3 " + hash + " - eol=lf inode=77 C:\\PCB\\DIR1\r\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("4 " + content_hash("new!") + " - ctrlz=1 C:\\PCB\\DIR2\r\n"),
+            std::string::npos)
+      << text;
+}
+
+// The layout of a file's bytes and the bytes of a text in a layout.
+TEST(FileLayout, DetectAndWrite) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    FileLayout layout;
+  } cases[] = {
+      {"DOS text", "a\r\nb\r\n", {false, false}},
+      {"Linux text", "a\nb\n", {true, false}},
+      {"a final Ctrl-Z", "a\r\nb\r\n\x1a", {false, true}},
+      {"LF and a final Ctrl-Z", "a\nb\n\x1a", {true, true}},
+      {"a Ctrl-Z in the middle is no layout",
+       "a\r\n\x1a"
+       "b\r\n",
+       {false, false}},
+      {"mostly LF", "a\nb\r\nc\n", {true, false}},
+      {"as many of each: CR LF", "a\nb\r\n", {false, false}},
+      {"no line end", "abc", {false, false}},
+      {"empty", "", {false, false}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(detect_layout(c.bytes), c.layout) << c.what;
+  }
+  EXPECT_EQ(with_layout("a\nb\n", FileLayout{}), "a\r\nb\r\n");
+  EXPECT_EQ(with_layout("a\nb\n", FileLayout{true, false}), "a\nb\n");
+  EXPECT_EQ(with_layout("a\nb\n", FileLayout{false, true}), "a\r\nb\r\n\x1a");
+  EXPECT_EQ(with_layout("", FileLayout{true, true}), "\x1a");
+  // What was read comes back.
+  for (const std::string& bytes : {std::string("x\r\ny\r\n"), std::string("x\ny\n\x1a")}) {
+    std::string lf = bytes;
+    lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+    lf.erase(std::remove(lf.begin(), lf.end(), '\x1a'), lf.end());
+    EXPECT_EQ(with_layout(lf, detect_layout(bytes)), bytes);
+  }
+  // The lines that end otherwise than the layout says.
+  EXPECT_EQ(lines_ending_otherwise("a\r\nb\nc\r\nd\n", FileLayout{}), (std::vector<int>{2, 4}));
+  EXPECT_EQ(lines_ending_otherwise("a\r\nb\nc\r\n", FileLayout{true, false}),
+            (std::vector<int>{1, 3}));
+  EXPECT_EQ(lines_ending_otherwise("a\nb\n\x1a"
+                                   "c\r\n",
+                                   FileLayout{true, false}),
+            std::vector<int>{});
 }
 
 // The first copy under the drive letter and path, later ones numbered.

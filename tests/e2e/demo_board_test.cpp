@@ -255,9 +255,9 @@ TEST(DemoFormats, ZipOfOneMemberHasExactLayout) {
 
 TEST(DemoFormats, DirEntryColumns) {
   const std::string e = demo::pcb_dir_entry("README", "", 1234, demo::dos_date(1991, 3, 3),
-                                            {"First line", "Second line"});
-  EXPECT_EQ(e, "README.          1234  03-03-91  First line\r\n" + std::string(31, ' ') +
-                   "| Second line\r\n");
+                                            {"First line", "Second line", ""});
+  EXPECT_EQ(e, "README           1234  03-03-91  First line\r\n" + std::string(31, ' ') +
+                   "| Second line\r\n" + std::string(31, ' ') + "|\r\n");
 }
 
 TEST_F(DemoBoard, GifPicturesHaveTheirResolutionsInTheHeader) {

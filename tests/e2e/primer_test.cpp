@@ -296,9 +296,9 @@ TEST_F(ToolShop, RoundTripThroughYorl) {
   EXPECT_EQ(agents.status, 1) << agents.err;
   const auto agent = lines_of(board.read("u/PCB/AGENT/AGENT1"));
   const auto orig = lines_of(fixture("AGENT1"));
-  ASSERT_GT(agent.size(), orig.size());  // the long lines were split
+  ASSERT_GT(agent.size(), orig.size());  // the long lines were split, at a blank
   EXPECT_NE(std::find(agent.begin(), agent.end(),
-                      std::string(31, ' ') + "| This contains a number of programs that can b"),
+                      std::string(31, ' ') + "| This contains a number of programs that can"),
             agent.end());
   std::string words_before, words_after;
   auto words = [](const std::string& l) {

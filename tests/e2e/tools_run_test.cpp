@@ -269,7 +269,7 @@ TEST_F(ToolsOnDemo, SearchAndThePlainListShowAPendingEntry) {
   const std::string list = board.read("PCB/GEN/ALLFILES.TXT");
   // After the area's own entries (its database ends with README), before
   // the next area's.
-  const size_t last_own = list.find("README.           100");
+  const size_t last_own = list.find("README            100");
   const size_t entry = list.find("QUOKKA.TXT         17  ");
   const size_t next_area = list.find("HARBOR.GIF");
   ASSERT_NE(entry, std::string::npos) << list;

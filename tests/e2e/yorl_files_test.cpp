@@ -356,7 +356,7 @@ TEST_F(FilesOnDemo, ScanWithAndWithoutDizThenGenerate) {
   const auto before = test::snapshot(board);
   RunResult d = files({"scan", "1", "--dry-run"});
   EXPECT_EQ(d.status, 0) << d.err;
-  EXPECT_TRUE(has(d.out, "README.            10  ")) << d.out;
+  EXPECT_TRUE(has(d.out, "README             10  ")) << d.out;
   EXPECT_TRUE(has(d.out, "SCANDIZ.ZIP  ")) << d.out;
   EXPECT_TRUE(has(d.out, "No description given")) << d.out;
   const auto after = test::snapshot(board);
@@ -376,7 +376,7 @@ TEST_F(FilesOnDemo, ScanWithAndWithoutDizThenGenerate) {
   EXPECT_EQ(g.status, 0) << g.err;
   EXPECT_FALSE(board.exists(kPending));
   const std::string dir = board.read("PCB/GEN/DIR1");
-  EXPECT_TRUE(has(dir, "README.            10  ")) << dir;
+  EXPECT_TRUE(has(dir, "README             10  ")) << dir;
   const size_t scandiz = dir.find("SCANDIZ.ZIP       736  ");
   ASSERT_NE(scandiz, std::string::npos) << dir;
   EXPECT_EQ(dir.find("  LISTFIX 1.3 - repairs text files with bare", scandiz), scandiz + 31) << dir;

@@ -526,7 +526,8 @@ TEST_F(ProcTest, NameMatchesOnlyAtTheStartOfAnEntryLine) {
 
 // The entry read by the DIR file line reader (whose table of cases holds the
 // rules line by line), as exact bytes: a description line over 45
-// characters goes on in the next one, and a line below the entry with "|" in
+// characters goes on in the next one (cut at the blank after the 45th, which
+// goes), and a line below the entry with "|" in
 // column 32 that is no continuation ends it, so the appended group is the
 // file entry alone.
 TEST_F(ProcTest, EntryBecomesExactDatabaseLines) {
@@ -540,7 +541,7 @@ TEST_F(ProcTest, EntryBecomesExactDatabaseLines) {
   const std::string expect =
       L_header(0, "FOO", "ZIP", 12345, dos_date(3, 15, 91)) +
       L_desc(0, 0, "First line of the description") + L_desc(0, 1, "second line") +
-      L_desc(0, 2, "") + L_desc(0, 3, long_desc.substr(0, 45)) + L_desc(0, 4, long_desc.substr(45));
+      L_desc(0, 2, "") + L_desc(0, 3, long_desc.substr(0, 45)) + L_desc(0, 4, long_desc.substr(46));
   EXPECT_EQ(upload(0, false), expect);
   EXPECT_EQ(describe_all(upload(0, false)).size(), 6u);
 }

@@ -84,16 +84,17 @@ TEST_F(FileListTest, WholeListing) {
   std::snprintf(keyword[3], 25, "GIF");
   std::snprintf(ConfHeaderName, sizeof ConfHeaderName, "C:\\PCB\\HEAD.TXT");
   ASSERT_TRUE(board_.write("PCB/HEAD.TXT", "Welcome\r\nto the board\r\n\x1A"));
+  ASSERT_TRUE(write_as_yorl("PCB/DIR", "an old menu\r\n"));
   EXPECT_EQ(makelist(0), 0);
   EXPECT_EQ(listing(), kHead + "Welcome\r\nto the board\r\n\r\n" + "\r\n\r\n" +
-                           "README.          1234  03-03-91  First\r\n" + k31 + "  Second\r\n" +
-                           "\r\n\r\n" + entry("SMALL.", "About SMALL") + "\r\n\r\n" + "\r\n\r\n" +
-                           entry("PRIV.", "About PRIV") + "\r\n\r\n");
+                           "README           1234  03-03-91  First\r\n" + k31 + "  Second\r\n" +
+                           "\r\n\r\n" + entry("SMALL", "About SMALL") + "\r\n\r\n" + "\r\n\r\n" +
+                           entry("PRIV", "About PRIV") + "\r\n\r\n");
   // The header file's final Ctrl-Z became CR LF on disk.
   EXPECT_EQ(board_.read("PCB/HEAD.TXT"), "Welcome\r\nto the board\r\n\r\n");
   // The settings were saved first, and the conference DIR file written.
   EXPECT_TRUE(board_.exists("YORL/MAIN/AREAINFO.DAT"));
-  EXPECT_TRUE(board_.exists("PCB/DIR"));
+  EXPECT_EQ(board_.read("PCB/DIR"), "\r\n");
 }
 
 TEST_F(FileListTest, AreaRange) {
@@ -107,7 +108,7 @@ TEST_F(FileListTest, AreaRange) {
   std::string want = kHead + "\r\n\r\n";
   for (int i = 5; i <= 8; ++i) {
     const std::string n = "F" + std::to_string(i);
-    want += entry(n + ".", "About " + n) + "\r\n\r\n";
+    want += entry(n, "About " + n) + "\r\n\r\n";
   }
   EXPECT_EQ(listing(), want);
 }
@@ -117,7 +118,7 @@ TEST_F(FileListTest, MissingHeaderFile) {
   one_file_db(0, "ONE");
   std::snprintf(ConfHeaderName, sizeof ConfHeaderName, "C:\\PCB\\NOHEAD.TXT");
   EXPECT_EQ(makelist(0), 0);
-  EXPECT_EQ(listing().substr(0, kHead.size() + 4 + 5), kHead + "\r\n\r\n" + "ONE. ");
+  EXPECT_EQ(listing().substr(0, kHead.size() + 4 + 5), kHead + "\r\n\r\n" + "ONE  ");
 }
 
 TEST_F(FileListTest, EscStopsAfterTheAreaBeingWritten) {
@@ -126,7 +127,7 @@ TEST_F(FileListTest, EscStopsAfterTheAreaBeingWritten) {
   one_file_db(0, "ONE");
   one_file_db(1, "TWO");
   EXPECT_EQ(makelist(0), 0);
-  EXPECT_EQ(listing(), kHead + "\r\n\r\n" + entry("ONE.", "About ONE") + "\r\n\r\n");
+  EXPECT_EQ(listing(), kHead + "\r\n\r\n" + entry("ONE", "About ONE") + "\r\n\r\n");
 }
 
 TEST_F(FileListTest, FailuresReturnMinusOne) {

@@ -29,8 +29,8 @@ TEST(DirLines, FileLineColumns) {
     std::string want;
   };
   const Case cases[] = {
-      {"no extension ends in a dot", "README", "", 1234, dos_date(1991, 3, 3), "First line",
-       "README." + std::string(6, ' ') + "    1234" + "  " + "03-03-91" + "  " + "First line"},
+      {"no extension, no dot", "README", "", 1234, dos_date(1991, 3, 3), "First line",
+       "README" + std::string(7, ' ') + "    1234" + "  " + "03-03-91" + "  " + "First line"},
       {"full 8.3 name", "TOOLSHOP", "ZIP", 1053423, dos_date(1995, 12, 24), "Complete",
        "TOOLSHOP.ZIP  1053423  12-24-95  Complete"},
       {"nine-digit size fills 14-22, date still at 24", "BIG", "ISO", 123456789,
@@ -42,7 +42,7 @@ TEST(DirLines, FileLineColumns) {
       {"years from 2000 on in two digits", "NEW", "TXT", 5, dos_date(2026, 12, 19), "d",
        "NEW.TXT             5  12-19-26  d"},
       {"description cut at 45", "X", "", 1, dos_date(1991, 1, 1), std::string(50, 'd'),
-       "X.                  1  01-01-91  " + std::string(45, 'd')},
+       "X                   1  01-01-91  " + std::string(45, 'd')},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dir_file_line(c.name, c.ext, c.size, c.date, c.desc), c.want) << c.what;
@@ -54,7 +54,10 @@ TEST(DirLines, FileLineColumns) {
 TEST(DirLines, ContinuationWithAndWithoutBar) {
   EXPECT_EQ(dir_desc_line("Second line", 1), k31 + "| Second line");
   EXPECT_EQ(dir_desc_line("Second line", 0), k31 + "  Second line");
-  EXPECT_EQ(dir_desc_line("", 1), k31 + "| ");
+  // An empty line is the bar alone, as PCBoard writes it; a plain listing
+  // keeps its columns.
+  EXPECT_EQ(dir_desc_line("", 1), k31 + "|");
+  EXPECT_EQ(dir_desc_line("", 0), k31 + "  ");
 }
 
 // The converter over a whole image at once and one line at a time gives the
@@ -88,7 +91,7 @@ TEST(DirLines, EveryLineKind) {
       .text(t78)
       .raw(4, 9)
       .file("LAST", "ZIP", 7, dos_date(1991, 3, 3), {""});
-  const std::string head = "README." + std::string(6, ' ') + "    1234  03-03-91  First line\n";
+  const std::string head = "README" + std::string(7, ' ') + "    1234  03-03-91  First line\n";
   const std::string pcb = head + k31 + "| Second line\n" + "%Comment line\n" +
                           "A text line of thirty chars...\n" + t78 + "\n" +
                           "LAST.ZIP            7  03-03-91  \n";
@@ -127,7 +130,7 @@ TEST_F(MakedirTest, ExactBytesWithCrLfAndShortPieceIgnored) {
   ASSERT_TRUE(board_.write(db_rel(0), bytes));
   int16_t r = 1;
   EXPECT_EQ(makedir_bytes(0, 1, &r),
-            "README.      "
+            "README       "
             "    1234  03-03-91  First line\r\n" +
                 k31 + "| Second line\r\n");
   EXPECT_EQ(r, 0);
@@ -180,8 +183,8 @@ TEST_F(MakedirTest, PercentLinesCopyTheNamedFileInPlainMode) {
 }
 
 // Real DIR file entries of a PCBoard board, read back into database lines
-// and written again: each line comes out as PCBoard wrote it (an empty
-// continuation line gets the blank of column 33).
+// and written again: each line comes out as PCBoard wrote it, byte for byte
+// (an empty continuation line is the bar alone).
 TEST_F(MakedirTest, RealDirFileEntriesRoundTrip) {
   YORL_SKIP_WITHOUT_REAL_FIXTURES();
   std::ifstream in(test::real_fixtures_dir() + "/tsbbs/DLDIR1", std::ios::binary);
@@ -223,7 +226,7 @@ TEST_F(MakedirTest, RealDirFileEntriesRoundTrip) {
     } else {
       break;  // the sample's entries end here
     }
-    want += (l.size() == 32 ? l + " " : l) + "\r\n";
+    want += l + "\r\n";
   }
   close_entry();
   ASSERT_GT(entries, 10);

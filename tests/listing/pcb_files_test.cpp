@@ -386,6 +386,14 @@ TEST_F(PcbFilesTest, HeaderFileWithCrLfAndCtrlZ) {
 
 TEST_F(PcbFilesTest, ZeroWidthFormatGivesOnlyTheHeader) {
   set_areas({make_area("Games")});
+  // A board without a menu gets none while no header or format is set, and
+  // no warning of a file of no length.
+  test::PopupLog log;
+  ASSERT_EQ(gendir(), 0);
+  EXPECT_FALSE(board_.exists("PCB/DIR"));
+  EXPECT_EQ(log.lines(), std::vector<std::string>{});
+  // A menu that is there is written: one line break.
+  ASSERT_TRUE(write_as_yorl("PCB/DIR", "old menu\r\n"));
   ASSERT_EQ(gendir(), 0);
   EXPECT_EQ(board_.read("PCB/DIR"), "\r\n");
   std::snprintf(ConfDirHeader, sizeof ConfDirHeader, "C:\\PCB\\NONE.TXT");
@@ -419,7 +427,7 @@ TEST_F(PcbFilesTest, UpdateDirFilesWritesMarkedAreas) {
   ASSERT_TRUE(board_.write("PCB/DIR3", "old contents"));
   ASSERT_TRUE(board_.write("PCB/UPLOAD", "what PCBoard appended"));
   EXPECT_EQ(UpdateDIRFiles(), 0);
-  EXPECT_EQ(board_.read("PCB/DIR1"), "README.          1234  03-03-91  Hello\r\n");
+  EXPECT_EQ(board_.read("PCB/DIR1"), "README           1234  03-03-91  Hello\r\n");
   EXPECT_FALSE(board_.exists("PCB/DIR2"));
   // The database could not be opened: the DIR file stays as it was (it is
   // not emptied), the flag 0.
@@ -464,14 +472,14 @@ TEST_F(PcbFilesTest, LockedDirFileGoesOnTheRetryList) {
   auto lock = std::make_unique<Lock>("C:\\PCB\\DIR1");
   set_listing_retry_hook([&](const std::string&, int) { lock.reset(); });
   EXPECT_EQ(UpdateDIRFiles(), 0);
-  EXPECT_EQ(board_.read("PCB/DIR1"), "F.                  1  01-01-91  d\r\n");
+  EXPECT_EQ(board_.read("PCB/DIR1"), "F                   1  01-01-91  d\r\n");
   EXPECT_EQ(area[1]->update_flag(), -1);
   // The next update writes it once more at its first attempt and clears the
   // flag; the one after leaves it alone.
   set_listing_retry_hook(nullptr);
   ASSERT_TRUE(write_as_yorl("PCB/DIR1", "stale"));
   EXPECT_EQ(UpdateDIRFiles(), 0);
-  EXPECT_EQ(board_.read("PCB/DIR1"), "F.                  1  01-01-91  d\r\n");
+  EXPECT_EQ(board_.read("PCB/DIR1"), "F                   1  01-01-91  d\r\n");
   EXPECT_EQ(area[1]->update_flag(), 0);
   ASSERT_TRUE(board_.write("PCB/DIR1", "kept"));
   EXPECT_EQ(UpdateDIRFiles(), 0);
@@ -514,6 +522,7 @@ TEST_F(PcbFilesTest, DirLstRetriedWhileShared) {
 
 TEST_F(PcbFilesTest, PathThatCanNeverOpenDoesNotHang) {
   set_areas({make_area("Games")});
+  set_record(0, 5, kDirAreaName);  // a menu to write
   conf().dir_lst = "C:\\NOSUCH\\DIR.LST";
   conf().conf_dir_file = "C:\\NOSUCH\\DIR";
   int attempts = 0;
@@ -639,23 +648,134 @@ TEST_F(PcbFilesTest, KilledUpdateLeavesEveryFileOldOrNew) {
   EXPECT_TRUE(killed_once);
 }
 
-// Two areas that name one DIR file: the later area's listing stands there,
-// as when the files were written one by one, and both are up to date.
-TEST_F(PcbFilesTest, AreasSharingADirFileLeaveTheLaterOnesListing) {
+// Areas that name one DIR file share it: it is written once, from all of
+// them in area order, whichever of them is flagged, so an edit of each
+// reaches it and nothing stands there twice; every one of them is then up
+// to date. An area naming another file is written by itself.
+TEST_F(PcbFilesTest, AreasSharingADirFileAreWrittenTogether) {
   std::vector<arealist> areas;
-  for (int i = 0; i < 2; ++i) {
-    arealist a = make_area("A" + std::to_string(i), "", "C:\\X", "C:\\PCB\\SHARED");
-    a.set_update_flag(kAreaNeedsDirFile);
+  for (const char* dir : {"C:\\PCB\\SHARED", "C:\\PCB\\OWN", "c:\\pcb\\shared"}) {
+    arealist a = make_area(std::string("A") + dir, "", "C:\\X", dir);
     areas.push_back(a);
   }
   set_areas(areas);
-  write_db(0, Db().file("FIRST", "", 1, dos_date(1991, 1, 1), {"one"}));
-  write_db(1, Db().file("SECOND", "", 2, dos_date(1991, 1, 1), {"two"}));
-  EXPECT_EQ(UpdateDIRFiles(), 0);
-  EXPECT_EQ(board_.read("PCB/SHARED"), "SECOND.             2  01-01-91  two\r\n");
-  EXPECT_EQ(area[0]->update_flag(), kAreaUpToDate);
-  EXPECT_EQ(area[1]->update_flag(), kAreaUpToDate);
-  EXPECT_EQ(temporaries(), std::vector<std::string>{});
+  write_db(0, Db().file("FIRST", "ZIP", 1, dos_date(1991, 1, 1), {"one"}));
+  write_db(1, Db().file("OWN", "ZIP", 3, dos_date(1991, 1, 1), {"own"}));
+  write_db(2, Db().file("SECOND", "ZIP", 2, dos_date(1991, 1, 1), {"two"}));
+  const std::string both =
+      "FIRST.ZIP           1  01-01-91  one\r\nSECOND.ZIP          2  01-01-91  two\r\n";
+  struct Case {
+    const char* what;
+    std::vector<int> flagged;
+  } cases[] = {{"the first flagged", {0}}, {"the second flagged", {2}}, {"both", {0, 2}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(write_as_yorl("PCB/SHARED", "old"));
+    for (int a = 0; a < 3; ++a) area[a]->set_update_flag(kAreaUpToDate);
+    for (int a : c.flagged) area[a]->set_update_flag(kAreaNeedsDirFile);
+    EXPECT_EQ(UpdateDIRFiles(), 0);
+    EXPECT_EQ(board_.read("PCB/SHARED"), both);
+    EXPECT_FALSE(board_.exists("PCB/OWN"));
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(area[a]->update_flag(), kAreaUpToDate) << a;
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+  }
+  // The safety net keeps one record of the file: what was written.
+  WrittenList record;
+  ASSERT_EQ(record.load(YORL_Dir), 0);
+  ASSERT_NE(record.find("C:\\PCB\\SHARED"), nullptr);
+  EXPECT_EQ(record.find("C:\\PCB\\SHARED")->hash, content_hash(both));
+}
+
+// A file YORL replaces keeps its line ends and a final Ctrl-Z: a DIR file
+// and the conference DIR menu (DLPATH.LST below), the first time and every
+// time after (WRITTEN.LST records the layout). An upload DIR file gets no
+// Ctrl-Z: PCBoard appends its entries after one, where a reader no longer
+// looks. A file YORL creates gets CR LF.
+TEST_F(PcbFilesTest, ReplacedFilesKeepTheirLayout) {
+  arealist a = make_area("Games", "", "C:\\GAMES", "C:\\PCB\\DIR1");
+  arealist b = make_area("Utils", "", "C:\\UTIL", "C:\\PCB\\DIR2");
+  set_areas({a, b});
+  set_record(0, -5, kDirAreaName);
+  set_record(1, 1, kDirNewline);
+  write_db(0, Db().file("GAME", "ZIP", 1, dos_date(1991, 1, 1), {"a game", ""}));
+  write_db(1, Db().file("UTIL", "ZIP", 2, dos_date(1991, 1, 1), {"a tool"}));
+  write_db(2, Db().file("NEW", "ZIP", 3, dos_date(1991, 1, 1), {"upload"}));
+  const std::string game =
+      "GAME.ZIP            1  01-01-91  a game\n" + std::string(31, ' ') + "|\n";
+  const std::string util = "UTIL.ZIP            2  01-01-91  a tool\r\n";
+  struct Case {
+    const char* what;
+    const char* rel;
+    std::string before;  // "" no file
+    bool as_yorl;
+    std::string after;
+  } cases[] = {
+      {"LF DIR file of the sysop's editor", "PCB/DIR1", "OLD.ZIP  1  01-01-91  x\n", false, game},
+      {"CR LF DIR file with a final Ctrl-Z", "PCB/DIR2", "old\r\n\x1a", false, util + "\x1a"},
+      {"LF menu with a Ctrl-Z", "PCB/DIR", "\nGames\nUtils\nPubli\n\x1a", false,
+       "\nGames\nUtils\nPubli\n\x1a"},
+      {"upload DIR file ending in a Ctrl-Z", "PCB/UPLOAD", "old\r\n\x1a", true,
+       "NEW.ZIP             3  01-01-91  upload\r\n"},
+  };
+  for (const Case& c : cases) {
+    if (c.as_yorl) {
+      ASSERT_TRUE(write_as_yorl(c.rel, c.before)) << c.what;
+    } else {
+      ASSERT_TRUE(board_.write(c.rel, c.before)) << c.what;
+    }
+  }
+  for (int i = 0; i < 3; ++i) area[i]->set_update_flag(kAreaNeedsDirFile);
+  for (int round = 0; round < 2; ++round) {
+    // Written again from YORL's own record, the layout stays.
+    for (int i = 0; i < 3; ++i) area[i]->set_update_flag(kAreaNeedsDirFile);
+    ASSERT_EQ(gendir(), 0);
+    ASSERT_EQ(UpdateDIRFiles(), 0);
+    for (const Case& c : cases) EXPECT_EQ(board_.read(c.rel), c.after) << c.what << ", " << round;
+  }
+  WrittenList record;
+  ASSERT_EQ(record.load(YORL_Dir), 0);
+  ASSERT_NE(record.find("C:\\PCB\\DIR"), nullptr);
+  EXPECT_EQ(record.find("C:\\PCB\\DIR")->layout, (FileLayout{true, true}));
+  // A file that is not there is made as DOS makes it.
+  ASSERT_TRUE(std::filesystem::remove(board_.host("PCB/DIR1")));
+  area[0]->set_update_flag(kAreaNeedsDirFile);
+  ASSERT_EQ(UpdateDIRFiles(), 0);
+  EXPECT_EQ(board_.read("PCB/DIR1"),
+            "GAME.ZIP            1  01-01-91  a game\r\n" + std::string(31, ' ') + "|\r\n");
+}
+
+// DLPATH.LST keeps the order it has: a path stays on its line (whatever
+// the case it was written in), a path no area names any more goes, and a
+// new one follows at the end. Its LF line ends stay too.
+TEST_F(PcbFilesTest, DlpathKeepsItsOrder) {
+  struct Case {
+    const char* what;
+    std::string current, fresh, want;
+  } cases[] = {
+      {"nothing there", "", "C:\\A\\\nC:\\B\\\n", "C:\\A\\\nC:\\B\\\n"},
+      {"reverse order kept", "C:\\B\\\r\nC:\\A\\\r\n", "C:\\A\\\nC:\\B\\\n", "C:\\B\\\nC:\\A\\\n"},
+      {"a gone path removed, a new one last", "C:\\B\\\r\nC:\\OLD\\\r\nC:\\A\\\r\n",
+       "C:\\A\\\nC:\\NEW\\\nC:\\B\\\n", "C:\\B\\\nC:\\A\\\nC:\\NEW\\\n"},
+      {"case and the backslash do not count", "c:\\b\r\nC:\\A\\\r\n", "C:\\A\\\nC:\\B\\\n",
+       "C:\\B\\\nC:\\A\\\n"},
+      {"a path listed twice keeps both places", "C:\\D\\\nC:\\A\\\nC:\\D\\\n",
+       "C:\\D\\\nC:\\D\\\nC:\\A\\\n", "C:\\D\\\nC:\\A\\\nC:\\D\\\n"},
+      {"twice before, once now", "C:\\D\\\nC:\\A\\\nC:\\D\\\n", "C:\\A\\\nC:\\D\\\n",
+       "C:\\D\\\nC:\\A\\\n"},
+      {"the index line", "%C:\\IDX\r\nC:\\A\\\r\n", "C:\\A\\\n%C:\\IDX\n", "%C:\\IDX\nC:\\A\\\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dlpath_in_order(c.current, c.fresh), c.want) << c.what;
+
+  // Through the writer: one area's name edited, the file keeps its order
+  // and its LF line ends.
+  arealist a = make_area("One", "", "C:\\DL1");
+  arealist b = make_area("Two", "", "C:\\DL2");
+  set_areas({a, b});
+  ASSERT_TRUE(board_.write("PCB/DLPATH.LST", "C:\\DL2\\\nC:\\DL1\\\n"));
+  area[0]->set_text(AreaField::kName, "One, renamed");
+  conf().lists_changed = 1;
+  ASSERT_EQ(GenPCB_Files(), 0);
+  EXPECT_EQ(board_.read("PCB/DLPATH.LST"), "C:\\DL2\\\nC:\\DL1\\\n");
 }
 
 }  // namespace
