@@ -82,20 +82,59 @@ int rename_on_disk(const filelist* f, const std::string& from, const std::string
   return con::dos_rename(dir + from, dir + to) == 0 ? 0 : -1;
 }
 
-// The stored text's lines from line `from` on, each followed by a line feed.
-std::string lines_from(int i, int from) {
+// The stored text's lines (a text of no lines, "", is one empty line).
+std::vector<std::string> stored_lines(int i) {
   std::vector<char> buf(std::max<int>(file[i]->desc_len, 0) + 1);
   desc_get(i, buf.data());
-  std::string text(buf.data());
-  size_t p = 0;
-  for (int k = 0; k < from; ++k) {
-    p = text.find('\n', p);
-    if (p == std::string::npos) return "";
-    ++p;
+  const std::string text(buf.data());
+  std::vector<std::string> out;
+  size_t at = 0;
+  for (;;) {
+    const size_t lf = text.find('\n', at);
+    out.push_back(text.substr(at, lf == std::string::npos ? std::string::npos : lf - at));
+    if (lf == std::string::npos) break;
+    at = lf + 1;
   }
-  std::string tail = text.substr(p);
-  if (!tail.empty()) tail += '\n';
-  return tail;
+  return out;
+}
+
+std::string without_trailing_blanks(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+// The description the edited rows make, keeping what the sysop did not
+// change: a row that shows an old line (the next one in order, or a later
+// one when lines were split or deleted above it) is that line as stored,
+// with the blanks that end it; the old lines below the rows edited follow
+// as they were; and of the empty lines that end the text, as many stay as
+// the old text ended in (an entry's closing empty line stays; empty rows
+// the block grew by go).
+std::string edited_text(const std::vector<std::string>& rows, const std::vector<std::string>& old,
+                        size_t shown) {
+  std::vector<std::string> lines;
+  size_t next = 0;  // the first old line not yet matched
+  for (const std::string& row : rows) {
+    size_t match = next;
+    while (match < std::min(old.size(), shown) && without_trailing_blanks(old[match]) != row)
+      ++match;
+    if (match < std::min(old.size(), shown)) {
+      lines.push_back(old[match]);
+      next = match + 1;
+    } else {
+      lines.push_back(row);
+    }
+  }
+  for (size_t k = shown; k < old.size(); ++k) lines.push_back(old[k]);
+  size_t old_closing = 0;
+  while (old_closing < old.size() && old[old.size() - 1 - old_closing].empty()) ++old_closing;
+  if (old_closing == old.size()) old_closing = 0;  // an empty description has no closing line
+  size_t closing = 0;
+  while (closing < lines.size() && lines[lines.size() - 1 - closing].empty()) ++closing;
+  lines.resize(lines.size() - (closing - std::min(closing, old_closing)));
+  std::string text;
+  for (size_t k = 0; k < lines.size(); ++k) text += (k > 0 ? "\n" : "") + lines[k];
+  return text;
 }
 
 // Resizes entry i's text block to the text and stores it; on failure the
@@ -122,10 +161,15 @@ int16_t edit_comment(int16_t index, int16_t row) {
   const uint8_t attr = con::con_readcell(kTextColumn, row).attr;
   put_padded(kTextColumn, row, buf.data(), kTextWidth, attr);
   char text[kTextWidth + 1];
+  const std::string old_text(buf.data());
   int16_t key;
   for (;;) {
     key = getdata(kTextColumn, row, kTextWidth, kEditAttr, text);
     if (key == K_ESC) return key;
+    // The field shows 76 of a text line's 78 characters and gives its text
+    // back without the blanks that end it: a line left as it was keeps
+    // them, and its last characters.
+    if (without_trailing_blanks(old_text.substr(0, kTextWidth)) == text) return key;
     // PCBoard's percent line holds 47 characters after the "%": a longer
     // one would be cut when the area is saved. The sysop is told and goes
     // on editing it (the field still shows what was typed).
@@ -164,6 +208,7 @@ int16_t edit_file(int16_t index, int16_t row, int16_t lines, int16_t mode) {
   const int16_t shown =
       static_cast<int16_t>(std::max(1, std::min<int>(lines, ScreenHeight - 1 - row)));
   int16_t bottom = static_cast<int16_t>(row + shown);
+  const std::vector<std::string> old_lines = stored_lines(index);
 
   int16_t key = 0;
   if (mode != 1 && mode != 2) mode = 2;
@@ -215,18 +260,16 @@ int16_t edit_file(int16_t index, int16_t row, int16_t lines, int16_t mode) {
   tostruct(f->name, new_name.substr(0, dot).c_str(), 8);
   tostruct(f->ext, dot == std::string::npos ? "" : new_name.substr(dot + 1).c_str(), 3);
 
-  std::string text;
+  std::vector<std::string> rows;
   for (int r = row; r < bottom; ++r) {
     std::string line;
     for (int c = kDescLeft; c <= kDescRight; ++c) {
       const uint8_t ch = con::con_readcell(c, r).ch;
       line += static_cast<char>(ch == 0 ? ' ' : ch);
     }
-    line.erase(line.find_last_not_of(' ') + 1);
-    text += line + '\n';
+    rows.push_back(without_trailing_blanks(line));
   }
-  text += lines_from(index, shown);
-  while (!text.empty() && text.back() == '\n') text.pop_back();
+  const std::string text = edited_text(rows, old_lines, static_cast<size_t>(shown));
   store_text(index, text, "FILE DESCRIPTION REALLOCATION ERROR");
   return key;
 }

@@ -21,7 +21,12 @@ inline constexpr int16_t kNameColumn = 20;  // the 12-character file name field
 // caller pushes UP or DOWN again to move on). ESC stores nothing. A percent
 // line longer than the 47 characters after the "%" that PCBoard's line holds
 // is refused with a popup, and editing goes on with the typed text. Otherwise
-// the entry gets the edited name and text; failures of the description store
+// the entry gets the edited name and text, and keeps what the sysop did not
+// change: a description line that still stands on the screen as it was is
+// stored as it was (with the blanks that end it), the empty lines that
+// closed the description stay (empty rows the block grew by go), and a
+// text or percent line left as it was keeps all its characters (the field
+// shows 76 of a text line's 78) and its ending blanks. Failures of the description store
 // are shown in the EDITFILE popups and leave the old text. A failed rename
 // on disk (the new name exists, the file vanished) is shown and keeps the old
 // name for the entry as well; so does a new name that is no valid DOS 8.3

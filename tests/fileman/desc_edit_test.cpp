@@ -117,6 +117,17 @@ TEST_F(DescEdit, DescriptionAndNameOfAnEntryNotOnDisk) {
       {"UP from the name field", "text", 1, "UP", K_UP, "text", "README.TXT"},
       {"LEFT at the block's start ends as F10", "text", 2, "\"N\" LEFT LEFT", K_F10, "Next",
        "README.TXT"},
+      // What the sysop did not change stays as it was stored.
+      {"an edit of the first line keeps the closing empty line and the blanks of the next",
+       "first\nsecond  \n", 2, "\"F\" F10", K_F10, "First\nsecond  \n", "README.TXT"},
+      {"a split above keeps the lines below as they were", "abc def\nkeep  \n", 2,
+       "RIGHT RIGHT RIGHT ENTER F10", K_F10, "abc\n def\nkeep  \n", "README.TXT"},
+      {"an empty row the block grew by goes, the closing line stays", "one\n", 2, "END ENTER F10",
+       K_F10, "one\n", "README.TXT"},
+      {"a line deleted above: the lines below keep their blanks", "gone\nstays  \nlast", 2,
+       "CTRL-Y F10", K_F10, "stays  \nlast", "README.TXT"},
+      {"two closing empty lines stay", "text\n\n", 2, "END \"!\" F10", K_F10, "text!\n\n",
+       "README.TXT"},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -320,6 +331,12 @@ TEST_F(DescEdit, CommentLines) {
        "END \"" + std::string(50, 'p') + "\" ENTER ESC", K_ESC, "%old", kEntryPercent},
       {"a text line of 76 characters is no percent line", kEntryText, "",
        "\"" + std::string(76, 't') + "\" ENTER", K_ENTER, std::string(76, 't'), kEntryText},
+      // The field shows 76 characters: a line left as it was keeps its 78,
+      // and the blanks that end it.
+      {"a text line of 78 characters left as it was", kEntryText, std::string(76, 'a') + "bc",
+       "END ENTER", K_ENTER, std::string(76, 'a') + "bc", kEntryText},
+      {"the blanks that end an unchanged text line", kEntryText, "note   ", "ENTER", K_ENTER,
+       "note   ", kEntryText},
   };
   for (const CommentCase& c : cases) {
     SCOPED_TRACE(c.name);
