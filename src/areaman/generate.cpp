@@ -11,6 +11,7 @@
 
 #include "areaman/area_list.h"
 #include "areaman/startup.h"
+#include "config/conf_config.h"
 #include "config/conferences.h"
 #include "config/yorl_config.h"
 #include "core/fileutil.h"
@@ -119,14 +120,18 @@ void check_database() {
            "database up with yorl-primer or yorl");
 }
 
-// YORL.CFG must be there and of this layout: otherwise the program would
-// run the first-time configuration form or show the old-version text.
-void check_config() {
+// YORL.CFG, when there is one, must be of this layout: otherwise the
+// program would show the old-version text. Without one (a board primer has
+// just taken over) the run uses yorl's defaults instead of the first-time
+// form. True when there is one.
+bool check_config() {
   con::DosFile f;
-  if (f.open("YORL.CFG", con::kOpenRead, false) != con::kFileOk)
+  if (f.open("YORL.CFG", con::kOpenRead, false) != con::kFileOk) {
+    if (fexist("YORL.CFG") == 0) return false;
     no_setup(
-        "no YORL.CFG in the current directory (which must lie inside a drive of YORL_DRIVES): "
-        "run yorl --generate in the folder that holds it, the board's YORL folder");
+        "YORL.CFG in the current directory cannot be read (the current directory must lie "
+        "inside a drive of YORL_DRIVES)");
+  }
   std::vector<uint8_t> image(kYorlCfgSize);
   const long n = f.read(image.data(), image.size());
   image.resize(n > 0 ? static_cast<size_t>(n) : 0);
@@ -134,6 +139,7 @@ void check_config() {
     no_setup(
         "YORL.CFG in the current directory is of another layout: convert it with yorl-update, "
         "or erase it and set YORL up again with yorl");
+  return true;
 }
 
 // The conferences to write: the one asked for (which must have an area
@@ -168,8 +174,17 @@ void generate_conference(int c) {
   // Entries the shell tools left pending go into their databases first, so
   // the file list shows them too (saving the list writes their DIR files).
   for (int a = 0; a < Number_Areas; ++a) merge_pending_area(a);
-  if (makelist(static_cast<int16_t>(c)) != 0 && report().failures == before)
+  if (ConfListingName[0] == 0) {
+    // A board taken over has no Listing File set yet: that is no failure
+    // of a nightly run (cron mails what reaches standard error).
+    std::printf(
+        "conference %d: no Listing File is set (Configure Conference), so no plain file "
+        "list was written\n",
+        c);
+    std::fflush(stdout);
+  } else if (makelist(static_cast<int16_t>(c)) != 0 && report().failures == before) {
     fail("the file list of conference " + std::to_string(c) + " was not written");
+  }
   savearealist();
 }
 
@@ -182,8 +197,10 @@ void generate_conference(int c) {
   EMS_init();
   setcolors();
   check_database();
-  check_config();
-  readconfig();
+  if (check_config())
+    readconfig();
+  else
+    use_default_config();
   Shared_Retry_Limit = kSharedAttempts;
   // The popups of readconf are on standard error already.
   const int16_t confs = readconf();

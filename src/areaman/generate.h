@@ -13,7 +13,10 @@
 // on disk until they are written.
 //
 // Output: standard output gets one line per file written, its host path,
-// in the order first written; standard error gets "yorl: " and the text of
+// in the order first written, and a line for a conference that has no
+// Listing File set (its plain file list is left out, and that is no
+// failure: a board primer took over has none yet); standard error gets
+// "yorl: " and the text of
 // every error popup (title and lines joined by " | "), of every file that
 // could not be written, and of every PCBoard file the safety net left alone
 // because it changed outside YORL (pcb_files.h). Each of these fails the
@@ -30,13 +33,15 @@ inline constexpr int kGenerateAll = -1;
 // Exit statuses.
 inline constexpr int kGenerateOk = 0;       // every file was written
 inline constexpr int kGenerateFailed = 1;   // something could not be written
-inline constexpr int kGenerateNoSetup = 2;  // no database, YORL.CFG, PCBoard data
-                                            // or area list of the conference asked for
+inline constexpr int kGenerateNoSetup = 2;  // no database, PCBoard data or area list
+                                            // of the conference asked for; a YORL.CFG
+                                            // of another layout
 
 // Runs the listing run for `conference` (its number, 0 = main board, or
 // kGenerateAll) on a headless console of its own; the host layer must be
-// started (platform_startup). YORL.CFG is read from the current directory;
-// neither it nor CONFINFO.DAT is written (the run changes no setting).
+// started (platform_startup). YORL.CFG is read from the current directory
+// (without one, yorl's defaults are used); neither it nor CONFINFO.DAT is
+// written (the run changes no setting).
 // Never returns.
 [[noreturn]] void generate_listings(int conference);
 

@@ -146,6 +146,14 @@ int16_t readconfig() {
   return 0;
 }
 
+void use_default_config() {
+  Settings = YorlConfig{};
+  Settings.LastVideoMode = LastVideoMode;
+  Settings.DirectVideoWrites = DirectVideoWrites;
+  settings_to_toolkit();
+  Conference = Settings.Conference;
+}
+
 int16_t saveconfig() {
   toolkit_to_settings();
   const auto image = encode_yorl_cfg(Settings, Version ? Version : "");

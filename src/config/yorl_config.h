@@ -17,6 +17,11 @@ namespace yorl {
 // cannot be opened, or the read buffer cannot be allocated after a message:
 // the initial values stay).
 int16_t readconfig();
+// Puts yorl's own defaults in force, as readconfig would put those of a
+// file, without the first-run path: for a run without a terminal on a
+// board that has no YORL.CFG yet (one taken over by primer). Nothing is
+// asked or written.
+void use_default_config();
 // Writes YORL.CFG in the current directory from the settings in force (the
 // viewer table, the video state and `Conference` taken into Settings first),
 // through the safe replacement. 1 when written, 0 when it could not be

@@ -297,13 +297,24 @@ TEST(Generate, ExitStatusesForCron) {
        {},
        {gen},
        "CNAMES"},
-      {"no YORL.CFG in the current directory",
+      {"no YORL.CFG in the current directory: yorl's defaults",
        {"--generate"},
        [](const TempBoard& b, RunOptions* o) { o->cwd = b.host("PCB"); },
+       0,
+       {gen, prog, art},
+       {},
+       ""},
+      {"a YORL.CFG of another layout",
+       {"--generate"},
+       [](const TempBoard& b, RunOptions*) {
+         std::string cfg = b.read("YORL/YORL.CFG");
+         cfg[10] = 2;
+         b.write("YORL/YORL.CFG", cfg);
+       },
        2,
        {},
        {gen},
-       "no YORL.CFG in the current directory"},
+       "YORL.CFG in the current directory is of another layout"},
       {"no database",
        {"--generate"},
        [](const TempBoard&, RunOptions* o) { o->env["YORL_DIR"] = "C:\\PCB"; },
@@ -394,6 +405,35 @@ TEST(Generate, ExitStatusesForCron) {
       EXPECT_TRUE(before == after) << changed_files(before, after).front();
     }
   }
+}
+
+// A conference without a Listing File (a board primer has just taken over)
+// gets no plain file list and one line on standard output that says so;
+// its PCBoard files are written all the same, and the run succeeds with
+// nothing on standard error (cron mails what stands there).
+TEST(Generate, AConferenceWithoutAListingFileIsNoFailure) {
+  TempBoard board;
+  ASSERT_EQ(make_demo(board).status, 0);
+  std::string info = board.read("YORL/CONF0001/AREAINFO.DAT");
+  ASSERT_GE(info.size(), 570u);
+  info.replace(535, 35, std::string(35, '\0'));
+  ASSERT_TRUE(board.write("YORL/CONF0001/AREAINFO.DAT", info));
+  fs::remove(board.host("PCB/PROG/ALLFILES.TXT"));
+  RunOptions o;
+  o.cwd = board.host("YORL");
+  o.env = {{"YORL_DIR", "C:\\YORL"}, {"PCBDAT", "C:\\PCB\\PCBOARD.DAT"}};
+  o.args = {"--generate"};
+  RunResult r = run_program(board, "yorl", o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(has(r.out,
+                  "conference 1: no Listing File is set (Configure Conference), so no plain file "
+                  "list was written\n"))
+      << r.out;
+  EXPECT_EQ(count_of(r.out, "no Listing File"), 1u) << r.out;
+  EXPECT_FALSE(board.exists("PCB/PROG/ALLFILES.TXT"));
+  EXPECT_TRUE(has(r.out, board.host("PCB/GEN/ALLFILES.TXT") + "\n")) << r.out;
+  EXPECT_TRUE(has(r.out, board.host("YORL/CONF0001/AREAS.LST") + "\n")) << r.out;
 }
 
 // A PCBoard file changed outside YORL since YORL wrote it is left as it is,
