@@ -416,6 +416,15 @@ void refresh_screen() {
   const std::string title = title_line();
   con::con_textattr(col_title1);
   text(static_cast<int16_t>(40 - static_cast<int>(title.size()) / 2), 1, title.c_str());
+  // The second title line names the conference in use.
+  if (Conference >= 0 && Conference < Number_Confs && Conf[Conference] != nullptr) {
+    std::string name = Conf[Conference]->name;
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    const std::string sub =
+        ("Conference " + std::to_string(Conference) + ": " + name).substr(0, 76);
+    con::con_textattr(col_title2);
+    text(static_cast<int16_t>(40 - static_cast<int>(sub.size()) / 2), 2, sub.c_str());
+  }
   winbox(1, 3, 80, ScreenHeight, "Area Manager", AM_keys, col_AMback, col_AMborder, col_AMlabel);
   memfree();
   con::con_textattr(col_AMborder);

@@ -185,12 +185,21 @@ int16_t CheckForPrimer() {
   if (chkpath(probe) == 1) return 1;
   refresh_screen();
   int32_t result = 0;
-  const int16_t key = message(
-      col_errormsg, col_errormsg,
-      "YORL Initialization...,Select y/n,,YORL did not find its database files.,,You should run "
-      "the PRIMER.EXE program,before running YORL for the first time,if you wish to keep your "
-      "current BBS setup.,,Do you wish to run PRIMER? (Y/n),[Press ESCAPE to abort YORL],,",
-      &result, 2, 0);
+  // primer's report scrolls past on the terminal; it is kept beside the
+  // database, and the question says where.
+  const std::string log = no_commas(std::string(YORL_Dir) + "\\PRIMER.LOG");
+  char question[600];
+  std::snprintf(question, sizeof question,
+                "YORL Initialization...,Select y/n,,YORL did not find its database files.,,You "
+                "should run the PRIMER.EXE program,before running YORL for the first time,if you "
+                "wish to keep your current BBS setup.,Its report is kept in %s.,,Do you wish to "
+                "run PRIMER? (Y/n),[F1 for help  ESCAPE aborts YORL],,",
+                log.c_str());
+  // F1 shows the help (getkey opens it) and asks again.
+  pushhelp("primer.hlp");
+  int16_t key = K_F1;
+  while (key == K_F1) key = message(col_errormsg, col_errormsg, question, &result, 2, 0);
+  pophelp();
   if (key == 'N' || key == 'n') return 1;
   if (key != 'Y' && key != 'y') quit();
   con::con_window(1, 1, con::kScreenCols, con::con_rows());

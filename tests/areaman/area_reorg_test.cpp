@@ -472,8 +472,9 @@ TEST_F(Reorg, OtherCommandsWaitWhileMoving) {
   prepare({"A", "B", "C"}, {"A", "B", "C", "P", "V"});
   run("F5 F2 F3 INS F4 DEL F6 ALT-S F7 F8 F9 F10 ALT-F2 ALT-F3 F11 ALT-F7 ALT-F9 SNAP DOWN ENTER");
   const std::string s = snap(1);
-  for (const char* screen : {"Edit Area", "Add Area", "Ok to Delete", "Configuration Menu",
-                             "Conference", "Search", "Match", "Set All Areas", "Keywords"}) {
+  for (const char* screen :
+       {"Edit Area", "Add Area", "Ok to Delete", "Configuration Menu", "Select New Conference",
+        "Search", "Match", "Set All Areas", "Keywords"}) {
     EXPECT_EQ(s.find(screen), std::string::npos) << screen;
   }
   EXPECT_TRUE(opened_.empty());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -169,6 +170,8 @@ TEST_F(YorlOnDemo, ConferenceInUseAtExitIsShownAtTheNextStart) {
   auto frames = test::dump_frames(r.dump);
   ASSERT_FALSE(frames.empty());
   expect_area_rows(frames[0], areas("CONF0001"));
+  // The second title line names the conference in use.
+  EXPECT_NE(frames[0][1].find("Conference 1: Programming"), std::string::npos) << frames[0][1];
   YorlConfig cfg;
   ASSERT_EQ(decode_yorl_cfg(bytes_of(board.read("YORL/YORL.CFG")), &cfg), kCfgLayoutOk);
   EXPECT_EQ(cfg.Conference, 1);
@@ -181,6 +184,24 @@ TEST_F(YorlOnDemo, ConferenceInUseAtExitIsShownAtTheNextStart) {
   frames = test::dump_frames(again.dump);
   ASSERT_FALSE(frames.empty());
   expect_area_rows(frames[0], areas("CONF0001"));
+}
+
+// A board without a database: the first-run question says where primer's
+// report is kept, F1 there opens the help of taking a board over, and the
+// question is asked again after it; ESC then leaves.
+TEST_F(YorlOnDemo, FirstRunQuestionHasHelpAndNamesTheReport) {
+  std::filesystem::remove_all(board.host("YORL/MAIN"));
+  RunResult r = yorl("F1 SNAP ESC SNAP ESC");
+  EXPECT_EQ(r.status, 1) << r.err;
+  auto frames = test::dump_frames(r.dump);
+  ASSERT_GE(frames.size(), 2u) << r.dump;
+  const std::string help = test::frame_text(frames[0]);
+  EXPECT_TRUE(test::has(help, "Taking Over a Board")) << help;
+  EXPECT_TRUE(test::has(help, "PRIMER.LOG")) << help;
+  const std::string question = test::frame_text(frames[1]);
+  EXPECT_TRUE(test::has(question, "Do you wish to run PRIMER? (Y/n)")) << question;
+  EXPECT_TRUE(test::has(question, "Its report is kept in C:\\YORL\\PRIMER.LOG.")) << question;
+  EXPECT_TRUE(test::has(question, "F1 for help")) << question;
 }
 
 // Without PCBoard's set-up the program ends with 2 (a failure, not the
