@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/sort_order.h"
 #include "db/area_db.h"
 #include "db/desc_store.h"
 #include "db/state.h"
@@ -18,20 +19,10 @@ SortSettings sort_area;
 
 namespace {
 
-constexpr int kTextSortFold = 90;  // bytes above 'Z' are lowered by 32
-
-// The text comparison of the Filename, Extension and Description keys: bytes
-// above 90 count 32 less (so lower-case letters equal upper-case ones, and
-// '_' sorts as '?'); a NUL in a with equal bytes ends the walk as equal.
+// The text comparison of the Filename, Extension and Description keys
+// (core/sort_order.h, which primer's view of a sort shares).
 int text_compare(const unsigned char* a, const unsigned char* b, int len) {
-  for (int k = 0; k < len; ++k) {
-    int diff = static_cast<int>(a[k]) - static_cast<int>(b[k]);
-    if (a[k] > kTextSortFold) diff -= 32;
-    if (b[k] > kTextSortFold) diff += 32;
-    if (diff != 0) return diff;
-    if (a[k] == 0) break;
-  }
-  return 0;
+  return sort_text_compare(a, b, len);
 }
 
 const unsigned char* bytes(const char* s) { return reinterpret_cast<const unsigned char*>(s); }
@@ -71,7 +62,9 @@ int sf_comp(filelist** table, int i, int j) {
   const int by_order = static_cast<int>(a->order) - static_cast<int>(b->order);
   // An unsorted area keeps its table as it stands, comment lines where they
   // are: a board taken over keeps the text between its entries.
-  if (sort_area.key1 == kSortNone && sort_area.key2 == kSortNone) return by_order;
+  if (sort_keeps_order(
+          SortKeys{sort_area.key1, sort_area.order1, sort_area.key2, sort_area.order2}))
+    return by_order;
   bool ca = a->type > 1, cb = b->type > 1;
   if (ca && cb) return by_order;
   if (ca) return -1;
@@ -92,30 +85,9 @@ void sf_swap(filelist** table, int i, int j) {
 }
 
 void FarQuickSort(filelist** table, int lo, int hi, SortCompare compare, SortSwap swap) {
-  // The larger part is sorted by the loop rather than a second call, so the
-  // recursion stays logarithmic; the parts are disjoint, so the result is
-  // that of sorting both in turn.
-  while (lo < hi) {
-    if (hi == lo + 1) {
-      if (compare(table, lo, hi) > 0) swap(table, lo, hi);
-      return;
-    }
-    swap(table, (lo + hi) / 2, hi);
-    int i = lo, j = hi;
-    while (i < j) {
-      while (i < j && compare(table, i, hi) <= 0) ++i;
-      while (j > i && compare(table, j, hi) >= 0) --j;
-      if (i < j) swap(table, i, j);
-    }
-    swap(table, i, hi);
-    if (i - lo < hi - i) {
-      FarQuickSort(table, lo, i - 1, compare, swap);
-      lo = i + 1;
-    } else {
-      FarQuickSort(table, i + 1, hi, compare, swap);
-      hi = i - 1;
-    }
-  }
+  far_quicksort(
+      lo, hi, [table, compare](int i, int j) { return compare(table, i, j); },
+      [table, swap](int i, int j) { swap(table, i, j); });
 }
 
 int sortfile(int a) {

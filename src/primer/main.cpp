@@ -8,6 +8,7 @@
 // end, so a failed run leaves no partly written database.
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@
 #include "core/written_list.h"
 #include "core/yorl_cfg.h"
 #include "platform/backup.h"
+#include "platform/charset.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/host_log.h"
@@ -33,6 +35,7 @@
 #include "platform/std_streams.h"
 #include "primer/importer.h"
 #include "primer/pcbtest.h"
+#include "primer/report.h"
 
 namespace yorl::primer {
 namespace {
@@ -44,7 +47,7 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = kExitBadUsage;
 
 const char kUsage[] =
-    "Usage: yorl-primer [--dry-run] [--conference N] [--force]\n"
+    "Usage: yorl-primer [--dry-run] [--conference N] [--force] [--set-file-dates]\n"
     "       yorl-primer --pcbtest[=dosemu|dosbox] [--apply]\n"
     "\n"
     "Builds YORL's database from a PCBoard board's own files: for every\n"
@@ -56,6 +59,9 @@ const char kUsage[] =
     "  --conference N   only conference N (0 is the main board)\n"
     "  --force          replace an existing YORL database (it is moved into\n"
     "                   BACKUP in the YORL folder first)\n"
+    "  --set-file-dates set the date of each file on disk that one entry names\n"
+    "                   to the date its DIR file lists (on a board with a\n"
+    "                   database already: only that, from PCBoard's DIR files)\n"
     "  --pcbtest        show the lines PCBTEST.BAT needs to test every upload\n"
     "                   and record it: =dosemu (dosemu2's unix command) or\n"
     "                   =dosbox (YORLTEST.COM and a line for the upload queue)\n"
@@ -65,6 +71,7 @@ const char kUsage[] =
     "  --help           this text\n"
     "  --version        show the version and exit\n"
     "\n"
+    "The report is also kept in PRIMER.LOG in the YORL folder.\n"
     "Environment: YORL_DRIVES (drive map), YORL_DIR (the YORL folder),\n"
     "PCBDAT (PCBoard's PCBOARD.DAT).\n"
     "Exit status: 0 done, 1 failed (one line on standard error says why),\n"
@@ -73,6 +80,7 @@ const char kUsage[] =
 struct Options {
   bool dry_run = false;
   bool force = false;
+  bool set_file_dates = false;
   int conference = -1;
   bool pcbtest = false;
   std::string emulator;  // "", "dosemu", "dosbox"
@@ -81,9 +89,32 @@ struct Options {
 
 const ProgramText kProgram = {"yorl-primer", kUsage};
 
+// CP437 text (names and paths as the board holds them) in the terminal's
+// character set, as yorl's screen shows it.
+std::string shown(const std::string& cp437) {
+  static const pf::TerminalCharset cs = [] {
+    pf::TerminalCharset c;
+    std::string ignored;
+    pf::terminal_charset(&c, &ignored);
+    return c;
+  }();
+  std::string out;
+  out.reserve(cp437.size());
+  for (char ch : cp437) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7F)
+      out += ch;
+    else if (ch == '\n')
+      out += ch;
+    else
+      out += cs.plain(c);
+  }
+  return out;
+}
+
 [[noreturn]] void fail(int code, const std::string& why) {
   pf::end_progress();
-  pf::print_error_line(std::string(kProgram.name) + ": " + why);
+  pf::print_error_line(shown(std::string(kProgram.name) + ": " + why));
   std::fflush(stdout);
   pf::program_exit(code);
 }
@@ -95,6 +126,8 @@ bool parse_args(int argc, char** argv, Options* o, std::string* err) {
       o->dry_run = true;
     } else if (a == "--force") {
       o->force = true;
+    } else if (a == "--set-file-dates") {
+      o->set_file_dates = true;
     } else if (a == "--apply") {
       o->apply = true;
     } else if (a == "--pcbtest" || a.substr(0, 10) == "--pcbtest=") {
@@ -176,120 +209,6 @@ std::string bytes_of(std::span<const uint8_t> b) {
   return std::string(reinterpret_cast<const char*>(b.data()), b.size());
 }
 
-// "12, 40, 41 and 3 more".
-std::string line_list(const std::vector<int>& lines) {
-  std::string out;
-  const size_t shown = std::min<size_t>(lines.size(), 10);
-  for (size_t i = 0; i < shown; ++i) out += (i ? ", " : "") + std::to_string(lines[i]);
-  if (lines.size() > shown) out += " and " + std::to_string(lines.size() - shown) + " more";
-  return out;
-}
-
-struct Totals {
-  int conferences = 0, areas = 0, entries = 0, comments = 0, missing = 0, unlisted = 0;
-  int not_fitting = 0, reformatted = 0, moved = 0;
-};
-
-// Prints text as lines of at most 79 columns, broken at blanks, each
-// indented by `indent` blanks (the lines after the first by two more).
-void say(int indent, const std::string& text) {
-  constexpr size_t kWidth = 79;
-  std::string pad(static_cast<size_t>(indent), ' ');
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t room = kWidth > pad.size() ? kWidth - pad.size() : 20;
-    size_t end = at + room;
-    if (end >= text.size()) {
-      end = text.size();
-    } else {
-      const size_t blank = text.rfind(' ', end);
-      if (blank != std::string::npos && blank > at) end = blank;
-    }
-    std::printf("%s%s\n", pad.c_str(), text.substr(at, end - at).c_str());
-    at = end;
-    while (at < text.size() && text[at] == ' ') ++at;
-    if (pad.size() == static_cast<size_t>(indent)) pad += "  ";
-  }
-}
-
-void report_conference(const ConferenceImport& ci, Totals* t) {
-  const int regular = static_cast<int>(ci.areas.size()) - 2;
-  std::printf("\n");
-  say(0, "Conference " + std::to_string(ci.number) + " (" + ci.name +
-             "): " + std::to_string(regular) + " areas and the two upload areas");
-  if (ci.dirlst_missing) say(2, "DIR.LST was not found: the conference has no areas");
-  if (ci.areas_dropped > 0)
-    say(2, "DIR.LST names " + std::to_string(ci.areas_dropped) +
-               " areas more than an area list holds (498): they were left out");
-  if (ci.dlpath_missing) say(2, "DLPATH.LST was not found");
-  for (const std::string& p : ci.extra_paths) say(2, "additional download path (in no area): " + p);
-  for (const std::string& p : ci.extra_paths_dropped)
-    say(2, "download path not kept (more than 10 additional paths, or too long): " + p);
-  if (!ci.index_name.empty()) say(2, "indexing on, index file " + ci.index_name);
-  for (const std::string& m : ci.messages) say(2, m);
-  if (ci.menu_missing) {
-    say(2,
-        "the conference DIR menu was not found: a DIR format of area numbers and names is "
-        "set instead");
-  } else if (ci.menu_not_kept) {
-    say(2,
-        "the conference DIR menu cannot be kept as a header file (no path fits the 30 "
-        "characters of the setting): a DIR format of area numbers and names is set instead");
-  } else {
-    say(2, "the conference DIR menu is kept as the header file " + ci.header_path +
-               " with an empty DIR format: YORL writes the same menu (each line with one blank "
-               "added)");
-  }
-  for (size_t i = 0; i < ci.areas.size(); ++i) {
-    const AreaNotes& n = ci.notes[i];
-    const std::string name = ci.areas[i].name();
-    const int number = static_cast<int>(i) + 1;
-    t->entries += n.entries;
-    t->comments += n.comments;
-    t->missing += n.missing_on_disk;
-    t->unlisted += n.unlisted_on_disk;
-    t->not_fitting += n.not_fitting;
-    t->reformatted += n.reformatted;
-    t->moved += static_cast<int>(n.moved_by_sort.size());
-    std::vector<std::string> notes;
-    if (n.dir_missing) notes.push_back("DIR file " + n.dir_file + " not found: the area is empty");
-    if (n.held)
-      notes.push_back(
-          "more entries than an area database holds: " + std::to_string(n.items_dropped) +
-          " left out, and YORL will not rewrite this DIR file until the area is split");
-    if (n.missing_on_disk > 0)
-      notes.push_back(std::to_string(n.missing_on_disk) + " entries whose file is missing on disk");
-    if (n.unlisted_on_disk > 0)
-      notes.push_back(std::to_string(n.unlisted_on_disk) + " files on disk that no listing names");
-    if (n.not_fitting > 0)
-      notes.push_back(std::to_string(n.not_fitting) + " lines did not fit and were split (lines " +
-                      line_list(n.not_fitting_lines) + ")");
-    if (n.reformatted > 0)
-      notes.push_back(std::to_string(n.reformatted) +
-                      " lines stand in another layout and will be written in the standard one");
-    if (!n.moved_by_sort.empty())
-      notes.push_back("the area is sorted, so these comment lines after the first entry will " +
-                      std::string("move before the entries: lines ") + line_list(n.moved_by_sort));
-    if (!n.too_large.empty()) {
-      std::string names;
-      for (size_t k = 0; k < n.too_large.size() && k < 5; ++k)
-        names += (k > 0 ? ", " : "") + n.too_large[k];
-      if (n.too_large.size() > 5) names += ", ...";
-      notes.push_back(std::to_string(n.too_large.size()) + " files of 4 GB or more (" + names +
-                      "): an area database holds sizes below 4 GB, so they are listed as "
-                      "4294967295 bytes");
-    }
-    if (n.bytes_after_eof > 0)
-      notes.push_back(std::to_string(n.bytes_after_eof) +
-                      " bytes after an end-of-file mark were not read");
-    std::printf("  area %3d %-35.35s %5d entries %4d comments\n", number, name.c_str(), n.entries,
-                n.comments);
-    for (const std::string& note : notes) say(11, note);
-  }
-  t->areas += static_cast<int>(ci.areas.size());
-  ++t->conferences;
-}
-
 // Writes the conference's list, configuration and header copy into its
 // staging folder (the area databases are written as they are made).
 bool write_staged(const ConferenceImport& ci, const std::string& folder, std::string* err) {
@@ -306,6 +225,48 @@ bool write_staged(const ConferenceImport& ci, const std::string& folder, std::st
     return false;
   }
   return true;
+}
+
+// Sets the date of each file on disk that exactly one entry names (in all
+// the conferences read) to the date the entry lists, keeping its time of
+// day, so the File Manager's disk check keeps the listed date; a file that
+// more entries name is left as it is. Returns the report's lines.
+std::vector<std::string> set_file_dates(const std::vector<ConferenceImport>& imports,
+                                        bool dry_run) {
+  std::map<std::string, std::vector<const DiskEntry*>> by_file;
+  for (const ConferenceImport& ci : imports)
+    for (const DiskEntry& e : ci.disk_entries) by_file[written_key(e.dos_path)].push_back(&e);
+  int set = 0, failed = 0, shared = 0;
+  std::string first_failed;
+  for (const auto& [key, entries] : by_file) {
+    const DiskEntry& e = *entries.front();
+    if (entries.size() > 1) {
+      bool differ = false;
+      for (const DiskEntry* d : entries) differ = differ || d->listed != d->on_disk;
+      if (differ) ++shared;
+      continue;
+    }
+    if (e.listed == e.on_disk) continue;
+    pf::FindData st;
+    if (!dry_run && (pf::dos_stat(e.dos_path, &st) != 0 ||
+                     pf::dos_set_ftime(e.dos_path, e.listed, st.time) != 0)) {
+      if (failed++ == 0) first_failed = e.dos_path;
+      continue;
+    }
+    ++set;
+  }
+  std::vector<std::string> out;
+  out.push_back(std::string("File dates: ") + std::to_string(set) +
+                (set == 1 ? " file" : " files") + (dry_run ? " would be" : "") +
+                " set to the dates their entries list.");
+  if (shared > 0)
+    out.push_back(std::to_string(shared) +
+                  " files that more than one entry names (with another date) were left as they "
+                  "are.");
+  if (failed > 0)
+    out.push_back(std::to_string(failed) +
+                  " files could not be given their date (the first: " + first_failed + ").");
+  return out;
 }
 
 int run(int argc, char** argv) {
@@ -340,25 +301,28 @@ int run(int argc, char** argv) {
   const int first = o.conference < 0 ? 0 : o.conference;
   const int last = o.conference < 0 ? static_cast<int>(confs.size()) - 1 : o.conference;
 
-  // Refuse to replace a database unless asked to.
+  // Refuse to replace a database unless asked to; with --set-file-dates
+  // alone, a board that has one gets only its file dates set.
   std::vector<int> existing;
   for (int n = first; n <= last; ++n)
     if (database_exists(conference_folder(root, n))) existing.push_back(n);
-  if (!existing.empty() && !o.force && !o.dry_run)
+  const bool dates_only = o.set_file_dates && !existing.empty() && !o.force && !o.dry_run;
+  if (!existing.empty() && !o.force && !o.dry_run && !dates_only)
     fail(kExitFailed, "a YORL database already exists in " + conference_folder(root, existing[0]) +
                           " (--force replaces it and keeps the old one in " + backup_folder(root) +
-                          ")");
+                          "; --set-file-dates alone sets the file dates and changes nothing else)");
+  const bool write_db = !o.dry_run && !dates_only;
 
   const SortDefaults defaults = sort_defaults_of(root);
   const uint16_t today = datecode();
   // The new database is built beside the old one and moved into place at
   // the end; the area databases go there as they are made.
   const std::string staging = root + "\\PRIMER.NEW";
-  if (!o.dry_run) pf::remove_tree(staging);
+  if (write_db) pf::remove_tree(staging);
   std::vector<ConferenceImport> imports;
   for (int n = first; n <= last; ++n) {
     const std::string folder = conference_folder(staging, n);
-    if (!o.dry_run && makepath((folder + "\\AREAS.LST").c_str()) != 1) {
+    if (write_db && makepath((folder + "\\AREAS.LST").c_str()) != 1) {
       pf::remove_tree(staging);
       fail(kExitFailed, "cannot create the folder " + folder + "; nothing was changed");
     }
@@ -368,37 +332,73 @@ int run(int argc, char** argv) {
     auto store = [&](size_t index, const std::string& image) {
       char name[32];
       std::snprintf(name, sizeof name, "\\DIR%04d.ADB", static_cast<int>(index));
-      const bool ok = o.dry_run || write_file(folder + name, image);
+      const bool ok = !write_db || write_file(folder + name, image);
       std::lock_guard<std::mutex> hold(lock);
-      pf::print_progress(label + ": " + std::to_string(++done) + " areas, area " +
-                         std::to_string(index + 1) + ": " +
-                         std::to_string(image.size() / kAdbLineSize) + " database lines");
+      pf::print_progress(shown(label + ": " + std::to_string(++done) + " areas, area " +
+                               std::to_string(index + 1) + ": " +
+                               std::to_string(image.size() / kAdbLineSize) + " database lines"));
       if (!ok) err = "cannot write " + folder + name;
       return ok;
     };
     imports.emplace_back();
     if (!import_conference(confs[n], n, root, defaults, today, store, &imports.back()) ||
-        (!o.dry_run && !write_staged(imports.back(), folder, &err))) {
+        (write_db && !write_staged(imports.back(), folder, &err))) {
       pf::remove_tree(staging);
       fail(kExitFailed, err + "; nothing was changed");
     }
   }
   pf::end_progress();
 
+  std::string report;
+  const std::string log_path = root + "\\PRIMER.LOG";
+  // The report goes to the terminal as it is made, and into PRIMER.LOG at
+  // the end (a run that writes nothing writes no log either).
+  auto say = [&report](int indent, const std::string& text) {
+    const std::string part = wrapped(indent, text);
+    report += part;
+    std::fputs(shown(part).c_str(), stdout);
+  };
+  auto keep_log = [&]() {
+    if (!write_db && !dates_only) return;
+    if (write_safely(log_path, shown(report)))
+      say(0, "This report is kept in " + log_path + ".");
+    else
+      say(0, "yorl-primer: could not write " + log_path);
+  };
+  std::vector<std::string> date_lines;
+  if (o.set_file_dates) date_lines = set_file_dates(imports, o.dry_run);
+  if (dates_only) {
+    say(0, "yorl-primer: a YORL database exists in " + conference_folder(root, existing[0]) +
+               ": only the file dates are set, from PCBoard's DIR files; nothing else changes.");
+    for (const std::string& l : date_lines) say(0, l);
+    keep_log();
+    return kExitOk;
+  }
+
   say(0, "yorl-primer: PCBoard's set-up " + dat.bbs_name + " (" + pcbdat + "), YORL folder " +
              root + (o.dry_run ? " -- dry run, nothing is written" : ""));
   Totals t;
-  for (const ConferenceImport& ci : imports) report_conference(ci, &t);
-  std::printf("\n");
-  say(0, "Total: " + std::to_string(t.conferences) + " conferences, " + std::to_string(t.areas) +
-             " areas, " + std::to_string(t.entries) + " entries, " + std::to_string(t.comments) +
-             " comment lines; " + std::to_string(t.missing) +
-             " entries whose file is missing on disk, " + std::to_string(t.unlisted) +
-             " files on disk that no listing names, " + std::to_string(t.not_fitting) +
-             " lines that did not fit, " + std::to_string(t.reformatted) + " lines reformatted, " +
-             std::to_string(t.moved) + " comment lines a sort moves.");
+  for (const ConferenceImport& ci : imports) {
+    const std::string part = conference_report(ci, &t);
+    report += part;
+    std::fputs(shown(part).c_str(), stdout);
+  }
+  const std::string across = shared_across_conferences(imports);
+  if (!across.empty()) {
+    report += "\n" + across;
+    std::fputs(shown("\n" + across).c_str(), stdout);
+  }
+  report += "\n";
+  std::fputs("\n", stdout);
+  say(0, totals_report(t));
+  for (const std::string& l : date_lines) say(0, l);
+  if (!o.set_file_dates && t.dates_differ > 0)
+    say(0, std::to_string(t.dates_differ) +
+               " entries list another date than their file's on disk: the File Manager takes "
+               "the file's date. primer --set-file-dates sets each file's date to the listed "
+               "one (see the README).");
   if (o.dry_run) {
-    std::printf("Dry run: nothing was written.\n");
+    say(0, "Dry run: nothing was written.");
     return kExitOk;
   }
   if (pf::sync_files(staging) != 0) {
@@ -408,17 +408,17 @@ int run(int argc, char** argv) {
   std::vector<std::string> backups;
   for (const ConferenceImport& ci : imports) {
     const std::string target = conference_folder(root, ci.number);
-    std::string shown;
+    std::string kept;
     if (folder_exists(target)) {
-      if (pf::backup_move(target, backup_folder(root), &shown) != 0) {
+      if (pf::backup_move(target, backup_folder(root), &kept) != 0) {
         pf::remove_tree(staging);
         fail(kExitFailed, "cannot move the old database " + target + " into " +
                               backup_folder(root) + "; nothing more was changed");
       }
-      backups.push_back(shown);
+      backups.push_back(kept);
     }
     if (pf::dos_rename(conference_folder(staging, ci.number), target) != 0) {
-      if (!shown.empty()) backups.push_back("(could not put back) " + shown);
+      if (!kept.empty()) backups.push_back("(could not put back) " + kept);
       pf::remove_tree(staging);
       fail(kExitFailed, "cannot move the new database into " + target);
     }
@@ -430,7 +430,7 @@ int run(int argc, char** argv) {
   // taken for an outside change).
   for (const ConferenceImport& ci : imports) {
     if (ci.header_beside_menu && !write_safely(ci.header_path, ci.header_bytes))
-      std::printf("yorl-primer: could not write the header file %s\n", ci.header_path.c_str());
+      say(0, "yorl-primer: could not write the header file " + ci.header_path);
   }
   std::string info;
   read_whole_file(root + "\\CONFINFO.DAT", &info);
@@ -440,21 +440,22 @@ int run(int argc, char** argv) {
     confs[ci.number].use_indexing = ci.index_name.empty() ? 0 : 1;
   }
   if (!write_safely(root + "\\CONFINFO.DAT", bytes_of(encode_confinfo(confs))))
-    std::printf("yorl-primer: could not write %s\\CONFINFO.DAT\n", root.c_str());
+    say(0, "yorl-primer: could not write " + root + "\\CONFINFO.DAT");
   WrittenList written;
   written.load(root);
   for (const ConferenceImport& ci : imports)
     for (const ImportedFile& f : ci.files)
-      written.set(f.dos_path,
-                  WrittenRecord{f.size, f.hash, f.held ? kWrittenHeld : kWrittenImported});
+      written.set(f.dos_path, WrittenRecord(f.size, f.hash,
+                                            f.held ? kWrittenHeld : kWrittenImported, f.layout));
   if (written.save() != 0)
-    std::printf("yorl-primer: could not write %s: yorl will ask before replacing PCBoard's files\n",
-                written_list_path(root).c_str());
+    say(0, "yorl-primer: could not write " + written_list_path(root) +
+               ": yorl will ask before replacing PCBoard's files");
 
   for (const std::string& b : backups) say(0, "The old database was kept in " + b);
   say(0, "Done: the database is in " + root +
              ". PCBoard's files were not changed; yorl keeps a copy of each in " +
              backup_folder(root) + " before it first replaces it.");
+  keep_log();
   return kExitOk;
 }
 

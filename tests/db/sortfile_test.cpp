@@ -9,6 +9,7 @@
 #include <random>
 #include <tuple>
 
+#include "core/sort_order.h"
 #include "db/db_fixture.h"
 
 namespace yorl::test {
@@ -207,6 +208,49 @@ TEST_F(SortTest, QuicksortMatchesItsPlainRecursion) {
     reference_sort(copy.data(), 0, n - 1, sf_comp, sf_swap);
     FarQuickSort(file, 0, n - 1, sf_comp, sf_swap);
     for (int i = 0; i < n; ++i) ASSERT_EQ(file[i], copy[i]) << "round " << round << " at " << i;
+  }
+}
+
+// primer tells from core's view of a sort (core/sort_order.h) which lines a
+// re-sort will move: that view puts random tables in the order the entry
+// table's sort does, for every pair of keys and orders.
+TEST_F(SortTest, TheViewOfASortOverPlainEntriesIsTheSort) {
+  std::mt19937 rng(4711);
+  const char* const names[] = {"a", "B", "_x", "Zz", "same", "SAME", "m1", "m10"};
+  const char* const descs[] = {"", "apple", "apple pie", "Banana", "_under", "zebra"};
+  int a = add_area("Files");
+  for (int round = 0; round < 200; ++round) {
+    freefilelist();
+    std::vector<AdbEntry> plain;
+    const int n = 1 + static_cast<int>(rng() % 40);
+    for (int i = 0; i < n; ++i) {
+      AdbEntry e;
+      e.type = rng() % 6 == 0 ? (rng() % 2 ? kAdbPercent : kAdbText) : kAdbHeader;
+      if (e.type == kAdbHeader) {
+        e.name = names[rng() % 8];
+        e.ext = names[rng() % 8];
+        e.ext = e.ext.substr(0, 3);
+        e.size = rng() % 4;
+        e.date = static_cast<uint16_t>(kY93 + rng() % 3);
+        e.text = descs[rng() % 6];
+      } else {
+        e.text = (e.type == kAdbPercent ? "%c" : "t") + std::to_string(i);
+      }
+      add_entry(e.type, e.name, e.ext, e.size, e.date, e.text);
+      file[i]->order = static_cast<uint16_t>(i);
+      plain.push_back(e);
+    }
+    const SortKeys keys{static_cast<int>(rng() % 6), static_cast<int>(rng() % 2),
+                        static_cast<int>(rng() % 6), static_cast<int>(rng() % 2)};
+    area[a]->set_sort(keys.key1, keys.order1, keys.key2, keys.order2);
+    std::vector<std::string> before = labels();
+    sortfile(a);
+    std::vector<const AdbEntry*> view;
+    for (const AdbEntry& e : plain) view.push_back(&e);
+    std::vector<std::string> want;
+    for (size_t p : sorted_positions(view, keys)) want.push_back(before[p]);
+    ASSERT_EQ(labels(), want) << "round " << round << " keys " << keys.key1 << "/" << keys.order1
+                              << " " << keys.key2 << "/" << keys.order2;
   }
 }
 

@@ -1,0 +1,339 @@
+// An old board taken over (support/old_board.h): primer, then yorl as a
+// sysop uses it on the first days. After primer a PCBoard file changes only
+// where the sysop changed something, or where a line could not be kept and
+// primer's report names it with its line number: every area re-sorted and
+// written with no edit; one description edited in an unsorted area; edits
+// in both areas of a shared DIR file; file dates kept with
+// --set-file-dates; the nightly yorl --generate straight after primer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/area_record.h"
+#include "core/yorl_cfg.h"
+#include "support/e2e.h"
+#include "support/old_board.h"
+
+namespace yorl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Takeover : ::testing::Test {
+  void SetUp() override { ASSERT_TRUE(write_old_board(board, &old)); }
+
+  RunOptions options(const std::vector<std::string>& args = {},
+                     const std::string& keys = "") const {
+    RunOptions o;
+    o.args = args;
+    o.keys = keys;
+    o.cwd = board.host("YORL");
+    o.env = old.env;
+    o.env["YORL_CHARSET"] = "utf-8";
+    o.env["YORL_POPUP_LOG"] = board.host("popups.log");
+    return o;
+  }
+  RunResult primer(const std::vector<std::string>& args = {}) const {
+    return run_program(board, "primer", options(args));
+  }
+  RunResult yorl(const std::string& keys, const std::vector<std::string>& args = {}) const {
+    return run_program(board, "yorl", options(args, keys));
+  }
+  // A YORL.CFG that starts yorl in conference c.
+  void start_in(int c) const {
+    YorlConfig cfg;
+    cfg.Conference = static_cast<int16_t>(c);
+    cfg.LastVideoMode = 3;
+    const auto img = encode_yorl_cfg(cfg,
+                                     "0.92\xE1"
+                                     "a");
+    ASSERT_TRUE(board.write("YORL/YORL.CFG", std::string(img.begin(), img.end())));
+  }
+  // Sets every area of a conference to be re-sorted.
+  void flag_all(int c) const {
+    const std::string rel =
+        "YORL/" + (c == 0 ? std::string("MAIN") : "CONF000" + std::to_string(c)) + "/AREAS.LST";
+    std::string list = board.read(rel);
+    ASSERT_FALSE(list.empty()) << rel;
+    for (size_t at = 0; at + kAreaRecordSize <= list.size(); at += kAreaRecordSize)
+      list[at + kAreaUpdateFlagOff] = 1;
+    ASSERT_TRUE(board.write(rel, list));
+  }
+  // The lines of each DIR file that primer's report names, by the area
+  // each note stands under (a shared file's notes stand under its first
+  // area).
+  std::map<std::string, std::set<int>> named_lines(const std::string& report) const {
+    std::map<std::string, std::set<int>> out;
+    std::istringstream in(report);
+    int conference = -1, area = -1;
+    std::string note;
+    const std::regex conf_line(R"(^Conference (\d+) \()");
+    const std::regex area_line(R"(^  area +(\d+) )");
+    const std::regex numbers(R"(lines? (\d+(?:, \d+)*))");
+    auto take = [&] {
+      if (area < 0 || note.empty()) return;
+      for (std::sregex_iterator it(note.begin(), note.end(), numbers), end; it != end; ++it) {
+        std::istringstream list((*it)[1].str());
+        for (std::string n; std::getline(list, n, ',');)
+          out[old.dir_file_of.at({conference, area})].insert(std::stoi(n));
+      }
+      note.clear();
+    };
+    std::smatch m;
+    for (std::string line; std::getline(in, line);) {
+      if (std::regex_search(line, m, conf_line)) {
+        take();
+        conference = std::stoi(m[1]);
+        area = -1;
+      } else if (std::regex_search(line, m, area_line)) {
+        take();
+        area = std::stoi(m[1]);
+      } else if (line.rfind(std::string(13, ' '), 0) == 0) {
+        note += " " + line.substr(13);  // a note goes on
+      } else if (line.rfind(std::string(11, ' '), 0) == 0) {
+        take();
+        note = line.substr(11);
+      } else {
+        take();
+        area = -1;
+      }
+    }
+    take();
+    return out;
+  }
+
+  TempBoard board;
+  OldBoard old;
+};
+
+std::vector<std::string> lines_of(const std::string& bytes) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t lf = bytes.find('\n', at);
+    if (lf == std::string::npos) lf = bytes.size();
+    out.push_back(bytes.substr(at, lf - at));
+    at = lf + 1;
+  }
+  return out;
+}
+
+// The words of lines as a re-flow keeps them: a zero byte counts as a
+// blank, a continuation's "|" and the dot of a name that ends in one go.
+std::multiset<std::string> words_of(const std::vector<std::string>& lines) {
+  std::multiset<std::string> out;
+  for (std::string l : lines) {
+    std::replace(l.begin(), l.end(), '\0', ' ');
+    std::replace(l.begin(), l.end(), '\r', ' ');
+    std::istringstream in(l);
+    for (std::string w; in >> w;) {
+      if (w == "|") continue;
+      if (w.size() > 1 && w.back() == '.') w.pop_back();
+      out.insert(w);
+    }
+  }
+  return out;
+}
+
+// What `after` does with the lines of `before`: every line not in `named`
+// stands in it byte for byte, in the same order; the lines it has besides
+// hold the words of the named lines, no more and no fewer (split, moved,
+// a zero byte made a blank, another layout). Returns what breaks that.
+std::vector<std::string> unnamed_changes(const std::string& before, const std::string& after,
+                                         const std::set<int>& named) {
+  const auto a = lines_of(before), b = lines_of(after);
+  std::vector<std::string> out, named_lines, other_lines;
+  size_t j = 0;
+  std::vector<bool> used(b.size(), false);
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (named.count(static_cast<int>(i) + 1) != 0) {
+      named_lines.push_back(a[i]);
+      continue;
+    }
+    while (j < b.size() && b[j] != a[i]) ++j;
+    if (j == b.size()) {
+      out.push_back("line " + std::to_string(i + 1) + " is gone or out of order: [" + a[i] + "]");
+      j = 0;
+      continue;
+    }
+    used[j++] = true;
+  }
+  for (size_t k = 0; k < b.size(); ++k)
+    if (!used[k]) other_lines.push_back(b[k]);
+  if (words_of(named_lines) != words_of(other_lines)) {
+    std::string s = "the named lines became other words:";
+    for (const std::string& l : other_lines) s += "\n  [" + l + "]";
+    out.push_back(s);
+  }
+  return out;
+}
+
+// The report as one line a paragraph: the lines that go on a note joined.
+std::string unwrapped(const std::string& report) {
+  return std::regex_replace(report, std::regex("\n +(?=[^ ])(?!area )"), " ");
+}
+
+TEST_F(Takeover, PrimerNamesWhatCannotComeBackAndChangesNothing) {
+  const auto before = snapshot(board);
+  RunResult p = primer();
+  ASSERT_EQ(p.status, 0) << p.err << p.out;
+  EXPECT_EQ(p.err, "");
+  for (const auto& [rel, bytes] : old.pcb_files) EXPECT_EQ(board.read(rel), bytes) << rel;
+  // The report is kept, in the terminal's character set, and names the
+  // lines of the board's files that cannot come back, by their numbers.
+  const std::string report = board.read("YORL/PRIMER.LOG");
+  ASSERT_FALSE(report.empty());
+  EXPECT_TRUE(has(p.out, "This report is kept in C:\\YORL\\PRIMER.LOG.")) << p.out;
+  EXPECT_TRUE(has(report,
+                  "\xc2\xab Harbour \xc3\xbc"
+                  "ber BBS \xc2\xbb"))
+      << report;
+  EXPECT_EQ(named_lines(report), old.changing_lines) << report;
+  const std::string text = unwrapped(report);
+  for (const char* want : {
+           "shares its DIR file C:\\PCB\\GEN\\DIR3 with area 4: each entry went to the area "
+           "whose download path holds its file (4), the others to this area (0)",
+           "download path C:\\DL\\OLDUTIL added: 1 file it lists lie there",
+           "DLPATH.LST names the download path C:\\DL\\GAMES of area 2 once more",
+           "additional download path (in no area): C:\\UPLOAD",
+           "1 entry whose file on disk has another date than the listed one",
+           "the board has no conference DIR menu: YORL writes none",
+       })
+    EXPECT_TRUE(has(text, want)) << want << "\n" << report;
+  EXPECT_FALSE(has(text, "additional download path (in no area): C:\\DL\\GAMES")) << report;
+  EXPECT_FALSE(has(text, "additional download path (in no area): C:\\DL\\OLDUTIL")) << report;
+  EXPECT_FALSE(has(text, "one blank added")) << report;
+  const auto after = snapshot(board);
+  for (const std::string& f : changed_files(before, after))
+    EXPECT_EQ(f.rfind("YORL/", 0), 0u) << f << " changed outside the YORL folder";
+}
+
+// (a) Every area of every conference re-sorted and its DIR file, DIR.LST,
+// DLPATH.LST and the menu written, with no edit: byte for byte the same,
+// but the lines the report names.
+TEST_F(Takeover, EveryAreaResortedAndWrittenChangesOnlyTheNamedLines) {
+  ASSERT_EQ(primer().status, 0);
+  const auto named = named_lines(board.read("YORL/PRIMER.LOG"));
+  for (int c = 0; c < old.conferences; ++c) {
+    SCOPED_TRACE("conference " + std::to_string(c));
+    start_in(c);
+    flag_all(c);
+    // The area editor saved (the lists are written), then out.
+    RunResult r = yorl("F2 F10 ESC");
+    ASSERT_EQ(r.status, 1) << r.err << r.dump;
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_FALSE(has(board.read("popups.log"), "Left Alone")) << board.read("popups.log");
+  for (const auto& [rel, bytes] : old.pcb_files) {
+    auto it = named.find(rel);
+    const std::set<int> lines = it == named.end() ? std::set<int>{} : it->second;
+    if (lines.empty()) {
+      EXPECT_EQ(board.read(rel), bytes) << rel;
+    } else {
+      EXPECT_EQ(unnamed_changes(bytes, board.read(rel), lines), std::vector<std::string>{}) << rel;
+    }
+  }
+  // Nothing PCBoard did not have: the conference without a menu has none.
+  EXPECT_FALSE(board.exists("PCB/ART/DIR"));
+}
+
+// (b) One description edited in an unsorted area: its DIR file differs in
+// that line only (the comment lines stay where they stand, its final
+// Ctrl-Z and the empty closing continuation stay).
+TEST_F(Takeover, OneEditChangesOneLine) {
+  ASSERT_EQ(primer().status, 0);
+  start_in(0);
+  // Area 1; its fourth line is ARCHIVE.ZIP's: overwrite the first letter.
+  RunResult r = yorl("ENTER DOWN DOWN DOWN ENTER \"X\" F10 ESC \"Y\" ESC");
+  ASSERT_EQ(r.status, 1) << r.err << r.dump;
+  const std::string orig = old.pcb_files.at("PCB/GEN/DIR1");
+  std::string want = orig;
+  const size_t at = want.find("Archive tool");
+  ASSERT_NE(at, std::string::npos);
+  want[at] = 'X';
+  EXPECT_EQ(board.read("PCB/GEN/DIR1"), want);
+}
+
+// (c) Both areas of a shared DIR file edited: both edits stand in the file
+// and no entry stands there twice.
+TEST_F(Takeover, EditsInBothAreasOfASharedDirFileAreKept) {
+  ASSERT_EQ(primer().status, 0);
+  start_in(0);
+  RunResult r = yorl(
+      "DOWN DOWN ENTER DOWN ENTER \"X\" F10 ESC \"Y\" "
+      "DOWN ENTER DOWN ENTER \"Y\" F10 ESC \"Y\" ESC");
+  ASSERT_EQ(r.status, 1) << r.err << r.dump;
+  const std::string dir3 = board.read("PCB/GEN/DIR3");
+  EXPECT_TRUE(has(dir3, "Xisc one, first")) << dir3;
+  EXPECT_TRUE(has(dir3, "Yisc two, first")) << dir3;
+  for (const char* f : {"ONE.ZIP", "TWO.ZIP", "THREE.ZIP", "FOUR.ZIP"})
+    EXPECT_EQ(count_of(dir3, f), 1u) << f << "\n" << dir3;
+  EXPECT_EQ(lines_of(dir3).size(), lines_of(old.pcb_files.at("PCB/GEN/DIR3")).size()) << dir3;
+}
+
+// (d) A board copied without its files' dates: the File Manager's disk
+// check takes the file's date, so the first save of the area shows the
+// file as new; with --set-file-dates the file has the listed date and the
+// listing keeps it.
+TEST_F(Takeover, SetFileDatesKeepsTheListedDates) {
+  ASSERT_EQ(old.misdated.size(), 1u);
+  const std::string keys = "DOWN DOWN DOWN ENTER DOWN ENTER \"Y\" F10 ESC \"Y\" ESC";
+  const std::string four_listed = "FOUR.ZIP            4  01-04-95  ";
+  {
+    TempBoard plain;
+    OldBoard same;
+    ASSERT_TRUE(write_old_board(plain, &same));
+    RunOptions o = options();
+    o.cwd = plain.host("YORL");
+    ASSERT_EQ(run_program(plain, "primer", o).status, 0);
+    YorlConfig cfg;
+    cfg.LastVideoMode = 3;
+    const auto img = encode_yorl_cfg(cfg,
+                                     "0.92\xE1"
+                                     "a");
+    ASSERT_TRUE(plain.write("YORL/YORL.CFG", std::string(img.begin(), img.end())));
+    o.keys = keys;
+    ASSERT_EQ(run_program(plain, "yorl", o).status, 1);
+    EXPECT_TRUE(has(plain.read("PCB/GEN/DIR3"), "FOUR.ZIP            4  06-15-99  "))
+        << plain.read("PCB/GEN/DIR3");
+  }
+  RunResult p = primer({"--set-file-dates"});
+  ASSERT_EQ(p.status, 0) << p.err;
+  EXPECT_TRUE(has(p.out, "File dates: 1 file set to the dates their entries list.")) << p.out;
+  start_in(0);
+  ASSERT_EQ(yorl(keys).status, 1);
+  EXPECT_TRUE(has(board.read("PCB/GEN/DIR3"), four_listed)) << board.read("PCB/GEN/DIR3");
+  // On a board that has a database, the option alone sets the dates and
+  // changes nothing else.
+  ASSERT_TRUE(board.set_dos_date("DL/CD2/FOUR.ZIP", 0x26cf));
+  const auto before = snapshot(board);
+  RunResult again = primer({"--set-file-dates"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_TRUE(has(unwrapped(again.out), "only the file dates are set")) << again.out;
+  std::vector<std::string> changed = changed_files(before, snapshot(board));
+  std::sort(changed.begin(), changed.end());
+  EXPECT_EQ(changed,
+            (std::vector<std::string>{"DL/CD2/FOUR.ZIP (changed)", "YORL/PRIMER.LOG (changed)"}));
+}
+
+// (e) The nightly run straight after primer: nothing on standard error
+// (cron mails it), status 0, and PCBoard's files as they were.
+TEST_F(Takeover, GenerateStraightAfterPrimerSucceedsQuietly) {
+  ASSERT_EQ(primer().status, 0);
+  RunResult g = yorl("", {"--generate"});
+  EXPECT_EQ(g.status, 0) << g.err;
+  EXPECT_EQ(g.err, "");
+  EXPECT_EQ(count_of(g.out, "no Listing File is set"), 3u) << g.out;
+  for (const auto& [rel, bytes] : old.pcb_files) EXPECT_EQ(board.read(rel), bytes) << rel;
+  EXPECT_FALSE(board.exists("PCB/ART/DIR"));
+}
+
+}  // namespace
+}  // namespace yorl::test
