@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/dir_line.h"
 #include "listing/dir_format.h"
 #include "listing_fixture.h"
 #include "platform/clock.h"
@@ -742,6 +743,56 @@ TEST_F(PcbFilesTest, ReplacedFilesKeepTheirLayout) {
   ASSERT_EQ(UpdateDIRFiles(), 0);
   EXPECT_EQ(board_.read("PCB/DIR1"),
             "GAME.ZIP            1  01-01-91  a game\r\n" + std::string(31, ' ') + "|\r\n");
+}
+
+// A DIR file read as primer reads it (core/dir_line.h), its entries put in
+// the area's database and the file written back by the writer: what the
+// board had comes back byte for byte; only a line too long for the
+// database changes, cut at a blank.
+TEST_F(PcbFilesTest, WritesBackWhatWasRead) {
+  const std::string k31(31, ' ');
+  const std::string e1 = "ARCHIVE.ZIP     12345  03-04-93  Archive tool";
+  struct Case {
+    const char* what;
+    std::string dir;
+    std::string want;  // "" the same bytes
+  } cases[] = {
+      {"an empty continuation: the bar alone", e1 + "\r\n" + k31 + "|\r\n", ""},
+      {"a name without extension, no dot", "README           1234  03-03-91  Read me\r\n", ""},
+      {"a tab in a description", e1 + "\r\n" + k31 + "| a\ttab\r\n", ""},
+      {"bare LF line ends", "Heading\n" + e1 + "\n" + k31 + "| more\n", ""},
+      {"CR LF and a final Ctrl-Z", "Heading\r\n" + e1 + "\r\n\x1a", ""},
+      {"LF and a final Ctrl-Z", e1 + "\n\x1a", ""},
+      {"comment lines between the entries",
+       e1 + "\r\n--- more ---\r\n%C:\\NOTE\r\n" + e1 + "\r\nThe end.\r\n", ""},
+      {"blanks that end a description line", e1 + "   \r\n" + k31 + "| text  \r\n", ""},
+      {"an overlong description cut at a blank",
+       "L.ZIP               1  01-01-95  Probably the best shareware software ever written\r\n",
+       "L.ZIP               1  01-01-95  Probably the best shareware software ever\r\n" + k31 +
+           "| written\r\n"},
+  };
+  set_areas({make_area("Files", "", "C:\\X", "C:\\PCB\\DIR1")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DirReader reader;
+    read_dir_file(c.dir, &reader);
+    std::string db;
+    unsigned char lines[kAdbGroupBytes];
+    for (size_t k = 0; k < reader.items().size(); ++k) {
+      const AdbEncoded enc = adb_encode(reader.items()[k].entry, static_cast<uint16_t>(k), lines);
+      db.append(reinterpret_cast<const char*>(lines),
+                static_cast<size_t>(enc.count) * kAdbLineSize);
+    }
+    ASSERT_TRUE(board_.write(db_rel(0), db));
+    ASSERT_TRUE(board_.write("PCB/DIR1", c.dir));
+    WrittenList record;
+    ASSERT_EQ(record.load(YORL_Dir), 0);
+    record.set("C:\\PCB\\DIR1", c.dir, kWrittenImported);
+    ASSERT_EQ(record.save(), 0);
+    area[0]->set_update_flag(kAreaNeedsDirFile);
+    ASSERT_EQ(UpdateDIRFiles(), 0);
+    EXPECT_EQ(board_.read("PCB/DIR1"), c.want.empty() ? c.dir : c.want);
+  }
 }
 
 // DLPATH.LST keeps the order it has: a path stays on its line (whatever
