@@ -18,14 +18,15 @@
 #          dpkg-dev and lintian (the install and package tests), locales (the terminal tests in an
 #          ISO-8859-1 locale), dosbox (the DOS peer of the upload queue test),
 #          clang-format (the test script's format check), clamav (the upload
-#          test's virus scan, run on a signature database the test makes)
+#          test's virus scan, run on a signature database the test makes),
+#          strace (stops a program at each rename, for the takeover test)
 set -e
 
 set_build="cmake ninja-build g++ pkg-config libncurses-dev nettle-dev libarchive-dev nlohmann-json3-dev nasm"
 set_run="unzip libarchive13"
 # zip, p7zip-full, jlha-utils, lhasa and arj make and unpack the archives of
 # the DIZ import's tests; libarchive-tools (bsdtar) is a benchmark's baseline.
-set_test="libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind clang libclang-rt-14-dev man-db dpkg-dev lintian locales zip p7zip-full jlha-utils lhasa arj libarchive-tools dosbox clang-format clamav"
+set_test="libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind clang libclang-rt-14-dev man-db dpkg-dev lintian locales zip p7zip-full jlha-utils lhasa arj libarchive-tools dosbox clang-format clamav strace"
 
 if [ $# -eq 0 ]; then
   echo "usage: sh scripts/deps.sh SET... (sets: build run test)" >&2

@@ -113,6 +113,10 @@ void watch_the_run() {
 
 void check_database() {
   char probe[128];
+  std::snprintf(probe, sizeof probe, "%s\\PRIMER.NEW\\READY", YORL_Dir);
+  if (fexist(probe) != 0)
+    no_setup(std::string("yorl-primer stopped before its database in ") + YORL_Dir +
+             " was in place: run yorl-primer again to finish it");
   std::snprintf(probe, sizeof probe, "%s\\MAIN\\DIR0000.ADB", YORL_Dir);
   if (chkpath(probe) == 1) return;
   no_setup(std::string("no YORL database in ") + YORL_Dir +

@@ -182,19 +182,32 @@ std::string primer_command() {
 int16_t CheckForPrimer() {
   char probe[128];
   std::snprintf(probe, sizeof probe, "%s\\MAIN\\DIR0000.ADB", YORL_Dir);
-  if (chkpath(probe) == 1) return 1;
+  // A primer run stopped while it put its database in place (the mark of
+  // its staging folder, primer/install.h) leaves a database that may be
+  // half there: primer finishes it.
+  char pending[160];
+  std::snprintf(pending, sizeof pending, "%s\\PRIMER.NEW\\READY", YORL_Dir);
+  const bool unfinished = fexist(pending) != 0;
+  if (!unfinished && chkpath(probe) == 1) return 1;
   refresh_screen();
   int32_t result = 0;
   // primer's report scrolls past on the terminal; it is kept beside the
   // database, and the question says where.
   const std::string log = no_commas(std::string(YORL_Dir) + "\\PRIMER.LOG");
   char question[600];
-  std::snprintf(question, sizeof question,
-                "YORL Initialization...,Select y/n,,YORL did not find its database files.,,You "
-                "should run the PRIMER.EXE program,before running YORL for the first time,if you "
-                "wish to keep your current BBS setup.,Its report is kept in %s.,,Do you wish to "
-                "run PRIMER? (Y/n),[F1 for help  ESCAPE aborts YORL],,",
-                log.c_str());
+  if (unfinished)
+    std::snprintf(question, sizeof question,
+                  "YORL Initialization...,Select y/n,,PRIMER stopped before its new database was "
+                  "in place.,Run it again to finish it.,Its report is kept in %s.,,Do you wish to "
+                  "run PRIMER? (Y/n),[F1 for help  ESCAPE aborts YORL],,",
+                  log.c_str());
+  else
+    std::snprintf(question, sizeof question,
+                  "YORL Initialization...,Select y/n,,YORL did not find its database files.,,You "
+                  "should run the PRIMER.EXE program,before running YORL for the first time,if "
+                  "you wish to keep your current BBS setup.,Its report is kept in %s.,,Do you "
+                  "wish to run PRIMER? (Y/n),[F1 for help  ESCAPE aborts YORL],,",
+                  log.c_str());
   // F1 shows the help (getkey opens it) and asks again.
   pushhelp("primer.hlp");
   int16_t key = K_F1;

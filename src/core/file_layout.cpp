@@ -5,13 +5,11 @@ namespace yorl {
 
 FileLayout detect_layout(std::string_view bytes) {
   FileLayout out;
+  // A Ctrl-Z that is the last byte ends the file as a layout; one in the
+  // middle is no part of it (the lines after it are not looked at).
+  out.ctrl_z = !bytes.empty() && bytes.back() == '\x1a';
   const size_t eof = bytes.find('\x1a');
-  if (eof != std::string_view::npos) {
-    // Only a Ctrl-Z that is the last byte ends the file as a layout; one in
-    // the middle cuts the text, and the file is not kept that way.
-    out.ctrl_z = eof + 1 == bytes.size();
-    bytes = bytes.substr(0, eof);
-  }
+  if (eof != std::string_view::npos) bytes = bytes.substr(0, eof);
   size_t crlf = 0, lf = 0;
   for (size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1)) {
     if (at > 0 && bytes[at - 1] == '\r')

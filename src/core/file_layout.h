@@ -20,10 +20,10 @@ struct FileLayout {
   bool operator==(const FileLayout&) const = default;
 };
 
-// The layout of a file's bytes. Line ends: LF when more of the lines end in
-// a bare LF than in CR LF (a file with no line end counts as CR LF). A final
-// Ctrl-Z is one that ends the file after its last line (bytes after a
-// Ctrl-Z in the middle are no part of the text, and such a file keeps none).
+// The layout of a file's bytes. Line ends: LF when more of the lines up to
+// its first Ctrl-Z end in a bare LF than in CR LF (a file with no line end
+// counts as CR LF). A final Ctrl-Z: the file's last byte is one (one in the
+// middle is no part of the layout).
 FileLayout detect_layout(std::string_view bytes);
 
 // Text whose lines end in LF, as the file holds it with `layout`: every LF

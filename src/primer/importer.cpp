@@ -161,7 +161,24 @@ bool import_dir_file(const FileWork& work, ConferenceImport* ci, const DiskIndex
   const bool missing = fn->path.empty() || read_whole_file(fn->path, &bytes) != 0;
   if (missing) bytes.clear();
   DirReader reader;
-  read_dir_file(bytes, &reader);
+  // A Ctrl-Z that is not the file's last byte ends the text for DOS, but
+  // PCBoard appends its entries after one: the whole file is read, the
+  // mark left out (yorl writes the file without it, the entries after it
+  // too), and the report names its line.
+  const size_t mark = bytes.find('\x1a');
+  if (mark != std::string::npos && bytes.find_first_not_of('\x1a', mark) != std::string::npos) {
+    fn->eof_mark_line = 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + mark, '\n'));
+    std::string whole;
+    whole.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i)
+      if (bytes[i] != '\x1a' || bytes.find_first_not_of('\x1a', i) == std::string::npos)
+        whole += bytes[i];
+    fn->lines_after_eof = 0;
+    for (size_t i = mark; i < bytes.size(); ++i) fn->lines_after_eof += bytes[i] == '\n';
+    read_dir_file(whole, &reader);
+  } else {
+    read_dir_file(bytes, &reader);
+  }
   fn->lines = reader.notes();
   fn->bytes_after_eof = reader.stats().bytes_after_eof;
   fn->layout = detect_layout(bytes);

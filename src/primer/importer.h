@@ -61,8 +61,12 @@ struct DirFileNotes {
   std::vector<int> line_ends;   // lines ending otherwise than the file's layout
   bool ctrl_z_dropped = false;  // an upload DIR file's final Ctrl-Z
   size_t bytes_after_eof = 0;   // after a Ctrl-Z that ended the file
-  int entries_by_disk = 0;      // shared: entries given to an area by the disk
-  int entries_to_first = 0;     // shared: entries in no area's path
+  // A Ctrl-Z within the file (PCBoard appended after it): its line, and
+  // the lines after it, read too.
+  int eof_mark_line = 0;
+  int lines_after_eof = 0;
+  int entries_by_disk = 0;   // shared: entries given to an area by the disk
+  int entries_to_first = 0;  // shared: entries in no area's path
 };
 
 // A file on disk that an entry names, with the listed date and the file's.

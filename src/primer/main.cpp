@@ -34,6 +34,7 @@
 #include "platform/startup.h"
 #include "platform/std_streams.h"
 #include "primer/importer.h"
+#include "primer/install.h"
 #include "primer/pcbtest.h"
 #include "primer/report.h"
 
@@ -183,11 +184,6 @@ bool database_exists(const std::string& folder) {
   return s.first(folder + "\\AREAS.LST", 0) == 0 || s.first(folder + "\\*.ADB", 0) == 0;
 }
 
-bool folder_exists(const std::string& folder) {
-  pf::FindData d;
-  return pf::dos_stat(folder, &d) == 0 && (d.attrib & pf::kAttrDirectory) != 0;
-}
-
 bool write_file(const std::string& path, std::string_view bytes) {
   pf::DosFile f;
   if (f.open(path, pf::kOpenWrite, false) != pf::kFileOk) return false;
@@ -214,14 +210,16 @@ std::string bytes_of(std::span<const uint8_t> b) {
 bool write_staged(const ConferenceImport& ci, const std::string& folder, std::string* err) {
   const std::string list = bytes_of(encode_area_list(ci.areas));
   const auto info = encode_areainfo(ci.info, "", "");
+  pf::clear_file_failure();
   if (!write_file(folder + "\\AREAS.LST", list) ||
       !write_file(folder + "\\AREAINFO.DAT", bytes_of(info))) {
-    *err = "cannot write the area list in " + folder;
+    *err = "cannot write the area list in " + folder + failure_cause();
     return false;
   }
+  pf::clear_file_failure();
   if (!ci.header_path.empty() && !ci.header_beside_menu &&
       !write_file(folder + "\\DIRHEAD", ci.header_bytes)) {
-    *err = "cannot write the header file in " + folder;
+    *err = "cannot write the header file in " + folder + failure_cause();
     return false;
   }
   return true;
@@ -282,6 +280,28 @@ int run(int argc, char** argv) {
   if (pf::yorl_dir(&root, &err) != 0) fail(kExitUsage, err);
   while (!root.empty() && root.back() == '\\') root.pop_back();
 
+  // A run stopped while it put its database in place is finished first.
+  if (!o.pcbtest && staged_run_pending(root)) {
+    if (o.dry_run) {
+      std::puts(shown("yorl-primer: the last run stopped before its database was in place; run "
+                      "primer without --dry-run to finish it.")
+                    .c_str());
+      return kExitOk;
+    }
+    std::vector<std::string> kept;
+    if (!put_in_place(root, &kept, &err))
+      fail(kExitFailed, err + "; the run is still not finished: run primer again");
+    for (const std::string& b : kept)
+      std::fputs(shown(wrapped(0, "The old database was kept in " + b)).c_str(), stdout);
+    std::fputs(shown(wrapped(0,
+                             "yorl-primer: the last run stopped before its database was in "
+                             "place; it is now, in " +
+                                 root + ". Its report is in " + root + "\\PRIMER.LOG."))
+                   .c_str(),
+               stdout);
+    return kExitOk;
+  }
+
   const char* pcbdat = pf::dos_getenv("PCBDAT");
   if (pcbdat == nullptr || *pcbdat == 0)
     fail(kExitUsage, "PCBDAT is not set: set it to PCBoard's PCBOARD.DAT (C:\\PCB\\PCBOARD.DAT)");
@@ -322,9 +342,11 @@ int run(int argc, char** argv) {
   std::vector<ConferenceImport> imports;
   for (int n = first; n <= last; ++n) {
     const std::string folder = conference_folder(staging, n);
+    pf::clear_file_failure();
     if (write_db && makepath((folder + "\\AREAS.LST").c_str()) != 1) {
+      const std::string cause = failure_cause();
       pf::remove_tree(staging);
-      fail(kExitFailed, "cannot create the folder " + folder + "; nothing was changed");
+      fail(kExitFailed, "cannot create the folder " + folder + cause + "; nothing was changed");
     }
     const std::string label = "Conference " + std::to_string(n) + " (" + confs[n].name + ")";
     std::mutex lock;  // the progress line and the error are shared
@@ -332,12 +354,13 @@ int run(int argc, char** argv) {
     auto store = [&](size_t index, const std::string& image) {
       char name[32];
       std::snprintf(name, sizeof name, "\\DIR%04d.ADB", static_cast<int>(index));
-      const bool ok = !write_db || write_file(folder + name, image);
       std::lock_guard<std::mutex> hold(lock);
+      pf::clear_file_failure();
+      const bool ok = !write_db || write_file(folder + name, image);
       pf::print_progress(shown(label + ": " + std::to_string(++done) + " areas, area " +
                                std::to_string(index + 1) + ": " +
                                std::to_string(image.size() / kAdbLineSize) + " database lines"));
-      if (!ok) err = "cannot write " + folder + name;
+      if (!ok) err = "cannot write " + folder + name + failure_cause();
       return ok;
     };
     imports.emplace_back();
@@ -359,14 +382,17 @@ int run(int argc, char** argv) {
     std::fputs(shown(part).c_str(), stdout);
   };
   auto keep_log = [&]() {
-    if (!write_db && !dates_only) return;
+    pf::clear_file_failure();
     if (write_safely(log_path, shown(report)))
       say(0, "This report is kept in " + log_path + ".");
     else
-      say(0, "yorl-primer: could not write " + log_path);
+      say(0, "yorl-primer: could not write " + log_path + failure_cause());
   };
   std::vector<std::string> date_lines;
-  if (o.set_file_dates) date_lines = set_file_dates(imports, o.dry_run);
+  // The dates are set once the database is in place (or, on a dry run,
+  // only counted).
+  if (o.set_file_dates && (dates_only || o.dry_run))
+    date_lines = set_file_dates(imports, o.dry_run);
   if (dates_only) {
     say(0, "yorl-primer: a YORL database exists in " + conference_folder(root, existing[0]) +
                ": only the file dates are set, from PCBoard's DIR files; nothing else changes.");
@@ -391,7 +417,8 @@ int run(int argc, char** argv) {
   report += "\n";
   std::fputs("\n", stdout);
   say(0, totals_report(t));
-  for (const std::string& l : date_lines) say(0, l);
+  if (o.dry_run)
+    for (const std::string& l : date_lines) say(0, l);
   if (!o.set_file_dates && t.dates_differ > 0)
     say(0, std::to_string(t.dates_differ) +
                " entries list another date than their file's on disk: the File Manager takes "
@@ -401,61 +428,45 @@ int run(int argc, char** argv) {
     say(0, "Dry run: nothing was written.");
     return kExitOk;
   }
-  if (pf::sync_files(staging) != 0) {
-    pf::remove_tree(staging);
-    fail(kExitFailed, "cannot flush the new database to disk; nothing was changed");
-  }
-  std::vector<std::string> backups;
-  for (const ConferenceImport& ci : imports) {
-    const std::string target = conference_folder(root, ci.number);
-    std::string kept;
-    if (folder_exists(target)) {
-      if (pf::backup_move(target, backup_folder(root), &kept) != 0) {
-        pf::remove_tree(staging);
-        fail(kExitFailed, "cannot move the old database " + target + " into " +
-                              backup_folder(root) + "; nothing more was changed");
-      }
-      backups.push_back(kept);
-    }
-    if (pf::dos_rename(conference_folder(staging, ci.number), target) != 0) {
-      if (!kept.empty()) backups.push_back("(could not put back) " + kept);
-      pf::remove_tree(staging);
-      fail(kExitFailed, "cannot move the new database into " + target);
-    }
-  }
-  pf::remove_tree(staging);
-
-  // Header copies that stand beside the menus, CONFINFO.DAT and the record
-  // of the PCBoard files read (as YORL's own, so writing them back is not
-  // taken for an outside change).
-  for (const ConferenceImport& ci : imports) {
-    if (ci.header_beside_menu && !write_safely(ci.header_path, ci.header_bytes))
-      say(0, "yorl-primer: could not write the header file " + ci.header_path);
-  }
+  // Everything that goes in place is staged, and the staging folder
+  // marked ready, before anything outside it changes; a run stopped after
+  // that is finished by the next one (install.h).
+  StagedExtras extras;
   std::string info;
   read_whole_file(root + "\\CONFINFO.DAT", &info);
   apply_confinfo(std::span(reinterpret_cast<const uint8_t*>(info.data()), info.size()), confs);
   for (const ConferenceImport& ci : imports) {
     confs[ci.number].index_name = ci.index_name;
     confs[ci.number].use_indexing = ci.index_name.empty() ? 0 : 1;
+    if (ci.header_beside_menu) extras.headers.emplace_back(ci.header_path, ci.header_bytes);
   }
-  if (!write_safely(root + "\\CONFINFO.DAT", bytes_of(encode_confinfo(confs))))
-    say(0, "yorl-primer: could not write " + root + "\\CONFINFO.DAT");
-  WrittenList written;
-  written.load(root);
+  extras.confinfo = bytes_of(encode_confinfo(confs));
+  std::map<std::string, WrittenRecord> records;
   for (const ConferenceImport& ci : imports)
     for (const ImportedFile& f : ci.files)
-      written.set(f.dos_path, WrittenRecord(f.size, f.hash,
-                                            f.held ? kWrittenHeld : kWrittenImported, f.layout));
-  if (written.save() != 0)
-    say(0, "yorl-primer: could not write " + written_list_path(root) +
-               ": yorl will ask before replacing PCBoard's files");
-
-  for (const std::string& b : backups) say(0, "The old database was kept in " + b);
+      records[written_key(f.dos_path)] =
+          WrittenRecord(f.size, f.hash, f.held ? kWrittenHeld : kWrittenImported, f.layout);
+  extras.written_add = WrittenList::format(records);
   say(0, "Done: the database is in " + root +
              ". PCBoard's files were not changed; yorl keeps a copy of each in " +
              backup_folder(root) + " before it first replaces it.");
-  keep_log();
+  say(0, "This report is kept in " + log_path + ".");
+  extras.log = shown(report);
+  if (!stage_and_mark_ready(root, extras, &err)) {
+    pf::remove_tree(staging);
+    fail(kExitFailed, err + "; nothing was changed");
+  }
+  std::vector<std::string> backups;
+  if (!put_in_place(root, &backups, &err))
+    fail(kExitFailed, err + "; primer has not finished: run it again to finish (yorl asks to)");
+  for (const std::string& b : backups) say(0, "The old database was kept in " + b);
+  if (o.set_file_dates)
+    for (const std::string& l : set_file_dates(imports, false)) say(0, l);
+  if (!backups.empty() || o.set_file_dates) {
+    pf::clear_file_failure();
+    if (!write_safely(log_path, shown(report)))
+      say(0, "yorl-primer: could not write " + log_path + failure_cause());
+  }
   return kExitOk;
 }
 

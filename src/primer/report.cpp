@@ -78,6 +78,14 @@ std::vector<std::string> line_notes(const DirFileNotes& f, bool shared, Totals* 
     out.push_back(
         "the Ctrl-Z that ends the file is dropped: PCBoard appends its uploads after it, where a "
         "reader no longer looks");
+  if (f.eof_mark_line > 0) {
+    out.push_back("an end-of-file mark (Ctrl-Z) stands within the file, with " +
+                  plural(f.lines_after_eof, "line", "lines") +
+                  " after it (appended after the mark): they are read too, and the mark is "
+                  "dropped (line " +
+                  std::to_string(f.eof_mark_line) + ")");
+    ++t->other_lines;
+  }
   if (f.bytes_after_eof > 0)
     out.push_back(std::to_string(f.bytes_after_eof) +
                   " bytes after an end-of-file mark were not read");

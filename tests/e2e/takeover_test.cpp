@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -333,6 +334,159 @@ TEST_F(Takeover, GenerateStraightAfterPrimerSucceedsQuietly) {
   EXPECT_EQ(count_of(g.out, "no Listing File is set"), 3u) << g.out;
   for (const auto& [rel, bytes] : old.pcb_files) EXPECT_EQ(board.read(rel), bytes) << rel;
   EXPECT_FALSE(board.exists("PCB/ART/DIR"));
+}
+
+// ---- Nothing half-done ----------------------------------------------------------
+
+// The database primer made, file by file (its report aside, and the
+// temporary files of a replacement that a stop left, which a later run
+// clears once they are a minute old).
+std::map<std::string, std::string> database_of(const TempBoard& board) {
+  std::map<std::string, std::string> out;
+  for (const auto& [rel, state] : snapshot(board))
+    if (rel.rfind("YORL/", 0) == 0 && rel != "YORL/PRIMER.LOG" && rel != "YORL/YORL.CFG" &&
+        rel.find("/.~") == std::string::npos)
+      out[rel] = state.bytes;
+  return out;
+}
+
+// What a stopped or failed run may leave: nothing of the new database, or
+// a staging folder marked ready, which the next run finishes.
+void expect_nothing_or_pending(const TempBoard& board, const std::string& what) {
+  const bool pending = board.exists("YORL/PRIMER.NEW/READY");
+  if (!pending) {
+    for (const char* f : {"YORL/MAIN", "YORL/CONF0001", "YORL/CONF0002", "YORL/WRITTEN.LST"})
+      EXPECT_FALSE(board.exists(f)) << what << ": " << f << " is there, and no run is pending";
+  }
+}
+
+// primer stopped (SIGKILL) at each rename it makes: every stop leaves
+// nothing or a run that is pending, which yorl asks to finish and the next
+// primer (without --force) finishes: the same database as an uninterrupted
+// run. PCBoard's files are never touched.
+TEST_F(Takeover, PrimerStoppedAtAnyRenameIsFinishedByTheNextRun) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  // The renames an uninterrupted run makes, by system call (which of the
+  // family this machine has and the program uses).
+  RunOptions traced = options();
+  traced.args = {
+      "-f", "-qq", "-o", board.host("renames.txt"), "-e", "trace=/^rename", program_file("primer")};
+  RunResult whole = run_file(board, "/usr/bin/strace", traced);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const auto reference = database_of(board);
+  std::map<std::string, int> calls;
+  std::istringstream trace(board.read("renames.txt"));
+  for (std::string line; std::getline(trace, line);) {
+    const size_t open = line.find('(');
+    const size_t name = line.find("rename");
+    if (open != std::string::npos && name != std::string::npos && name < open)
+      ++calls[line.substr(name, open - name)];
+  }
+  ASSERT_FALSE(calls.empty()) << board.read("renames.txt");
+  int stopped = 0;
+  for (const auto& [call, count] : calls) {
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE("stopped at " + call + " " + std::to_string(n));
+      TempBoard b;
+      OldBoard o;
+      ASSERT_TRUE(write_old_board(b, &o));
+      RunOptions opt = options();
+      opt.cwd = b.host("YORL");
+      opt.env["YORL_POPUP_LOG"] = b.host("popups.log");
+      RunOptions kill = opt;
+      kill.args = {"-f",
+                   "-qq",
+                   "-o",
+                   "/dev/null",
+                   "-e",
+                   "trace=" + call,
+                   "-e",
+                   "inject=" + call + ":signal=SIGKILL:when=" + std::to_string(n),
+                   program_file("primer")};
+      RunResult r = run_file(b, "/usr/bin/strace", kill);
+      ASSERT_NE(r.status, 0) << "not stopped";
+      ++stopped;
+      for (const auto& [rel, bytes] : o.pcb_files) ASSERT_EQ(b.read(rel), bytes) << rel;
+      expect_nothing_or_pending(b, "after the stop");
+      if (b.exists("YORL/PRIMER.NEW/READY")) {
+        // yorl asks to finish it, and the nightly run refuses to write.
+        opt.keys = "SNAP ESC";
+        RunResult y = run_program(b, "yorl", opt);
+        EXPECT_TRUE(has(y.dump, "PRIMER stopped before its new database")) << y.dump;
+        opt.keys = "";
+        opt.args = {"--generate"};
+        RunResult g = run_program(b, "yorl", opt);
+        EXPECT_EQ(g.status, 2);
+        EXPECT_TRUE(has(g.err, "yorl-primer stopped before its database")) << g.err;
+        opt.args = {};
+      }
+      RunResult again = run_program(b, "primer", opt);
+      ASSERT_EQ(again.status, 0) << again.err << again.out;
+      EXPECT_FALSE(b.exists("YORL/PRIMER.NEW"));
+      EXPECT_EQ(database_of(b), reference);
+    }
+  }
+  EXPECT_GE(stopped, 5);
+}
+
+// primer on a disk that fills up after a number of bytes, at every point of
+// its run: it fails with status 1 and one line on standard error that names
+// the cause, changes no PCBoard file, and leaves nothing or a pending run
+// that the next primer finishes. A failed write of WRITTEN.LST is such a
+// failure too.
+TEST_F(Takeover, PrimerOnAFullDiskSaysSoAndLeavesNothingHalfDone) {
+  RunResult whole = primer();
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const auto reference = database_of(board);
+  bool written_list_failed = false;
+  int failed = 0;
+  for (long long budget = 0;; budget += 700) {
+    SCOPED_TRACE("disk full after " + std::to_string(budget) + " bytes");
+    TempBoard b;
+    OldBoard o;
+    ASSERT_TRUE(write_old_board(b, &o));
+    RunOptions opt = options();
+    opt.cwd = b.host("YORL");
+    opt.env["YORL_POPUP_LOG"] = b.host("popups.log");
+    opt.env["YORL_DISK_FULL_AFTER"] = std::to_string(budget);
+    RunResult r = run_program(b, "primer", opt);
+    if (r.status == 0) break;
+    ASSERT_LT(budget, 1000000);
+    ++failed;
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(count_of(r.err, "\n"), 1u) << r.err;
+    EXPECT_TRUE(has(r.err, "(the disk is full)")) << r.err;
+    if (has(r.err, "WRITTEN.LST")) written_list_failed = true;
+    for (const auto& [rel, bytes] : o.pcb_files) ASSERT_EQ(b.read(rel), bytes) << rel;
+    expect_nothing_or_pending(b, r.err);
+    opt.env.erase("YORL_DISK_FULL_AFTER");
+    RunResult again = run_program(b, "primer", opt);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(database_of(b), reference);
+  }
+  EXPECT_GE(failed, 3);
+  EXPECT_TRUE(written_list_failed);
+}
+
+// A DIR file PCBoard went on appending to after a Ctrl-Z: primer reads the
+// entries after the mark too and names the mark's line; the file written
+// back holds every entry, without the mark.
+TEST_F(Takeover, EntriesAfterAMidFileCtrlZAreImported) {
+  const std::string dir3 = old.pcb_files.at("PCB/GEN/DIR3");
+  const std::string late = "LATE.ZIP            5  02-02-97  Appended after the mark\r\n";
+  ASSERT_TRUE(board.write("PCB/GEN/DIR3", dir3 + "\x1a" + late));
+  ASSERT_TRUE(board.write("DL/CD2/LATE.ZIP", "12345"));
+  RunResult p = primer();
+  ASSERT_EQ(p.status, 0) << p.err;
+  const std::string report = unwrapped(board.read("YORL/PRIMER.LOG"));
+  EXPECT_TRUE(has(report,
+                  "an end-of-file mark (Ctrl-Z) stands within the file, with 1 line after it "
+                  "(appended after the mark): they are read too, and the mark is dropped (line 7)"))
+      << report;
+  start_in(0);
+  flag_all(0);
+  ASSERT_EQ(yorl("F2 F10 ESC").status, 1);
+  EXPECT_EQ(board.read("PCB/GEN/DIR3"), dir3 + late);
 }
 
 }  // namespace
