@@ -12,8 +12,8 @@ namespace {
 
 // Texts are C strings: whatever follows a NUL is not part of them.
 std::string_view c_str_view(std::string_view s) {
-  size_t nul = s.find('\0');
-  return nul == std::string_view::npos ? s : s.substr(0, nul);
+  const void* nul = s.empty() ? nullptr : std::memchr(s.data(), 0, s.size());
+  return nul == nullptr ? s : s.substr(0, static_cast<const char*>(nul) - s.data());
 }
 
 // Copies at most `max` bytes of s to dst (the rest of the field is already

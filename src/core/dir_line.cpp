@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/dates.h"
-
 namespace yorl {
 namespace {
 
@@ -22,12 +20,20 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Characters DOS allows in a file name (besides letters and digits); bytes
 // from 128 on are allowed too.
-bool name_char(char ch) {
-  const auto c = static_cast<unsigned char>(ch);
-  if (c >= 128) return true;
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || is_digit(ch)) return true;
-  return std::strchr("!#$%&'()-@^_`{}~", ch) != nullptr && ch != '\0';
-}
+// A table, as every character of every name of a board is looked up.
+struct NameChars {
+  bool ok[256] = {};
+  constexpr NameChars() {
+    for (int c = 128; c < 256; ++c) ok[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) ok[c] = ok[c + 32] = true;
+    for (int c = '0'; c <= '9'; ++c) ok[c] = true;
+    for (const char* p = "!#$%&'()-@^_`{}~"; *p != 0; ++p)
+      ok[static_cast<unsigned char>(*p)] = true;
+  }
+};
+constexpr NameChars kNameChars;
+
+bool name_char(char ch) { return kNameChars.ok[static_cast<unsigned char>(ch)]; }
 
 // The longest percent line: "%" and the text a database line holds.
 constexpr size_t kPercentLineMax = 1 + kAdbPercentMax;
@@ -165,8 +171,14 @@ bool parse_entry(std::string_view t, DirLine* out) {
   out->name = base;
   out->ext = ext;
   out->size = size;
-  const std::string date(t.substr(kDateCol, 8));
-  out->date = code_listing_date(date.c_str());
+  // The date's digits as code_listing_date reads them (is_date checked
+  // them): two-digit years 80-99 are 1980-1999, 00-79 2000-2079.
+  const auto two = [&t](size_t at) {
+    return static_cast<unsigned>((t[at] - '0') * 10 + (t[at + 1] - '0'));
+  };
+  unsigned year = two(kDateCol + 6);
+  if (year < 80) year += 100;
+  out->date = static_cast<uint16_t>((two(kDateCol) << 5) + two(kDateCol + 3) + ((year - 80u) << 9));
   if (i < t.size() && t[i] != ' ') return false;  // something glued to the date
   if (i + 1 >= t.size()) {
     out->text = kEmpty;
@@ -180,8 +192,11 @@ bool parse_entry(std::string_view t, DirLine* out) {
 
 // Parses a continuation line (tabs expanded). False when the line is none.
 bool parse_continuation(std::string_view t, DirLine* out) {
-  size_t p = t.find_first_not_of(' ');
-  if (p == 0 || p == std::string_view::npos) return false;
+  // The leading blanks: the 31 of a standard continuation at once.
+  static constexpr std::string_view k31 = "                               ";
+  size_t p = t.size() > k31.size() && t.compare(0, k31.size(), k31) == 0 ? k31.size() : 0;
+  while (p < t.size() && t[p] == ' ') ++p;
+  if (p == 0 || p == t.size()) return false;
   if (t[p] == '|') {
     size_t at = p + 1;
     if (at < t.size() && t[at] == ' ') ++at;
@@ -231,25 +246,28 @@ void append_dir_desc_line(std::string& out, std::string_view text, bool with_bar
   out.append(text.data(), std::min<size_t>(text.size(), kAdbDescTextMax));
 }
 
-DirLine classify_dir_line(std::string_view line, bool in_entry, std::string* scratch) {
+DirLine classify_dir_line(std::string_view line, bool in_entry, std::string* scratch,
+                          bool may_have_tabs) {
   DirLine r;
   r.text = line;
   if (!line.empty() && line[0] == '%') {
     r.kind = DirLineKind::kPercent;
     return r;
   }
-  const std::string_view t = expand_tabs(line, scratch);
+  const std::string_view t = may_have_tabs ? expand_tabs(line, scratch) : line;
   const bool tabs = t.data() != line.data();
-  // The line as the standard layout writes it, the description uncut (one
-  // over 45 characters is counted where it is split, not as a layout). One
-  // buffer a thread, as this runs for every line of every DIR file.
+  // The start of the line as the standard layout writes it, up to the
+  // description (one over 45 characters is counted where it is split, not
+  // as a layout). One buffer a thread, as this runs for every line of every
+  // DIR file.
   thread_local std::string standard;
   standard.clear();
   if (parse_entry(t, &r)) {
     append_dir_entry_line(standard, r.name, r.ext, r.size, r.date, kEmpty);
   } else if (in_entry && parse_continuation(t, &r)) {
-    append_dir_desc_line(standard, kEmpty, true);  // the bar alone
-    if (!r.text.empty()) standard += ' ';
+    // The bar alone, or with a blank before the text.
+    static constexpr std::string_view kBar = "                               | ";
+    standard.assign(r.text.empty() ? kBar.substr(0, kDescCol - 1) : kBar);
   } else {
     r = DirLine{};
     r.text = line;
@@ -258,8 +276,12 @@ DirLine classify_dir_line(std::string_view line, bool in_entry, std::string* scr
   // The columns were read with the tabs expanded; the description itself
   // keeps the tabs it holds.
   if (tabs) r.text = from_column(line, t, static_cast<size_t>(r.text.data() - t.data()));
-  standard.append(r.text);
-  r.reformatted = standard != line;
+  // Written back, the line is the standard start and the text: the same
+  // bytes when the line is that start and the text stands right after it.
+  const bool same = line.size() == standard.size() + r.text.size() &&
+                    line.compare(0, standard.size(), standard) == 0 &&
+                    (r.text.empty() || r.text.data() == line.data() + standard.size());
+  r.reformatted = !same;
   return r;
 }
 
@@ -299,6 +321,13 @@ Cut cut_line(std::string_view text, size_t max, const Fits& fits) {
 }
 
 }  // namespace
+
+void DirReader::hint_text(std::string_view text) {
+  may_have_zeros_ = text.find('\0') != std::string_view::npos;
+  may_have_tabs_ = text.find('\t') != std::string_view::npos;
+  // About one entry a line and a half of a DIR file's sixty-odd bytes.
+  items_.reserve(items_.size() + text.size() / 90 + 1);
+}
 
 void DirReader::note(int line, DirNoteKind kind) {
   if (!notes_.empty() && notes_.back().line == line && notes_.back().kind == kind) return;
@@ -356,6 +385,9 @@ bool DirReader::add_description(std::string_view text, int line, size_t offset, 
       overflow = true;
     } else {
       DirItem& item = items_[open_entry_];
+      // Room for a description of a few lines at once, so it does not
+      // grow line by line.
+      if (desc_lines_ == 0) item.entry.text.reserve(3 * (kAdbDescTextMax + 1));
       if (desc_lines_ > 0) item.entry.text += '\n';
       item.entry.text.append(piece);
       ++desc_lines_;
@@ -373,7 +405,7 @@ void DirReader::add_line(std::string_view line, size_t offset) {
   ++stats_.lines;
   const int number = stats_.lines;
   bool zero = false;
-  if (line.find('\0') != std::string_view::npos) {
+  if (may_have_zeros_ && line.find('\0') != std::string_view::npos) {
     // Database texts end at a zero byte: it is kept as a blank.
     clean_.assign(line);
     std::replace(clean_.begin(), clean_.end(), '\0', ' ');
@@ -381,7 +413,7 @@ void DirReader::add_line(std::string_view line, size_t offset) {
     zero = true;
     note(number, DirNoteKind::kZeroByte);
   }
-  const DirLine d = classify_dir_line(line, in_entry_, &scratch_);
+  const DirLine d = classify_dir_line(line, in_entry_, &scratch_, may_have_tabs_);
   if (d.reformatted) {
     ++stats_.reformatted;
     note(number, DirNoteKind::kLayout);
@@ -453,10 +485,17 @@ void read_dir_file(std::string_view bytes, DirReader* reader) {
 }
 
 void read_dir_lines(std::string_view bytes, size_t base, DirReader* reader) {
+  // What the lines may hold is looked for once in the whole text rather
+  // than in every line.
+  reader->hint_text(bytes);
   size_t at = 0;
   while (at < bytes.size()) {
     size_t lf = bytes.find('\n', at);
-    if (lf == std::string_view::npos) lf = bytes.size();
+    if (lf == std::string_view::npos) {
+      lf = bytes.size();
+    } else {
+      reader->add_line_end(lf > at && bytes[lf - 1] == '\r');
+    }
     reader->add_line(bytes.substr(at, lf - at), base + at);
     at = lf + 1;
   }

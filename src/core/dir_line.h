@@ -97,7 +97,9 @@ struct DirLine {
 // blank). in_entry: the line follows an entry line or a continuation of it,
 // so a continuation line continues it. The views point into `line` or into
 // *scratch (the line with its tabs expanded), which must outlive the result.
-DirLine classify_dir_line(std::string_view line, bool in_entry, std::string* scratch);
+// may_have_tabs false: the caller knows the line holds no tab.
+DirLine classify_dir_line(std::string_view line, bool in_entry, std::string* scratch,
+                          bool may_have_tabs = true);
 
 // ---- Reading a whole file -----------------------------------------------------
 
@@ -110,6 +112,9 @@ struct DirReadStats {
   int reformatted = 0;         // lines read in another layout than the standard one
   int not_fitting = 0;         // lines the database format could not hold whole
   size_t bytes_after_eof = 0;  // bytes after a Ctrl-Z that ended the file
+  // How the lines read_dir_lines split ended: CR LF, a bare LF (the last
+  // line without a line end counts in neither).
+  int crlf_ends = 0, lf_ends = 0;
 };
 
 // What became of a line that a DIR file written from the database will not
@@ -147,6 +152,11 @@ class DirReader {
   void add_line(std::string_view line, size_t offset);
   // Notes bytes after a Ctrl-Z that ended the file.
   void add_after_eof(size_t bytes) { stats_.bytes_after_eof += bytes; }
+  // Notes how a line ended (read_dir_lines).
+  void add_line_end(bool crlf) { ++(crlf ? stats_.crlf_ends : stats_.lf_ends); }
+  // The whole text the lines to come are taken from: what it cannot hold
+  // (a zero byte, a tab) is not looked for in each line.
+  void hint_text(std::string_view text);
   const std::vector<DirItem>& items() const { return items_; }
   std::vector<DirItem>& items() { return items_; }
   const DirReadStats& stats() const { return stats_; }
@@ -165,6 +175,7 @@ class DirReader {
   bool in_entry_ = false;
   size_t open_entry_ = 0;  // index of the entry continuation lines go to
   int desc_lines_ = 0;     // its description lines
+  bool may_have_zeros_ = true, may_have_tabs_ = true;
   std::string scratch_;
   std::string clean_;
 };

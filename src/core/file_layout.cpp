@@ -3,7 +3,7 @@
 
 namespace yorl {
 
-FileLayout detect_layout(std::string_view bytes) {
+FileLayout detect_layout(std::string_view bytes, bool* mixed) {
   FileLayout out;
   // A Ctrl-Z that is the last byte ends the file as a layout; one in the
   // middle is no part of it (the lines after it are not looked at).
@@ -18,6 +18,7 @@ FileLayout detect_layout(std::string_view bytes) {
       ++lf;
   }
   out.lf = lf > crlf;
+  if (mixed != nullptr) *mixed = lf > 0 && crlf > 0;
   return out;
 }
 

@@ -24,7 +24,8 @@ struct FileLayout {
 // its first Ctrl-Z end in a bare LF than in CR LF (a file with no line end
 // counts as CR LF). A final Ctrl-Z: the file's last byte is one (one in the
 // middle is no part of the layout).
-FileLayout detect_layout(std::string_view bytes);
+// *mixed (when given): lines of both kinds stand in it.
+FileLayout detect_layout(std::string_view bytes, bool* mixed = nullptr);
 
 // Text whose lines end in LF, as the file holds it with `layout`: every LF
 // becomes CR LF unless the layout's lines end in LF, and a Ctrl-Z is added

@@ -169,26 +169,30 @@ void DosFile::drop_read() {
   rpos_ = 0;
 }
 
-int DosFile::flush_write() {
-  if (fd_ < 0) return -1;
+int DosFile::write_out(const char* p, size_t size) {
   size_t done = 0;
-  while (done < wbuf_.size()) {
+  while (done < size) {
     // The disk-full seam may leave room for only part of the bytes: they
     // are written, and the next round fails as a full disk does.
-    const size_t room = detail::disk_room(wbuf_.size() - done, append_);
-    ssize_t n = room == 0 ? 0 : ::write(fd_, wbuf_.data() + done, room);
+    const size_t room = detail::disk_room(size - done, append_);
+    ssize_t n = room == 0 ? 0 : ::write(fd_, p + done, room);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       detail::note_failure(n < 0 ? errno : ENOSPC);
       error_ = true;
-      wbuf_.clear();
       return -1;
     }
     detail::disk_used(static_cast<size_t>(n), append_);
     done += static_cast<size_t>(n);
   }
-  wbuf_.clear();
   return 0;
+}
+
+int DosFile::flush_write() {
+  if (fd_ < 0) return -1;
+  const int r = write_out(wbuf_.data(), wbuf_.size());
+  wbuf_.clear();
+  return r;
 }
 
 int DosFile::fill() {
@@ -321,6 +325,8 @@ long DosFile::put_bytes(const char* p, size_t n) {
     error_ = true;
     return -1;
   }
+  // A block of the buffer's size or more goes out as it is, not copied.
+  if (wbuf_.empty() && n >= kBufSize) return write_out(p, n) != 0 ? -1 : static_cast<long>(n);
   wbuf_.append(p, n);
   if (wbuf_.size() >= kBufSize && flush_write() != 0) return -1;
   return static_cast<long>(n);

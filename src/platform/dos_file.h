@@ -101,6 +101,9 @@ class DosFile {
   bool safe_ = false;      // the temporary file of a SafeWriter (failure hook)
   int fill();
   int flush_write();
+  // Writes bytes to the descriptor (the disk-full seam and the failure
+  // record applied). 0, or -1.
+  int write_out(const char* p, size_t size);
   void drop_read();
   int sync_for_write();
   int raw_getc();

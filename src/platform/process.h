@@ -108,6 +108,10 @@ void run_exit_handlers();
 // Absolute host path of the running program file.
 std::string program_path();
 
+// The processors this program may run on (its CPU affinity, which
+// `taskset` or a cgroup may narrow below the machine's count); at least 1.
+unsigned usable_cpus();
+
 // The data folder of an installed program, "<program folder>/../share/yorl"
 // (host path, "/" at the end), when that folder exists: the program then runs
 // from an installed tree (cmake --install, the Debian package) and keeps

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -15,6 +17,7 @@
 #include "core/text.h"
 #include "core/written_list.h"
 #include "platform/dos_file.h"
+#include "platform/process.h"
 
 namespace yorl::primer {
 namespace {
@@ -145,6 +148,40 @@ struct FileWork {
   std::vector<int> areas;  // in order
 };
 
+// The buffers of one worker, kept from file to file: a board's DIR files
+// are many and large, and fresh memory for each costs more than the work.
+struct Scratch {
+  std::unique_ptr<char[]> file;  // a DIR file's bytes, not cleared first
+  size_t room = 0;
+  std::string whole, db;
+};
+
+// Reads a whole file into the scratch buffer. False when it cannot be read.
+bool read_into(const std::string& path, Scratch* s, std::string_view* bytes) {
+  platform::DosFile f;
+  if (path.empty() || f.open(path, platform::kOpenRead, false) != platform::kFileOk) return false;
+  const long size = f.size();
+  size_t have = 0;
+  // Room for the file and a byte more, so its end is seen in one read.
+  const auto grow = [s, &have](size_t want) {
+    if (s->room >= want) return;
+    auto bigger = std::make_unique_for_overwrite<char[]>(want);
+    if (have > 0) std::memcpy(bigger.get(), s->file.get(), have);
+    s->file = std::move(bigger);
+    s->room = want;
+  };
+  grow(static_cast<size_t>(size > 0 ? size : 0) + 1);
+  for (;;) {
+    if (have == s->room) grow(2 * s->room);
+    const long n = f.read(s->file.get() + have, s->room - have);
+    if (n < 0) return false;
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  *bytes = std::string_view(s->file.get(), have);
+  return !f.error();
+}
+
 // Imports one DIR file into the databases of the areas that name it: each
 // entry goes to the area whose download path holds its file (else the
 // first), each comment line with the entry after it (the last ones with the
@@ -153,25 +190,27 @@ struct FileWork {
 bool import_dir_file(const FileWork& work, ConferenceImport* ci, const DiskIndex& disk,
                      const std::vector<std::string>& extra_paths, const StoreDatabase& store,
                      DirFileNotes* fn, std::vector<DiskEntry>* disk_entries,
-                     std::vector<ImportedFile>* files) {
+                     std::vector<ImportedFile>* files, Scratch* scratch) {
   const int regular = static_cast<int>(ci->areas.size()) - 2;
   fn->areas = work.areas;
   fn->path = ci->areas[work.areas[0]].dirfile();
-  std::string bytes;
-  const bool missing = fn->path.empty() || read_whole_file(fn->path, &bytes) != 0;
-  if (missing) bytes.clear();
+  std::string_view bytes;
+  const bool missing = !read_into(fn->path, scratch, &bytes);
+  if (missing) bytes = {};
   DirReader reader;
   // A Ctrl-Z that is not the file's last byte ends the text for DOS, but
   // PCBoard appends its entries after one: the whole file is read, the
   // mark left out (yorl writes the file without it, the entries after it
   // too), and the report names its line.
   const size_t mark = bytes.find('\x1a');
-  if (mark != std::string::npos && bytes.find_first_not_of('\x1a', mark) != std::string::npos) {
+  if (mark != std::string_view::npos &&
+      bytes.find_first_not_of('\x1a', mark) != std::string_view::npos) {
     fn->eof_mark_line = 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + mark, '\n'));
-    std::string whole;
+    std::string& whole = scratch->whole;
+    whole.clear();
     whole.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i)
-      if (bytes[i] != '\x1a' || bytes.find_first_not_of('\x1a', i) == std::string::npos)
+      if (bytes[i] != '\x1a' || bytes.find_first_not_of('\x1a', i) == std::string_view::npos)
         whole += bytes[i];
     fn->lines_after_eof = 0;
     for (size_t i = mark; i < bytes.size(); ++i) fn->lines_after_eof += bytes[i] == '\n';
@@ -181,9 +220,14 @@ bool import_dir_file(const FileWork& work, ConferenceImport* ci, const DiskIndex
   }
   fn->lines = reader.notes();
   fn->bytes_after_eof = reader.stats().bytes_after_eof;
-  fn->layout = detect_layout(bytes);
+  // The layout from the lines as the reader split them (detect_layout's
+  // rule, without a pass of its own over the file).
+  const DirReadStats& split = reader.stats();
+  fn->layout.lf = split.lf_ends > split.crlf_ends;
+  fn->layout.ctrl_z = !bytes.empty() && bytes.back() == '\x1a';
   const FileLayout as_read = fn->layout;
-  fn->line_ends = lines_ending_otherwise(bytes, fn->layout);
+  if (split.lf_ends > 0 && split.crlf_ends > 0)
+    fn->line_ends = lines_ending_otherwise(bytes, fn->layout);
   const bool upload = work.areas[0] >= regular;
   if (upload && fn->layout.ctrl_z) {
     // PCBoard appends to an upload DIR file after a Ctrl-Z too: YORL writes
@@ -231,7 +275,7 @@ bool import_dir_file(const FileWork& work, ConferenceImport* ci, const DiskIndex
 
   bool held = false;
   std::vector<size_t> write_order;  // the items in the order YORL writes the file
-  std::string db;
+  std::string& db = scratch->db;
   unsigned char lines[kAdbGroupBytes];
   for (size_t m = 0; m < work.areas.size(); ++m) {
     const int index = work.areas[m];
@@ -322,8 +366,11 @@ bool import_dir_file(const FileWork& work, ConferenceImport* ci, const DiskIndex
     if (!store(static_cast<size_t>(index), db)) return false;
   }
 
-  // The lines a rewrite of the file from its areas moves.
-  const std::vector<bool> moved = out_of_order(write_order);
+  // The lines a rewrite of the file from its areas moves (none when it
+  // keeps the order, as a file YORL wrote does).
+  const bool kept = std::is_sorted(write_order.begin(), write_order.end());
+  const std::vector<bool> moved =
+      kept ? std::vector<bool>(write_order.size(), false) : out_of_order(write_order);
   for (size_t i = 0; i < write_order.size(); ++i)
     if (moved[i]) fn->moved.push_back(items[write_order[i]].line);
   std::sort(fn->moved.begin(), fn->moved.end());
@@ -452,14 +499,16 @@ bool import_conference(const conflist& conf, int number, std::string_view root,
   std::atomic<size_t> next{0};
   std::atomic<bool> stored{true};
   auto worker = [&] {
+    Scratch scratch;
     for (size_t w = next++; w < work.size() && stored; w = next++) {
       if (!import_dir_file(work[w], &ci, disk, no_area, store, &ci.dir_files[w], &entries_of[w],
-                           &files_of_work[w]))
+                           &files_of_work[w], &scratch))
         stored = false;
     }
   };
-  const unsigned hw = std::thread::hardware_concurrency();
-  const size_t workers = std::min<size_t>(work.size(), std::clamp(hw, 1u, 8u));
+  // One worker a processor the run may use (taskset narrows them).
+  const unsigned cpus = platform::usable_cpus();
+  const size_t workers = std::min<size_t>(work.size(), std::clamp(cpus, 1u, 8u));
   std::vector<std::thread> pool;
   for (size_t w = 1; w < workers; ++w) pool.emplace_back(worker);
   worker();

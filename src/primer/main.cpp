@@ -6,6 +6,8 @@
 // Nothing is written until everything has been read: the new database is
 // built in a staging folder of the database root and moved into place at the
 // end, so a failed run leaves no partly written database.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -101,15 +103,15 @@ std::string shown(const std::string& cp437) {
   }();
   std::string out;
   out.reserve(cp437.size());
-  for (char ch : cp437) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x7F)
-      out += ch;
-    else if (ch == '\n')
-      out += ch;
-    else
-      out += cs.plain(c);
+  size_t run = 0;  // the start of the plain ASCII not yet copied
+  for (size_t i = 0; i < cp437.size(); ++i) {
+    const auto c = static_cast<unsigned char>(cp437[i]);
+    if ((c >= 0x20 && c < 0x7F) || c == '\n') continue;
+    out.append(cp437, run, i - run);
+    out += cs.plain(c);
+    run = i + 1;
   }
+  out.append(cp437, run, std::string::npos);
   return out;
 }
 
@@ -187,6 +189,14 @@ bool database_exists(const std::string& folder) {
 bool write_file(const std::string& path, std::string_view bytes) {
   pf::DosFile f;
   if (f.open(path, pf::kOpenWrite, false) != pf::kFileOk) return false;
+  if (!bytes.empty() && f.write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()))
+    return false;
+  return f.close() == 0;
+}
+
+bool write_host_file(const std::string& host_path, std::string_view bytes) {
+  pf::DosFile f;
+  if (f.open_host(host_path, pf::kOpenWrite, false) != pf::kFileOk) return false;
   if (!bytes.empty() && f.write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()))
     return false;
   return f.close() == 0;
@@ -349,18 +359,27 @@ int run(int argc, char** argv) {
       fail(kExitFailed, "cannot create the folder " + folder + cause + "; nothing was changed");
     }
     const std::string label = "Conference " + std::to_string(n) + " (" + confs[n].name + ")";
+    // The databases are made in primer's own new folder, by their host
+    // names: a DOS path to a file not there yet would be looked for in the
+    // folder's listing, which grows with every database.
+    std::string host_folder;
+    if (write_db && pf::dos_to_host(folder, &host_folder) != 0) {
+      pf::remove_tree(staging);
+      fail(kExitFailed, "cannot find the folder " + folder + "; nothing was changed");
+    }
     std::mutex lock;  // the progress line and the error are shared
     size_t done = 0;
     auto store = [&](size_t index, const std::string& image) {
       char name[32];
-      std::snprintf(name, sizeof name, "\\DIR%04d.ADB", static_cast<int>(index));
+      std::snprintf(name, sizeof name, "DIR%04d.ADB", static_cast<int>(index));
+      // One write at a time: the cause of a failure is the program's one.
       std::lock_guard<std::mutex> hold(lock);
       pf::clear_file_failure();
-      const bool ok = !write_db || write_file(folder + name, image);
+      const bool ok = !write_db || write_host_file(host_folder + "/" + name, image);
       pf::print_progress(shown(label + ": " + std::to_string(++done) + " areas, area " +
                                std::to_string(index + 1) + ": " +
                                std::to_string(image.size() / kAdbLineSize) + " database lines"));
-      if (!ok) err = "cannot write " + folder + name + failure_cause();
+      if (!ok) err = "cannot write " + folder + "\\" + name + failure_cause();
       return ok;
     };
     imports.emplace_back();
@@ -474,6 +493,12 @@ int run(int argc, char** argv) {
 }  // namespace yorl::primer
 
 int main(int argc, char** argv) {
+  // The DIR files of a board are read one after the other into buffers of
+  // their size: the heap keeps such blocks for the next file instead of
+  // handing each back to the system, whose fresh pages cost more than the
+  // reading.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   yorl::platform::open_standard_streams("yorl-primer");
   const int code = yorl::primer::run(argc, argv);
   std::fflush(stdout);
