@@ -262,8 +262,8 @@ std::string shared_across_conferences(const std::vector<ConferenceImport>& impor
       auto& confs = conferences[key];
       if (!confs.empty() && confs.back() == ci.number) continue;
       confs.push_back(ci.number);
-      named[key].push_back("conference " + std::to_string(ci.number) + " area " +
-                           std::to_string(f.areas.empty() ? 0 : f.areas[0] + 1));
+      named[key].push_back("area " + std::to_string(f.areas.empty() ? 0 : f.areas[0] + 1) +
+                           " of conference " + std::to_string(ci.number));
     }
   std::string out;
   for (const auto& [key, where] : named) {

@@ -31,8 +31,8 @@ std::string conference_report(const ConferenceImport& ci, Totals* totals);
 std::string totals_report(const Totals& t);
 
 // DIR files that areas of more than one conference name (each conference
-// writes the file from its own areas: the last one written stands), one
-// line each; "" when there are none.
+// writes the file from its own areas: the last one written stands), a
+// paragraph each; "" when there are none.
 std::string shared_across_conferences(const std::vector<ConferenceImport>& imports);
 
 }  // namespace yorl::primer

@@ -324,6 +324,37 @@ TEST_F(Takeover, SetFileDatesKeepsTheListedDates) {
             (std::vector<std::string>{"DL/CD2/FOUR.ZIP (changed)", "YORL/PRIMER.LOG (changed)"}));
 }
 
+// A file that two entries name (two areas sharing a download path) has no
+// one listed date: --set-file-dates leaves it and says so. A DIR file that
+// areas of two conferences name is reported: each conference writes it
+// from its own areas.
+TEST_F(Takeover, DatesOfFilesTwoEntriesNameStayAndDirFilesOfTwoConferencesAreNamed) {
+  // Conference 2's area takes the first disc's folder and DIR file too.
+  std::string rec = old.pcb_files.at("PCB/ART/DIR.LST");
+  rec.replace(0, 30, std::string("C:\\PCB\\GEN\\DIR3").append(30 - 15, ' '));
+  rec.replace(30, 30, std::string("C:\\DL\\CD1\\").append(30 - 10, ' '));
+  ASSERT_TRUE(board.write("PCB/ART/DIR.LST", rec));
+  ASSERT_TRUE(board.set_dos_date("DL/CD1/ONE.ZIP", 0x26cf));  // 06-15-99: not as listed
+  const auto before = snapshot(board);
+  RunResult p = primer({"--set-file-dates"});
+  ASSERT_EQ(p.status, 0) << p.err;
+  const std::string report = unwrapped(board.read("YORL/PRIMER.LOG"));
+  EXPECT_TRUE(has(report,
+                  "The DIR file C:\\PCB\\GEN\\DIR3 is named by area 3 of conference 0 and "
+                  "area 1 of conference 2: each conference writes it from its own areas"))
+      << report;
+  // FOUR.ZIP (one entry) gets its date; ONE.ZIP (two entries) keeps its own.
+  EXPECT_TRUE(has(report, "File dates: 1 file set to the dates their entries list.")) << report;
+  EXPECT_TRUE(has(report,
+                  "1 files that more than one entry names (with another date) were "
+                  "left as they are."))
+      << report;
+  std::vector<std::string> changed;
+  for (const std::string& f : changed_files(before, snapshot(board)))
+    if (f.rfind("YORL/", 0) != 0) changed.push_back(f);
+  EXPECT_EQ(changed, std::vector<std::string>{"DL/CD2/FOUR.ZIP (changed)"});
+}
+
 // (e) The nightly run straight after primer: nothing on standard error
 // (cron mails it), status 0, and PCBoard's files as they were.
 TEST_F(Takeover, GenerateStraightAfterPrimerSucceedsQuietly) {
@@ -369,6 +400,8 @@ TEST_F(Takeover, PrimerStoppedAtAnyRenameIsFinishedByTheNextRun) {
   // The renames an uninterrupted run makes, by system call (which of the
   // family this machine has and the program uses).
   RunOptions traced = options();
+  // The leak check of a sanitized build does not work under ptrace.
+  traced.env["ASAN_OPTIONS"] = "detect_leaks=0";
   traced.args = {
       "-f", "-qq", "-o", board.host("renames.txt"), "-e", "trace=/^rename", program_file("primer")};
   RunResult whole = run_file(board, "/usr/bin/strace", traced);
@@ -394,6 +427,7 @@ TEST_F(Takeover, PrimerStoppedAtAnyRenameIsFinishedByTheNextRun) {
       opt.cwd = b.host("YORL");
       opt.env["YORL_POPUP_LOG"] = b.host("popups.log");
       RunOptions kill = opt;
+      kill.env["ASAN_OPTIONS"] = "detect_leaks=0";
       kill.args = {"-f",
                    "-qq",
                    "-o",
