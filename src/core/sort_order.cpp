@@ -126,6 +126,48 @@ std::vector<size_t> sorted_positions(const std::vector<const AdbEntry*>& entries
       }
       return order == 0 ? v : ~v;
     };
+    // Where the keys and the position fit in 128 bits (every pair of keys
+    // but two names), each entry is one number and the sort compares
+    // numbers.
+    const auto width = [](int key) {
+      switch (key) {
+        case kSortFilename:
+          return 8 * kAdbNameMax;
+        case kSortExtension:
+          return 8 * kAdbExtMax;
+        case kSortDate:
+          return 16;
+        case kSortSize:
+          return 32;
+        default:
+          return 0;
+      }
+    };
+    const int w1 = width(keys.key1), w2 = keys.key1 == kSortNone ? 0 : width(keys.key2);
+    int wp = 1;
+    while ((size_t{1} << wp) < entries.size()) ++wp;
+    if (1 + w1 + w2 + wp <= 128) {
+      using Packed = unsigned __int128;
+      const auto field = [](uint64_t v, int w) {
+        return w >= 64 ? v : v & ((uint64_t{1} << w) - 1);
+      };
+      std::vector<Packed> packed(entries.size());
+      bool in_order = true;
+      for (size_t k = 0; k < entries.size(); ++k) {
+        const AdbEntry& it = *entries[k];
+        const bool comment = it.type != kAdbHeader;
+        Packed v = comment ? 0 : 1;
+        v = (v << w1) | (comment ? 0 : field(number(it, keys.key1, keys.order1), w1));
+        if (w2 > 0) v = (v << w2) | (comment ? 0 : field(number(it, keys.key2, keys.order2), w2));
+        v = (v << wp) | k;
+        packed[k] = v;
+        if (k > 0 && !(packed[k - 1] < v)) in_order = false;
+      }
+      if (!in_order) std::sort(packed.begin(), packed.end());
+      const Packed mask = (Packed{1} << wp) - 1;
+      for (size_t k = 0; k < packed.size(); ++k) pos[k] = static_cast<size_t>(packed[k] & mask);
+      return pos;
+    }
     std::vector<Keyed> keyed(entries.size());
     bool in_order = true;
     for (size_t k = 0; k < entries.size(); ++k) {

@@ -126,19 +126,23 @@ bool read_conference_file(const std::string& path, std::string* bytes, Conferenc
 // increasing subsequence), so what a rewrite moves is as little as can be.
 std::vector<bool> out_of_order(const std::vector<size_t>& order) {
   const size_t n = order.size();
-  std::vector<size_t> tails;  // tails[k]: index in order of the end of a run of k + 1
+  std::vector<size_t> tail_value;  // tail_value[k]: the last value of the best run of k + 1
+  std::vector<size_t> tail_at;     // and its index in order
   std::vector<size_t> before(n, SIZE_MAX);
   for (size_t i = 0; i < n; ++i) {
-    auto it = std::lower_bound(tails.begin(), tails.end(), order[i],
-                               [&](size_t t, size_t v) { return order[t] < v; });
-    if (it != tails.begin()) before[i] = *(it - 1);
-    if (it == tails.end())
-      tails.push_back(i);
-    else
-      *it = i;
+    const size_t k = static_cast<size_t>(
+        std::lower_bound(tail_value.begin(), tail_value.end(), order[i]) - tail_value.begin());
+    if (k > 0) before[i] = tail_at[k - 1];
+    if (k == tail_value.size()) {
+      tail_value.push_back(order[i]);
+      tail_at.push_back(i);
+    } else {
+      tail_value[k] = order[i];
+      tail_at[k] = i;
+    }
   }
   std::vector<bool> moved(n, true);
-  for (size_t i = tails.empty() ? SIZE_MAX : tails.back(); i != SIZE_MAX; i = before[i])
+  for (size_t i = tail_at.empty() ? SIZE_MAX : tail_at.back(); i != SIZE_MAX; i = before[i])
     moved[i] = false;
   return moved;
 }
@@ -368,13 +372,17 @@ bool import_dir_file(const FileWork& work, ConferenceImport* ci, const DiskIndex
 
   // The lines a rewrite of the file from its areas moves (none when it
   // keeps the order, as a file YORL wrote does).
-  const bool kept = std::is_sorted(write_order.begin(), write_order.end());
-  const std::vector<bool> moved =
-      kept ? std::vector<bool>(write_order.size(), false) : out_of_order(write_order);
-  for (size_t i = 0; i < write_order.size(); ++i)
-    if (moved[i]) fn->moved.push_back(items[write_order[i]].line);
-  std::sort(fn->moved.begin(), fn->moved.end());
-  fn->moved.erase(std::unique(fn->moved.begin(), fn->moved.end()), fn->moved.end());
+  if (!std::is_sorted(write_order.begin(), write_order.end())) {
+    const std::vector<bool> moved = out_of_order(write_order);
+    // In the order of the file's lines, each line once (the pieces of a
+    // split line share its number).
+    std::vector<bool> item_moved(items.size(), false);
+    for (size_t i = 0; i < write_order.size(); ++i)
+      if (moved[i]) item_moved[write_order[i]] = true;
+    for (size_t k = 0; k < items.size(); ++k)
+      if (item_moved[k] && (fn->moved.empty() || fn->moved.back() != items[k].line))
+        fn->moved.push_back(items[k].line);
+  }
 
   if (!missing)
     files->push_back(ImportedFile{fn->path, bytes.size(), content_hash(bytes), held, as_read});
