@@ -63,6 +63,8 @@ const char kUsage[] =
     "  YORL_CLOCK    pinned clock, \"2026-12-19 10:30:00\"\n"
     "  YORL_HEAP_KB  memory budget in KB;  YORL_EMS_PAGES  expanded memory pages\n"
     "  YORL_DISK_FULL_AFTER  bytes written before the disk counts as full (tests)\n"
+    "  YORL_STOP_AFTER_RENAMES  the program kills itself right after its n-th\n"
+    "                file replacement (tests of a kill at a rename)\n"
     "  YORL_ARCHIVE_TIMEOUT  seconds a de-archiver or passive viewer may run, and\n"
     "                reading one archive may take (default 30)\n"
     "YORL.CFG is read from and written to the current directory.\n"

@@ -5,6 +5,7 @@
 #include <nettle/sha2.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <set>
@@ -77,12 +78,37 @@ bool field_name(std::string_view s) {
   return true;
 }
 
-// Takes one field into the record: the layout's own, or kept as it stands.
+// A whole decimal number that fits 64 bits (a leading "-" only when
+// negative_ok); false for anything else.
+bool read_number(std::string_view s, bool negative_ok, int64_t* out) {
+  if (s.empty() || (!negative_ok && s.front() == '-')) return false;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool is_hash(std::string_view s) {
+  return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+// Takes one field into the record: one of the known ones, or kept as it
+// stands (also a known name with a value it cannot have).
 void read_field(std::string_view name, std::string_view value, WrittenRecord* rec) {
+  int64_t n = 0;
   if (name == "eol" && (value == "lf" || value == "crlf")) {
     rec->layout.lf = value == "lf";
   } else if (name == "ctrlz" && (value == "1" || value == "0")) {
     rec->layout.ctrl_z = value == "1";
+  } else if (name == "mtime_ns" && read_number(value, true, &n)) {
+    rec->mtime_ns = n;
+  } else if (name == "ino" && read_number(value, false, &n) && n > 0) {
+    rec->inode = static_cast<uint64_t>(n);
+  } else if (const size_t colon = value.find(':');
+             name == "next" && colon != std::string_view::npos &&
+             read_number(value.substr(0, colon), false, &n) && is_hash(value.substr(colon + 1))) {
+    rec->next_size = static_cast<uint64_t>(n);
+    rec->next_hash = std::string(value.substr(colon + 1));
   } else {
     rec->other_fields.emplace_back(std::string(name), std::string(value));
   }
@@ -145,7 +171,10 @@ std::string WrittenList::format(const std::map<std::string, WrittenRecord>& recs
   std::string out =
       "; What YORL last wrote to each PCBoard file: size, SHA-256, mark, fields, path.\n"
       "; Marks: - written by YORL, P imported by primer, H held (too large for the database).\n"
-      "; Fields: eol=lf bare LF line ends, ctrlz=1 a final Ctrl-Z.\n";
+      "; Marks: ? only the contents about to be written are known (next).\n"
+      "; Fields: eol=lf bare LF line ends, ctrlz=1 a final Ctrl-Z, mtime_ns and ino the\n"
+      "; file's time and inode with these contents, next=<size>:<SHA-256> contents about\n"
+      "; to be put in place.\n";
   char head[48];
   for (const auto& [path, rec] : recs) {
     std::snprintf(head, sizeof head, "%llu ", static_cast<unsigned long long>(rec.size));
@@ -156,6 +185,19 @@ std::string WrittenList::format(const std::map<std::string, WrittenRecord>& recs
     out += ' ';
     if (rec.layout.lf) out += "eol=lf ";
     if (rec.layout.ctrl_z) out += "ctrlz=1 ";
+    if (rec.inode != 0) {
+      std::snprintf(head, sizeof head, "mtime_ns=%lld ino=%llu ",
+                    static_cast<long long>(rec.mtime_ns),
+                    static_cast<unsigned long long>(rec.inode));
+      out += head;
+    }
+    if (!rec.next_hash.empty()) {
+      std::snprintf(head, sizeof head,
+                    "next=%llu:", static_cast<unsigned long long>(rec.next_size));
+      out += head;
+      out += rec.next_hash;
+      out += ' ';
+    }
     for (const auto& [name, value] : rec.other_fields) out += name + "=" + value + " ";
     out += path;
     out += '\n';
@@ -234,6 +276,40 @@ void WrittenList::set(std::string_view dos_path, std::string_view contents, char
   set(dos_path, WrittenRecord(contents.size(), content_hash(contents), mark, layout));
 }
 
+void WrittenList::set_next(std::string_view dos_path, uint64_t size, const std::string& hash) {
+  const std::string key = written_key(dos_path);
+  auto it = recs_.find(key);
+  WrittenRecord rec =
+      it != recs_.end() ? it->second : WrittenRecord(0, std::string(64, '0'), kWrittenUnknown);
+  rec.next_size = size;
+  rec.next_hash = hash;
+  set(key, rec);
+}
+
+void WrittenList::clear_next(std::string_view dos_path) {
+  const std::string key = written_key(dos_path);
+  auto it = recs_.find(key);
+  if (it == recs_.end() || it->second.next_hash.empty()) return;
+  WrittenRecord rec = it->second;
+  rec.next_size = 0;
+  rec.next_hash.clear();
+  set(key, rec);
+}
+
+const WrittenRecord* WrittenList::settled(std::string_view dos_path, std::string_view current) {
+  const std::string key = written_key(dos_path);
+  auto it = recs_.find(key);
+  if (it == recs_.end()) return nullptr;
+  const WrittenRecord& rec = it->second;
+  if (!rec.next_hash.empty() && rec.next_size <= current.size() &&
+      content_hash(current.substr(0, rec.next_size)) == rec.next_hash) {
+    WrittenRecord now(rec.next_size, rec.next_hash, kWrittenByYorl, rec.layout);
+    set(key, now);
+    it = recs_.find(key);
+  }
+  return it->second.mark == kWrittenUnknown ? nullptr : &it->second;
+}
+
 int WrittenList::save() {
   if (changed_.empty()) return 0;
   if (unreadable_ || root_.empty()) return -1;
@@ -268,20 +344,43 @@ bool pcb_holds_more(PcbFileKind kind, std::string_view old_bytes, std::string_vi
   return false;
 }
 
+bool record_stands(const WrittenRecord& rec, const platform::FileIdentity& id) {
+  return rec.mark != kWrittenUnknown && rec.inode != 0 && rec.inode == id.inode &&
+         rec.mtime_ns == id.mtime_ns && rec.size == id.size;
+}
+
+WrittenRecord written_record(uint64_t size, const std::string& hash, const FileLayout& layout,
+                             const platform::FileIdentity& id) {
+  WrittenRecord rec(size, hash, kWrittenByYorl, layout);
+  // An identity that is not the new contents' (none taken) is not kept.
+  if (id.size == size) {
+    rec.mtime_ns = id.mtime_ns;
+    rec.inode = id.inode;
+  }
+  return rec;
+}
+
+PcbCheck pcb_check_standing(const WrittenRecord& rec) {
+  PcbCheck c;
+  c.exists = true;
+  if (rec.mark == kWrittenHeld) {
+    c.verdict = PcbVerdict::kHeld;
+  } else if (rec.mark == kWrittenImported) {
+    c.verdict = PcbVerdict::kWriteBackup;
+  }
+  return c;
+}
+
 PcbCheck pcb_check(const WrittenRecord* rec, bool exists, std::string_view current,
                    std::string_view new_bytes, PcbFileKind kind) {
   PcbCheck c;
   c.exists = exists;
   if (!exists) return c;
+  if (rec != nullptr && rec->mark == kWrittenUnknown) rec = nullptr;
   if (rec != nullptr) {
     const bool same = rec->size == current.size() && rec->hash == content_hash(current);
-    if (!same) {
-      c.verdict = PcbVerdict::kChanged;
-    } else if (rec->mark == kWrittenHeld) {
-      c.verdict = PcbVerdict::kHeld;
-    } else if (rec->mark == kWrittenImported) {
-      c.verdict = PcbVerdict::kWriteBackup;
-    }
+    if (same) return pcb_check_standing(*rec);
+    c.verdict = PcbVerdict::kChanged;
     return c;
   }
   c.verdict = pcb_holds_more(kind, current, new_bytes) ? PcbVerdict::kUnknownMore

@@ -14,12 +14,22 @@
 // digits; mark: "-" written by YORL; "P" imported by primer and not
 // rewritten since (the original, of which no copy is kept yet); "H"
 // imported by primer from an area too large for the database: never
-// rewritten while it stays as it was. Fields, each a word of letters,
-// digits, "_" or "-", "=", and a value without blanks (none, one or more,
-// in any order): the file's layout where it differs from a DOS text file's:
+// rewritten while it stays as it was; "?" nothing is known of what stands
+// there (the size and hash are zeros): the record holds only a "next"
+// field. Fields, each a word of letters, digits, "_" or "-", "=", and a
+// value without blanks (none, one or more, in any order):
 //   eol=lf         its lines end in a bare LF (eol=crlf, the default, is
 //                  not written)
 //   ctrlz=1        a Ctrl-Z ends the file
+//   mtime_ns=<n>   the file's modification time (nanoseconds since 1970)
+//   ino=<n>        and its inode when it had the contents recorded: while
+//                  its size, time and inode are these, the file is taken as
+//                  unchanged without reading it
+//   next=<size>:<SHA-256>
+//                  the contents YORL was about to put in place when the
+//                  record was saved: a file that holds them is YORL's own
+//                  write, whose record did not follow it (a stop between the
+//                  file's rename and the record's save)
 // A field of another name is kept as it stands and written back with its
 // record, so a record written by a later version loses nothing here until
 // the file is written again. A DOS path holds no
@@ -36,12 +46,14 @@
 #include <vector>
 
 #include "core/file_layout.h"
+#include "platform/content_hash.h"
 
 namespace yorl {
 
 inline constexpr char kWrittenByYorl = '-';
 inline constexpr char kWrittenImported = 'P';
 inline constexpr char kWrittenHeld = 'H';
+inline constexpr char kWrittenUnknown = '?';
 
 // The SHA-256 of bytes as 64 lower-case hex digits.
 std::string content_hash(std::string_view bytes);
@@ -55,6 +67,14 @@ struct WrittenRecord {
   std::string hash;
   char mark = kWrittenByYorl;
   FileLayout layout;
+  // The file's modification time and inode with these contents (inode 0:
+  // not known, the file is read to be checked).
+  int64_t mtime_ns = 0;
+  uint64_t inode = 0;
+  // The pending mark: the contents about to be put in place (empty hash:
+  // none).
+  uint64_t next_size = 0;
+  std::string next_hash;
   // Fields of other names, in the order read ("name", "value").
   std::vector<std::pair<std::string, std::string>> other_fields;
   bool operator==(const WrittenRecord&) const = default;
@@ -81,6 +101,19 @@ class WrittenList {
   // record whole: fields of other names described the write before.
   void set(std::string_view dos_path, std::string_view contents, char mark = kWrittenByYorl,
            const FileLayout& layout = FileLayout{});
+  // The pending mark: the file is about to get contents of this size and
+  // SHA-256 (saved before the rename, so a stop after it cannot make YORL's
+  // own write look changed outside YORL). The record stays otherwise; a
+  // file without one gets a record of mark "?" that holds only the mark.
+  void set_next(std::string_view dos_path, uint64_t size, const std::string& hash);
+  // Drops a pending mark (the write it announced did not happen).
+  void clear_next(std::string_view dos_path);
+  // The record of a file whose contents stand in `current`, settled: when
+  // `current` starts with the pending mark's contents, YORL's write took
+  // place and the record becomes that of those contents (mark "-", the
+  // layout kept; the other bytes, appended since, are not recorded).
+  // nullptr when there is no record (or only one of mark "?").
+  const WrittenRecord* settled(std::string_view dos_path, std::string_view current);
   // Writes the changes through the safe replacement. Returns 0, or -1.
   int save();
   bool dirty() const { return !changed_.empty(); }
@@ -98,6 +131,15 @@ class WrittenList {
 
 // The full upper-case DOS path used as a file's key.
 std::string written_key(std::string_view dos_path);
+
+// True when the file's identity (platform/content_hash.h) shows it as it was
+// when recorded: its size, modification time and inode are the record's. A
+// record without them (inode 0), or of mark "?", never stands so.
+bool record_stands(const WrittenRecord& rec, const platform::FileIdentity& id);
+
+// The record of contents just written, with the new file's identity.
+WrittenRecord written_record(uint64_t size, const std::string& hash, const FileLayout& layout,
+                             const platform::FileIdentity& id);
 
 // ---- What may be replaced -----------------------------------------------------
 
@@ -127,9 +169,13 @@ struct PcbCheck {
 };
 
 // Decides from the file's current contents (exists false: missing) and the
-// record. An unchanged file marked held stays kHeld; an imported one that is
+// record (settled, see WrittenList::settled; one of mark "?" counts as
+// none). An unchanged file marked held stays kHeld; an imported one that is
 // unchanged is kWriteBackup.
 PcbCheck pcb_check(const WrittenRecord* rec, bool exists, std::string_view current,
                    std::string_view new_bytes, PcbFileKind kind);
+// The same for a file that stands as recorded (record_stands), decided
+// without its contents.
+PcbCheck pcb_check_standing(const WrittenRecord& rec);
 
 }  // namespace yorl

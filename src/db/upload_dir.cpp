@@ -62,13 +62,23 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out) {
   const std::string path = area[a]->dirfile();
   if (path.empty()) return 0;
   const WrittenRecord* rec = written->find(path);
-  if (rec == nullptr || rec->mark == kWrittenHeld) return 0;
+  if (rec == nullptr) return 0;
+  platform::FileIdentity id;
+  const bool have_id = platform::dos_identity(path, &id) == 0;
+  if (have_id && record_stands(*rec, id)) return 0;
   std::string bytes;
   if (read_whole_file(path, &bytes) != 0) return 0;
+  rec = written->settled(path, bytes);
+  if (rec == nullptr || rec->mark == kWrittenHeld) return 0;
   const bool same_start = rec->size <= bytes.size() &&
                           content_hash(std::string_view(bytes).substr(0, rec->size)) == rec->hash;
   out->start_changed = !same_start;
-  const WrittenRecord now{bytes.size(), content_hash(bytes), rec->mark};
+  WrittenRecord now{bytes.size(), content_hash(bytes), rec->mark, rec->layout};
+  // The file as read is the one looked at (an append makes it longer).
+  if (have_id && id.size == bytes.size()) {
+    now.mtime_ns = id.mtime_ns;
+    now.inode = id.inode;
+  }
   if (same_start && rec->size == bytes.size()) return 0;
   std::vector<size_t> starts = upload_entry_starts(bytes, same_start ? rec->size : 0);
   if (!starts.empty() && bytes.back() != '\n' &&

@@ -37,10 +37,12 @@ struct UploadDirIntake {
 
 // Takes in the upload DIR file of area `a` of the current conference (one
 // of its two upload areas; any other area does nothing), with `written` the
-// record loaded by the caller (updated when accounted; the caller saves
-// it). Returns 0, or -1 when the database could not be written (after a
-// popup naming the file and the cause): the DIR file must then stay as it
-// is.
+// record loaded by the caller (updated when accounted, or when a write
+// whose record did not follow is settled; the caller saves it). A file
+// whose size, time and inode are those of its record is not read: nothing
+// was appended to it. Returns 0, or -1 when the entries could not be
+// written (after a popup naming the file and the cause): the DIR file must
+// then stay as it is.
 int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out);
 
 }  // namespace yorl

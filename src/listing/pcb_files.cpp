@@ -165,19 +165,32 @@ void say_left_alone(const std::string& path, const char* why, const char* why2) 
 
 // A PCBoard file about to be replaced, as it stands: its bytes, and the
 // layout its new contents are written in (core/file_layout.h): the file's
-// own; a file that is not there gets the DOS layout.
+// own; a file that is not there gets the DOS layout. A file whose size,
+// modification time and inode are those of its record stands as recorded:
+// it is not read (unless its bytes are asked for) nor hashed.
 struct PcbTarget {
   std::string path;
   int read_result = 0;
   bool exists = false;
   bool outside_drives = false;  // a link that leads out of the drives
+  bool standing = false;
   std::string current;
   FileLayout layout;
 };
 
-PcbTarget examine(const std::string& path) {
+PcbTarget examine(const std::string& path, bool need_bytes = false) {
   PcbTarget t;
   t.path = path;
+  if (const WrittenRecord* rec = written().find(path); rec != nullptr) {
+    platform::FileIdentity id;
+    if (platform::dos_identity(path, &id) == 0 && record_stands(*rec, id)) {
+      t.exists = true;
+      t.standing = true;
+      t.layout = rec->layout;
+      if (need_bytes) t.read_result = read_whole_file(path, &t.current);
+      return t;
+    }
+  }
   platform::clear_file_failure();
   t.read_result = read_whole_file(path, &t.current);
   const int r = t.read_result;
@@ -188,12 +201,52 @@ PcbTarget examine(const std::string& path) {
   // The bytes show the layout (a record of an older version has none); the
   // line ends of a file without a line break are the record's, while the
   // file is the one recorded (the size tells it well enough here: the hash
-  // is the safety net's to check).
+  // is the safety net's to check). A write whose record did not follow it
+  // is settled here (WrittenList::settled).
   t.layout = detect_layout(t.current);
-  const WrittenRecord* rec = written().find(path);
+  const WrittenRecord* rec = written().settled(path, t.current);
   if (t.current.find('\n') == std::string::npos && rec != nullptr && rec->size == t.current.size())
     t.layout.lf = rec->layout.lf;
   return t;
+}
+
+// Saves the pending marks of files about to get new contents (path, bytes)
+// in WRITTEN.LST, before a byte of them is written: a stop at any moment
+// after it leaves each file old (as recorded) or new (as marked), and a full
+// disk stops the write before it, not the record after it. False, with a
+// popup naming WRITTEN.LST and the cause, when the marks could not be saved:
+// nothing may then be put in place.
+bool save_marks(const std::vector<std::pair<std::string, std::string_view>>& files) {
+  for (const auto& [path, bytes] : files)
+    written().set_next(path, bytes.size(), content_hash(bytes));
+  if (written().save() == 0) return true;
+  const platform::FileFailure why = platform::last_file_failure();
+  for (const auto& file : files) written().clear_next(file.first);
+  platform::restore_file_failure(why);
+  listing_failure(written_list_path(YORL_Dir));
+  return false;
+}
+
+// Writes `bytes` through `w` (open) and puts the file in place so that the
+// record follows the write: the pending mark first (save_marks), then the
+// file, then its record of the new file (saved with the next save). False
+// (after the popup) when the mark could not be saved or the file could not
+// be written (the old file stays).
+bool commit_recorded(platform::SafeWriter* w, const std::string& path, std::string_view bytes,
+                     const FileLayout& layout) {
+  if (!save_marks({{path, bytes}})) {
+    w->abort();
+    return false;
+  }
+  w->file().write(bytes.data(), bytes.size());
+  if (w->commit() != 0) {
+    written().clear_next(path);
+    listing_failure(path);
+    return false;
+  }
+  const WrittenRecord* marked = written().find(path);
+  written().set(path, written_record(bytes.size(), marked->next_hash, layout, w->identity()));
+  return true;
 }
 
 // Decides whether the file examined may be replaced by `bytes`, asking the
@@ -215,7 +268,10 @@ bool may_replace(const PcbTarget& t, PcbFileKind kind, std::string_view bytes) {
     say_left_alone(path, "could not be read,", "so YORL did not replace it.");
     return false;
   }
-  const PcbCheck check = pcb_check(written().find(path), t.exists, t.current, bytes, kind);
+  const WrittenRecord* rec = written().find(path);
+  const PcbCheck check = t.standing && rec != nullptr
+                             ? pcb_check_standing(*rec)
+                             : pcb_check(rec, t.exists, t.current, bytes, kind);
   const std::string backups = backup_folder(YORL_Dir);
   bool backup = check.verdict == PcbVerdict::kWriteBackup;
   switch (check.verdict) {
@@ -402,7 +458,9 @@ int16_t GenPCB_Files() {
   if (c->lists_changed == 1) {
     bool written_all = true;
     if (Exclude_DLPATH != 1) {
-      const PcbTarget target = examine(c->dlpath_lst);
+      // Its lines keep their order: the file is read also when it stands
+      // as recorded.
+      const PcbTarget target = examine(c->dlpath_lst, true);
       const std::string bytes = with_layout(
           dlpath_in_order(target.exists ? target.current : "", dlpath_text(*c)), target.layout);
       if (may_replace(target, PcbFileKind::kDlPathList, bytes)) {
@@ -412,13 +470,7 @@ int16_t GenPCB_Files() {
                            "conference.  Check the conference setup,using the PCB tools.,",
                            2000, 3000, 5))
           return -1;
-        w.file().write(bytes.data(), bytes.size());
-        if (w.commit() == 0) {
-          written().set(c->dlpath_lst, bytes, kWrittenByYorl, target.layout);
-        } else {
-          written_all = false;
-          listing_failure(c->dlpath_lst);
-        }
+        if (!commit_recorded(&w, c->dlpath_lst, bytes, target.layout)) written_all = false;
       } else {
         written_all = false;
       }
@@ -438,13 +490,7 @@ int16_t GenPCB_Files() {
                    "conference.  This is most likely because of file-sharing with,another "
                    "node on the network.,,YORL will retry...,",
                    4000, 1000, 0)) {
-      w.file().write(bytes.data(), bytes.size());
-      if (w.commit() == 0) {
-        written().set(c->dir_lst, bytes);
-      } else {
-        written_all = false;
-        listing_failure(c->dir_lst);
-      }
+      if (!commit_recorded(&w, c->dir_lst, bytes, FileLayout{})) written_all = false;
     } else {
       written_all = false;
     }
@@ -496,11 +542,7 @@ int16_t gendir() {
   if (may_replace(target, PcbFileKind::kDirMenu, bytes)) {
     platform::SafeWriter w;
     if (open_retrying(&w, c->conf_dir_file, false, popup, 4000, 1000, 0)) {
-      w.file().write(bytes.data(), bytes.size());
-      if (w.commit() == 0)
-        written().set(c->conf_dir_file, bytes, kWrittenByYorl, target.layout);
-      else
-        listing_failure(c->conf_dir_file);
+      commit_recorded(&w, c->conf_dir_file, bytes, target.layout);
     }
   }
   if (w_sum == 0 && !header_exists)
@@ -569,7 +611,6 @@ int16_t UpdateDIRFiles() {
       listing_failure(path);
       return false;
     }
-    w.file().write(bytes.data(), bytes.size());
     // PCBoard shares no lock with YORL: an upload entry it appends to an
     // upload DIR file while the new file is put in place would land in the
     // old one. The old file stays open across the replacement, so what
@@ -577,12 +618,8 @@ int16_t UpdateDIRFiles() {
     const WrittenRecord* rec = a >= Number_Areas - 2 ? written().find(path) : nullptr;
     const WrittenRecord taken = rec != nullptr ? *rec : WrittenRecord{};
     platform::DosFile old;
-    if (rec != nullptr) old.open(path, platform::kOpenRead, false);
-    if (w.commit() != 0) {
-      listing_failure(path);
-      return false;
-    }
-    written().set(path, bytes, kWrittenByYorl, layout);
+    if (rec != nullptr && rec->mark != kWrittenUnknown) old.open(path, platform::kOpenRead, false);
+    if (!commit_recorded(&w, path, bytes, layout)) return false;
     if (old.is_open()) carry_late_entries(path, &old, taken);
     return true;
   };
@@ -616,25 +653,40 @@ int16_t UpdateDIRFiles() {
   struct Pending {
     std::vector<int> areas;
     std::string path;
-    WrittenRecord rec;
+    std::string bytes;
+    FileLayout layout;
     std::vector<std::unique_ptr<AreaLock>> locks;  // released once the file is in place
   };
   platform::SafeBatch batch;
   std::vector<Pending> pending;
   auto commit_batch = [&]() {
     if (pending.empty()) return;
+    // The record follows the write: the pending marks of the new contents
+    // are saved first (with the records of the batch before), then the
+    // files are written and renamed into place.
+    std::vector<std::pair<std::string, std::string_view>> files;
+    for (const Pending& p : pending) files.emplace_back(p.path, p.bytes);
+    if (!save_marks(files)) {
+      batch.abort();
+      pending.clear();
+      return;
+    }
+    for (size_t k = 0; k < pending.size(); ++k)
+      batch.writer(k).file().write(pending[k].bytes.data(), pending[k].bytes.size());
     std::vector<bool> ok;
     std::vector<platform::FileFailure> failures;
-    batch.commit(&ok, &failures);
+    std::vector<platform::FileIdentity> ids;
+    batch.commit(&ok, &failures, &ids);
     for (size_t k = 0; k < pending.size(); ++k) {
       const Pending& p = pending[k];
-      if (!ok[k]) continue;
-      written().set(p.path, p.rec);
+      if (!ok[k]) {
+        written().clear_next(p.path);
+        continue;
+      }
+      const std::string hash = written().find(p.path)->next_hash;
+      written().set(p.path, written_record(p.bytes.size(), hash, p.layout, ids[k]));
       for (int a : p.areas) area[a]->set_update_flag(kAreaUpToDate);
     }
-    // The record follows the renames at once, so a stop now cannot make
-    // the files just written look changed outside YORL.
-    written().save();
     for (size_t k = 0; k < pending.size(); ++k) {
       if (ok[k]) continue;
       // A file that could not be written whole keeps its old contents and
@@ -715,15 +767,8 @@ int16_t UpdateDIRFiles() {
       }
       continue;
     }
-    if (w.file().write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size())) {
-      batch.drop_last();
-      listing_failure(path);
-      continue;
-    }
-    pending.push_back(
-        Pending{group, path,
-                WrittenRecord(bytes.size(), content_hash(bytes), kWrittenByYorl, target.layout),
-                std::move(locks)});
+    // Written once its mark is saved (commit_batch).
+    pending.push_back(Pending{group, path, bytes, target.layout, std::move(locks)});
     if (batch.full()) commit_batch();
   }
   commit_batch();

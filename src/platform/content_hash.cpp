@@ -25,7 +25,31 @@ FileStamp stamp_of(const struct stat& st) {
 // let the kernel read ahead.
 constexpr size_t kBlock = 256 * 1024;
 
+FileIdentity identity_of(const struct stat& st) {
+  FileIdentity id;
+  id.size = static_cast<uint64_t>(st.st_size);
+  id.mtime_ns = stamp_of(st).mtime_ns;
+  id.inode = static_cast<uint64_t>(st.st_ino);
+  return id;
+}
+
 }  // namespace
+
+int file_identity(const std::string& host, FileIdentity* out) {
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode)) return -2;
+  *out = identity_of(st);
+  return 0;
+}
+
+int file_identity_of(int fd, FileIdentity* out) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode)) return -2;
+  *out = identity_of(st);
+  return 0;
+}
 
 int file_stamp(const std::string& host, FileStamp* out) {
   struct stat st;

@@ -1,7 +1,7 @@
 // The contents of host files compared by their SHA-256 digest (nettle),
-// read as a stream so a file of any size costs one buffer; and the stamp
-// (size and modification time) that tells whether a digest taken earlier
-// still holds for a file.
+// read as a stream so a file of any size costs one buffer; the stamp (size
+// and modification time) that tells whether a digest taken earlier still
+// holds for a file; and a file's identity (the stamp and its inode).
 #pragma once
 
 #include <array>
@@ -22,6 +22,22 @@ struct FileStamp {
 // The stamp of the regular file at host (links followed, as a download
 // may be one). 0; -1 when it is missing; -2 when it is no regular file.
 int file_stamp(const std::string& host, FileStamp* out);
+
+// A file's size, modification time and inode: while all three are as they
+// were, the file was neither rewritten in place with another size or at
+// another time, nor replaced by another file.
+struct FileIdentity {
+  uint64_t size = 0;
+  int64_t mtime_ns = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the regular file at host (links followed). 0; -1 when
+// it is missing; -2 when it is no regular file.
+int file_identity(const std::string& host, FileIdentity* out);
+// The same of an open file.
+int file_identity_of(int fd, FileIdentity* out);
 
 // Reads the whole regular file at host and puts its digest into *digest
 // and its stamp, taken when it was opened, into *stamp. 0; -1 when it

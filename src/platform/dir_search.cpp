@@ -418,6 +418,16 @@ int dos_stat(std::string_view path, FindData* out) {
   return 0;
 }
 
+int dos_identity(std::string_view path, FileIdentity* out) {
+  std::string host;
+  if (resolve_one(path, &host, nullptr) != 0) return -1;
+  // A link has no identity of its own here: its callers read what it
+  // leads to, where the drives' boundary is checked.
+  struct stat st;
+  if (::lstat(host.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return -1;
+  return file_identity(host, out) == 0 ? 0 : -1;
+}
+
 int dos_set_ftime(std::string_view path, uint16_t date, uint16_t time) {
   std::string host;
   int r = resolve_one(path, &host, nullptr);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/content_hash.h"
+
 namespace yorl::platform {
 
 enum OpenMode {
@@ -194,6 +196,10 @@ int dos_rmdir(std::string_view path);
 void dos_rename_fail_after(long n);
 // File attributes / size / packed date and time of one path; -1 when missing.
 int dos_stat(std::string_view path, FindData* out);
+// The size, modification time and inode of the regular file at a DOS path
+// (platform/content_hash.h). 0; -1 when it is missing, no regular file, a
+// symbolic link, or the path cannot be resolved.
+int dos_identity(std::string_view path, FileIdentity* out);
 // Sets a file's modification date and time from packed DOS values.
 int dos_set_ftime(std::string_view path, uint16_t date, uint16_t time);
 // Free bytes of a drive (letter 'A'..'Z'), or -1 for an invalid drive.
@@ -245,6 +251,9 @@ class SafeWriter {
   void abort();
   // The cause of the last failed commit (also one made by a SafeBatch).
   FileFailure failure() const { return failure_; }
+  // After a successful commit: the new file's size, modification time and
+  // inode, as it stands under the target's name (a rename keeps them).
+  const FileIdentity& identity() const { return identity_; }
 
  private:
   // The steps of a commit, which a SafeBatch takes for many files at once:
@@ -265,6 +274,7 @@ class SafeWriter {
   std::string tmp_host_;
   bool committed_ = false;
   FileFailure failure_;
+  FileIdentity identity_;
   friend class SafeBatch;
 };
 
@@ -294,8 +304,13 @@ class SafeBatch {
   void drop_last() { writers_.pop_back(); }
   // Commits every writer, in the order added. ok[k]: writer k replaced its
   // target; a failed one keeps the old file, and why[k] (when given) says
-  // why. The batch is empty afterwards. Returns the number of failures.
-  int commit(std::vector<bool>* ok, std::vector<FileFailure>* why = nullptr);
+  // why; ids[k] (when given) is the identity of writer k's new file
+  // (SafeWriter::identity). The batch is empty afterwards. Returns the
+  // number of failures.
+  int commit(std::vector<bool>* ok, std::vector<FileFailure>* why = nullptr,
+             std::vector<FileIdentity>* ids = nullptr);
+  // Drops every writer: every target stays as it was.
+  void abort() { writers_.clear(); }
 
  private:
   std::vector<std::unique_ptr<SafeWriter>> writers_;
@@ -308,6 +323,13 @@ void safe_writer_forget_folders();
 // Test hook: makes the next `n` writes of every SafeWriter succeed and the
 // following one fail as if the disk were full (-1 = no injected failure).
 void safe_writer_fail_after(long n);
+
+// Test hook: the program kills itself (SIGKILL) right after the n-th rename
+// of a safe replacement from now, the new file in place and nothing after it
+// done: a kill at a rename, as a fault run makes it with strace (-1 or 0 =
+// never). The environment variable YORL_STOP_AFTER_RENAMES sets it at the
+// first rename, so the real programs can be stopped there.
+void safe_writer_stop_after_renames(long n);
 
 // Called after every commit with the target's host path and whether it was
 // replaced (the unattended listing run reports each file it wrote and each

@@ -23,6 +23,7 @@ void reset_platform_layer() {
   set_clock(nullptr);
   set_process_runner(nullptr);
   safe_writer_fail_after(-1);
+  safe_writer_stop_after_renames(-1);
   safe_writer_forget_folders();
   set_safe_write_observer({});
   append_fail_after(-1);

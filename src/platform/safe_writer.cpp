@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,30 @@ namespace yorl::platform {
 namespace {
 
 long g_fail_after = -1;
+
+// Renames until the program stops itself (-1: never); -2: not read yet from
+// YORL_STOP_AFTER_RENAMES.
+long g_stop_after_renames = -2;
+
+long& stop_after_renames() {
+  if (g_stop_after_renames == -2) {
+    g_stop_after_renames = -1;
+    if (const char* v = std::getenv("YORL_STOP_AFTER_RENAMES"); v != nullptr && *v != 0) {
+      char* end = nullptr;
+      const long n = std::strtol(v, &end, 10);
+      if (end != v && *end == 0 && n > 0) g_stop_after_renames = n;
+    }
+  }
+  return g_stop_after_renames;
+}
+
+// The seam of a kill at a rename: after the n-th one the program ends at
+// once, as by kill -9, with the new file in place and nothing after it done.
+void maybe_stop_after_rename() {
+  long& left = stop_after_renames();
+  if (left < 0) return;
+  if (--left == 0) ::raise(SIGKILL);
+}
 
 std::function<void(const std::string&, bool)>& commit_observer() {
   static std::function<void(const std::string&, bool)> fn;
@@ -124,6 +149,8 @@ bool safe_write_should_fail() {
 
 void safe_writer_fail_after(long n) { g_fail_after = n < 0 ? -1 : n; }
 
+void safe_writer_stop_after_renames(long n) { g_stop_after_renames = n > 0 ? n : -1; }
+
 void safe_writer_forget_folders() {
   std::lock_guard<std::mutex> hold(g_cleared_mu);
   cleared_folders().clear();
@@ -206,6 +233,7 @@ int SafeWriter::open(std::string_view dos_path, bool text, ShareMode share) {
   tmp_.safe_ = true;
   tmp_host_ = tmpl;
   target_host_ = target;
+  identity_ = FileIdentity();
   return kFileOk;
 }
 
@@ -229,6 +257,9 @@ bool SafeWriter::flush_started() {
   }
   // The writeback starts now, so the waits of a batch overlap.
   ::sync_file_range(tmp_.fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  // Every byte is written: the file's time and size are final (a rename
+  // changes neither, nor its inode).
+  if (file_identity_of(tmp_.fd_, &identity_) != 0) identity_ = FileIdentity();
   return true;
 }
 
@@ -250,6 +281,7 @@ bool SafeWriter::rename_over() {
     fail();
     return false;
   }
+  maybe_stop_after_rename();
   tmp_.close();
   return true;
 }
@@ -277,10 +309,12 @@ SafeWriter& SafeBatch::add() {
   return *writers_.back();
 }
 
-int SafeBatch::commit(std::vector<bool>* ok, std::vector<FileFailure>* why) {
+int SafeBatch::commit(std::vector<bool>* ok, std::vector<FileFailure>* why,
+                      std::vector<FileIdentity>* ids) {
   const size_t n = writers_.size();
   ok->assign(n, false);
   if (why != nullptr) why->assign(n, FileFailure());
+  if (ids != nullptr) ids->assign(n, FileIdentity());
   for (size_t k = 0; k < n; ++k) (*ok)[k] = writers_[k]->flush_started();
   // Every file's contents on disk before any rename, so a kill leaves each
   // target old or new, whole.
@@ -297,6 +331,7 @@ int SafeBatch::commit(std::vector<bool>* ok, std::vector<FileFailure>* why) {
   for (size_t k = 0; k < n; ++k) {
     if ((*ok)[k]) {
       writers_[k]->finish();
+      if (ids != nullptr) (*ids)[k] = writers_[k]->identity();
     } else {
       ++failed;
       if (why != nullptr) (*why)[k] = writers_[k]->failure();

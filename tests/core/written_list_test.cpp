@@ -107,6 +107,54 @@ TEST(WrittenList, FieldsBothWays) {
   }
 }
 
+// The time and inode of a record and its pending mark: the exact text and
+// back; values they cannot have are kept as fields of other names, so
+// nothing of a damaged or later record is lost or misread.
+TEST(WrittenList, IdentityAndPendingMarkBothWays) {
+  const std::string hash(64, 'd'), next(64, 'e');
+  WrittenRecord rec(12, hash, kWrittenByYorl, FileLayout{true, false});
+  rec.mtime_ns = 1798848000123456789;
+  rec.inode = 4242;
+  rec.next_size = 30;
+  rec.next_hash = next;
+  WrittenRecord only_next(0, std::string(64, '0'), kWrittenUnknown);
+  only_next.next_size = 5;
+  only_next.next_hash = next;
+  const std::map<std::string, WrittenRecord> recs = {{"C:\\PCB\\DIR1", rec},
+                                                     {"C:\\PCB\\DIR2", only_next}};
+  const std::string text = WrittenList::format(recs);
+  for (const std::string& line :
+       {"12 " + hash + " - eol=lf mtime_ns=1798848000123456789 ino=4242 next=30:" + next +
+            " C:\\PCB\\DIR1\n",
+        "0 " + std::string(64, '0') + " ? next=5:" + next + " C:\\PCB\\DIR2\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+  EXPECT_EQ(WrittenList::parse(text), recs);
+
+  struct Case {
+    std::string field;
+    bool known;
+  } cases[] = {
+      {"mtime_ns=-5", true},
+      {"mtime_ns=12x", false},
+      {"mtime_ns=99999999999999999999", false},
+      {"ino=0", false},
+      {"ino=-3", false},
+      {"ino=77", true},
+      {"next=3:", false},
+      {"next=x:" + std::string(64, 'a'), false},
+      {"next=3:" + std::string(63, 'a'), false},
+      {"next=3:" + std::string(64, 'A'), false},
+      {"next=3:" + std::string(64, 'a'), true},
+  };
+  for (const Case& c : cases) {
+    const auto got = WrittenList::parse("9 " + hash + " - " + c.field + " C:\\X\r\n");
+    ASSERT_EQ(got.size(), 1u) << c.field;
+    const WrittenRecord& r = got.begin()->second;
+    EXPECT_EQ(r.other_fields.empty(), c.known) << c.field;
+    EXPECT_EQ(r.inode != 0 || r.mtime_ns != 0 || !r.next_hash.empty(), c.known) << c.field;
+  }
+}
+
 struct CheckCase {
   const char* what;
   PcbFileKind kind;
@@ -178,6 +226,69 @@ class WrittenFiles : public ::testing::Test {
   std::string read(const std::string& rel) { return test::read_file(root_ / rel); }
   std::filesystem::path root_;
 };
+
+// A pending mark settles against what stands in the file: the contents it
+// names (PCBoard's appends after them too) make the record theirs, any
+// other contents leave it; a record that knows only the mark counts as
+// none until then. And the fast path: only a file of the recorded size,
+// time and inode stands as recorded.
+TEST_F(WrittenFiles, PendingMarkSettlesAndTheIdentityStands) {
+  const std::string old_bytes = "old\r\n", new_bytes = "new contents\r\n";
+  struct Case {
+    const char* what;
+    bool recorded_before;
+    std::string current;
+    bool settles;
+  } cases[] = {
+      {"the new contents", true, new_bytes, true},
+      {"the new contents and an upload after them", true, new_bytes + "UP.ZIP\r\n", true},
+      {"the old contents", true, old_bytes, false},
+      {"something else", true, "new contents!\r\n", false},
+      {"a first write: the new contents", false, new_bytes, true},
+      {"a first write: something else", false, old_bytes, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(root_ / "YORL" / "WRITTEN.LST");
+    WrittenList a;
+    ASSERT_EQ(a.load("C:\\YORL"), 0);
+    if (c.recorded_before) a.set("C:\\PCB\\GEN\\DIR1", old_bytes);
+    a.set_next("C:\\PCB\\GEN\\DIR1", new_bytes.size(), content_hash(new_bytes));
+    ASSERT_EQ(a.save(), 0);
+    WrittenList b;
+    ASSERT_EQ(b.load("C:\\YORL"), 0);
+    const WrittenRecord* rec = b.settled("c:\\pcb\\gen\\dir1", c.current);
+    if (c.settles) {
+      ASSERT_NE(rec, nullptr);
+      EXPECT_EQ(rec->hash, content_hash(new_bytes));
+      EXPECT_EQ(rec->size, new_bytes.size());
+      EXPECT_EQ(rec->mark, kWrittenByYorl);
+      EXPECT_TRUE(rec->next_hash.empty());
+    } else if (c.recorded_before) {
+      ASSERT_NE(rec, nullptr);
+      EXPECT_EQ(rec->hash, content_hash(old_bytes));
+    } else {
+      EXPECT_EQ(rec, nullptr);
+    }
+  }
+
+  WrittenRecord rec(10, std::string(64, 'a'));
+  rec.mtime_ns = 1000;
+  rec.inode = 7;
+  struct IdCase {
+    const char* what;
+    platform::FileIdentity id;
+    bool stands;
+  } ids[] = {
+      {"all three as recorded", {10, 1000, 7}, true},
+      {"another size", {11, 1000, 7}, false},
+      {"another time", {10, 1001, 7}, false},
+      {"another inode", {10, 1000, 8}, false},
+  };
+  for (const IdCase& c : ids) EXPECT_EQ(record_stands(rec, c.id), c.stands) << c.what;
+  rec.inode = 0;
+  EXPECT_FALSE(record_stands(rec, {10, 1000, 0})) << "a record without an inode";
+}
 
 // Saving merges with what another program saved meanwhile.
 TEST_F(WrittenFiles, SaveKeepsOtherProgramsRecords) {

@@ -29,6 +29,17 @@ std::span<const uint8_t> bytes_of(const std::string& s) {
 
 // A board made by mkdemo, and runs of yorl on it from C:\YORL, where its
 // YORL.CFG lives.
+// WRITTEN.LST's text without the time and inode fields of its records.
+std::string without_identity(std::string text) {
+  for (const char* field : {"mtime_ns=", "ino="}) {
+    for (size_t at = text.find(field); at != std::string::npos; at = text.find(field, at)) {
+      const size_t end = text.find(' ', at);
+      text.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    }
+  }
+  return text;
+}
+
 struct YorlOnDemo : ::testing::Test {
   void SetUp() override {
     RunResult r = test::make_demo(board);
@@ -156,6 +167,12 @@ TEST_F(YorlOnDemo, LeavingWithoutChangesRewritesTheSameBytes) {
     if (path == "YORL/MAIN/AREAINFO.DAT" && got.size() == want.size() && got.size() > 1357) {
       got[1356] = want[1356];  // LastAccessDate: today
       got[1357] = want[1357];
+    }
+    // The record of a file written again names the new file's time and
+    // inode; what it says of the contents stays.
+    if (path == "YORL/WRITTEN.LST") {
+      want = without_identity(want);
+      got = without_identity(got);
     }
     EXPECT_EQ(got, want) << path;
   }

@@ -5,6 +5,7 @@
 // DLPATH.LST files of a PCBoard board are rebuilt byte for byte.
 #include "listing/pcb_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,7 +13,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -570,13 +573,29 @@ TEST_F(PcbFilesTest, FullDiskKeepsTheOldFileAndTheFlag) {
 // The disk fills while a batch's temporary files stand beside the old
 // files: the files written whole before that replace theirs, every other
 // keeps its old contents and its flag and is named with the cause, and no
-// temporary file is left.
+// temporary file is left. The record was saved before the files (with the
+// marks of the first batch), so the next run, with room again, writes the
+// rest and finds the first ten as YORL wrote them; the second batch, whose
+// marks found no room, was not begun.
 TEST_F(PcbFilesTest, DiskFullInABatchKeepsEveryFileOldOrNew) {
   const int kAreas = static_cast<int>(platform::SafeBatch::kMaxFiles) + 8;
+  const int kFirstBatch = static_cast<int>(platform::SafeBatch::kMaxFiles);
   const std::vector<std::string> fresh = many_flagged_areas(kAreas);
+  // The record as the first batch saves it, marks and all: its size.
+  const std::string written_rel = "YORL/WRITTEN.LST";
+  const std::string old_written = board_.read(written_rel);
+  {
+    WrittenList marks;
+    ASSERT_EQ(marks.load(YORL_Dir), 0);
+    for (int i = 0; i < kFirstBatch; ++i)
+      marks.set_next(dir_dos(i), fresh[i].size(), content_hash(fresh[i]));
+    ASSERT_EQ(marks.save(), 0);
+  }
+  const long long record_size = static_cast<long long>(board_.read(written_rel).size());
+  ASSERT_TRUE(board_.write(written_rel, old_written));
   test::PopupLog log;
-  // Room for ten of the new files.
-  platform::disk_full_after(static_cast<long long>(fresh[0].size()) * 10 + 5);
+  // Room for the record and ten of the new files.
+  platform::disk_full_after(record_size + static_cast<long long>(fresh[0].size()) * 10 + 5);
   EXPECT_EQ(UpdateDIRFiles(), 0);
   platform::disk_full_after(-1);
   int written = 0;
@@ -587,16 +606,27 @@ TEST_F(PcbFilesTest, DiskFullInABatchKeepsEveryFileOldOrNew) {
     const bool is_new = now == fresh[i];
     written += is_new ? 1 : 0;
     EXPECT_EQ(area[i]->update_flag(), is_new ? kAreaUpToDate : kAreaNeedsDirFile) << i;
-    if (!is_new)
+    if (!is_new && i < kFirstBatch)
       want_popups.push_back("Error Writing File | YORL could not write | " + dir_dos(i) +
                             " | The disk is full. | PCBoard keeps the old file.");
   }
+  want_popups.push_back(
+      "Error Writing File | YORL could not write | C:\\YORL\\WRITTEN.LST | "
+      "The disk is full. | PCBoard keeps the old file.");
   EXPECT_EQ(written, 10);
   std::vector<std::string> got;
   for (const std::string& l : log.lines())
     if (l.rfind("Error Writing File", 0) == 0) got.push_back(l);
   EXPECT_EQ(got, want_popups);
   EXPECT_EQ(temporaries(), std::vector<std::string>{});
+
+  // With room again: every file is written, none was changed outside YORL.
+  EXPECT_EQ(UpdateDIRFiles(), 0);
+  for (int i = 0; i < kAreas; ++i) {
+    EXPECT_EQ(board_.read(dir_rel(i)), fresh[i]) << dir_rel(i);
+    EXPECT_EQ(area[i]->update_flag(), kAreaUpToDate) << i;
+  }
+  EXPECT_TRUE(pcb_files_left_alone().empty());
 }
 
 // Killed at any moment of a batched update: every DIR file is the old one
@@ -827,6 +857,162 @@ TEST_F(PcbFilesTest, DlpathKeepsItsOrder) {
   conf().lists_changed = 1;
   ASSERT_EQ(GenPCB_Files(), 0);
   EXPECT_EQ(board_.read("PCB/DLPATH.LST"), "C:\\DL2\\\nC:\\DL1\\\n");
+}
+
+// The files of the board as they stand (relative path -> bytes), to put
+// them back between runs.
+std::map<std::string, std::string> board_files(const test::TempBoard& board) {
+  std::map<std::string, std::string> out;
+  for (const auto& [rel, state] : test::snapshot(board)) out[rel] = state.bytes;
+  return out;
+}
+void put_back(const test::TempBoard& board, const std::map<std::string, std::string>& files) {
+  for (const auto& [rel, state] : test::snapshot(board))
+    if (files.count(rel) == 0) std::filesystem::remove(board.host(rel));
+  for (const auto& [rel, bytes] : files) ASSERT_TRUE(board.write(rel, bytes)) << rel;
+}
+
+// A kill right after each rename of a whole listing run (the lists, the
+// menu, two batches of DIR files, an upload DIR file): the next run writes
+// every file as it would have, and finds none changed outside YORL, since
+// the record of each new file was saved before it was put in place.
+TEST_F(PcbFilesTest, KillAfterEachRenameLeavesTheNextRunWriting) {
+  const int kAreas = static_cast<int>(platform::SafeBatch::kMaxFiles) + 8;
+  const std::vector<std::string> fresh = many_flagged_areas(kAreas);
+  set_record(0, -20, kDirAreaName);
+  set_record(1, 1, kDirNewline);
+  const int upload = Number_Areas - 2;
+  write_db(upload, Db().file("UP", "ZIP", 7, dos_date(1991, 1, 1), {"an upload"}));
+  ASSERT_TRUE(write_as_yorl("PCB/UPLOAD", "old upload\r\n"));
+  area[upload]->set_update_flag(kAreaNeedsDirFile);
+  ASSERT_TRUE(write_as_yorl("PCB/DIR", "old menu\r\n"));
+  ASSERT_TRUE(write_as_yorl("PCB/DIR.LST", "old list"));
+  ASSERT_TRUE(write_as_yorl("PCB/DLPATH.LST", "C:\\X\\\r\n"));
+  conf().lists_changed = 1;
+  // What an uninterrupted run writes.
+  const auto before = board_files(board_);
+  {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(GenPCB_Files() == 0 && pcb_files_left_alone().empty() ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::map<std::string, std::string> want;
+  for (const std::string rel : {"PCB/DIR", "PCB/DIR.LST", "PCB/DLPATH.LST", "PCB/UPLOAD"})
+    want[rel] = board_.read(rel);
+  for (int i = 0; i < kAreas; ++i) want[dir_rel(i)] = fresh[i];
+
+  int kills = 0;
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE("killed after rename " + std::to_string(n));
+    put_back(board_, before);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      platform::safe_writer_stop_after_renames(n);
+      ::_exit(GenPCB_Files() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (killed) ++kills;
+    // The next run, in another process as a later yorl would be.
+    pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(GenPCB_Files() == 0 && pcb_files_left_alone().empty() ? 0 : 1);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a file was left alone";
+    for (const auto& [rel, bytes] : want) ASSERT_EQ(board_.read(rel), bytes) << rel;
+    if (!killed) break;
+  }
+  // Every file's rename and WRITTEN.LST's saves.
+  EXPECT_GT(kills, kAreas + 4);
+}
+
+// The fast path of the safety net: a file whose size, time and inode are
+// those recorded is taken as YORL wrote it without reading; any of the
+// three changed leads to its contents, so a file changed outside YORL with
+// the same size is still caught, and one touched or copied back with the
+// same bytes is still YORL's own.
+TEST_F(PcbFilesTest, SameSizeButAnotherTimeOrInodeIsStillCaught) {
+  arealist a = make_area("Games", "", "C:\\GAMES", "C:\\PCB\\DIR1");
+  set_areas({a});
+  write_db(0, Db().file("GAME", "ZIP", 1, dos_date(1991, 1, 1), {"a game"}));
+  const std::string host = board_.host("PCB/DIR1");
+  const std::string mine = "GAME.ZIP            1  01-01-91  a game\r\n";
+  std::string other = mine;
+  other.replace(other.find("a game"), 6, "A GAME");
+  struct stat recorded {};
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool caught;
+  } cases[] = {
+      {"untouched", [] {}, false},
+      {"touched, the same bytes",
+       [&] {
+         struct timespec t[2] = {{0, UTIME_OMIT}, {recorded.st_mtim.tv_sec + 5, 0}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, host.c_str(), t, 0), 0);
+       },
+       false},
+      {"the same bytes in a new file of the old time",
+       [&] {
+         ASSERT_TRUE(board_.write("PCB/DIR1.NEW", mine));
+         struct timespec t[2] = {{0, UTIME_OMIT}, recorded.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, board_.host("PCB/DIR1.NEW").c_str(), t, 0), 0);
+         ASSERT_EQ(::rename(board_.host("PCB/DIR1.NEW").c_str(), host.c_str()), 0);
+       },
+       false},
+      {"rewritten in place, the same size, another time",
+       [&] {
+         std::fstream f(host, std::ios::in | std::ios::out | std::ios::binary);
+         f.write(other.data(), static_cast<std::streamsize>(other.size()));
+         f.close();
+         struct timespec t[2] = {{0, UTIME_OMIT}, {recorded.st_mtim.tv_sec + 5, 0}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, host.c_str(), t, 0), 0);
+       },
+       true},
+      {"replaced by a file of the same size and the old time",
+       [&] {
+         ASSERT_TRUE(board_.write("PCB/DIR1.NEW", other));
+         struct timespec t[2] = {{0, UTIME_OMIT}, recorded.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, board_.host("PCB/DIR1.NEW").c_str(), t, 0), 0);
+         ASSERT_EQ(::rename(board_.host("PCB/DIR1.NEW").c_str(), host.c_str()), 0);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(host);
+    clear_pcb_files_left_alone();
+    area[0]->set_update_flag(kAreaNeedsDirFile);
+    ASSERT_EQ(UpdateDIRFiles(), 0);
+    ASSERT_EQ(board_.read("PCB/DIR1"), mine);
+    // The record names the file's time and inode.
+    WrittenList record;
+    ASSERT_EQ(record.load(YORL_Dir), 0);
+    ASSERT_EQ(::stat(host.c_str(), &recorded), 0);
+    const WrittenRecord* rec = record.find("C:\\PCB\\DIR1");
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(rec->inode, recorded.st_ino);
+    EXPECT_EQ(rec->mtime_ns, recorded.st_mtim.tv_sec * 1000000000LL + recorded.st_mtim.tv_nsec);
+    EXPECT_TRUE(rec->next_hash.empty());
+    c.change();
+    const std::string changed = board_.read("PCB/DIR1");
+    area[0]->set_update_flag(kAreaNeedsDirFile);
+    ASSERT_EQ(UpdateDIRFiles(), 0);
+    if (c.caught) {
+      EXPECT_EQ(pcb_files_left_alone(), std::vector<std::string>{"C:\\PCB\\DIR1"});
+      EXPECT_EQ(board_.read("PCB/DIR1"), changed);
+      EXPECT_EQ(area[0]->update_flag(), kAreaNeedsDirFile);
+    } else {
+      EXPECT_TRUE(pcb_files_left_alone().empty());
+      EXPECT_EQ(board_.read("PCB/DIR1"), mine);
+      EXPECT_EQ(area[0]->update_flag(), kAreaUpToDate);
+    }
+  }
 }
 
 }  // namespace
