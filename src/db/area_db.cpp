@@ -57,6 +57,11 @@ int g_left_waiting = 0;
 // load until the entries are saved or dropped.
 AreaLock g_area_lock;
 
+// Set while merge_pending_area loads an area: its merged pending file is
+// emptied rather than removed, so it stays the mark that the area's DIR
+// file is to be written until that file is in place (drop_pending_mark).
+bool g_keep_pending_mark = false;
+
 constexpr size_t kCopyBlock = 2048;
 
 void set_text_field(char* field, int width, std::string_view s) {
@@ -211,6 +216,10 @@ int merge_waiting_file(const std::string& waiting_path, MergeKind kind) {
                   left == 1 ? "entry" : "entries", no_commas(waiting_path).c_str(),
                   left == 1 ? "is" : "are");
     error(text, 3000);
+  } else if (pending && g_keep_pending_mark && up.truncate(0) == 0 && up.flush() == 0) {
+    // Emptied under its lock: the entries are in the database, the mark
+    // stays.
+    up.close();
   } else if (finish_upload_merge(waiting_path, &up) != 0) {
     write_failure(title,
                   pending ? "Couldn't remove the merged pending file"
@@ -354,12 +363,16 @@ std::string area_pending_path(int conference, int a) {
 
 int merge_pending_area(int a) {
   if (a < 0 || a >= Number_Areas || area[a] == nullptr) return 0;
-  if (fexist(area_pending_path(Conference, a).c_str()) == 0) return 0;
+  const std::string path = area_pending_path(Conference, a);
+  if (fexist(path.c_str()) == 0) return 0;
   // The File Manager of another yorl would save over the merge: the entries
   // wait for that yorl's next save of the conference.
   if (area_edited_elsewhere(YORL_Dir, Conference, a)) return 0;
   g_left_waiting = 0;
-  if (readfilelist(a, 1) < 0) {
+  g_keep_pending_mark = true;
+  const int loaded = readfilelist(a, 1);
+  g_keep_pending_mark = false;
+  if (loaded < 0) {
     Current_Area = -1;
     return -1;
   }
@@ -370,7 +383,22 @@ int merge_pending_area(int a) {
   // Saved sorted: the DIR file is what is left to write.
   area[a]->set_update_flag(kAreaNeedsDirFile);
   if (left > 0) return kMergeAreaFull;
-  return fexist(area_pending_path(Conference, a).c_str()) == 0 ? 1 : -1;
+  platform::FindData d;
+  return platform::dos_stat(path, &d) == 0 && d.size == 0 ? 1 : -1;
+}
+
+void drop_pending_mark(int a) {
+  const std::string path = area_pending_path(Conference, a);
+  platform::FindData d;
+  if (platform::dos_stat(path, &d) != 0 || d.size != 0) return;
+  platform::DosFile f;
+  if (open_upload_for_merge(path, &f) != platform::kFileOk) return;
+  // Entries appended meanwhile keep the file (and so the mark).
+  if (f.size() == 0) {
+    finish_upload_merge(path, &f);
+  } else {
+    f.close();
+  }
 }
 
 int fnmatch(int i, const char* name) {

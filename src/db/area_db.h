@@ -64,6 +64,9 @@ int readfilelist(int a, int mode);
 // unattended listing run, yorl-files --write-dir). No area may be loaded.
 // An area that another yorl edits (core/area_lock.h) is left as it is
 // (result 0): that yorl merges the file at its next save of the conference.
+// The merged pending file is left empty: it stays the mark that the area's
+// DIR file is to be written (so a stop before that file is in place leaves
+// the next run to write it), until drop_pending_mark removes it.
 // Returns 1 when merged, 0 when there was no pending file, -1 when the merge
 // or the save failed (after its popup; the pending file stays), or
 // kMergeAreaFull when what fits was merged and saved but the rest would
@@ -71,6 +74,11 @@ int readfilelist(int a, int mode);
 // the pending file (after a popup that says so).
 inline constexpr int kMergeAreaFull = 2;
 int merge_pending_area(int a);
+
+// Removes the pending file of area `a` of the current conference when it is
+// empty (the mark merge_pending_area leaves), once the area's DIR file is in
+// place; one that entries joined since stays.
+void drop_pending_mark(int a);
 
 // readfilelist(a, 0) without the sort: the table stays in the order of the
 // database (sortfile(a) puts it in the area's order). For a search, which

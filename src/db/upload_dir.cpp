@@ -56,7 +56,7 @@ void number_group(std::string* group, uint16_t seq) {
 
 }  // namespace
 
-int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out) {
+int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, IntakeInto into) {
   *out = UploadDirIntake{};
   if (Number_Areas < 2 || a < Number_Areas - 2 || a >= Number_Areas || area[a] == nullptr) return 0;
   const std::string path = area[a]->dirfile();
@@ -120,10 +120,14 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out) {
   }
   std::set<std::string> keys;
   std::string add;
+  // Numbered on from the last line of the file they join, so none joins
+  // the entry before it.
+  const std::string& joined = into == IntakeInto::kDatabase ? db : pending;
+  const size_t whole = joined.size() - joined.size() % kAdbLineSize;
   uint16_t seq = 0;
-  if (db.size() >= static_cast<size_t>(kAdbLineSize))
+  if (whole >= static_cast<size_t>(kAdbLineSize))
     seq = static_cast<uint16_t>(
-        adb_line_seq(reinterpret_cast<const unsigned char*>(db.data()) + db.size() - kAdbLineSize) +
+        adb_line_seq(reinterpret_cast<const unsigned char*>(joined.data()) + whole - kAdbLineSize) +
         1);
   for (size_t pos : starts) {
     std::string group = upload_entry_group(bytes, pos, 0);
@@ -143,7 +147,21 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out) {
     ++out->taken;
   }
 
-  if (!add.empty()) {
+  if (!add.empty() && into == IntakeInto::kUploadFile) {
+    // Held since it was read: the entries follow what was read, on the
+    // line grid (a piece a killed writer left is cut off first).
+    const long cut = trim_upload_file(&lock);
+    const long length = cut < 0 ? -1 : lock.size();
+    if (length < 0 || append_upload_lines(&lock, length, add.data(), add.size()) != 0) {
+      const platform::FileFailure why = platform::last_file_failure();
+      lock.close();
+      platform::restore_file_failure(why);
+      write_failure("Upload DIR File", "Couldn't add PCBoard's upload entries to", up_path,
+                    "The DIR file stays as it is.");
+      out->taken = 0;
+      return -1;
+    }
+  } else if (!add.empty()) {
     platform::SafeWriter w;
     bool ok = w.open(db_path, false) == platform::kFileOk;
     ok = ok && w.file().write(db.data(), db.size()) == static_cast<long>(db.size());

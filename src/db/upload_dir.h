@@ -35,6 +35,14 @@ struct UploadDirIntake {
   bool accounted = false;
 };
 
+// Where the entries taken in go: into the area's database (its load, which
+// holds the area), or into its upload file (PUBDIR.ADB, PRIVDIR.ADB) to
+// wait for the next load with the uploads there (the writer of the DIR
+// files, which must not rewrite a database that a File Manager may hold:
+// its save would drop them again). Either way the DIR file written next
+// lists them (it lists the entries waiting in the upload file).
+enum class IntakeInto { kDatabase, kUploadFile };
+
 // Takes in the upload DIR file of area `a` of the current conference (one
 // of its two upload areas; any other area does nothing), with `written` the
 // record loaded by the caller (updated when accounted, or when a write
@@ -43,6 +51,7 @@ struct UploadDirIntake {
 // was appended to it. Returns 0, or -1 when the entries could not be
 // written (after a popup naming the file and the cause): the DIR file must
 // then stay as it is.
-int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out);
+int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out,
+                       IntakeInto into = IntakeInto::kDatabase);
 
 }  // namespace yorl

@@ -163,7 +163,10 @@ void write_dir_now(int a) {
   }
   const std::string pending = area_pending_path(Conference, a);
   if (merge_pending_area(a) < 0) {
-    if (fexist(pending.c_str()) != 0) {
+    // Entries still in the pending file were not merged (a merge leaves it
+    // empty, as the mark that the DIR file is due).
+    con::FindData left;
+    if (con::dos_stat(pending, &left) == 0 && left.size > 0) {
       fail("the pending entries of " + area_label(a) + " could not be merged; they wait for yorl");
       return;
     }

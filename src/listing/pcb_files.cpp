@@ -14,10 +14,12 @@
 #include "config/conf_config.h"
 #include "config/conferences.h"
 #include "core/adb_line.h"
+#include "core/adb_merge.h"
 #include "core/area_lock.h"
 #include "core/dir_lst.h"
 #include "core/file_layout.h"
 #include "core/fileutil.h"
+#include "core/sort_order.h"
 #include "core/text.h"
 #include "core/written_list.h"
 #include "db/area_db.h"
@@ -685,7 +687,10 @@ int16_t UpdateDIRFiles() {
       }
       const std::string hash = written().find(p.path)->next_hash;
       written().set(p.path, written_record(p.bytes.size(), hash, p.layout, ids[k]));
-      for (int a : p.areas) area[a]->set_update_flag(kAreaUpToDate);
+      for (int a : p.areas) {
+        area[a]->set_update_flag(kAreaUpToDate);
+        drop_pending_mark(a);
+      }
     }
     for (size_t k = 0; k < pending.size(); ++k) {
       if (ok[k]) continue;
@@ -709,10 +714,11 @@ int16_t UpdateDIRFiles() {
     auto locks = lock_areas(group);
     const bool upload = a >= Number_Areas - 2;
     if (upload && a != Current_Area) {
-      // PCBoard's own entries of an upload DIR file go into the database
-      // before the file is written from it.
+      // PCBoard's own entries of an upload DIR file that no upload run
+      // brought join the uploads waiting in the upload file before the
+      // file is written (which lists them).
       UploadDirIntake intake;
-      if (take_in_upload_dir(a, &written(), &intake) != 0) continue;
+      if (take_in_upload_dir(a, &written(), &intake, IntakeInto::kUploadFile) != 0) continue;
     }
     const std::string path = area[a]->dirfile();
     PcbTarget target = examine(path);
@@ -735,6 +741,7 @@ int16_t UpdateDIRFiles() {
       if (opened) {
         if (ok) {
           area[a]->set_update_flag(kAreaUpToDate);
+          drop_pending_mark(a);
           written().save();
         }
       } else if (retries < kRetryMax) {
@@ -798,8 +805,62 @@ int16_t makedir(int16_t conference, int16_t area_no, int16_t pcbmode) {
   });
 }
 
+namespace {
+
+// The lines a DIR file of area a of the loaded conference is written from
+// when entries wait for it (the upload file of an upload area, the area's
+// pending file DIRnnnn.NEW): its database with them merged in as its next
+// load merges them (core/adb_merge.h), nothing written, in the order that
+// load's sort gives them (an unsorted area: the merge's order, the waiting
+// entries after the database's). The load's sort is stable and puts the
+// entries of a sorted database where they stand, so the entries waiting
+// take the places the merge gives them. Groups the load skips are left out.
+// False when nothing waits, or a file cannot be read (the database is then
+// read as it stands).
+bool waiting_view(int a, std::string* lines) {
+  if (a < 0 || a >= Number_Areas || area[a] == nullptr) return false;
+  if (!area_has_waiting(Conference, a)) return false;
+  AreaBytes merged;
+  if (read_area_view(Conference, a, &merged) != 0) return false;
+
+  const auto* data = reinterpret_cast<const unsigned char*>(merged.data());
+  const std::string_view bytes = view_of(merged);
+  std::vector<AdbGroup> groups;
+  for (const AdbGroup& g : adb_split_groups(data, merged.size()))
+    if (!g.skip) groups.push_back(g);
+  const arealist& rec = *area[a];
+  const SortKeys keys{rec.sort_key1(), rec.sort_order1(), rec.sort_key2(), rec.sort_order2()};
+  std::vector<size_t> order(groups.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  if (!sort_keeps_order(keys)) {
+    std::vector<AdbEntry> entries(groups.size());
+    std::vector<const AdbEntry*> ptrs;
+    for (size_t k = 0; k < groups.size(); ++k) {
+      adb_decode(data + groups[k].first * kAdbLineSize, groups[k].count, &entries[k]);
+      ptrs.push_back(&entries[k]);
+    }
+    order = sorted_positions(ptrs, keys);
+  }
+  lines->clear();
+  lines->reserve(merged.size());
+  for (size_t k : order)
+    lines->append(bytes.substr(groups[k].first * kAdbLineSize,
+                               static_cast<size_t>(groups[k].count) * kAdbLineSize));
+  return true;
+}
+
+}  // namespace
+
 int16_t makedir_to(int16_t conference, int16_t area_no, int16_t pcbmode, bool crlf,
                    const std::function<void(std::string&)>& sink) {
+  std::string view;
+  if (pcbmode == 1 && conference == Conference && waiting_view(area_no, &view)) {
+    DirLineConverter conv(pcbmode, sink, copy_named_file, crlf);
+    conv.feed(reinterpret_cast<const unsigned char*>(view.data()), view.size() / kAdbLineSize,
+              true);
+    conv.finish();
+    return 0;
+  }
   if (pcbmode == 0) {
     // The plain list shows the area with the entries waiting for it (its
     // upload file, its pending file), which stay where they are.

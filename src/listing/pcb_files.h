@@ -48,7 +48,8 @@ extern int16_t Shared_Retry_Limit;
 
 // Writes the PCBoard files of conference `Conference`: first the pending
 // file of every area that has one is merged and its database saved
-// (merge_pending_area, db/area_db.h), which flags its DIR file; when its
+// (merge_pending_area, db/area_db.h), which flags its DIR file (the emptied
+// pending file stays as the mark until that DIR file is in place); when its
 // lists-changed flag is 1, DLPATH.LST (unless Exclude_DLPATH) and DIR.LST,
 // then clears the flag; then the conference DIR file and the area DIR files.
 // Returns 0, or -1 when DLPATH.LST could not be opened in five attempts
@@ -64,8 +65,12 @@ int16_t UpdateDIRFiles();
 // Converts the database of area `area` (0-based) of conference `conference`
 // and writes its lines to MakeFilePtr: pcbmode 1 PCBoard's DIR file layout,
 // pcbmode 0 the plain listing (no bar on continuation lines, files named by
-// percent lines copied in). Returns 0, or -1 when the database cannot be
-// opened (after its popup).
+// percent lines copied in). A DIR file (pcbmode 1) of an area of the loaded
+// conference lists the entries waiting for the area too (its pending file,
+// the upload file of an upload area), merged in memory as its next load
+// merges them and in the order that load's sort gives (nothing is written:
+// they stay waiting). Returns 0, or -1 when the database cannot be opened
+// (after its popup).
 int16_t makedir(int16_t conference, int16_t area, int16_t pcbmode);
 // The same conversion handing its output, in blocks, to `sink` (with CR LF
 // line ends when crlf) instead of MakeFilePtr.

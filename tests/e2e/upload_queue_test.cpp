@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,7 @@
 
 #include "gtest/gtest.h"
 #include "support/e2e.h"
+#include "support/pty_program.h"
 
 extern char** environ;
 
@@ -457,6 +459,63 @@ TEST_F(QueueTest, EntryOnlyInTheUploadDirFileSurvivesARewrite) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "YORLPROC:  MISSED.ZIP is in the upload area already\n");
   EXPECT_FALSE(board_.exists(kPending));
+}
+
+// An upload arrives while a yorl has the upload area open in its File
+// Manager: PCBoard appends its entry to the upload DIR file and the queue
+// runner puts it in the upload file. The sysop then changes another upload
+// and saves, and leaves: the upload DIR file lists the new upload once
+// (it waits in the upload file, not in the database the File Manager
+// saved), and again after yorl --generate; the next load takes it in once.
+TEST_F(QueueTest, UploadArrivingWhileTheAreaIsOpenStaysListed) {
+  std::vector<std::string> env_list;
+  for (const auto& [name, value] : env()) env_list.push_back(name + "=" + value);
+  env_list.push_back("TERM=xterm-256color");
+  env_list.push_back("LANG=C.UTF-8");
+  env_list.push_back("HOME=" + board_.root());
+  env_list.push_back("ESCDELAY=25");
+  env_list.erase(std::remove(env_list.begin(), env_list.end(), "YORL_CONSOLE=headless"),
+                 env_list.end());
+  PtyProgram yorl_tty(program_file("yorl"), {}, env_list, board_.host("YORL"), 80, 25);
+  ASSERT_TRUE(yorl_tty.ok());
+  ASSERT_TRUE(yorl_tty.wait_for("General Utilities")) << yorl_tty.out();
+  yorl_tty.type("\x1b[F");  // END: the private upload area
+  yorl_tty.type("\x1b[A");  // UP: the public one
+  yorl_tty.type("\r");
+  ASSERT_TRUE(yorl_tty.wait_for("Uploaded by: Marta Kowalski")) << yorl_tty.out();
+
+  ASSERT_TRUE(board_.write("PCB/UPLOAD/MAIN/ARRIVED.ZIP", std::string(1234, 'z')));
+  append(kUploadDir, pcb_entry("ARRIVED.ZIP"));
+  ASSERT_TRUE(board_.write(kQueue, "C:\\PCB\\UPLOAD\\MAIN\\ARRIVED.ZIP\r\n"));
+  RunResult runner = proc({"--queue", "--once"});
+  ASSERT_EQ(runner.status, 0) << runner.out << runner.err;
+  // The File Manager took the demo's waiting uploads in: only this one waits.
+  ASSERT_EQ(headers_named(board_.read(kPending), "ARRIVED", "ZIP"), 1u) << runner.out;
+
+  // The first upload unlisted and listed again, saved, and yorl left.
+  yorl_tty.type("l");
+  yorl_tty.type("\x1b[A");
+  yorl_tty.type("l");
+  yorl_tty.type("\x1b");
+  ASSERT_TRUE(yorl_tty.wait_for("Save Changes?")) << yorl_tty.out();
+  yorl_tty.type("y");
+  ASSERT_TRUE(yorl_tty.wait_for("General Utilities")) << yorl_tty.out();
+  yorl_tty.type("\x1b");
+  EXPECT_EQ(yorl_tty.wait_exit(), kYorlEnd) << yorl_tty.out();
+  EXPECT_EQ(headers_named(board_.read(kUploadDb), "ARRIVED", "ZIP"), 0u);
+  std::string dir = board_.read(kUploadDir);
+  EXPECT_EQ(count_of(dir, "ARRIVED.ZIP "), 1u) << dir;
+  EXPECT_EQ(count_of(dir, "DIRSORT2.ZIP "), 1u) << dir;
+
+  RunResult g = yorl("", {"--generate"});
+  EXPECT_EQ(g.status, 0) << g.err;
+  dir = board_.read(kUploadDir);
+  EXPECT_EQ(count_of(dir, "ARRIVED.ZIP "), 1u) << dir;
+
+  ASSERT_EQ(yorl(kRewriteUploads).status, kYorlEnd);
+  EXPECT_EQ(headers_named(board_.read(kUploadDb), "ARRIVED", "ZIP"), 1u);
+  dir = board_.read(kUploadDir);
+  EXPECT_EQ(count_of(dir, "ARRIVED.ZIP "), 1u) << dir;
 }
 
 // An upload moved out of the upload area (here to area 2) is not brought

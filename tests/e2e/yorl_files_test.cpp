@@ -6,9 +6,11 @@
 // lines, and runs at once while yorl keeps loading and saving the same area.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -509,6 +511,69 @@ TEST_F(FilesOnDemo, LargeFilesKeepEveryColumnAndReadBack) {
   EXPECT_EQ(again.status, 1) << again.err;
   EXPECT_NE(std::filesystem::last_write_time(board.host("PCB/GEN/DIR1")), written);
   EXPECT_EQ(board.read("PCB/GEN/DIR1"), dir) << "written back the same";
+}
+
+// The board's files as they stand, and putting them back.
+std::map<std::string, std::string> board_files(const TempBoard& board) {
+  std::map<std::string, std::string> out;
+  for (const auto& [rel, state] : test::snapshot(board)) out[rel] = state.bytes;
+  return out;
+}
+void put_back(const TempBoard& board, const std::map<std::string, std::string>& files) {
+  for (const auto& [rel, state] : test::snapshot(board))
+    if (files.count(rel) == 0) std::remove(board.host(rel).c_str());
+  for (const auto& [rel, bytes] : files) ASSERT_TRUE(board.write(rel, bytes)) << rel;
+}
+
+// A kill right after each rename of `yorl-files add --write-dir` and of
+// `yorl --generate` (the databases, the lists, WRITTEN.LST, each DIR
+// file): the next run writes the DIR file with every entry added, and
+// finds nothing changed outside YORL.
+TEST_F(FilesOnDemo, KillAfterEachRenameThenTheNextRunWritesTheDirFile) {
+  copy(std::string(kUtil) + "UNDEL30.ZIP", std::string(kUtil) + "FIRST.ZIP");
+  copy(std::string(kUtil) + "UNDEL30.ZIP", std::string(kUtil) + "SECOND.ZIP");
+  const auto before = board_files(board);
+  struct Case {
+    const char* what;
+    std::vector<std::string> killed_args;  // yorl-files, or yorl when it starts with --generate
+    std::vector<std::string> next_args;
+  } cases[] = {
+      {"add --write-dir, then another",
+       {"add", "1", "FIRST.ZIP", "--write-dir"},
+       {"add", "1", "SECOND.ZIP", "--write-dir"}},
+      {"--generate after an add, then another", {"--generate"}, {"--generate"}},
+  };
+  for (const Case& c : cases) {
+    int kills = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(c.what) + ", killed after rename " + std::to_string(n));
+      put_back(board, before);
+      const bool generate = c.killed_args.front() == "--generate";
+      if (generate) {
+        ASSERT_EQ(files({"add", "1", "FIRST.ZIP"}).status, 0);
+        ASSERT_EQ(files({"add", "1", "SECOND.ZIP"}).status, 0);
+      }
+      RunOptions o;
+      o.args = c.killed_args;
+      o.cwd = board.host("YORL");
+      o.env = env();
+      o.env["YORL_STOP_AFTER_RENAMES"] = std::to_string(n);
+      const RunResult killed = test::run_program(board, generate ? "yorl" : "yorl-files", o);
+      const bool was_killed = killed.status == 128 + SIGKILL;
+      if (was_killed) ++kills;
+      const RunResult next = generate ? yorl("", c.next_args) : files(c.next_args);
+      EXPECT_EQ(next.status, 0) << next.err;
+      EXPECT_FALSE(has(next.err, "changed outside")) << next.err;
+      const std::string dir = board.read("PCB/GEN/DIR1");
+      EXPECT_EQ(test::count_of(dir, "FIRST.ZIP "), 1u) << dir;
+      EXPECT_EQ(test::count_of(dir, "SECOND.ZIP "), 1u) << dir;
+      if (!was_killed) {
+        EXPECT_EQ(killed.status, 0) << killed.err;
+        break;
+      }
+    }
+    EXPECT_GT(kills, 2) << c.what;
+  }
 }
 
 // The entries without their "pending" marks.

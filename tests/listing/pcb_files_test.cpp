@@ -21,6 +21,9 @@
 #include <thread>
 
 #include "core/dir_line.h"
+#include "core/pending_file.h"
+#include "core/sort_order.h"
+#include "db/area_db.h"
 #include "listing/dir_format.h"
 #include "listing_fixture.h"
 #include "platform/clock.h"
@@ -1012,6 +1015,157 @@ TEST_F(PcbFilesTest, SameSizeButAnotherTimeOrInodeIsStillCaught) {
       EXPECT_EQ(board_.read("PCB/DIR1"), mine);
       EXPECT_EQ(area[0]->update_flag(), kAreaUpToDate);
     }
+  }
+}
+
+// An area's DIR file lists the entries waiting for it (the pending file
+// of the shell tools, the upload file of an upload area) where the merge
+// will put them, without merging them: the DIR file written with them
+// waiting is the one written after the merge, and the waiting files and
+// the database stay as they were.
+TEST_F(PcbFilesTest, WaitingEntriesAreListedWhereTheMergeWillPutThem) {
+  auto pending = [](std::vector<std::pair<std::string, bool>> names) {
+    std::vector<PendingEntry> entries;
+    for (const auto& [name, replace] : names) {
+      PendingEntry p;
+      p.entry.name = name;
+      p.entry.ext = "ZIP";
+      p.entry.size = 10;
+      p.entry.date = dos_date(1995, 1, 1);
+      p.entry.text = "new " + name;
+      p.replace = replace;
+      entries.push_back(p);
+    }
+    return pending_lines(entries, 0);
+  };
+  const std::string db_da =
+      Db().file("DELTA", "ZIP", 4, dos_date(1991, 1, 1), {"delta"})
+          .percent("a comment")
+          .file("ALPHA", "ZIP", 1, dos_date(1991, 1, 1), {"alpha", "two lines"})
+          .bytes();
+  struct Case {
+    const char* what;
+    bool sorted;     // by file name, else both keys None
+    bool upload;     // the public upload area, else area 0
+    std::string db;  // "" none
+    std::string pending, upload_file;
+    std::vector<std::string> listed;  // the files of the DIR file, in order
+  } cases[] = {
+      {"unsorted: after the database's entries",
+       false,
+       false,
+       db_da,
+       pending({{"CHARLIE", false}}),
+       "",
+       {"DELTA", "ALPHA", "CHARLIE"}},
+      {"sorted: in sort order",
+       true,
+       false,
+       db_da,
+       pending({{"CHARLIE", false}, {"BRAVO", false}}),
+       "",
+       {"ALPHA", "BRAVO", "CHARLIE", "DELTA"}},
+      {"a name the database lists is left out",
+       true,
+       false,
+       db_da,
+       pending({{"ALPHA", false}, {"ECHO", false}}),
+       "",
+       {"ALPHA", "DELTA", "ECHO"}},
+      {"a replacement takes the entry's place",
+       false,
+       false,
+       db_da,
+       pending({{"DELTA", true}}),
+       "",
+       {"DELTA", "ALPHA"}},
+      {"no database yet",
+       true,
+       false,
+       "",
+       pending({{"ECHO", false}, {"BRAVO", false}}),
+       "",
+       {"BRAVO", "ECHO"}},
+      {"an empty pending file: the sort the merge makes",
+       true,
+       false,
+       db_da,
+       "",
+       "",
+       {"ALPHA", "DELTA"}},
+      {"uploads waiting, one of them merged already",
+       true,
+       true,
+       db_da,
+       "",
+       Db().file("ALPHA", "ZIP", 1, dos_date(1991, 1, 1), {"alpha", "two lines"})
+           .file("FOXTROT", "ZIP", 6, dos_date(1996, 1, 1), {"an upload"})
+           .bytes(),
+       {"ALPHA", "DELTA", "FOXTROT"}},
+      {"uploads and a pending file",
+       false,
+       true,
+       db_da,
+       pending({{"GOLF", false}}),
+       Db().file("FOXTROT", "ZIP", 6, dos_date(1996, 1, 1), {"an upload"}).bytes(),
+       {"DELTA", "ALPHA", "FOXTROT", "GOLF"}},
+  };
+  // The files a DIR file lists, in order.
+  auto files_in = [](const std::string& dir) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < dir.size();) {
+      const size_t end = dir.find('\n', at);
+      const std::string line = dir.substr(at, end == std::string::npos ? end : end - at);
+      if (!line.empty() && line[0] != ' ' && line[0] != '%')
+        out.push_back(line.substr(0, line.find('.')));
+      at = end == std::string::npos ? dir.size() : end + 1;
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_tables();
+    Conf[0] = new conflist();
+    conf().conf_dir_file = "";
+    Number_Confs = 1;
+    arealist a = make_area("Games", "", "C:\\GAMES", "C:\\PCB\\DIR1");
+    if (!c.sorted) a.set_sort(kSortNone, 0, kSortNone, 0);
+    set_areas({a});
+    if (c.upload) area[1]->set_sort(c.sorted ? 0 : kSortNone, 0, kSortNone, 0);
+    const int n = c.upload ? 1 : 0;
+    std::filesystem::remove_all(board_.host("YORL/MAIN"));
+    board_.mkdirs("YORL/MAIN");
+    if (!c.db.empty()) {
+      ASSERT_TRUE(board_.write(db_rel(n), c.db));
+    }
+    if (!c.upload || !c.pending.empty()) {
+      ASSERT_TRUE(board_.write("YORL/MAIN/DIR000" + std::to_string(n) + ".NEW", c.pending));
+    }
+    if (c.upload) {
+      ASSERT_TRUE(board_.write("YORL/MAIN/PUBDIR.ADB", c.upload_file));
+    }
+    const std::string dir_rel = c.upload ? "PCB/UPLOAD" : "PCB/DIR1";
+    ASSERT_TRUE(write_as_yorl(dir_rel, "old\r\n"));
+    const auto waiting_before = board_files(board_);
+
+    area[n]->set_update_flag(kAreaNeedsDirFile);
+    ASSERT_EQ(UpdateDIRFiles(), 0);
+    const std::string listed = board_.read(dir_rel);
+    EXPECT_EQ(files_in(listed), c.listed) << listed;
+    // Nothing was merged.
+    for (const auto& [rel, bytes] : waiting_before)
+      if (rel.rfind("YORL/MAIN/", 0) == 0) {
+        EXPECT_EQ(board_.read(rel), bytes) << rel;
+      }
+
+    // The merge of the next load, then the DIR file again.
+    ASSERT_GE(readfilelist(n, 1), 0);
+    ASSERT_EQ(savefilelist(n), 0);
+    EXPECT_FALSE(board_.exists("YORL/MAIN/PUBDIR.ADB"));
+    area[n]->set_update_flag(kAreaNeedsDirFile);
+    ASSERT_EQ(UpdateDIRFiles(), 0);
+    EXPECT_EQ(listed, board_.read(dir_rel));
+    EXPECT_TRUE(pcb_files_left_alone().empty());
   }
 }
 
