@@ -51,6 +51,15 @@ int find_area(const std::string& which);
 // "area 3 (General Utilities)".
 std::string area_label(int a);
 
+// Writes the newest date, file count and bytes of area a's record (as a
+// merge of its pending file just set them) into the conference's area list
+// on disk, the rest of the list as it stands there, so the Area Manager and
+// PCBoard's menu show the entries at once. The list is otherwise never
+// written here: when its record of the area no longer names the area as it
+// was loaded (a yorl saved the list meanwhile), nothing is written. True
+// when written (or the fields stand so already).
+bool store_area_counts(int a);
+
 // One entry of an area as it will be after its waiting files are merged.
 struct AreaEntry {
   AdbEntry entry;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "areaman/area_list.h"
 #include "core/area_lock.h"
 #include "core/cli.h"
 #include "core/dates.h"
@@ -181,6 +182,10 @@ void write_dir_now(int a) {
          "--generate");
     return;
   }
+  // The area list shows the new count and bytes at once.
+  if (!store_area_counts(a))
+    say("warning: the file count and bytes of " + area_label(a) + " in " +
+        host_of(area_list_file(Conference)) + " follow the next time yorl opens the area");
   // Only this area's DIR file: the others are yorl's to write.
   for (int k = 0; k < Number_Areas; ++k)
     if (k != a && area[k] != nullptr && area[k]->update_flag() < 0)

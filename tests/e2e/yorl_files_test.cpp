@@ -576,6 +576,38 @@ TEST_F(FilesOnDemo, KillAfterEachRenameThenTheNextRunWritesTheDirFile) {
   }
 }
 
+// --write-dir brings the area's file count and bytes in the area list up
+// to date at once (the Area Manager and PCBoard's menu show them); a plain
+// add leaves the list as it is until the entries are taken in.
+TEST_F(FilesOnDemo, WriteDirBringsTheCountAndBytesUpToDate) {
+  auto area1 = [this]() {
+    RunResult r = files({"list", "--format", "json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return json::parse(r.out)["areas"][0];
+  };
+  const json before = area1();
+  const std::string list_before = board.read("YORL/MAIN/AREAS.LST");
+  copy(std::string(kUtil) + "UNDEL30.ZIP", std::string(kUtil) + "WAITS.ZIP");
+  ASSERT_EQ(files({"add", "1", "WAITS.ZIP"}).status, 0);
+  EXPECT_EQ(board.read("YORL/MAIN/AREAS.LST"), list_before);
+
+  copy(std::string(kUtil) + "UNDEL30.ZIP", std::string(kUtil) + "NOW.ZIP");
+  RunResult r = files({"add", "1", "NOW.ZIP", "--write-dir"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const json after = area1();
+  EXPECT_EQ(after["num_files"], before["num_files"].get<int>() + 2);
+  EXPECT_EQ(after["total_bytes"], before["total_bytes"].get<long long>() + 2 * 404);
+  // Only the counts of that area changed in the list.
+  const std::string list_after = board.read("YORL/MAIN/AREAS.LST");
+  ASSERT_EQ(list_after.size(), list_before.size());
+  EXPECT_EQ(list_after.substr(250), list_before.substr(250));
+  // yorl finds the same counts when it opens the area.
+  RunResult y = yorl("ENTER WAIT ESC WAIT ESC");
+  EXPECT_EQ(y.status, 1) << y.err;
+  EXPECT_EQ(area1()["num_files"], after["num_files"]);
+  EXPECT_EQ(area1()["total_bytes"], after["total_bytes"]);
+}
+
 // The entries without their "pending" marks.
 json unmarked(json entries) {
   for (json& e : entries) e.erase("pending");
