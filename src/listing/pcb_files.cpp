@@ -3,6 +3,7 @@
 #include "listing/pcb_files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -219,8 +220,22 @@ PcbTarget examine(const std::string& path, bool need_bytes = false) {
 // popup naming WRITTEN.LST and the cause, when the marks could not be saved:
 // nothing may then be put in place.
 bool save_marks(const std::vector<std::pair<std::string, std::string_view>>& files) {
-  for (const auto& [path, bytes] : files)
-    written().set_next(path, bytes.size(), content_hash(bytes));
+  // The digests of a batch are taken on every core at once: hashing the
+  // new DIR files is most of the safety net's share of a listing run.
+  std::vector<std::string> hashes(files.size());
+  std::atomic<size_t> next{0};
+  auto work = [&]() {
+    for (size_t k; (k = next.fetch_add(1)) < files.size();)
+      hashes[k] = content_hash(files[k].second);
+  };
+  const size_t workers =
+      std::min<size_t>(files.size(), std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> pool;
+  for (size_t w = 1; w < workers; ++w) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  for (size_t k = 0; k < files.size(); ++k)
+    written().set_next(files[k].first, files[k].second.size(), hashes[k]);
   if (written().save() == 0) return true;
   const platform::FileFailure why = platform::last_file_failure();
   for (const auto& file : files) written().clear_next(file.first);
