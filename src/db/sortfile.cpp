@@ -5,12 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "core/area_lock.h"
 #include "core/sort_order.h"
 #include "db/area_db.h"
 #include "db/desc_store.h"
 #include "db/state.h"
 #include "platform/console.h"
 #include "ui/keys.h"
+#include "ui/popup.h"
 #include "ui/screen.h"
 
 namespace yorl {
@@ -101,6 +103,17 @@ int sortfile(int a) {
   return 0;
 }
 
+void say_edited_elsewhere(int a, const char* what) {
+  std::string name = a >= 0 && a < Number_Areas && area[a] != nullptr ? area[a]->name() : "";
+  for (char& c : name)
+    if (c == ',') c = ' ';
+  char text[300];
+  std::snprintf(text, sizeof text,
+                "Area Left Alone,,,Area #%i (%s),is open in another YORL session,,%s,", a + 1,
+                name.c_str(), what);
+  error(text, 3000);
+}
+
 int resort(int row) {
   const int w = 60 - 20 + 1, h = 7;
   std::vector<unsigned char> save(static_cast<size_t>(w) * h * 2);
@@ -109,6 +122,12 @@ int resort(int row) {
   for (int a = 0; a < Number_Areas; ++a) {
     arealist* rec = area[a];
     if (rec == nullptr || rec->update_flag() <= 0) continue;
+    if (area_edited_elsewhere(YORL_Dir, Conference, a)) {
+      // Its File Manager would save over the sorted database: the area
+      // keeps its flag and is sorted by a later pass.
+      say_edited_elsewhere(a, "so it was not sorted now: a later pass sorts it.");
+      continue;
+    }
     if (!drawn) {
       winbox(20, static_cast<int16_t>(row), 60, static_cast<int16_t>(row + 6), "Sorting Areas",
              "Please wait", col_AMstartborder, col_AMstartborder, col_AMstartlabel);

@@ -44,9 +44,16 @@ extern SortSettings sort_area;
 
 // The re-sort pass: every area of the loaded list whose update flag is above
 // 0 is loaded (mode 0) and saved at once, which writes it sorted, and then
-// flagged -1 (its DIR file is to be written). A box at rows row .. row + 6
+// flagged -1 (its DIR file is to be written). An area that another yorl
+// edits (core/area_lock.h) is left alone with a note (say_edited_elsewhere)
+// and keeps its flag, so a later pass sorts it. A box at rows row .. row + 6
 // shows the progress while it runs; the screen under it is restored.
 // Returns 0.
 int resort(int row);
+
+// The note of a tool that loads and saves whole areas that it left area a
+// (0-based) alone because another yorl edits it, `what` saying what was
+// not done (an error popup of 3 seconds).
+void say_edited_elsewhere(int a, const char* what);
 
 }  // namespace yorl

@@ -471,7 +471,15 @@ int16_t GenPCB_Files() {
   WrittenScope scope;
   // Entries the shell tools left pending go into their databases first, so
   // the counts of the menu and the DIR files show them.
-  for (int a = 0; a < Number_Areas; ++a) merge_pending_area(a);
+  for (int a = 0; a < Number_Areas; ++a) {
+    // One another yorl edits is not merged (that yorl's save would undo
+    // it); its DIR file lists the entries waiting all the same.
+    if (merge_pending_area(a) == 0 && area[a] != nullptr &&
+        area[a]->update_flag() == kAreaUpToDate &&
+        fexist(area_pending_path(Conference, a).c_str()) != 0 &&
+        area_edited_elsewhere(YORL_Dir, Conference, a))
+      area[a]->set_update_flag(kAreaNeedsDirFile);
+  }
   if (c->lists_changed == 1) {
     bool written_all = true;
     if (Exclude_DLPATH != 1) {

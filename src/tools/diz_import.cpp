@@ -10,6 +10,7 @@
 
 #include "config/conf_config.h"
 #include "core/adb_line.h"
+#include "core/area_lock.h"
 #include "core/area_record.h"
 #include "core/fileutil.h"
 #include "core/text.h"
@@ -20,6 +21,7 @@
 #include "db/entry_name.h"
 #include "db/file_table.h"
 #include "db/set_status.h"
+#include "db/sortfile.h"
 #include "db/state.h"
 #include "platform/archive_member.h"
 #include "platform/console.h"
@@ -582,6 +584,13 @@ int diz_import_conference() {
     bool stop = false;
     for (int a = 0; a < Number_Areas && !stop; ++a) {
       if (area[a] == nullptr) continue;
+      if (area_edited_elsewhere(YORL_Dir, Conference, a)) {
+        // Its File Manager would save over the descriptions stored here.
+        say_edited_elsewhere(a,
+                             "so no descriptions were taken into it: run,the import again "
+                             "once that session has left it.");
+        continue;
+      }
       progress.area(a);
       Areanumber = static_cast<int16_t>(a);
       if (readfilelist(a, 1) < 0) {

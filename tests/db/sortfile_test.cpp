@@ -4,13 +4,17 @@
 // expanded memory, and the re-sort pass.
 #include "db/sortfile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <random>
 #include <tuple>
 
+#include "core/area_lock.h"
 #include "core/sort_order.h"
 #include "db/db_fixture.h"
+#include "support/popup_log.h"
 
 namespace yorl::test {
 namespace {
@@ -321,6 +325,59 @@ TEST_F(SortTest, ResortSortsTheFlaggedAreasAndFlagsThemForNewDirFiles) {
   EXPECT_EQ(area[a0]->newest_date(), kY95);
   EXPECT_EQ(Number_Files, 0);
   EXPECT_EQ(Current_Area, -1);
+}
+
+// Holds the editing lock of an area as the File Manager of another yorl
+// does (a byte of AREAS.LCK, on an open file of its own).
+class EditedElsewhere {
+ public:
+  EditedElsewhere(const test::TempBoard& board, int a) {
+    fd_ = ::open(board.host("YORL/MAIN/AREAS.LCK").c_str(), O_RDWR | O_CREAT, 0644);
+    struct flock lk {};
+    lk.l_type = F_WRLCK;
+    lk.l_whence = SEEK_SET;
+    lk.l_start = kAreaEditLockBase + a;
+    lk.l_len = 1;
+    EXPECT_EQ(::fcntl(fd_, F_OFD_SETLK, &lk), 0);
+  }
+  ~EditedElsewhere() { ::close(fd_); }
+
+ private:
+  int fd_ = -1;
+};
+
+// An area that another yorl edits is left alone by the pass, with a note,
+// and keeps its flag (its File Manager's save would undo the sort); once
+// that yorl has left it, the next pass sorts it.
+TEST_F(SortTest, ResortLeavesAnAreaEditedElsewhereAlone) {
+  int a0 = add_area("Edited, elsewhere");
+  int a1 = add_area("Free");
+  for (int a : {a0, a1}) {
+    area[a]->set_sort(0, 0, 5, 0);
+    area[a]->set_update_flag(1);
+  }
+  const std::string bytes =
+      file_entry(0, "Z", "ZIP", 1, kY95, "z") + file_entry(1, "A", "ZIP", 2, kY93, "a");
+  const std::string sorted =
+      file_entry(0, "A", "ZIP", 2, kY93, "a") + file_entry(1, "Z", "ZIP", 1, kY95, "z");
+  ASSERT_TRUE(board_.write(db_rel(a0), bytes));
+  ASSERT_TRUE(board_.write(db_rel(a1), bytes));
+  test::PopupLog log;
+  {
+    EditedElsewhere held(board_, a0);
+    EXPECT_EQ(resort(8), 0);
+    EXPECT_EQ(board_.read(db_rel(a0)), bytes);
+    EXPECT_EQ(area[a0]->update_flag(), 1);
+    EXPECT_EQ(board_.read(db_rel(a1)), sorted);
+    EXPECT_EQ(area[a1]->update_flag(), -1);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0],
+              "Area Left Alone | Area #1 (Edited  elsewhere) | is open in another YORL session | "
+              "so it was not sorted now: a later pass sorts it.");
+  }
+  EXPECT_EQ(resort(8), 0);
+  EXPECT_EQ(board_.read(db_rel(a0)), sorted);
+  EXPECT_EQ(area[a0]->update_flag(), -1);
 }
 
 // A console that keeps every frame shown while the progress box is up.

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/area_lock.h"
 #include "core/dir_line.h"
 #include "core/pending_file.h"
 #include "core/sort_order.h"
@@ -1167,6 +1168,39 @@ TEST_F(PcbFilesTest, WaitingEntriesAreListedWhereTheMergeWillPutThem) {
     EXPECT_EQ(listed, board_.read(dir_rel));
     EXPECT_TRUE(pcb_files_left_alone().empty());
   }
+}
+
+// An area that another yorl edits keeps its pending file when the
+// conference's files are written (that yorl's save would undo a merge), and
+// its DIR file lists the entries waiting all the same.
+TEST_F(PcbFilesTest, AreaEditedElsewhereIsListedWithItsPendingEntries) {
+  set_areas({make_area("Games", "", "C:\\GAMES", "C:\\PCB\\DIR1")});
+  const std::string db = Db().file("ALPHA", "ZIP", 1, dos_date(1991, 1, 1), {"alpha"}).bytes();
+  ASSERT_TRUE(board_.write(db_rel(0), db));
+  PendingEntry p;
+  p.entry.name = "BRAVO";
+  p.entry.ext = "ZIP";
+  p.entry.size = 2;
+  p.entry.date = dos_date(1991, 1, 1);
+  p.entry.text = "bravo";
+  const std::string pending = pending_lines({p}, 0);
+  ASSERT_TRUE(board_.write("YORL/MAIN/DIR0000.NEW", pending));
+  ASSERT_TRUE(write_as_yorl("PCB/DIR1", "ALPHA.ZIP           1  01-01-91  alpha\r\n"));
+  const int fd = ::open(board_.host("YORL/MAIN/AREAS.LCK").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  struct flock lk {};
+  lk.l_type = F_WRLCK;
+  lk.l_whence = SEEK_SET;
+  lk.l_start = kAreaEditLockBase + 0;
+  lk.l_len = 1;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lk), 0);
+  EXPECT_EQ(GenPCB_Files(), 0);
+  ::close(fd);
+  EXPECT_EQ(board_.read("PCB/DIR1"),
+            "ALPHA.ZIP           1  01-01-91  alpha\r\nBRAVO.ZIP           2  01-01-91  bravo\r\n");
+  EXPECT_EQ(board_.read(db_rel(0)), db);
+  EXPECT_EQ(board_.read("YORL/MAIN/DIR0000.NEW"), pending);
+  EXPECT_EQ(area[0]->update_flag(), kAreaUpToDate);
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 // upload file left alone).
 #include "tools/diz_import.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,11 +22,13 @@
 #include <fstream>
 
 #include "config/conf_config.h"
+#include "core/area_lock.h"
 #include "db/choosearea.h"
 #include "db/set_status.h"
 #include "platform/archive_member.h"
 #include "platform/private_dir.h"
 #include "platform/process.h"
+#include "support/popup_log.h"
 #include "tools_fixture.h"
 #include "ui/help.h"
 
@@ -754,6 +758,43 @@ TEST_F(DizImportTest, ConferenceWithMetacharactersInNames) {
   ASSERT_EQ(readfilelist(1, 0), 1);
   EXPECT_EQ(desc(find("GAME.ZIP")), "A game\nfor two");
   EXPECT_EQ(file[0]->listed, 1);
+}
+
+// An area that another yorl edits is left alone by the conference-wide
+// import, with a note (its File Manager's save would drop the descriptions
+// stored here); the other areas get theirs.
+TEST_F(DizImportTest, ConferenceLeavesAnAreaEditedElsewhereAlone) {
+  set_areas({make_area("Utilities", "", "C:\\FILES\\A"), make_area("Games", "", "C:\\FILES\\B")});
+  write_db(0, Db().file("ALPHA", "ZIP", 0, {""}));
+  write_db(1, Db().file("GAME", "ZIP", 0, {""}));
+  zip("FILES/A/ALPHA.ZIP", {diz("Alpha from DIZ")});
+  zip("FILES/B/GAME.ZIP", {diz("Game from DIZ")});
+  for (int a = 0; a < Number_Areas; ++a) area[a]->set_update_flag(kAreaUpToDate);
+  const std::string db0 = board_.read(db_rel(0));
+  const int fd = ::open(board_.host("YORL/MAIN/AREAS.LCK").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  struct flock lk {};
+  lk.l_type = F_WRLCK;
+  lk.l_whence = SEEK_SET;
+  lk.l_start = kAreaEditLockBase + 0;
+  lk.l_len = 1;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lk), 0);
+  test::PopupLog log;
+  open("");
+  EXPECT_EQ(diz_import_conference(), 1);
+  ::close(fd);
+  EXPECT_EQ(board_.read(db_rel(0)), db0);
+  EXPECT_EQ(area[0]->update_flag(), kAreaUpToDate);
+  EXPECT_EQ(area[1]->update_flag(), kAreaNeedsDirFile);
+  Areanumber = 1;
+  ASSERT_EQ(readfilelist(1, 0), 1);
+  EXPECT_EQ(desc(find("GAME.ZIP")), "Game from DIZ");
+  freefilelist();
+  bool noted = false;
+  for (const std::string& l : log.lines())
+    if (l.rfind("Area Left Alone | Area #1 (Utilities) | is open in another YORL session", 0) == 0)
+      noted = true;
+  EXPECT_TRUE(noted) << testing::PrintToString(log.lines());
 }
 
 TEST_F(DizImportTest, NoArchiveTypes) {
