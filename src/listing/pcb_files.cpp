@@ -684,6 +684,10 @@ int16_t UpdateDIRFiles() {
   };
   platform::SafeBatch batch;
   std::vector<Pending> pending;
+  // The bytes of the files of a batch, kept for the next batch: fresh
+  // buffers of that size cost more in the kernel's clearing of their pages
+  // than the writing of the files.
+  std::vector<std::string> spare;
   auto commit_batch = [&]() {
     if (pending.empty()) return;
     // The record follows the write: the pending marks of the new contents
@@ -693,6 +697,7 @@ int16_t UpdateDIRFiles() {
     for (const Pending& p : pending) files.emplace_back(p.path, p.bytes);
     if (!save_marks(files)) {
       batch.abort();
+      for (Pending& p : pending) spare.push_back(std::move(p.bytes));
       pending.clear();
       return;
     }
@@ -722,6 +727,7 @@ int16_t UpdateDIRFiles() {
       platform::restore_file_failure(failures[k]);
       listing_failure(pending[k].path);
     }
+    for (Pending& p : pending) spare.push_back(std::move(p.bytes));
     pending.clear();
   };
   std::string bytes;
@@ -798,7 +804,12 @@ int16_t UpdateDIRFiles() {
       continue;
     }
     // Written once its mark is saved (commit_batch).
-    pending.push_back(Pending{group, path, bytes, target.layout, std::move(locks)});
+    pending.push_back(Pending{group, path, std::move(bytes), target.layout, std::move(locks)});
+    bytes.clear();
+    if (!spare.empty()) {
+      bytes = std::move(spare.back());
+      spare.pop_back();
+    }
     if (batch.full()) commit_batch();
   }
   commit_batch();
@@ -909,7 +920,9 @@ int16_t makedir_to(int16_t conference, int16_t area_no, int16_t pcbmode, bool cr
   // One streaming pass over the lines, a block at a time; a line that needs
   // the one after it waits at the front of the buffer for the next block.
   constexpr size_t kBlockLines = 2622;  // 128 KB
-  std::vector<unsigned char> buf(kBlockLines * kAdbLineSize);
+  // One buffer for every area of a run (a fresh one costs its pages'
+  // clearing each time).
+  static thread_local std::vector<unsigned char> buf(kBlockLines * kAdbLineSize);
   size_t have = 0;
   for (;;) {
     const size_t want = buf.size() - have;
