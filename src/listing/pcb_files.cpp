@@ -578,6 +578,12 @@ int16_t gendir() {
   return 0;
 }
 
+namespace {
+int makedir_quiet(int16_t conference, int16_t area_no, int16_t pcbmode, bool crlf,
+                  const std::function<void(std::string&)>& sink);
+extern const char* const kNoDatabasePopup;
+}  // namespace
+
 int16_t UpdateDIRFiles() {
   const int h = ScreenHeight;
   const int top = h / 2 - 3, bottom = h / 2 + 3;
@@ -730,6 +736,89 @@ int16_t UpdateDIRFiles() {
     for (Pending& p : pending) spare.push_back(std::move(p.bytes));
     pending.clear();
   };
+  // A regular area's DIR file, examined: it is converted with the others
+  // of its batch on every core at once (a conversion only reads the
+  // databases, their waiting files and the area list), and then, in area
+  // order, checked by the safety net and written.
+  struct Job {
+    int a = 0;
+    std::vector<int> group;
+    std::string path;
+    PcbTarget target;
+    std::vector<std::unique_ptr<AreaLock>> locks;
+    std::string bytes;
+    bool converted = false;
+  };
+  std::vector<Job> jobs;
+  auto convert = [](Job* j) {
+    j->bytes.clear();
+    j->converted = true;
+    for (int m : j->group) {
+      if (makedir_quiet(Conference, static_cast<int16_t>(m), 1, !j->target.layout.lf,
+                        [j](std::string& chunk) { j->bytes.append(chunk); }) != 0) {
+        j->converted = false;
+        return;
+      }
+    }
+    finish_layout(&j->bytes, j->target.layout);
+  };
+  auto spare_bytes = [&spare]() {
+    std::string b;
+    if (!spare.empty()) {
+      b = std::move(spare.back());
+      spare.pop_back();
+    }
+    return b;
+  };
+  // Opens the writer of a DIR file and puts it into the batch; false when
+  // it could not be opened (it is then on the retry list or reported).
+  auto add_to_batch = [&](int a, const std::string& path) {
+    platform::clear_file_failure();
+    platform::SafeWriter& w = batch.add();
+    const int r = w.open(path, false, platform::kDenyWrite);
+    if (r == platform::kFileOk) return true;
+    batch.drop_last();
+    listing_retry_notify(path, 1);
+    if (r != platform::kFileShared) {
+      listing_failure(path);
+    } else if (retries < kRetryMax) {
+      retry[retries++] = a;
+    } else {
+      report(a);
+    }
+    return false;
+  };
+  auto run_jobs = [&]() {
+    if (jobs.empty()) return;
+    std::atomic<size_t> next{0};
+    auto work = [&]() {
+      for (size_t k; (k = next.fetch_add(1)) < jobs.size();) convert(&jobs[k]);
+    };
+    const size_t workers =
+        std::min<size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (size_t w = 1; w < workers; ++w) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    for (Job& j : jobs) {
+      if (!j.converted) {
+        // No database: its DIR file stays as it is.
+        error(kNoDatabasePopup, 5000);
+        for (int m : j.group)
+          if (area[m]->update_flag() == kAreaNeedsDirFile) area[m]->set_update_flag(kAreaUpToDate);
+      } else if (may_replace(j.target, PcbFileKind::kDirFile, j.bytes) &&
+                 add_to_batch(j.a, j.path)) {
+        // Written once its mark is saved (commit_batch).
+        pending.push_back(Pending{std::move(j.group), j.path, std::move(j.bytes), j.target.layout,
+                                  std::move(j.locks)});
+        if (batch.full()) commit_batch();
+        continue;
+      }
+      j.bytes.clear();
+      spare.push_back(std::move(j.bytes));
+    }
+    jobs.clear();
+  };
   std::string bytes;
   std::vector<bool> done(keys.size(), false);
   for (int a = 0; a < Number_Areas; ++a) {
@@ -742,7 +831,21 @@ int16_t UpdateDIRFiles() {
     // batch keeps its areas' locks until the batch is in place.
     auto locks = lock_areas(group);
     const bool upload = a >= Number_Areas - 2;
-    if (upload && a != Current_Area) {
+    if (!upload) {
+      Job j;
+      j.a = a;
+      j.group = group;
+      j.path = area[a]->dirfile();
+      j.target = examine(j.path);
+      j.locks = std::move(locks);
+      j.bytes = spare_bytes();
+      jobs.push_back(std::move(j));
+      if (jobs.size() >= platform::SafeBatch::kMaxFiles) run_jobs();
+      continue;
+    }
+    // The upload areas come last: the regular areas' files first.
+    run_jobs();
+    if (a != Current_Area) {
       // PCBoard's own entries of an upload DIR file that no upload run
       // brought join the uploads waiting in the upload file before the
       // file is written (which lists them).
@@ -754,7 +857,7 @@ int16_t UpdateDIRFiles() {
     // PCBoard appends its entries to an upload DIR file after whatever
     // stands there, a Ctrl-Z too, and a reader stops at that: the file gets
     // none.
-    if (upload) target.layout.ctrl_z = false;
+    target.layout.ctrl_z = false;
     if (!dir_bytes(group, target.layout, &bytes)) {
       // No database: its DIR file stays as it is.
       for (int m : group)
@@ -762,56 +865,31 @@ int16_t UpdateDIRFiles() {
       continue;
     }
     if (!may_replace(target, PcbFileKind::kDirFile, bytes)) continue;
-    if (upload) {
-      // An upload DIR file by itself: PCBoard may append to it while it is
-      // replaced, and what it appends then is carried over.
-      bool opened = false;
-      const bool ok = write_dir(a, 1, bytes, target.layout, &opened);
-      if (opened) {
-        if (ok) {
-          area[a]->set_update_flag(kAreaUpToDate);
-          drop_pending_mark(a);
-          written().save();
-        }
-      } else if (retries < kRetryMax) {
-        retry[retries++] = a;
-      } else {
-        report(a);
-      }
-      continue;
-    }
-    // An upload area naming the same file as another area: the file is
-    // written once per batch, the later after the earlier.
+    // An upload area naming the same file as a regular area: that file is
+    // put in place first.
     for (const Pending& p : pending) {
       if (written_key(p.path) == written_key(path)) {
         commit_batch();
         break;
       }
     }
-    platform::clear_file_failure();
-    platform::SafeWriter& w = batch.add();
-    const int r = w.open(path, false, platform::kDenyWrite);
-    if (r != platform::kFileOk) {
-      batch.drop_last();
-      listing_retry_notify(path, 1);
-      if (r != platform::kFileShared) {
-        listing_failure(path);
-      } else if (retries < kRetryMax) {
-        retry[retries++] = a;
-      } else {
-        report(a);
+    // An upload DIR file by itself: PCBoard may append to it while it is
+    // replaced, and what it appends then is carried over.
+    bool opened = false;
+    const bool ok = write_dir(a, 1, bytes, target.layout, &opened);
+    if (opened) {
+      if (ok) {
+        area[a]->set_update_flag(kAreaUpToDate);
+        drop_pending_mark(a);
+        written().save();
       }
-      continue;
+    } else if (retries < kRetryMax) {
+      retry[retries++] = a;
+    } else {
+      report(a);
     }
-    // Written once its mark is saved (commit_batch).
-    pending.push_back(Pending{group, path, std::move(bytes), target.layout, std::move(locks)});
-    bytes.clear();
-    if (!spare.empty()) {
-      bytes = std::move(spare.back());
-      spare.pop_back();
-    }
-    if (batch.full()) commit_batch();
   }
+  run_jobs();
   commit_batch();
   for (int k = 0; k < retries; ++k) {
     const int a = retry[k];
@@ -883,10 +961,14 @@ bool waiting_view(int a, std::string* lines) {
   return true;
 }
 
-}  // namespace
+const char* const kNoDatabasePopup =
+    "File Open Error,,,YORL Couldn't open an area database.,Please report this to YORL's "
+    "author!.,";
 
-int16_t makedir_to(int16_t conference, int16_t area_no, int16_t pcbmode, bool crlf,
-                   const std::function<void(std::string&)>& sink) {
+// makedir_to without its popup (for the writers that convert several areas
+// at once, on several threads): -1 when the database cannot be opened.
+int makedir_quiet(int16_t conference, int16_t area_no, int16_t pcbmode, bool crlf,
+                  const std::function<void(std::string&)>& sink) {
   std::string view;
   if (pcbmode == 1 && conference == Conference && waiting_view(area_no, &view)) {
     DirLineConverter conv(pcbmode, sink, copy_named_file, crlf);
@@ -909,13 +991,8 @@ int16_t makedir_to(int16_t conference, int16_t area_no, int16_t pcbmode, bool cr
   }
   platform::DosFile db;
   if (db.open(area_database_path(conference, area_no), platform::kOpenRead, false) !=
-      platform::kFileOk) {
-    error(
-        "File Open Error,,,YORL Couldn't open an area database.,Please report this to YORL's "
-        "author!.,",
-        5000);
+      platform::kFileOk)
     return -1;
-  }
   DirLineConverter conv(pcbmode, sink, copy_named_file, crlf);
   // One streaming pass over the lines, a block at a time; a line that needs
   // the one after it waits at the front of the buffer for the next block.
@@ -938,6 +1015,15 @@ int16_t makedir_to(int16_t conference, int16_t area_no, int16_t pcbmode, bool cr
   }
   conv.finish();
   return 0;
+}
+
+}  // namespace
+
+int16_t makedir_to(int16_t conference, int16_t area_no, int16_t pcbmode, bool crlf,
+                   const std::function<void(std::string&)>& sink) {
+  if (makedir_quiet(conference, area_no, pcbmode, crlf, sink) == 0) return 0;
+  error(kNoDatabasePopup, 5000);
+  return -1;
 }
 
 const std::vector<std::string>& pcb_files_left_alone() { return left_alone(); }
