@@ -145,8 +145,10 @@ TEST_F(DriveBoundsRun, DirFileLinkedOutOfTheDrivesIsLeftAlone) {
   char target[512] = {};
   ASSERT_GT(::readlink(board_.host("PCB/GEN/DIR1").c_str(), target, sizeof target - 1), 0);
   EXPECT_EQ(std::string(target), outside_.host("DIR1"));
-  // The run did its other work: the new entry is in the area's database.
-  EXPECT_FALSE(board_.exists("YORL/MAIN/DIR0000.NEW"));
+  // The run did its other work: the new entry is in the area's database;
+  // the emptied pending file stays as the mark that the DIR file is due.
+  EXPECT_TRUE(board_.exists("YORL/MAIN/DIR0000.NEW"));
+  EXPECT_EQ(board_.read("YORL/MAIN/DIR0000.NEW"), "");
   EXPECT_TRUE(has(board_.read("YORL/MAIN/DIR0000.ADB"), "NEWFILE"));
 }
 
