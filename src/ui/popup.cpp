@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/message_text.h"
 #include "core/version.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/heap.h"
 #include "platform/host_log.h"
 #include "platform/process.h"
@@ -148,18 +148,10 @@ std::function<void(uint8_t, const std::string&)>& popup_observer() {
   return fn;
 }
 
-// The popup log of scripted runs (YORL_POPUP_LOG): the title and the text
-// lines that hold something, joined by " | ", as UTF-8. The blank lines that
-// space a popup out carry nothing a reader of the log needs. The observer
-// gets the same text.
-void log_popup(uint8_t border, const char* title, const std::vector<const char*>& lines) {
-  std::string entry = con::cp437_to_utf8(title);
-  for (const char* l : lines) {
-    std::string_view v(l);
-    if (v.find_first_not_of(' ') == std::string_view::npos) continue;
-    entry += " | ";
-    entry += con::cp437_to_utf8(v);
-  }
+// The popup log of scripted runs (YORL_POPUP_LOG), one line a popup
+// (popup_log_entry). The observer gets the same text.
+void log_popup(uint8_t border, const char* text) {
+  const std::string entry = popup_log_entry(text);
   con::host_log_line("YORL_POPUP_LOG", entry);
   if (popup_observer()) popup_observer()(border, entry);
 }
@@ -180,6 +172,7 @@ int16_t message(uint8_t bordercolour, uint8_t textcolour, const char* text, int3
     call_quit();
   }
   std::memcpy(work, text, len + 1);
+  log_popup(bordercolour, text);
 
   // Title, prompt, then one body line per further field.
   std::vector<const char*> fields;
@@ -194,7 +187,6 @@ int16_t message(uint8_t bordercolour, uint8_t textcolour, const char* text, int3
   const char* prompt = fields.size() > 1 ? fields[1] : "";
   std::vector<const char*> lines;
   for (size_t i = 2; i < fields.size(); ++i) lines.push_back(fields[i]);
-  log_popup(bordercolour, title, lines);
 
   int w = static_cast<int>(std::max(std::strlen(title), std::strlen(prompt)));
   for (const char* l : lines) w = std::max(w, static_cast<int>(std::strlen(l)));

@@ -3,24 +3,13 @@
 
 #include <cstdint>
 
+#include "core/message_text.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
 
 namespace yorl {
-
-namespace {
-
-// A popup line of the full screen holds 80 - 6 - 2 columns.
-constexpr size_t kLineMax = 72;
-
-void add_field(std::string* out, std::string_view piece) {
-  for (char c : piece) *out += c == ',' ? ' ' : c;
-  *out += ',';
-}
-
-}  // namespace
 
 bool interactive_run() {
   const platform::ConsoleBackend* be = platform::console_backend();
@@ -30,19 +19,8 @@ bool interactive_run() {
 std::string write_failure_text(std::string_view title, std::string_view prompt,
                                std::string_view what, std::string_view dos_path,
                                std::string_view outcome) {
-  std::string path(dos_path);
-  if (path.size() > kLineMax) path = "..." + path.substr(path.size() - (kLineMax - 3));
-  std::string cause = platform::last_file_failure_text();
-  if (cause.empty()) cause = "The file could not be written.";
-  std::string out;
-  add_field(&out, title);
-  add_field(&out, prompt);
-  out += ',';
-  add_field(&out, what);
-  add_field(&out, path);
-  add_field(&out, cause);
-  if (!outcome.empty()) add_field(&out, outcome);
-  return out;
+  return ::yorl::write_failure_text(title, prompt, what, dos_path, outcome,
+                                    platform::last_file_failure_text());
 }
 
 void write_failure(std::string_view title, std::string_view what, std::string_view dos_path,
