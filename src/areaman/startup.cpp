@@ -19,6 +19,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/process.h"
+#include "screens/popup_reporter.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
@@ -274,6 +275,7 @@ void start_program() {
   // is too small for: the program ends as after a Control-Break.
   con::set_console_leave_handler([] { end_without_saving(); });
   set_refresh_screen_hook([] { refresh_screen(); });
+  use_popup_reporter();
 }
 
 void load_conferences() {

@@ -25,6 +25,7 @@
 #include "platform/headless_backend.h"
 #include "platform/host_log.h"
 #include "platform/process.h"
+#include "screens/popup_reporter.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
 
@@ -73,6 +74,7 @@ void give_up(const std::string& text) {
 void open_board(bool print_writes) {
   con::set_program_name("yorl-files");
   con::console_open_with(con::headless_backend({}));
+  use_popup_reporter();
   // Error popups are the run's errors; the others (progress, notes) are not
   // shown anywhere.
   clear_pcb_files_left_alone();

@@ -3,7 +3,8 @@
 // (each layer's reset, the highest layer first), so that the tests of a
 // program hold whatever ran before them: run whole, repeated and shuffled.
 // tests/CMakeLists.txt compiles it once per layer, with YORL_TEST_RESETS_X
-// defined for that layer and each layer under it.
+// defined for that layer and each layer under it, and with
+// YORL_TEST_POPUP_REPORTER where the board's reports are to reach the screen.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,12 @@
 #endif
 #ifdef YORL_TEST_RESETS_FILEMAN
 #include "fileman/fileman_reset.h"
+#endif
+#ifdef YORL_TEST_RESETS_SCREENS
+#include "screens/screens_reset.h"
+#endif
+#ifdef YORL_TEST_POPUP_REPORTER
+#include "screens/popup_reporter.h"
 #endif
 #ifdef YORL_TEST_RESETS_TOOLS
 #include "tools/tools_reset.h"
@@ -28,6 +35,9 @@
 #ifdef YORL_TEST_RESETS_UI
 #include "ui/ui_reset.h"
 #endif
+#ifdef YORL_TEST_RESETS_BOARD
+#include "board/board_reset.h"
+#endif
 #ifdef YORL_TEST_RESETS_CORE
 #include "core/core_reset.h"
 #endif
@@ -36,12 +46,18 @@
 namespace {
 
 class ResetAfterEachTest : public ::testing::EmptyTestEventListener {
+#ifdef YORL_TEST_POPUP_REPORTER
+  void OnTestStart(const ::testing::TestInfo&) override { yorl::use_popup_reporter(); }
+#endif
   void OnTestEnd(const ::testing::TestInfo&) override {
 #ifdef YORL_TEST_RESETS_AREAMAN
     yorl::reset_areaman_layer();
 #endif
 #ifdef YORL_TEST_RESETS_FILEMAN
     yorl::reset_fileman_layer();
+#endif
+#ifdef YORL_TEST_RESETS_SCREENS
+    yorl::reset_screens_layer();
 #endif
 #ifdef YORL_TEST_RESETS_TOOLS
     yorl::reset_tools_layer();
@@ -57,6 +73,9 @@ class ResetAfterEachTest : public ::testing::EmptyTestEventListener {
 #endif
 #ifdef YORL_TEST_RESETS_UI
     yorl::reset_ui_layer();
+#endif
+#ifdef YORL_TEST_RESETS_BOARD
+    yorl::reset_board_layer();
 #endif
 #ifdef YORL_TEST_RESETS_CORE
     yorl::reset_core_layer();

@@ -1,0 +1,10 @@
+// The reset between tests of this layer (board_reset.h).
+#include "board/board_reset.h"
+
+#include "board/report.h"
+
+namespace yorl {
+
+void reset_board_layer() { set_reporter(nullptr); }
+
+}  // namespace yorl

@@ -1,0 +1,93 @@
+// How the board's code tells the sysop what happens, without a screen of its
+// own: errors with their cause, yes/no questions, notices and the progress
+// of long operations all go to one Reporter. yorl's screens show them as
+// popups and progress boxes (screens/popup_reporter.h); the command-line
+// programs write them to standard error and turn them into exit statuses.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace yorl {
+
+// How a popup stands out: an error (the error colours; the only kind the
+// command-line programs count as a failure), a warning question, or the
+// status colours of a notice.
+enum class Tone { kError, kWarning, kStatus };
+
+// What a popup waits for: nothing (a time-out or a notice that stays until
+// the next popup), any key, or Y/N (ESC answers too).
+enum class Wait : int16_t { kNone = 0, kKey = 1, kYesNo = 2 };
+
+// One message: a message string "title,prompt,line,...," as the popups take
+// it (core/message_text.h).
+struct Popup {
+  std::string_view text;
+  Tone tone = Tone::kError;
+  Wait wait = Wait::kNone;
+  int32_t ms = 0;         // shown at least so long (0: no time-out)
+  bool standard = false;  // the standard error popup, which offers the
+                          // keystroke-macro dialogue while a macro plays
+};
+
+// The long operations whose progress a screen shows in a box.
+enum class Activity {
+  kSortAreas,  // sorting the areas of the loaded conference
+};
+
+// Where a long operation stands. Which fields mean something depends on the
+// activity.
+struct Progress {
+  Activity activity = Activity::kSortAreas;
+  int area = -1;          // the area worked on (0-based position)
+  std::string_view name;  // its name
+  int files = 0;          // its entries
+};
+
+class Reporter {
+ public:
+  virtual ~Reporter() = default;
+
+  // True when a person answers: a console on a terminal (not a key script,
+  // not cron, not a command-line program).
+  virtual bool interactive() const = 0;
+  // Shows one message; returns the key that closed it (0 without a wait,
+  // -1 when it could not be shown).
+  virtual int16_t popup(const Popup& p) = 0;
+
+  // A long operation starts, goes on and ends.
+  virtual void begin(const Progress& p) { (void)p; }
+  virtual void step(const Progress& p) { (void)p; }
+  virtual void end(Activity a) { (void)a; }
+  // The free-memory indicator's chance to refresh during long work.
+  virtual void tick() {}
+
+  // The calls the board makes, each one popup.
+  // The standard error popup.
+  void error(std::string_view text, int32_t ms) {
+    popup({text, Tone::kError, Wait::kNone, ms, true});
+  }
+  // A popup that asks; true for Y (or y).
+  bool ask(std::string_view text, Tone tone);
+  // A file could not be read or written: which, what was tried and the
+  // host's words for why (platform::last_file_failure_text, so call it right
+  // after the failure). In an interactive run the popup waits for a key;
+  // otherwise it is shown for 2 s and the run goes on.
+  void file_failure(std::string_view title, std::string_view what, std::string_view dos_path,
+                    std::string_view outcome);
+  // The same, asking "Try again? (Y/N)": true when the sysop answers yes.
+  // Outside interactive runs it is only shown and the answer is no.
+  bool file_failure_retry(std::string_view title, std::string_view what, std::string_view dos_path,
+                          std::string_view outcome);
+};
+
+// The reporter of the running program. Until one is set, a reporter that
+// shows nothing and writes each popup's line to the popup log
+// (YORL_POPUP_LOG), as a popup without a console does.
+Reporter& reporter();
+// Sets the program's reporter (nullptr: the one above). The program keeps
+// it alive for as long as it is set.
+void set_reporter(Reporter* r);
+
+}  // namespace yorl

@@ -1,0 +1,43 @@
+// The board's messages as popups.
+#include "screens/popup_reporter.h"
+
+#include <string>
+
+#include "screens/progress_boxes.h"
+#include "ui/keys.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+#include "ui/write_failure.h"
+
+namespace yorl {
+
+bool PopupReporter::interactive() const { return interactive_run(); }
+
+int16_t PopupReporter::popup(const Popup& p) {
+  // The popups take a C string.
+  const std::string text(p.text);
+  if (p.standard) return ::yorl::error(text.c_str(), p.ms);
+  uint8_t border = col_errormsg, colour = col_errormsg;
+  if (p.tone == Tone::kWarning) border = colour = col_yelred;
+  if (p.tone == Tone::kStatus) {
+    border = col_AMstartborder;
+    colour = col_AMstartlabel;
+  }
+  int32_t result = 0;
+  return message(border, colour, text.c_str(), &result, static_cast<int16_t>(p.wait), p.ms);
+}
+
+void PopupReporter::begin(const Progress& p) { progress_begin(p); }
+
+void PopupReporter::step(const Progress& p) { progress_step(p); }
+
+void PopupReporter::end(Activity a) { progress_end(a); }
+
+void PopupReporter::tick() { memfree(); }
+
+void use_popup_reporter() {
+  static PopupReporter popups;
+  set_reporter(&popups);
+}
+
+}  // namespace yorl

@@ -1,0 +1,23 @@
+// The reporter of yorl's screens: the board's messages as popups, its long
+// operations in progress boxes (screens/progress_boxes.h).
+#pragma once
+
+#include "board/report.h"
+
+namespace yorl {
+
+class PopupReporter : public Reporter {
+ public:
+  // A console on a terminal (ui/write_failure.h interactive_run).
+  bool interactive() const override;
+  int16_t popup(const Popup& p) override;
+  void begin(const Progress& p) override;
+  void step(const Progress& p) override;
+  void end(Activity a) override;
+  void tick() override;
+};
+
+// Makes a popup reporter the program's reporter (board/report.h).
+void use_popup_reporter();
+
+}  // namespace yorl
