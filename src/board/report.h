@@ -40,6 +40,7 @@ enum class Activity {
 // activity.
 struct Progress {
   Activity activity = Activity::kSortAreas;
+  int top = 0;            // begin: the screen row the box stands at (kSortAreas)
   int area = -1;          // the area worked on (0-based position)
   std::string_view name;  // its name
   int files = 0;          // its entries

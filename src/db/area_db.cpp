@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "board/report.h"
 #include "core/adb_line.h"
 #include "core/adb_merge.h"
 #include "core/area_lock.h"
@@ -26,10 +27,6 @@
 #include "platform/backup.h"
 #include "platform/dos_file.h"
 #include "platform/heap.h"
-#include "ui/keys.h"
-#include "ui/popup.h"
-#include "ui/screen.h"
-#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -112,7 +109,7 @@ void report_cut_tail(const std::string& path, size_t bytes) {
                 "Upload Merge,,,%s,ended in an incomplete line of %zu bytes,(a write cut short),"
                 "which was dropped.,",
                 path.c_str(), bytes);
-  error(text, 3000);
+  reporter().error(text, 3000);
 }
 
 // An upload file that held damaged bytes (core/adb_recover.h): the sysop
@@ -130,7 +127,7 @@ void report_damage(const std::string& path, const MergeResult& merged, const std
                 all_added ? "Every whole entry in it was added." : "Its whole entries were read.",
                 kept.empty() ? "No copy of it could be kept in BACKUP." : "A copy of the file: ",
                 kept.c_str());
-  error(text, 3000);
+  reporter().error(text, 3000);
 }
 
 // Merges a file of waiting entries (an upload file, or an area's pending
@@ -158,7 +155,7 @@ int merge_waiting_file(const std::string& waiting_path, MergeKind kind) {
   // for a key, and uploads must not wait for the sysop.
   auto fail = [&](const char* what, const std::string& path, const char* outcome) {
     up.close();
-    write_failure(title, what, path, outcome);
+    reporter().file_failure(title, what, path, outcome);
     return 0;
   };
   const char* kWait = pending ? "The entries wait in the pending file for the next load."
@@ -205,7 +202,7 @@ int merge_waiting_file(const std::string& waiting_path, MergeKind kind) {
     const int left = adb_entry_count(rest);
     g_left_waiting = left;
     if (keep_upload_rest(waiting_path, &up, rest) != 0)
-      write_failure(
+      reporter().file_failure(
           title, pending ? "Couldn't shorten the pending file" : "Couldn't shorten the upload file",
           waiting_path, "Its merged entries are in the area and are not added again.");
     char text[300];
@@ -215,16 +212,16 @@ int merge_waiting_file(const std::string& waiting_path, MergeKind kind) {
                   pending ? "Pending Entries" : "Upload Merge", kAreaEntryLimit, left,
                   left == 1 ? "entry" : "entries", no_commas(waiting_path).c_str(),
                   left == 1 ? "is" : "are");
-    error(text, 3000);
+    reporter().error(text, 3000);
   } else if (pending && g_keep_pending_mark && up.truncate(0) == 0 && up.flush() == 0) {
     // Emptied under its lock: the entries are in the database, the mark
     // stays.
     up.close();
   } else if (finish_upload_merge(waiting_path, &up) != 0) {
-    write_failure(title,
-                  pending ? "Couldn't remove the merged pending file"
-                          : "Couldn't remove the merged upload file",
-                  waiting_path, "Its entries are in the area and are not added again.");
+    reporter().file_failure(title,
+                            pending ? "Couldn't remove the merged pending file"
+                                    : "Couldn't remove the merged upload file",
+                            waiting_path, "Its entries are in the area and are not added again.");
   }
   if (merged.db_cut != 0) report_cut_tail(dirbbspath, merged.db_cut);
   if (merged.waiting_cut != 0) report_cut_tail(waiting_path, merged.waiting_cut);
@@ -262,7 +259,7 @@ int read_database(int* n, int* files) {
       rec->listed = 1;
       if (dirread(i, buf, count) == -2) return kReadNoMemory;
       if (rec->type == kEntryFile) ++*files;
-      memfree();
+      reporter().tick();
     }
     size_t used = static_cast<size_t>(count) * kAdbLineSize;
     std::memmove(buf, buf + used, have - used);
@@ -324,7 +321,7 @@ int reconcile(arealist* rec, int* n, uint64_t* total) {
         // (what PCBoard's lists show). Listing it later counts it
         // (set_status); counting it here as well made the count one too
         // high for every file found on disk and then listed.
-        memfree();
+        reporter().tick();
       } else {
         // The table is full: the file cannot be shown (nor listed).
         ++left_out;
@@ -342,7 +339,7 @@ int reconcile(arealist* rec, int* n, uint64_t* total) {
     std::snprintf(text, sizeof text,
                   "READFLST ERROR,,,The area holds too many files:,%i files are not shown,",
                   left_out);
-    error(text, 2000);
+    reporter().error(text, 2000);
   }
   return 0;
 }
@@ -441,11 +438,9 @@ int load_file_list(int a, int mode, bool sort) {
   if (!fexist(dirbbspath) && !have_pending) {
     if (DIZ_Import == 0) {
       if (mode == 0) return kReadMissing;
-      int32_t result = 0;
-      int key = message(col_errormsg, col_errormsg,
-                        "Filemanager Startup,Select Y/N,,File List Not Found,Create One?,", &result,
-                        2, 0);
-      if (key != 'y' && key != 'Y') return kReadDeclined;
+      if (!reporter().ask("Filemanager Startup,Select Y/N,,File List Not Found,Create One?,",
+                          Tone::kError))
+        return kReadDeclined;
     }
     Number_Files = 0;
     std::string first = rec->path(1);
@@ -483,7 +478,7 @@ int load_file_list(int a, int mode, bool sort) {
   if (r == kReadNoMemory) return fail_load(kReadNoMemory);
   if (r == kReadTooMany) {
     fail_load(kReadTooMany);
-    error("READFLST ERROR,,,Too many entries in this area,It cannot be loaded,", 2000);
+    reporter().error("READFLST ERROR,,,Too many entries in this area,It cannot be loaded,", 2000);
     return kReadTooMany;
   }
   if (r == 1) {
@@ -492,7 +487,7 @@ int load_file_list(int a, int mode, bool sort) {
     freefilelist();
     n = files = 0;
     g_keep_database = true;
-    error("READFLST ERROR,,,Cannot open file,", 2);
+    reporter().error("READFLST ERROR,,,Cannot open file,", 2);
   }
 
   if (mode != 0) {
@@ -646,7 +641,7 @@ int savefilelist(int a) {
           ok = false;
         ++seq;
       }
-      memfree();
+      reporter().tick();
     }
     return ok && out.commit() == 0;
   };
@@ -657,8 +652,8 @@ int savefilelist(int a) {
     // The old database stays whole on every failure; the sysop may make
     // room and try again before the changes are let go.
     while (!(wrote = write_database()) &&
-           write_failure_retry("Save Error", "Couldn't open output DIR file", dirbbspath,
-                               "The changes to this area were not saved.")) {
+           reporter().file_failure_retry("Save Error", "Couldn't open output DIR file", dirbbspath,
+                                         "The changes to this area were not saved.")) {
     }
   }
   // The entries go only now: until the new database is complete they are

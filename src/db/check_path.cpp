@@ -5,9 +5,8 @@
 
 #include <cstdio>
 
+#include "board/report.h"
 #include "core/fileutil.h"
-#include "ui/popup.h"
-#include "ui/screen.h"
 
 namespace yorl {
 
@@ -18,18 +17,16 @@ int16_t CheckPath(const char* path, const char* question) {
   if (found == -2) {
     std::snprintf(msg, sizeof msg,
                   "Directory Error,,,Invalid Drive Letter,%s,Please correct and try again,", path);
-    error(msg, 2000);
+    reporter().error(msg, 2000);
     return -2;
   }
-  int32_t result = 0;
-  int16_t key = message(col_yelred, col_yelred, question, &result, 2, 0);
-  if (key != 'Y' && key != 'y') return 0;
+  if (!reporter().ask(question, Tone::kWarning)) return 0;
   makepath(path);
   if (chkpath(path) != 0) return 1;
   std::snprintf(
       msg, sizeof msg,
       "Directory Warning,,,Couldn't create directory,%s,Check the drive letter and retry,", path);
-  error(msg, 2500);
+  reporter().error(msg, 2500);
   return 0;
 }
 

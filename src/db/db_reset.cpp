@@ -2,7 +2,6 @@
 #include "db/db_reset.h"
 
 #include "db/area_db.h"
-#include "db/choosearea.h"
 #include "db/desc_store.h"
 #include "db/move_journal.h"
 #include "db/sortfile.h"

@@ -5,11 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/report.h"
 #include "platform/ems.h"
 #include "platform/heap.h"
-#include "ui/keys.h"
-#include "ui/popup.h"
-#include "ui/screen.h"
 
 namespace yorl {
 
@@ -39,11 +37,15 @@ void check_active() {
   if (EMS_active == 0) ems_required();
 }
 
-int32_t ems_free_kb() {
+}  // namespace
+
+int32_t EMS_free_kb() {
   if (EMS_active == 0) return -1;
   long pages = EMS_coreleft();
   return pages < 0 ? -1 : static_cast<int32_t>(pages * 16);
 }
+
+namespace {
 
 const char kEmpty[] = "";
 
@@ -70,7 +72,7 @@ int ems_take(int n, DescRef* out) {
     int h = EMS_reserve(1);
     if (h < 1) {
       YORL_Pages = 0;
-      error("Memory Error,,,Unable to allocate EMS,", 2000);
+      reporter().error("Memory Error,,,Unable to allocate EMS,", 2000);
       return -1;
     }
     YORL_Handle = static_cast<int16_t>(h);
@@ -85,7 +87,7 @@ int ems_take(int n, DescRef* out) {
     if (EMS_map(YORL_Handle, EMS_curpage, 0) != 0) return -1;
   } else {
     if (EMS_rereserve(YORL_Handle, YORL_Pages + 1) == -1) {
-      error("Memory Error,,,Out of EMS memory,", 2000);
+      reporter().error("Memory Error,,,Out of EMS memory,", 2000);
       return -1;
     }
     ++YORL_Pages;
@@ -165,7 +167,6 @@ int EMS_init() {
     std::exit(1);
   }
   MAT = frame;
-  set_memfree_ems(ems_free_kb);
   return 0;
 }
 
@@ -185,7 +186,7 @@ long EMS_coreleft() {
 
 int EMS_reserve(int pages) {
   if (EMS_active == 0) {
-    error(
+    reporter().error(
         "Error,,,This application requires LIM EMS 4.0 to run.,Please check the Expanded Memory "
         "Manager on your machine,and then run the program.,",
         2000);
@@ -198,8 +199,7 @@ int EMS_reserve(int pages) {
                   "EMS Error,Press a key to continue,,This application requires %li bytes of EMS "
                   "memory.,Please free memory or reboot to free memory and try again,",
                   static_cast<long>(pages) * 16384L);
-    int32_t result = 0;
-    message(col_errormsg, col_errormsg, text, &result, 1, 2000);
+    reporter().popup({text, Tone::kError, Wait::kKey, 2000});
     std::exit(1);
   }
   if (pages < 0 || pages > 0xFFFF) return -1;
@@ -305,7 +305,7 @@ int desc_freeall() {
       file[k]->desc_len = -1;
     }
   }
-  memfree();
+  reporter().tick();
   return 0;
 }
 
@@ -363,7 +363,6 @@ void desc_store_reset() {
   MAT = nullptr;
   EMS_curpage = 0;
   EMS_nextunit = 0;
-  set_memfree_ems(nullptr);
 }
 
 }  // namespace yorl

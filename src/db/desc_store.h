@@ -43,13 +43,16 @@ constexpr int desc_units(int n) { return n / kEmsUnitBytes + 1; }
 // while EMS_active is 0; callers test EMS_active first.
 
 // Detects the driver, asks its status and its page frame. 0: EMS in use
-// (EMS_active = 2, MAT set, the free-memory indicator shows free EMS); -1: no
+// (EMS_active = 2, MAT set; EMS_free_kb tells the free EMS from then on); -1: no
 // driver, heap mode. A driver without a page frame ends the program (code 1).
 int EMS_init();
 // The page frame (physical page 0), nullptr when the driver reports an error.
 unsigned char* EMS_segment();
 // Free 16 KB pages, -1 on a driver error.
 long EMS_coreleft();
+// Free EMS in KB for the free-memory indicator: -1 while EMS is not in use
+// or on a driver error.
+int32_t EMS_free_kb();
 // A new handle of `pages` pages, -1 when the driver refuses. Fewer free pages
 // than asked for: the "EMS Error" popup, then the program ends (code 1).
 int EMS_reserve(int pages);

@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "board/report.h"
 #include "core/adb_line.h"
 #include "core/area_lock.h"
 #include "core/fileutil.h"
@@ -17,7 +18,6 @@
 #include "platform/byte_lock.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
-#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -353,8 +353,8 @@ int journal_begin(JournalRecord record) {
     ok = rewrite([&record](std::vector<JournalRecord>* all) { all->push_back(record); });
   }
   if (!ok) {
-    write_failure("File Processing Error", "YORL could not write its journal", journal_path(),
-                  "Nothing was moved, copied or deleted.");
+    reporter().file_failure("File Processing Error", "YORL could not write its journal",
+                            journal_path(), "Nothing was moved, copied or deleted.");
     return 0;
   }
   // The areas' DIR files are due from now on, whatever happens next: the

@@ -1,7 +1,6 @@
 // Listing status of an entry and the area's file count.
 #include "db/set_status.h"
 
-#include "db/choosearea.h"
 #include "db/file_table.h"
 #include "db/state.h"
 

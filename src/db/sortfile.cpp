@@ -5,15 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "board/report.h"
 #include "core/area_lock.h"
 #include "core/sort_order.h"
 #include "db/area_db.h"
 #include "db/desc_store.h"
 #include "db/state.h"
-#include "platform/console.h"
-#include "ui/keys.h"
-#include "ui/popup.h"
-#include "ui/screen.h"
 
 namespace yorl {
 
@@ -93,7 +90,7 @@ void FarQuickSort(filelist** table, int lo, int hi, SortCompare compare, SortSwa
 }
 
 int sortfile(int a) {
-  memfree();
+  reporter().tick();
   if (a >= 0 && a <= kMaxAreas && area[a] != nullptr) {
     const arealist* rec = area[a];
     sort_area =
@@ -111,14 +108,14 @@ void say_edited_elsewhere(int a, const char* what) {
   std::snprintf(text, sizeof text,
                 "Area Left Alone,,,Area #%i (%s),is open in another YORL session,,%s,", a + 1,
                 name.c_str(), what);
-  error(text, 3000);
+  reporter().error(text, 3000);
 }
 
 int resort(int row) {
-  const int w = 60 - 20 + 1, h = 7;
-  std::vector<unsigned char> save(static_cast<size_t>(w) * h * 2);
-  M_gettext(20, static_cast<int16_t>(row), 60, static_cast<int16_t>(row + 6), save.data());
-  bool drawn = false;
+  Progress progress;
+  progress.activity = Activity::kSortAreas;
+  progress.top = row;
+  reporter().begin(progress);
   for (int a = 0; a < Number_Areas; ++a) {
     arealist* rec = area[a];
     if (rec == nullptr || rec->update_flag() <= 0) continue;
@@ -128,31 +125,15 @@ int resort(int row) {
       say_edited_elsewhere(a, "so it was not sorted now: a later pass sorts it.");
       continue;
     }
-    if (!drawn) {
-      winbox(20, static_cast<int16_t>(row), 60, static_cast<int16_t>(row + 6), "Sorting Areas",
-             "Please wait", col_AMstartborder, col_AMstartborder, col_AMstartlabel);
-      platform::con_textattr(col_AMstartborder);
-      drawn = true;
-    }
-    char line[60];
-    std::snprintf(line, sizeof line, "Sorting Area #%4i", a + 1);
-    text(31, static_cast<int16_t>(row + 2), line);
-    text(23, static_cast<int16_t>(row + 3), "                                   ");
-    std::string name = rec->name();
-    for (char& c : name)
-      if (c == ',') c = ' ';
-    text(static_cast<int16_t>(40 - static_cast<int>(name.size()) / 2),
-         static_cast<int16_t>(row + 3), name.c_str());
-    std::snprintf(line, sizeof line, "(%3i Files)", static_cast<int>(rec->num_files()));
-    text(35, static_cast<int16_t>(row + 4), line);
-    // The box must be seen while the area is worked on: drawing only
-    // changes the screen buffer, which is otherwise shown at the next key.
-    platform::con_refresh();
+    const std::string name = rec->name();
+    progress.area = a;
+    progress.name = name;
+    progress.files = rec->num_files();
+    reporter().step(progress);
     if (readfilelist(a, 0) >= 0) savefilelist(a);
     rec->set_update_flag(kAreaNeedsDirFile);
   }
-  if (drawn)
-    M_puttext(20, static_cast<int16_t>(row), 60, static_cast<int16_t>(row + 6), save.data());
+  reporter().end(Activity::kSortAreas);
   return 0;
 }
 

@@ -8,6 +8,7 @@ int16_t Conference = 0;
 arealist* area[kMaxAreas + 1] = {};
 int16_t Number_Areas = 0;
 YorlConfig Settings;
+int16_t Areanumber = 0;
 int16_t Exclude_DLPATH = 0;
 
 SortDefaults sort_defaults() {

@@ -27,6 +27,10 @@ extern int16_t Number_Areas;
 // state in ui/screen.h; the configuration loader keeps them in step.
 extern YorlConfig Settings;
 
+// The area being worked on (the File Manager's area); the area chooser
+// starts on it.
+extern int16_t Areanumber;
+
 // 1 = never write DLPATH.LST (the command-line option I).
 extern int16_t Exclude_DLPATH;
 

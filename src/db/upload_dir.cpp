@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/report.h"
 #include "core/adb_line.h"
 #include "core/adb_recover.h"
 #include "core/fileutil.h"
@@ -16,8 +17,6 @@
 #include "db/area_db.h"
 #include "db/state.h"
 #include "platform/dos_file.h"
-#include "ui/popup.h"
-#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -89,8 +88,8 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
   const std::string up_path = upload_file_path(Conference, a == Number_Areas - 1);
   platform::DosFile lock;
   if (!starts.empty() && open_upload_for_append(up_path, &lock) != platform::kFileOk) {
-    write_failure("Upload DIR File", "Couldn't take the upload file's lock for", path,
-                  "The DIR file stays as it is.");
+    reporter().file_failure("Upload DIR File", "Couldn't take the upload file's lock for", path,
+                            "The DIR file stays as it is.");
     return -1;
   }
   std::string pending, db;
@@ -99,8 +98,8 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
   const int dr = read_whole_file(db_path, &db);
   if (dr != 0 && dr != platform::kFileNotFound) {
     lock.close();
-    write_failure("Upload DIR File", "Couldn't read the area database", db_path,
-                  "The DIR file stays as it is.");
+    reporter().file_failure("Upload DIR File", "Couldn't read the area database", db_path,
+                            "The DIR file stays as it is.");
     return -1;
   }
   db.resize(db.size() - db.size() % kAdbLineSize);
@@ -156,8 +155,8 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
       const platform::FileFailure why = platform::last_file_failure();
       lock.close();
       platform::restore_file_failure(why);
-      write_failure("Upload DIR File", "Couldn't add PCBoard's upload entries to", up_path,
-                    "The DIR file stays as it is.");
+      reporter().file_failure("Upload DIR File", "Couldn't add PCBoard's upload entries to",
+                              up_path, "The DIR file stays as it is.");
       out->taken = 0;
       return -1;
     }
@@ -171,8 +170,8 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
       w.abort();
       lock.close();
       platform::restore_file_failure(why);
-      write_failure("Upload DIR File", "Couldn't add PCBoard's upload entries to", db_path,
-                    "The DIR file stays as it is.");
+      reporter().file_failure("Upload DIR File", "Couldn't add PCBoard's upload entries to",
+                              db_path, "The DIR file stays as it is.");
       out->taken = 0;
       return -1;
     }
@@ -194,7 +193,7 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
                   "Upload DIR File,,,%s,does not start as YORL last wrote it.,%d %s of it "
                   "that no area holds,%s added to the upload area.,",
                   path.c_str(), out->taken, one ? "entry" : "entries", one ? "was" : "were");
-    error(text, 3000);
+    reporter().error(text, 3000);
   }
   return 0;
 }

@@ -8,7 +8,6 @@
 
 #include "core/dates.h"
 #include "core/fields.h"
-#include "db/choosearea.h"
 #include "db/desc_store.h"
 #include "db/file_table.h"
 #include "db/state.h"

@@ -18,7 +18,6 @@
 #include "core/written_list.h"
 #include "db/area_db.h"
 #include "db/check_path.h"
-#include "db/choosearea.h"
 #include "db/desc_store.h"
 #include "db/entry_append.h"
 #include "db/entry_name.h"

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "db/desc_store.h"
 #include "screens/progress_boxes.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
@@ -38,6 +39,8 @@ void PopupReporter::tick() { memfree(); }
 void use_popup_reporter() {
   static PopupReporter popups;
   set_reporter(&popups);
+  // The indicator shows free EMS once the description store uses it.
+  set_memfree_ems(EMS_free_kb);
 }
 
 }  // namespace yorl

@@ -1,14 +1,99 @@
 // The progress boxes.
 #include "screens/progress_boxes.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "ui/screen.h"
+
 namespace yorl {
 
-void progress_begin(const Progress& p) { (void)p; }
+namespace {
 
-void progress_step(const Progress& p) { (void)p; }
+// The box open now: what was under it and whether it has been drawn (some
+// boxes appear only when the first piece of work starts).
+struct Box {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  std::vector<unsigned char> under;
+  bool saved = false;
+  bool drawn = false;
+};
+Box box;
 
-void progress_end(Activity a) { (void)a; }
+void save_under(int left, int top, int right, int bottom) {
+  box = Box{left, top, right, bottom, {}, false, false};
+  box.under.resize(static_cast<size_t>(right - left + 1) * (bottom - top + 1) * 2);
+  box.saved =
+      M_gettext(static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+                static_cast<int16_t>(bottom), box.under.data()) != 0;
+}
 
-void reset_progress_boxes() {}
+void put_back() {
+  M_puttext(static_cast<int16_t>(box.left), static_cast<int16_t>(box.top),
+            static_cast<int16_t>(box.right), static_cast<int16_t>(box.bottom), box.under.data());
+}
+
+// A name in a box line: commas would read as a field separator elsewhere
+// and are shown as blanks.
+std::string shown(std::string_view name) {
+  std::string s(name);
+  for (char& c : s)
+    if (c == ',') c = ' ';
+  return s;
+}
+
+// "Sorting Areas": the area sorted now, drawn when the first one starts.
+void sort_step(const Progress& p) {
+  const int row = box.top;
+  if (!box.drawn) {
+    winbox(20, static_cast<int16_t>(row), 60, static_cast<int16_t>(row + 6), "Sorting Areas",
+           "Please wait", col_AMstartborder, col_AMstartborder, col_AMstartlabel);
+    platform::con_textattr(col_AMstartborder);
+    box.drawn = true;
+  }
+  char line[60];
+  std::snprintf(line, sizeof line, "Sorting Area #%4i", p.area + 1);
+  text(31, static_cast<int16_t>(row + 2), line);
+  text(23, static_cast<int16_t>(row + 3), "                                   ");
+  const std::string name = shown(p.name);
+  text(static_cast<int16_t>(40 - static_cast<int>(name.size()) / 2), static_cast<int16_t>(row + 3),
+       name.c_str());
+  std::snprintf(line, sizeof line, "(%3i Files)", p.files);
+  text(35, static_cast<int16_t>(row + 4), line);
+  // The box must be seen while the area is worked on: drawing only changes
+  // the screen buffer, which is otherwise shown at the next key.
+  platform::con_refresh();
+}
+
+}  // namespace
+
+void progress_begin(const Progress& p) {
+  switch (p.activity) {
+    case Activity::kSortAreas:
+      save_under(20, p.top, 60, p.top + 6);
+      break;
+  }
+}
+
+void progress_step(const Progress& p) {
+  switch (p.activity) {
+    case Activity::kSortAreas:
+      sort_step(p);
+      break;
+  }
+}
+
+void progress_end(Activity a) {
+  switch (a) {
+    case Activity::kSortAreas:
+      if (box.drawn) put_back();
+      break;
+  }
+  box = Box{};
+}
+
+void reset_progress_boxes() { box = Box{}; }
 
 }  // namespace yorl

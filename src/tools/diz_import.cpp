@@ -16,7 +16,6 @@
 #include "core/text.h"
 #include "core/yorl_cfg.h"
 #include "db/area_db.h"
-#include "db/choosearea.h"
 #include "db/desc_store.h"
 #include "db/entry_name.h"
 #include "db/file_table.h"

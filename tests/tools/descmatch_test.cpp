@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "db/choosearea.h"
 #include "db/desc_store.h"
 #include "db/file_table.h"
 #include "db/state.h"

@@ -23,8 +23,8 @@
 
 #include "config/conf_config.h"
 #include "core/area_lock.h"
-#include "db/choosearea.h"
 #include "db/set_status.h"
+#include "db/state.h"
 #include "platform/archive_member.h"
 #include "platform/private_dir.h"
 #include "platform/process.h"

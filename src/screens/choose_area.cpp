@@ -1,5 +1,5 @@
 // The area chooser over the loaded area list.
-#include "db/choosearea.h"
+#include "screens/choose_area.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,8 +9,6 @@
 #include "ui/chooser.h"
 
 namespace yorl {
-
-int16_t Areanumber = 0;
 
 int16_t choosearea(const char* title) {
   const int n = Number_Areas < 0 ? 0 : Number_Areas;

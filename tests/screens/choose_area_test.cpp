@@ -1,6 +1,6 @@
 // The area chooser: items numbered from 1 with 20 characters of the name, the
 // result the chosen area's index, ESC giving -2.
-#include "db/choosearea.h"
+#include "screens/choose_area.h"
 
 #include <gtest/gtest.h>
 

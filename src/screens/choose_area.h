@@ -6,9 +6,6 @@
 
 namespace yorl {
 
-// The area being worked on (the File Manager's area); the chooser starts on it.
-extern int16_t Areanumber;
-
 // Runs the chooser over the Number_Areas areas (numbered from 1, 20
 // characters of each name). Returns the chosen area's index (0-based), or -2
 // for ESC (and -1 when ENTER was pressed on an empty position).
