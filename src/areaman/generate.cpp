@@ -13,7 +13,6 @@
 #include "areaman/startup.h"
 #include "config/conf_config.h"
 #include "config/conferences.h"
-#include "config/yorl_config.h"
 #include "core/fileutil.h"
 #include "core/yorl_cfg.h"
 #include "db/area_db.h"
@@ -27,6 +26,7 @@
 #include "platform/headless_backend.h"
 #include "platform/host_log.h"
 #include "platform/process.h"
+#include "screens/yorl_config.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
 

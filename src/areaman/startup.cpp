@@ -10,7 +10,6 @@
 #include "areaman/area_list.h"
 #include "areaman/area_manager.h"
 #include "config/conferences.h"
-#include "config/yorl_config.h"
 #include "core/fileutil.h"
 #include "core/text.h"
 #include "db/move_journal.h"
@@ -20,6 +19,7 @@
 #include "platform/dos_path.h"
 #include "platform/process.h"
 #include "screens/popup_reporter.h"
+#include "screens/yorl_config.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
@@ -284,6 +284,8 @@ void load_conferences() {
   // from the empty table, and the status says it failed. Memory that ran out
   // for the records ends it as every other lack of memory does.
   const int16_t confs = readconf();
+  // Whatever would still wait for a key is answered with ESC.
+  if (confs == kConfNoPcbDat) pushkeybuffer(K_ESC);
   if (confs == kConfNoMemory) end_program(1, false);
   if (confs < 0) end_program(kExitSetupMissing, false);
   conferences_loaded = true;

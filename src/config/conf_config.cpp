@@ -1,6 +1,6 @@
 // The configuration of the current conference: AREAINFO.DAT loaded with the
-// area list and saved with it, the Configure Conference form, and the index
-// request hook of the File Manager.
+// area list and saved with it, and the index request hook of the File
+// Manager.
 #include "config/conf_config.h"
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/report.h"
 #include "config/conferences.h"
 #include "core/areainfo.h"
 #include "core/conf_paths.h"
@@ -17,11 +18,6 @@
 #include "db/check_path.h"
 #include "db/state.h"
 #include "platform/dos_file.h"
-#include "ui/forms.h"
-#include "ui/help.h"
-#include "ui/popup.h"
-#include "ui/screen.h"
-#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -39,18 +35,6 @@ namespace {
 
 const char kReadFailed[] =
     "File Open Error,,YORL could not read the configuration,information for this conference.,";
-
-bool conference_exists() {
-  return Conference >= 0 && Conference < Number_Confs && Conf[Conference] != nullptr;
-}
-
-std::string ztext(const char* s, size_t width) { return std::string(s, strnlen(s, width)); }
-
-void put_text(char* dst, size_t size, const std::string& src) {
-  size_t n = src.size() < size - 1 ? src.size() : size - 1;
-  std::memset(dst, 0, size);
-  std::memcpy(dst, src.data(), n);
-}
 
 AreaInfo globals_to_info() {
   AreaInfo info;
@@ -110,6 +94,18 @@ void set_upload_desc(int from_end, const std::string& text) {
 
 }  // namespace
 
+bool conference_exists() {
+  return Conference >= 0 && Conference < Number_Confs && Conf[Conference] != nullptr;
+}
+
+std::string ztext(const char* s, size_t width) { return std::string(s, strnlen(s, width)); }
+
+void put_text(char* dst, size_t size, const std::string& src) {
+  size_t n = src.size() < size - 1 ? src.size() : size - 1;
+  std::memset(dst, 0, size);
+  std::memcpy(dst, src.data(), n);
+}
+
 std::string areainfo_path(int16_t conf) {
   return conference_folder(YORL_Dir, conf) + "\\AREAINFO.DAT";
 }
@@ -124,7 +120,7 @@ int16_t load_conf_config() {
   if (f.open(path, platform::kOpenRead, false, platform::kDenyNone) != 0) {
     // A file that is there but cannot be read is not a new conference: say
     // so, since the next save replaces it with the defaults.
-    if (fexist(path.c_str())) error(kReadFailed, 3000);
+    if (fexist(path.c_str())) reporter().error(kReadFailed, 3000);
     set_missing_defaults();
     return -1;
   }
@@ -154,7 +150,7 @@ int16_t save_conf_config() {
                   "Configuration Error,,,Conference %i does not exist.,Its configuration "
                   "was not saved.,",
                   Conference);
-    error(msg, 3000);
+    reporter().error(msg, 3000);
     return -1;
   }
   AreaInfo info = globals_to_info();
@@ -168,72 +164,14 @@ int16_t save_conf_config() {
       w.file().write(image.data(), image.size()) != static_cast<long>(image.size()) ||
       w.commit() != 0) {
     w.abort();
-    write_failure("File Open Error", "YORL could not save the configuration",
-                  areainfo_path(Conference), "information for this conference.");
+    reporter().file_failure("File Open Error", "YORL could not save the configuration",
+                            areainfo_path(Conference), "information for this conference.");
     return -1;
   }
   // The settings in memory follow what was written (the date, the cleared
   // DIR format bytes).
   info_to_globals(info);
   return 0;
-}
-
-int16_t extrapath() {
-  if (!conference_exists()) {
-    error("Configure Conference,,,No conference is loaded.,Select a conference first.,", 2000);
-    return -1;
-  }
-  conflist* conf = Conf[Conference];
-
-  std::vector<uint8_t> saved(71 * 18 * 2);
-  M_gettext(5, 5, 75, 22, saved.data());
-  pushhelp("confconf.hlp");
-  winbox(5, 5, 75, 22, "Configure Conference", "F10=Save  ESC=CANCEL", col_makeback, col_makeborder,
-         col_makelabel);
-
-  const int16_t use = conf->use_indexing & 1;
-  panel el[15];
-  setpop(&el[0], 1, 2, kPanelText, 35, "Listing File: ", ConfListingName, "", 0);
-  setpop(&el[1], 1, 3, kPanelText, 35, "Header File: ", ConfHeaderName, "", 0);
-  setpop(&el[2], 1, 4, kPanelText, 50, "Index File: ", conf->index_name.c_str(), "", 0);
-  setpop(&el[3], 1, 5, 1, 3, "Use Indexing?: ", use ? "Yes" : "No", "No,Yes", use);
-  setpop(&el[4], 1, 6, kPanelHeading, 0, "Additional Paths:", "", "", 0);
-  for (int i = 0; i < 10; ++i) {
-    const std::string path = ztext(dlpathlist[i], sizeof dlpathlist[i]);
-    setpop(&el[5 + i], 1, static_cast<int16_t>(7 + i), kPanelText, 30, "", path.c_str(), "", 0);
-  }
-
-  const int16_t key =
-      inputpop(el, 15, 7, 6, 73, 20, 0, col_makeback, col_makeborder, col_makehilite);
-  int16_t result = -1;
-  if (key == 324) {
-    put_text(ConfListingName, sizeof ConfListingName, ztext(el[0].value, 35));
-    put_text(ConfHeaderName, sizeof ConfHeaderName, ztext(el[1].value, 35));
-    char name[kConfIndexNameWidth + 1];
-    tostruct(name, el[2].value, kConfIndexNameWidth);
-    conf->index_name = name;
-    conf->use_indexing = static_cast<uint8_t>(el[3].choice == 1 ? 1 : 0);
-    for (int i = 0; i < 10; ++i) {
-      char* slot = dlpathlist[i];
-      std::memset(slot, 0, sizeof dlpathlist[i]);
-      const char* typed = el[5 + i].value;
-      // A first character of code 128 or more counts as below a blank.
-      if (static_cast<signed char>(typed[0]) <= 32) continue;
-      std::strncpy(slot, typed, kDlPathMax);
-      size_t len = std::strlen(slot);
-      if (len > 1 && slot[len - 1] == '\\') slot[len - 1] = '\0';
-      char question[120];
-      std::snprintf(question, sizeof question,
-                    "Invalid Path,Create Path? (Y/N),,YORL detected an invalid path:,%s,", slot);
-      if (CheckPath(slot, question) < 1) std::memset(slot, 0, sizeof dlpathlist[i]);
-    }
-    mark_lists_changed(Conference);
-    result = 0;
-  }
-
-  M_puttext(5, 5, 75, 22, saved.data());
-  pophelp();
-  return result;
 }
 
 int16_t QueueIndexRequest(const char* text1, const char* text2, int16_t dest_conf,

@@ -1,5 +1,5 @@
 // The configuration of the current conference (AREAINFO.DAT beside its
-// AREAS.LST) and the Configure Conference screen.
+// AREAS.LST).
 #pragma once
 
 #include <cstdint>
@@ -40,9 +40,13 @@ int16_t load_conf_config();
 // Sets LastAccessDate to today and clears the unused text bytes of the DIR
 // format records in memory.
 int16_t save_conf_config();
-// The Configure Conference form: 0 saved with F10, -1 left with ESC (or
-// when no conference is loaded, after a message).
-int16_t extrapath();
+// True when `Conference` is one of PCBoard's conferences (its record read).
+bool conference_exists();
+// A text field of `width` bytes, up to its first zero byte.
+std::string ztext(const char* s, size_t width);
+// Puts `src` into a zero-filled text field of `size` bytes (cut to leave
+// its zero byte).
+void put_text(char* dst, size_t size, const std::string& src);
 // A hook the File Manager calls after each processed marked file; does
 // nothing. Returns 0.
 int16_t QueueIndexRequest(const char* text1, const char* text2, int16_t dest_conf,

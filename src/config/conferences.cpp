@@ -1,6 +1,6 @@
 // PCBoard's conferences: PCBOARD.DAT and CNAMES read at start-up into the
 // conference table (with the index settings of CONFINFO.DAT), CONFINFO.DAT
-// written back at the end, and the conference chooser.
+// written back at the end.
 #include "config/conferences.h"
 
 #include <cstdio>
@@ -10,20 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "board/report.h"
 #include "core/conf_paths.h"
 #include "core/confinfo.h"
 #include "core/fileutil.h"
 #include "db/state.h"
 #include "platform/cli_text.h"
-#include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/heap.h"
 #include "platform/host_log.h"
 #include "platform/startup.h"
-#include "ui/chooser.h"
-#include "ui/keys.h"
-#include "ui/popup.h"
-#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -44,7 +40,7 @@ void show(ConfReadEvent ev, int attempt, std::string_view path) {
                                platform::cp437_data_utf8(conf_read_line(ev, attempt, path)));
     return;
   }
-  error(kConfReadMessages[ev].popup, kConfReadMessages[ev].popup_ms);
+  reporter().error(kConfReadMessages[ev].popup, kConfReadMessages[ev].popup_ms);
 }
 
 void copy_cut(char* dst, size_t size, const std::string& src) {
@@ -80,7 +76,6 @@ int16_t readconf() {
   PcbNames names;
   const int16_t r =
       read_conferences({show, kRetryWaitMs}, read_confinfo(), Conf, &Number_Confs, &names);
-  if (r == kConfNoPcbDat) pushkeybuffer(K_ESC);
   if (names.read) {
     copy_cut(SysOp, sizeof SysOp, names.sysop);
     copy_cut(BBS_Name, sizeof BBS_Name, names.bbs_name);
@@ -106,25 +101,13 @@ int16_t freeconf() {
         w.file().write(image.data(), image.size()) != static_cast<long>(image.size()) ||
         w.commit() != 0) {
       w.abort();
-      write_failure("File Creation Error", "YORL could not save the conference index settings",
-                    confinfo_path(), "The file keeps the settings it had.");
+      reporter().file_failure("File Creation Error",
+                              "YORL could not save the conference index settings", confinfo_path(),
+                              "The file keeps the settings it had.");
     }
   }
   release_conferences(Conf, &Number_Confs);
   return 0;
-}
-
-int16_t selectconf() {
-  const int count = Number_Confs;
-  if (count <= 0) return -1;
-  std::unique_ptr<chooseritem[]> items(new chooseritem[static_cast<size_t>(count)]);
-  for (int i = 0; i < count; ++i) {
-    const std::string name = Conf[i] ? Conf[i]->name.substr(0, kConfNameWidth) : std::string();
-    std::snprintf(items[i], kChooserItem, "%3i %s", i, name.c_str());
-  }
-  // While no conference is loaded (-1) the cursor starts on the main board.
-  const int16_t current = Conference >= 0 && Conference < count ? Conference : 0;
-  return choose("Select New Conference", items.get(), static_cast<int16_t>(count), current);
 }
 
 namespace {
@@ -165,8 +148,8 @@ void settle_lists_mark(int16_t conference) {
   platform::clear_file_failure();
   platform::SafeWriter out;
   if (out.open(mark, false) != platform::kFileOk || out.commit() != 0)
-    write_failure("File Creation Error", "YORL could not keep the mark", mark,
-                  "DIR.LST and DLPATH.LST are written at the next save all the same.");
+    reporter().file_failure("File Creation Error", "YORL could not keep the mark", mark,
+                            "DIR.LST and DLPATH.LST are written at the next save all the same.");
 }
 
 }  // namespace yorl

@@ -1,5 +1,5 @@
 // PCBoard's conferences: PCBOARD.DAT and CNAMES read at start-up into the
-// conference table, CONFINFO.DAT, and the conference chooser.
+// conference table, and CONFINFO.DAT.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,7 @@ extern char BBS_Name[31];
 
 // Reads the conferences (core/conf_reader.h) with CONFINFO.DAT's index
 // settings, each failure told by a popup, 3 seconds between attempts. 0; -1
-// PCBOARD.DAT not found (ESC pushed); -2 PCBOARD.DAT unreadable in five
+// PCBOARD.DAT not found; -2 PCBOARD.DAT unreadable in five
 // attempts or CNAMES missing; -3 CNAMES unreadable in six attempts; -10
 // (kConfNoMemory) out of memory.
 int16_t readconf();
@@ -27,8 +27,6 @@ int16_t readconf();
 void set_conference_messages_on_stderr(bool on);
 // Writes CONFINFO.DAT and releases the conference records. Returns 0.
 int16_t freeconf();
-// The conference chooser: the chosen conference number, or -1.
-int16_t selectconf();
 
 // The mark that a conference's DIR.LST and DLPATH.LST must be written again
 // (its lists-changed flag) is kept on disk too, as the empty file

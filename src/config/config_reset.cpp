@@ -5,7 +5,6 @@
 
 #include "config/conf_config.h"
 #include "config/conferences.h"
-#include "config/yorl_config.h"
 
 namespace yorl {
 
@@ -19,7 +18,6 @@ void reset_config_layer() {
   LastScanDate = LastAccessDate = 0;
   DizPath[0] = '\0';
   SysOp[0] = BBS_Name[0] = '\0';
-  set_refresh_screen_hook({});
   set_conference_messages_on_stderr(false);
 }
 

@@ -1,6 +1,6 @@
 // The "YORL Configuration" form (program-wide settings, also the first-run
 // set-up) and the "Exclude Area Keywords" form of the file-list generator.
-#include "config/init_form.h"
+#include "screens/init_form.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,12 +10,12 @@
 
 #include "config/conf_config.h"
 #include "config/conferences.h"
-#include "config/yorl_config.h"
 #include "core/area_record.h"
 #include "core/fileutil.h"
 #include "core/yorl_cfg.h"
 #include "db/state.h"
 #include "platform/dos_file.h"
+#include "screens/yorl_config.h"
 #include "ui/forms.h"
 #include "ui/help.h"
 #include "ui/screen.h"

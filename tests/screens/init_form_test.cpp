@@ -4,7 +4,7 @@
 // the edits, a 35-character default description cut to 34, the 43/50-line
 // mode kept for the next start, the description file created), and the
 // "Exclude Area Keywords" form.
-#include "config/init_form.h"
+#include "screens/init_form.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // short and over-long files, the read buffer out of memory, a file that
 // cannot be replaced, and the refusal of another layout (in a child
 // process: exit code 2, the file unchanged).
-#include "config/yorl_config.h"
+#include "screens/yorl_config.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -13,6 +13,7 @@
 
 #include "config_test_util.h"
 #include "core/areainfo.h"
+#include "screens/conf_config_form.h"
 
 namespace yorl {
 namespace {

@@ -14,6 +14,7 @@
 
 #include "config_test_util.h"
 #include "core/confinfo.h"
+#include "screens/choose_conference.h"
 #include "support/dos_text.h"
 #include "support/real_fixtures.h"
 #include "ui/keys.h"
@@ -201,9 +202,8 @@ TEST_F(ConferencesTest, MissingOrUnusableFiles) {
     EXPECT_STREQ(SysOp, c.sysop_read ? "David" : "");
     EXPECT_EQ(Number_Confs, 0);
     EXPECT_EQ(Conf[0], nullptr);
-    if (c.result == -1) {
-      EXPECT_EQ(popkeybuffer(), K_ESC) << "ESC waits in the keystroke buffer";
-    }
+    // yorl's start-up answers what waits with ESC, not the reader.
+    EXPECT_EQ(popkeybuffer(), -1) << "the keystroke buffer is left alone";
     freeconf();
     EXPECT_FALSE(board_.exists("YORL/CONFINFO.DAT")) << "nothing written without conferences";
   }

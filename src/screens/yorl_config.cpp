@@ -1,13 +1,12 @@
 // YORL.CFG: the program-wide settings read at start-up and written at the
 // end and by the configuration form, kept in step with the toolkit's viewer
 // table and video state.
-#include "config/yorl_config.h"
+#include "screens/yorl_config.h"
 
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
-#include "config/init_form.h"
 #include "core/fileutil.h"
 #include "core/yorl_cfg.h"
 #include "db/sortfile.h"
@@ -16,6 +15,7 @@
 #include "platform/dos_file.h"
 #include "platform/heap.h"
 #include "platform/process.h"
+#include "screens/init_form.h"
 #include "ui/help.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
