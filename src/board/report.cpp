@@ -54,6 +54,11 @@ bool Reporter::file_failure_retry(std::string_view title, std::string_view what,
   return ask(text, Tone::kError);
 }
 
+void Reporter::left_alone(std::string_view popup, std::string_view line) {
+  error(popup, 3000);
+  if (unattended()) platform::print_error_line(line);
+}
+
 Reporter& reporter() { return current != nullptr ? *current : log_only; }
 
 void set_reporter(Reporter* r) { current = r; }

@@ -34,6 +34,8 @@ struct Popup {
 // The long operations whose progress a screen shows in a box.
 enum class Activity {
   kSortAreas,  // sorting the areas of the loaded conference
+  kDirFiles,   // writing the DIR files of the conference's areas
+  kFileList,   // writing the conference's plain file list
 };
 
 // Where a long operation stands. Which fields mean something depends on the
@@ -44,6 +46,7 @@ struct Progress {
   int area = -1;          // the area worked on (0-based position)
   std::string_view name;  // its name
   int files = 0;          // its entries
+  bool skipped = false;   // kFileList: the area is not listed
 };
 
 class Reporter {
@@ -63,6 +66,18 @@ class Reporter {
   virtual void end(Activity a) { (void)a; }
   // The free-memory indicator's chance to refresh during long work.
   virtual void tick() {}
+  // True when the sysop asked to stop the long operation under way (ESC).
+  virtual bool escape_pressed() { return false; }
+  // Waits between two attempts at a file another node holds.
+  virtual void pause(int32_t ms) { (void)ms; }
+  // True when no one sits at a terminal to answer a question about a
+  // PCBoard file (a key script, cron, a command-line program): the safety
+  // net then leaves the file alone and says so on standard error.
+  virtual bool unattended() const { return !interactive(); }
+  // The safety net left a PCBoard file as it was: `popup` is its message,
+  // `line` the line for standard error of an unattended run. By default
+  // the error popup, and the line when unattended().
+  virtual void left_alone(std::string_view popup, std::string_view line);
 
   // The calls the board makes, each one popup.
   // The standard error popup.

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "board/report.h"
 #include "config/conf_config.h"
 #include "config/conferences.h"
 #include "core/area_record.h"
@@ -16,17 +17,9 @@
 #include "core/fileutil.h"
 #include "db/state.h"
 #include "listing/pcb_files.h"
-#include "platform/console.h"
-#include "ui/keys.h"
-#include "ui/mouse.h"
-#include "ui/popup.h"
-#include "ui/screen.h"
-#include "ui/write_failure.h"
 
 namespace yorl {
 namespace {
-
-namespace con = platform;
 
 constexpr int kListingOpenAttempts = 6;
 
@@ -35,14 +28,6 @@ std::string conference_dir(int16_t conference) {
 }
 
 void write_text(const std::string& s) { make_write(s.data(), s.size()); }
-
-// Text centred on a row of the progress window: 48 cells blanked from
-// column 16 first.
-void show_centred(int16_t row, const std::string& s) {
-  static const char kBlank[] = "                                                ";
-  text(16, row, kBlank);
-  text(static_cast<int16_t>(40 - static_cast<int>(s.size()) / 2), row, s.c_str());
-}
 
 }  // namespace
 
@@ -79,7 +64,7 @@ int16_t makelist(int16_t conference) {
   {
     platform::DosFile f;
     if (f.open(dir + "AREAINFO.DAT", platform::kOpenRead, false) != platform::kFileOk) {
-      error("File open error,,Couldn't open areainfo.dat,", 5000);
+      reporter().error("File open error,,Couldn't open areainfo.dat,", 5000);
       return -1;
     }
     std::vector<uint8_t> image(kAreaInfoSize);
@@ -93,7 +78,7 @@ int16_t makelist(int16_t conference) {
   for (int k = 0; k < kKeywordSlots; ++k) keywords.push_back(info.keyword_text(k));
 
   if (info.ConfListingName.empty()) {
-    error(
+    reporter().error(
         "Filename Not Specified,,,The filename for the Listing File,is not specified.,,Please "
         "set by pressing F10,",
         3000);
@@ -107,12 +92,13 @@ int16_t makelist(int16_t conference) {
     open = w.open(info.ConfListingName, false, platform::kDenyWrite) == platform::kFileOk;
     if (!open) {
       listing_retry_notify(info.ConfListingName, attempt);
-      error("File Open Error,,,Could not open the Listing file.,Retrying Operation...,", 2000);
+      reporter().error("File Open Error,,,Could not open the Listing file.,Retrying Operation...,",
+                       2000);
     }
   }
   if (!open) {
-    write_failure("Listing File Error", "Could not open listing file.", info.ConfListingName,
-                  "Please check the filename and try again.");
+    reporter().file_failure("Listing File Error", "Could not open listing file.",
+                            info.ConfListingName, "Please check the filename and try again.");
     return -1;
   }
   platform::DosFile* const saved_ptr = MakeFilePtr;
@@ -120,11 +106,9 @@ int16_t makelist(int16_t conference) {
   MakeFilePtr = &w.file();
   MakeFileCrLf = 1;
 
-  std::vector<uint8_t> save(static_cast<size_t>(51) * 7 * 2);
-  const int saved = M_gettext(15, 10, 65, 16, save.data());
-  winbox(15, 10, 65, 16, "Generating Listing", "Please Wait...(ESC to Cancel)", col_makeborder,
-         col_makeback, col_makelabel);
-  con::con_textattr(col_makeback);
+  Progress progress;
+  progress.activity = Activity::kFileList;
+  reporter().begin(progress);
 
   char date[12], time[12];
   decode_date(date, datecode());
@@ -148,30 +132,26 @@ int16_t makelist(int16_t conference) {
 
   platform::DosFile list;
   if (list.open(dir + "AREAS.LST", platform::kOpenRead, false) != platform::kFileOk) {
-    error("File open error,,Couldn't open AREAS.LST file", 5000);
+    reporter().error("File open error,,Couldn't open AREAS.LST file", 5000);
   } else {
     arealist rec;
     bool stop = false;
     for (int j = 0; !stop; ++j) {
       if (list.read(rec.bytes.data(), kAreaRecordSize) != kAreaRecordSize) break;
-      char label[20];
-      std::snprintf(label, sizeof label, "Area # %3i", j + 1);
-      text(35, 12, label);
       const std::string name = rec.name();
       bool skip = excluded_by_keyword(name, keywords) || j + 1 < info.listmin;
       if (j + 1 > info.listmax) {
         skip = true;
         stop = true;
       }
+      progress.area = j;
+      progress.name = name;
+      progress.files = rec.num_files();
+      progress.skipped = skip;
+      reporter().step(progress);
       if (skip) continue;
-      show_centred(13, name);
-      char files[24];
-      std::snprintf(files, sizeof files, "(%3i Files)", rec.num_files());
-      show_centred(14, files);
       makedir(conference, static_cast<int16_t>(j), 0);
-      if (keyboard_key_waiting() != 0 || MouseButton() != 0) {
-        if (getkey() == K_ESC) stop = true;
-      }
+      if (reporter().escape_pressed()) stop = true;
       write_text("\n\n");
     }
   }
@@ -179,11 +159,11 @@ int16_t makelist(int16_t conference) {
   MakeFilePtr = saved_ptr;
   MakeFileCrLf = saved_crlf;
   const bool written = w.commit() == 0;
-  if (saved) M_puttext(15, 10, 65, 16, save.data());
+  reporter().end(Activity::kFileList);
   if (!written) {
     // The old listing stays whole; say so rather than report success.
-    write_failure("Listing File Error", "Could not write the listing file.", info.ConfListingName,
-                  "The old listing stays as it was.");
+    reporter().file_failure("Listing File Error", "Could not write the listing file.",
+                            info.ConfListingName, "The old listing stays as it was.");
     return -1;
   }
   return 0;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/report.h"
 #include "config/conf_config.h"
 #include "config/conferences.h"
 #include "core/adb_line.h"
@@ -30,11 +31,7 @@
 #include "listing/dir_format.h"
 #include "listing/dir_lines.h"
 #include "platform/backup.h"
-#include "platform/console.h"
 #include "platform/host_log.h"
-#include "ui/popup.h"
-#include "ui/screen.h"
-#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -83,7 +80,7 @@ constexpr char kOldFileKept[] = "PCBoard keeps the old file.";
 
 // Says that a listing file could not be written, and why.
 void listing_failure(const std::string& path) {
-  write_failure("Error Writing File", "YORL could not write", path, kOldFileKept);
+  reporter().file_failure("Error Writing File", "YORL could not write", path, kOldFileKept);
 }
 
 // Opens `path` through the safe replacement with deny-write sharing, retrying
@@ -104,8 +101,8 @@ bool open_retrying(platform::SafeWriter* w, const std::string& path, bool text, 
     const int cause = platform::last_file_cause();
     const bool curable = r == platform::kFileShared || cause == platform::kCauseMissing;
     if (!curable) break;
-    error(popup, popup_ms);
-    if (wait_ms > 0) con::con_delay(wait_ms);
+    reporter().error(popup, popup_ms);
+    if (wait_ms > 0) reporter().pause(wait_ms);
     if (r != platform::kFileShared) ++hopeless;
     if (max_attempts > 0 && attempt >= max_attempts) break;
     if (hopeless >= kHopelessAttempts) break;
@@ -146,11 +143,6 @@ struct WrittenScope {
   WrittenScope& operator=(const WrittenScope&) = delete;
 };
 
-bool headless() {
-  const platform::ConsoleBackend* be = platform::console_backend();
-  return be == nullptr || be->is_headless();
-}
-
 // Tells that a file was left as it was: a popup (and so the popup log) and,
 // in a run without a terminal, a line on standard error.
 void say_left_alone(const std::string& path, const char* why, const char* why2) {
@@ -158,12 +150,9 @@ void say_left_alone(const std::string& path, const char* why, const char* why2) 
   char text[400];
   std::snprintf(text, sizeof text, "PCBoard File Left Alone,,,%s,%s,%s,", no_commas(path).c_str(),
                 why, why2);
-  error(text, 3000);
-  if (headless()) {
-    std::string line = platform::program_name() + ": " + path + " " + why;
-    if (*why2 != 0) line += std::string(" ") + why2;
-    platform::print_error_line(line);
-  }
+  std::string line = platform::program_name() + ": " + path + " " + why;
+  if (*why2 != 0) line += std::string(" ") + why2;
+  reporter().left_alone(text, line);
 }
 
 // A PCBoard file about to be replaced, as it stands: its bytes, and the
@@ -305,7 +294,7 @@ bool may_replace(const PcbTarget& t, PcbFileKind kind, std::string_view bytes) {
                              ? "was changed outside YORL since YORL last wrote it."
                              : "was changed outside YORL: it names entries,that YORL's database "
                                "does not hold.";
-      if (headless()) {
+      if (reporter().unattended()) {
         say_left_alone(path, "was changed outside YORL and was left unchanged.", "");
         return false;
       }
@@ -313,9 +302,7 @@ bool may_replace(const PcbTarget& t, PcbFileKind kind, std::string_view bytes) {
       std::snprintf(text, sizeof text,
                     "PCBoard File Changed,Select Y/N,,%s,%s,,Replace it? (a copy is kept in,%s),",
                     no_commas(path).c_str(), what, no_commas(backups).c_str());
-      int32_t result = 0;
-      const int16_t key = message(col_errormsg, col_errormsg, text, &result, 2, 0);
-      if (key != 'Y' && key != 'y') {
+      if (!reporter().ask(text, Tone::kError)) {
         left_alone().push_back(path);
         return false;
       }
@@ -361,7 +348,7 @@ void copy_named_file(std::string_view name) {
   platform::DosFile in;
   if (in.open(std::string(name), platform::kOpenRead, false, platform::kDenyWrite) !=
       platform::kFileOk) {
-    error("makedir", 5000);
+    reporter().error("makedir", 5000);
     return;
   }
   char buf[8192];
@@ -571,7 +558,7 @@ int16_t gendir() {
     }
   }
   if (w_sum == 0 && !header_exists)
-    error(
+    reporter().error(
         "Warning,,,YORL has created a 0 length DIR file, for this conference.,Please check the "
         "Set DIR Format settings,to correct this situation.,",
         3000);
@@ -585,14 +572,9 @@ extern const char* const kNoDatabasePopup;
 }  // namespace
 
 int16_t UpdateDIRFiles() {
-  const int h = ScreenHeight;
-  const int top = h / 2 - 3, bottom = h / 2 + 3;
-  std::vector<uint8_t> save(static_cast<size_t>(41) * (bottom - top + 1) * 2);
-  const int saved =
-      M_gettext(20, static_cast<int16_t>(top), 60, static_cast<int16_t>(bottom), save.data());
-  int32_t result = 0;
-  message(col_AMstartborder, col_AMstartlabel, "YORL Shutdown,,,Updating PCBoard's DIR files,",
-          &result, 0, 0);
+  Progress progress;
+  progress.activity = Activity::kDirFiles;
+  reporter().begin(progress);
 
   constexpr int kRetryMax = 30;
   int retry[kRetryMax];
@@ -604,7 +586,7 @@ int16_t UpdateDIRFiles() {
                   "sharing locks.,YORL has not updated Area #%i.,Please re-edit this area at a "
                   "later time,to update your BBS's records.,",
                   a + 1);
-    error(text, 4000);
+    reporter().error(text, 4000);
   };
 
   // Areas of the conference that name one DIR file share it: it is written
@@ -803,7 +785,7 @@ int16_t UpdateDIRFiles() {
     for (Job& j : jobs) {
       if (!j.converted) {
         // No database: its DIR file stays as it is.
-        error(kNoDatabasePopup, 5000);
+        reporter().error(kNoDatabasePopup, 5000);
         for (int m : j.group)
           if (area[m]->update_flag() == kAreaNeedsDirFile) area[m]->set_update_flag(kAreaUpToDate);
       } else if (may_replace(j.target, PcbFileKind::kDirFile, j.bytes) &&
@@ -906,8 +888,7 @@ int16_t UpdateDIRFiles() {
     else
       report(a);
   }
-  if (saved)
-    M_puttext(20, static_cast<int16_t>(top), 60, static_cast<int16_t>(bottom), save.data());
+  reporter().end(Activity::kDirFiles);
   return 0;
 }
 
@@ -1022,7 +1003,7 @@ int makedir_quiet(int16_t conference, int16_t area_no, int16_t pcbmode, bool crl
 int16_t makedir_to(int16_t conference, int16_t area_no, int16_t pcbmode, bool crlf,
                    const std::function<void(std::string&)>& sink) {
   if (makedir_quiet(conference, area_no, pcbmode, crlf, sink) == 0) return 0;
-  error(kNoDatabasePopup, 5000);
+  reporter().error(kNoDatabasePopup, 5000);
   return -1;
 }
 

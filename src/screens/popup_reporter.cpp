@@ -4,8 +4,10 @@
 #include <string>
 
 #include "db/desc_store.h"
+#include "platform/console.h"
 #include "screens/progress_boxes.h"
 #include "ui/keys.h"
+#include "ui/mouse.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
 #include "ui/write_failure.h"
@@ -35,6 +37,18 @@ void PopupReporter::step(const Progress& p) { progress_step(p); }
 void PopupReporter::end(Activity a) { progress_end(a); }
 
 void PopupReporter::tick() { memfree(); }
+
+bool PopupReporter::escape_pressed() {
+  if (keyboard_key_waiting() == 0 && MouseButton() == 0) return false;
+  return getkey() == K_ESC;
+}
+
+void PopupReporter::pause(int32_t ms) { platform::con_delay(ms); }
+
+bool PopupReporter::unattended() const {
+  const platform::ConsoleBackend* be = platform::console_backend();
+  return be == nullptr || be->is_headless();
+}
 
 void use_popup_reporter() {
   static PopupReporter popups;

@@ -15,6 +15,11 @@ class PopupReporter : public Reporter {
   void step(const Progress& p) override;
   void end(Activity a) override;
   void tick() override;
+  // A key (ESC) or a mouse button pressed during the work.
+  bool escape_pressed() override;
+  void pause(int32_t ms) override;
+  // No console, or one without a terminal.
+  bool unattended() const override;
 };
 
 // Makes a popup reporter the program's reporter (board/report.h).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "ui/popup.h"
 #include "ui/screen.h"
 
 namespace yorl {
@@ -44,6 +45,15 @@ std::string shown(std::string_view name) {
   return s;
 }
 
+// Text centred on a row of the listing's box: 48 cells blanked from
+// column 16 first.
+void show_centred(int16_t row, std::string_view s) {
+  static const char kBlank[] = "                                                ";
+  text(16, row, kBlank);
+  const std::string shown(s);
+  text(static_cast<int16_t>(40 - static_cast<int>(shown.size()) / 2), row, shown.c_str());
+}
+
 // "Sorting Areas": the area sorted now, drawn when the first one starts.
 void sort_step(const Progress& p) {
   const int row = box.top;
@@ -67,12 +77,41 @@ void sort_step(const Progress& p) {
   platform::con_refresh();
 }
 
+// "Generating Listing": the number of every area read, the name and file
+// count of each one listed.
+void file_list_step(const Progress& p) {
+  char label[20];
+  std::snprintf(label, sizeof label, "Area # %3i", p.area + 1);
+  text(35, 12, label);
+  if (p.skipped) return;
+  show_centred(13, p.name);
+  char files[24];
+  std::snprintf(files, sizeof files, "(%3i Files)", p.files);
+  show_centred(14, files);
+}
+
 }  // namespace
 
 void progress_begin(const Progress& p) {
   switch (p.activity) {
     case Activity::kSortAreas:
       save_under(20, p.top, 60, p.top + 6);
+      break;
+    case Activity::kDirFiles: {
+      // A notice in the middle of the screen while PCBoard's files are
+      // written; the screen under it comes back at the end.
+      const int top = ScreenHeight / 2 - 3;
+      save_under(20, top, 60, top + 6);
+      int32_t result = 0;
+      message(col_AMstartborder, col_AMstartlabel, "YORL Shutdown,,,Updating PCBoard's DIR files,",
+              &result, 0, 0);
+      break;
+    }
+    case Activity::kFileList:
+      save_under(15, 10, 65, 16);
+      winbox(15, 10, 65, 16, "Generating Listing", "Please Wait...(ESC to Cancel)", col_makeborder,
+             col_makeback, col_makelabel);
+      platform::con_textattr(col_makeback);
       break;
   }
 }
@@ -82,6 +121,11 @@ void progress_step(const Progress& p) {
     case Activity::kSortAreas:
       sort_step(p);
       break;
+    case Activity::kDirFiles:
+      break;
+    case Activity::kFileList:
+      file_list_step(p);
+      break;
   }
 }
 
@@ -89,6 +133,10 @@ void progress_end(Activity a) {
   switch (a) {
     case Activity::kSortAreas:
       if (box.drawn) put_back();
+      break;
+    case Activity::kDirFiles:
+    case Activity::kFileList:
+      if (box.saved) put_back();
       break;
   }
   box = Box{};

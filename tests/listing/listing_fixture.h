@@ -24,7 +24,6 @@
 #include "support/dos_text.h"
 #include "support/e2e.h"
 #include "support/screen_test.h"
-#include "ui/help.h"
 
 namespace yorl::listtest {
 

@@ -1,5 +1,5 @@
 // The DIR Format Configuration screen.
-#include "listing/setdir.h"
+#include "screens/dir_format_form.h"
 
 #include <cstdio>
 #include <cstdlib>

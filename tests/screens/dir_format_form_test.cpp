@@ -3,13 +3,14 @@
 // and clamped, the text column passed over unless the record is Text with a
 // width), ESC keeping the edits, the warning about a missing header file,
 // and the normalisation of the records when they are saved.
-#include "listing/setdir.h"
+#include "screens/dir_format_form.h"
 
 #include <gtest/gtest.h>
 
 #include "core/areainfo.h"
 #include "listing/dir_format.h"
-#include "listing_fixture.h"
+#include "listing/listing_fixture.h"
+#include "ui/help.h"
 
 namespace yorl::listtest {
 namespace {
