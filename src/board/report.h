@@ -33,10 +33,20 @@ struct Popup {
 
 // The long operations whose progress a screen shows in a box.
 enum class Activity {
-  kSortAreas,  // sorting the areas of the loaded conference
-  kDirFiles,   // writing the DIR files of the conference's areas
-  kFileList,   // writing the conference's plain file list
+  kSortAreas,    // sorting the areas of the loaded conference
+  kDirFiles,     // writing the DIR files of the conference's areas
+  kFileList,     // writing the conference's plain file list
+  kGifTags,      // tagging GIF entries with their resolution
+  kDescMatch,    // taking descriptions from the description file
+  kNewFileScan,  // gathering the conference's new files
+  kSearch,       // searching the conference's areas for a text
+  kDizImport,    // taking descriptions from the archives
 };
+
+// The steps of kDescMatch.
+enum DescMatchPhase { kDescReading, kDescMatching, kDescAdded, kDescRewriting };
+// The steps of kDizImport.
+enum DizImportPhase { kDizArea, kDizAdded };
 
 // Where a long operation stands. Which fields mean something depends on the
 // activity.
@@ -47,6 +57,8 @@ struct Progress {
   std::string_view name;  // its name
   int files = 0;          // its entries
   bool skipped = false;   // kFileList: the area is not listed
+  int phase = 0;          // kDescMatch, kDizImport: what the step tells
+  int count = 0;          // entries tagged, added or found so far
 };
 
 class Reporter {
@@ -67,7 +79,10 @@ class Reporter {
   // The free-memory indicator's chance to refresh during long work.
   virtual void tick() {}
   // True when the sysop asked to stop the long operation under way (ESC).
-  virtual bool escape_pressed() { return false; }
+  virtual bool escape_pressed(Activity a) {
+    (void)a;
+    return false;
+  }
   // Waits between two attempts at a file another node holds.
   virtual void pause(int32_t ms) { (void)ms; }
   // True when no one sits at a terminal to answer a question about a

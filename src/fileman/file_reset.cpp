@@ -6,7 +6,7 @@
 #include "core/dates.h"
 #include "db/file_table.h"
 #include "fileman/file_manager.h"
-#include "tools/tool_screen.h"
+#include "screens/tool_screen.h"
 #include "ui/forms.h"
 #include "ui/help.h"
 #include "ui/keys.h"

@@ -151,7 +151,7 @@ int16_t makelist(int16_t conference) {
       reporter().step(progress);
       if (skip) continue;
       makedir(conference, static_cast<int16_t>(j), 0);
-      if (reporter().escape_pressed()) stop = true;
+      if (reporter().escape_pressed(Activity::kFileList)) stop = true;
       write_text("\n\n");
     }
   }

@@ -6,6 +6,7 @@
 #include "db/desc_store.h"
 #include "platform/console.h"
 #include "screens/progress_boxes.h"
+#include "screens/tool_screen.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
@@ -38,9 +39,16 @@ void PopupReporter::end(Activity a) { progress_end(a); }
 
 void PopupReporter::tick() { memfree(); }
 
-bool PopupReporter::escape_pressed() {
-  if (keyboard_key_waiting() == 0 && MouseButton() == 0) return false;
-  return getkey() == K_ESC;
+bool PopupReporter::escape_pressed(Activity a) {
+  switch (a) {
+    case Activity::kFileList:
+      if (keyboard_key_waiting() == 0 && MouseButton() == 0) return false;
+      return getkey() == K_ESC;
+    case Activity::kNewFileScan:
+      return tool_escape_pressed(true) != 0;
+    default:
+      return tool_escape_pressed(false) != 0;
+  }
 }
 
 void PopupReporter::pause(int32_t ms) { platform::con_delay(ms); }

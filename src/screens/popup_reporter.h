@@ -16,7 +16,7 @@ class PopupReporter : public Reporter {
   void end(Activity a) override;
   void tick() override;
   // A key (ESC) or a mouse button pressed during the work.
-  bool escape_pressed() override;
+  bool escape_pressed(Activity a) override;
   void pause(int32_t ms) override;
   // No console, or one without a terminal.
   bool unattended() const override;

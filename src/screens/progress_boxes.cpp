@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "screens/tool_screen.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
 
@@ -90,6 +91,32 @@ void file_list_step(const Progress& p) {
   show_centred(14, files);
 }
 
+void number_at(int16_t x, int16_t y, const char* format, int value) {
+  char shown[16];
+  std::snprintf(shown, sizeof shown, format, value);
+  text(x, y, shown);
+}
+
+// "Description Matcher": what it does now and the descriptions added.
+void desc_match_step(const Progress& p) {
+  switch (p.phase) {
+    case kDescReading:
+      text(28, 12, "Reading Description File");
+      break;
+    case kDescMatching:
+      text(28, 12, "   Matching Filenames   ");
+      break;
+    case kDescAdded:
+      number_at(49, 13, "%i", p.count);
+      break;
+    case kDescRewriting:
+      platform::con_textattr(col_makeback);
+      text(27, 12, "Re-writing Description File");
+      number_at(49, 13, "%i", p.count);
+      break;
+  }
+}
+
 }  // namespace
 
 void progress_begin(const Progress& p) {
@@ -113,6 +140,41 @@ void progress_begin(const Progress& p) {
              col_makeback, col_makelabel);
       platform::con_textattr(col_makeback);
       break;
+    case Activity::kGifTags:
+      save_under(20, 10, 60, 15);
+      platform::con_textattr(col_makeback);
+      winbox(20, 10, 60, 14, "Resolution Identifier", "Press ESC to Cancel", col_makeback,
+             col_makeborder, col_makelabel);
+      text(28, 12, "Resolutions Added:");
+      break;
+    case Activity::kDescMatch:
+      save_under(20, 10, 60, 15);
+      platform::con_textattr(col_makeback);
+      winbox(20, 10, 60, 15, "Description Matcher", "Press ESC to Cancel", col_makeback,
+             col_makeborder, col_makelabel);
+      text(28, 13, "Descriptions Added:");
+      break;
+    case Activity::kNewFileScan:
+      save_under(20, 9, 60, 17);
+      winbox(20, 9, 60, 17, "New File Search", "Press ESC to Cancel", col_FFback, col_FFborder,
+             col_FFlabel);
+      platform::con_textattr(col_FFback);
+      text(25, 11, "Searching Areas for New Files");
+      text(33, 13, "# New Files:    ");
+      text(30, 14, "Searching Area #:    ");
+      break;
+    case Activity::kSearch:
+      // The search screen draws its box itself.
+      break;
+    case Activity::kDizImport:
+      save_under(20, 10, 60, 15);
+      winbox(20, 10, 60, 15, "DIZ Import", "Press ESC to Cancel", col_makeback, col_makeborder,
+             col_makelabel);
+      platform::con_textattr(col_makelabel);
+      text(28, 13, "Descriptions Added:");
+      platform::con_textattr(col_makelabel);
+      number_at(49, 13, "%-5i", 0);
+      break;
   }
 }
 
@@ -126,18 +188,44 @@ void progress_step(const Progress& p) {
     case Activity::kFileList:
       file_list_step(p);
       break;
+    case Activity::kGifTags:
+      number_at(49, 12, "%3i", p.count);
+      break;
+    case Activity::kDescMatch:
+      desc_match_step(p);
+      break;
+    case Activity::kNewFileScan:
+      tool_show_centred(15, std::string(p.name), 23, 35, 36);
+      number_at(48, 14, "%i", p.area + 1);
+      number_at(46, 13, "%i", p.count);
+      break;
+    case Activity::kSearch: {
+      char label[40];
+      std::snprintf(label, sizeof label, "Searching Area #%4i", p.area + 1);
+      text(30, 12, label);
+      tool_show_centred(13, shown(p.name), 23, 35, 35);
+      std::snprintf(label, sizeof label, "(%3i Files)", p.files);
+      text(35, 14, label);
+      break;
+    }
+    case Activity::kDizImport:
+      platform::con_textattr(col_makelabel);
+      if (p.phase == kDizArea) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "Area: %-5i", p.area + 1);
+        text(28, 12, buf);
+      } else {
+        number_at(49, 13, "%-5i", p.count);
+      }
+      break;
   }
 }
 
 void progress_end(Activity a) {
-  switch (a) {
-    case Activity::kSortAreas:
-      if (box.drawn) put_back();
-      break;
-    case Activity::kDirFiles:
-    case Activity::kFileList:
-      if (box.saved) put_back();
-      break;
+  if (a == Activity::kSortAreas) {
+    if (box.drawn) put_back();
+  } else if (box.saved) {
+    put_back();
   }
   box = Box{};
 }

@@ -8,19 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "board/report.h"
 #include "db/desc_store.h"
 #include "db/entry_name.h"
 #include "db/file_table.h"
 #include "db/set_status.h"
 #include "db/state.h"
-#include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/heap.h"
 #include "tools/gifres.h"
-#include "tools/tool_screen.h"
-#include "ui/popup.h"
-#include "ui/screen.h"
-#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -117,8 +113,8 @@ void rewrite(const std::set<long>& used) {
        out.commit() == 0;
   if (!ok) {
     out.abort();
-    write_failure("Description Matcher", "Couldn't rewrite the description file",
-                  Settings.Desc_File, "Its used lines stay marked with asterisks.");
+    reporter().file_failure("Description Matcher", "Couldn't rewrite the description file",
+                            Settings.Desc_File, "Its used lines stay marked with asterisks.");
   }
 }
 
@@ -163,23 +159,24 @@ int16_t add_desc() {
   con::DosFile desc;
   if (Settings.Desc_File.empty() ||
       desc.open(Settings.Desc_File, con::kOpenUpdate, true) != con::kFileOk) {
-    error("Add Description,,,Description file not found,,,", 1500);
+    reporter().error("Add Description,,,Description file not found,,,", 1500);
     return -1;
   }
   Buffer buffer;
   if (buffer.p == nullptr) {
-    error("Add Description,,,Could not allocate buffer memory,,,", 1500);
+    reporter().error("Add Description,,,Could not allocate buffer memory,,,", 1500);
     return -2;
   }
 
-  SavedRect keep(20, 10, 60, 15);
-  con::con_textattr(col_makeback);
-  winbox(20, 10, 60, 15, "Description Matcher", "Press ESC to Cancel", col_makeback, col_makeborder,
-         col_makelabel);
-  text(28, 13, "Descriptions Added:");
+  Progress progress;
+  progress.activity = Activity::kDescMatch;
+  reporter().begin(progress);
+  auto step = [&progress](int phase) {
+    progress.phase = phase;
+    reporter().step(progress);
+  };
 
   int16_t count = 0;
-  char shown[16];
   // Lines used whose start is too short for the whole mark: the rewrite
   // drops them by their position.
   std::set<long> used;
@@ -187,7 +184,7 @@ int16_t add_desc() {
   std::string line;
   bool at_end = false;
   while (!at_end) {
-    text(28, 12, "Reading Description File");
+    step(kDescReading);
     int names = 0;
     while (names < kDescBatch) {
       const long at = desc.tell();
@@ -205,7 +202,7 @@ int16_t add_desc() {
     if (names == 0) break;
     const long after = desc.tell();
 
-    text(28, 12, "   Matching Filenames   ");
+    step(kDescMatching);
     for (int i = 0; i < Number_Files; ++i) {
       if (!wants_description(i)) continue;
       const std::string entry = entry_dos_name(file[i]);
@@ -222,8 +219,8 @@ int16_t add_desc() {
         desc_put(i, text_of_line.c_str());
         set_status(static_cast<int16_t>(i), 1);
         ++count;
-        std::snprintf(shown, sizeof shown, "%i", count);
-        text(49, 13, shown);
+        progress.count = count;
+        step(kDescAdded);
         // The mark covers the line's own characters only, never its line
         // end or the next line.
         const size_t chars = without_line_feed(line).size();
@@ -239,13 +236,10 @@ int16_t add_desc() {
     desc.seek(after, SEEK_SET);
   }
 
-  con::con_textattr(col_makeback);
-  text(27, 12, "Re-writing Description File");
-  std::snprintf(shown, sizeof shown, "%i", count);
-  text(49, 13, shown);
+  step(kDescRewriting);
   desc.close();
   if (count != 0) rewrite(used);
-  keep.restore();
+  reporter().end(Activity::kDescMatch);
   return count;
 }
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "board/report.h"
 #include "config/conf_config.h"
 #include "core/adb_line.h"
 #include "core/area_lock.h"
@@ -23,15 +24,10 @@
 #include "db/sortfile.h"
 #include "db/state.h"
 #include "platform/archive_member.h"
-#include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/private_dir.h"
 #include "platform/process.h"
-#include "tools/tool_screen.h"
-#include "ui/help.h"
-#include "ui/popup.h"
-#include "ui/screen.h"
 
 namespace yorl {
 namespace {
@@ -203,15 +199,11 @@ class ArchiveFinder {
   std::map<std::string, std::unordered_map<std::string, std::string>> dirs_;
 };
 
-// What an import met besides descriptions: every archive that gave a note.
-struct Note {
-  std::string archive;  // the archive's DOS path (or host path)
-  int result;
-  std::string program;
-};
+using Note = DizNote;
 
-// The counts of the notes by kind, for the result popup.
-std::vector<std::string> note_counts(const std::vector<Note>& notes) {
+}  // namespace
+
+std::vector<std::string> diz_note_counts(const std::vector<DizNote>& notes) {
   struct Kind {
     int result;
     const char* label;
@@ -244,32 +236,7 @@ std::vector<std::string> note_counts(const std::vector<Note>& notes) {
   return out;
 }
 
-// Progress box of an import.
-class Progress {
- public:
-  Progress() : keep_(20, 10, 60, 15) {
-    winbox(20, 10, 60, 15, "DIZ Import", "Press ESC to Cancel", col_makeback, col_makeborder,
-           col_makelabel);
-    con::con_textattr(col_makelabel);
-    text(28, 13, "Descriptions Added:");
-    count(0);
-  }
-  void area(int a) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "Area: %-5i", a + 1);
-    con::con_textattr(col_makelabel);
-    text(28, 12, buf);
-  }
-  void count(int n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%-5i", n);
-    con::con_textattr(col_makelabel);
-    text(49, 13, buf);
-  }
-
- private:
-  SavedRect keep_;
-};
+namespace {
 
 // One import: the directories listed so far and the notes met.
 struct Import {
@@ -309,41 +276,12 @@ int import_loaded(Import* imp, Progress* progress, int before, bool* stop) {
       continue;
     set_status(static_cast<int16_t>(i), 1);
     ++stored;
-    progress->count(before + stored);
-    if (tool_escape_pressed(false)) *stop = true;
+    progress->phase = kDizAdded;
+    progress->count = before + stored;
+    reporter().step(*progress);
+    if (reporter().escape_pressed(Activity::kDizImport)) *stop = true;
   }
   return stored;
-}
-
-bool check_table() {
-  if (has_archive_types()) return true;
-  error("DIZ Import,,,No archive types are set up.,Add them in the DIZ Configuration.,", 2000);
-  return false;
-}
-
-// Writes the notes to YORL.TMP and shows them. False when the file cannot
-// be written.
-bool show_notes(int stored, const std::vector<Note>& notes) {
-  con::DosFile out;
-  if (out.open("YORL.TMP", con::kOpenWrite, true) != con::kFileOk) return false;
-  out.puts("@ \\title=\"DIZ Import Notes\"\n\n");
-  out.printf("Descriptions added: %i\n\n", stored);
-  for (const std::string& line : note_counts(notes)) out.printf("%s\n", line.c_str());
-  out.puts("\nArchives that gave no description:\n\n");
-  for (const Note& n : notes)
-    out.printf("  %s\n      %s\n", n.archive.c_str(), diz_note(n.result, n.program).c_str());
-  out.close();
-  browse("YORL.TMP", static_cast<int16_t>(ScreenHeight - 2), col_makeborder, col_makeback);
-  return true;
-}
-
-void show_result(int n, const std::vector<Note>& notes) {
-  std::string text = "DIZ Import,,,   Descriptions added: " + std::to_string(n) + "   ,";
-  const std::vector<std::string> counts = note_counts(notes);
-  for (const std::string& c : counts) text += "   " + no_commas(c) + "   ,";
-  int32_t result = 0;
-  message(col_makeborder, col_makelabel, text.c_str(), &result, 0, counts.empty() ? 1000 : 3000);
-  if (!notes.empty()) show_notes(n, notes);
 }
 
 }  // namespace
@@ -554,66 +492,67 @@ int diz_extract(std::string_view command, const std::string& archive_dos, std::s
   return diz_extract_host(command, archive_host, text, program);
 }
 
-int diz_import_area() {
+int diz_import_loaded(std::vector<DizNote>* notes) {
   if (Current_Area < 0 || Current_Area >= Number_Areas) return -1;
-  if (!check_table()) return -1;
-  pushhelp("dizimprt.hlp");
-  int stored = 0;
   Import imp;
-  {
-    Progress progress;
-    progress.area(Current_Area);
-    bool stop = false;
-    stored = import_loaded(&imp, &progress, 0, &stop);
-  }
-  show_result(stored, imp.notes);
-  pophelp();
+  Progress progress;
+  progress.activity = Activity::kDizImport;
+  reporter().begin(progress);
+  progress.phase = kDizArea;
+  progress.area = Current_Area;
+  reporter().step(progress);
+  bool stop = false;
+  const int stored = import_loaded(&imp, &progress, 0, &stop);
+  reporter().end(Activity::kDizImport);
+  notes->insert(notes->end(), imp.notes.begin(), imp.notes.end());
   return stored;
 }
 
-int diz_import_conference() {
-  if (!check_table()) return -1;
-  pushhelp("dizimprt.hlp");
+int diz_import_areas(std::vector<DizNote>* notes) {
   const int16_t keep_areanumber = Areanumber;
   int stored = 0;
   Import imp;
   DIZ_Import = 1;
-  {
-    Progress progress;
-    bool stop = false;
-    for (int a = 0; a < Number_Areas && !stop; ++a) {
-      if (area[a] == nullptr) continue;
-      if (area_edited_elsewhere(YORL_Dir, Conference, a)) {
-        // Its File Manager would save over the descriptions stored here.
-        say_edited_elsewhere(a,
-                             "so no descriptions were taken into it: run,the import again "
-                             "once that session has left it.");
-        continue;
-      }
-      progress.area(a);
-      Areanumber = static_cast<int16_t>(a);
-      if (readfilelist(a, 1) < 0) {
-        Current_Area = -1;
-        continue;
-      }
-      const int n = import_loaded(&imp, &progress, stored, &stop);
-      stored += n;
-      if (n > 0) {
-        if (savefilelist(a) == 0 && area[a]->update_flag() <= 0)
-          area[a]->set_update_flag(kAreaNeedsDirFile);
-      } else {
-        freefilelist();
-      }
-      Current_Area = -1;
-      desc_freeall();
-      if (!stop && tool_escape_pressed(false)) stop = true;
+  Progress progress;
+  progress.activity = Activity::kDizImport;
+  reporter().begin(progress);
+  bool stop = false;
+  for (int a = 0; a < Number_Areas && !stop; ++a) {
+    if (area[a] == nullptr) continue;
+    if (area_edited_elsewhere(YORL_Dir, Conference, a)) {
+      // Its File Manager would save over the descriptions stored here.
+      say_edited_elsewhere(a,
+                           "so no descriptions were taken into it: run,the import again "
+                           "once that session has left it.");
+      continue;
     }
+    progress.phase = kDizArea;
+    progress.area = a;
+    reporter().step(progress);
+    Areanumber = static_cast<int16_t>(a);
+    if (readfilelist(a, 1) < 0) {
+      Current_Area = -1;
+      continue;
+    }
+    const int n = import_loaded(&imp, &progress, stored, &stop);
+    stored += n;
+    if (n > 0) {
+      if (savefilelist(a) == 0 && area[a]->update_flag() <= 0)
+        area[a]->set_update_flag(kAreaNeedsDirFile);
+    } else {
+      freefilelist();
+    }
+    Current_Area = -1;
+    desc_freeall();
+    if (!stop && reporter().escape_pressed(Activity::kDizImport)) stop = true;
   }
+  reporter().end(Activity::kDizImport);
   DIZ_Import = 0;
   Areanumber = keep_areanumber;
-  show_result(stored, imp.notes);
-  pophelp();
+  notes->insert(notes->end(), imp.notes.begin(), imp.notes.end());
   return stored;
 }
+
+bool diz_has_archive_types() { return has_archive_types(); }
 
 }  // namespace yorl

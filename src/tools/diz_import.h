@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace yorl {
 
@@ -94,21 +95,32 @@ std::string diz_command_for(std::string_view ext);
 // without a command: a type without one is read by the program only).
 bool diz_is_archive_type(std::string_view ext);
 
-// Imports into the entries of the loaded area (Current_Area; the File
-// Manager's ALT-F7 / F11), with a progress box; ESC stops between two
-// archives. Returns the number of descriptions stored, or -1 when no area
-// is loaded or the DIZ table holds no archive type (after a popup). The
-// result popup counts the archives that gave a note (damaged, encrypted,
-// too large, stopped, a de-archiver missing); when there are any, the list
-// of them (YORL.TMP, "DIZ Import Notes") is shown in the browse window.
-int diz_import_area();
+// What an import met besides descriptions: an archive that gave a note.
+struct DizNote {
+  std::string archive;  // the archive's DOS path (or host path)
+  int result;           // a diz_extract result
+  std::string program;
+};
 
-// Imports into every area of the current conference (the Area Manager's
-// ALT-F3 / F11): each area is loaded with DIZ_Import set (no question for a
-// missing database, upload files left for the next load), reconciled with
-// its download paths, and saved when it got a description (and flagged for
-// a new DIR file); ESC stops between two areas. Returns the number of
-// descriptions stored, or -1 as above; notes as above.
-int diz_import_conference();
+// The counts of the notes by kind, one line each ("Damaged archives: 2",
+// "unrar not installed (Debian package unrar-free): 1").
+std::vector<std::string> diz_note_counts(const std::vector<DizNote>& notes);
+
+// True when the DIZ table names at least one archive type.
+bool diz_has_archive_types();
+
+// Imports into the entries of the loaded area (Current_Area) that have no
+// description yet, each from its archive in DizPath or the area's download
+// paths, with the reporter's kDizImport progress; ESC stops between two
+// archives. Appends the notes met to `notes`. Returns the number of
+// descriptions stored, -1 when no area is loaded.
+int diz_import_loaded(std::vector<DizNote>* notes);
+// The same for every area of the current conference: each area is loaded
+// with DIZ_Import set (no question for a missing database, upload files
+// left for the next load), reconciled with its download paths, and saved
+// when it got a description (and flagged for a new DIR file); an area open
+// in another session is left alone with a note; ESC stops between two
+// areas.
+int diz_import_areas(std::vector<DizNote>* notes);
 
 }  // namespace yorl

@@ -1,5 +1,5 @@
 // The duplicate file finder: the reference list, the match rules, the scan
-// over the conference's area databases and its report.
+// over the conference's area databases and the lines of its report.
 #include "tools/dupfind.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/report.h"
 #include "config/conf_config.h"
 #include "core/adb_line.h"
 #include "core/byte_order.h"
@@ -18,17 +19,10 @@
 #include "db/entry_name.h"
 #include "db/file_table.h"
 #include "db/state.h"
-#include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/heap.h"
 #include "tools/dup_index.h"
 #include "tools/dupl_contents.h"
-#include "tools/tool_screen.h"
-#include "ui/forms.h"
-#include "ui/help.h"
-#include "ui/keys.h"
-#include "ui/popup.h"
-#include "ui/screen.h"
 
 namespace yorl {
 
@@ -90,15 +84,6 @@ int base_length(const char* s) {
 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-void write_number(int16_t x, int16_t y, int value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%i", value);
-  text(x, y, buf);
-}
-
-// The area's name in the progress boxes.
-void show_area_name(int16_t a) { tool_show_centred(15, area[a]->name(), 23, 35, 36); }
-
 // Today's packed date less two days, by the calendar (the packed number less
 // two would name day 0 or day 31 of the month before on the first two days
 // of a month, and leave out the last days of that month).
@@ -116,38 +101,6 @@ uint16_t two_days_before(uint16_t today) {
   }
   return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
 }
-
-// The finder's report file and progress box, for every method.
-class FinderReport : public DuplContentsReport {
- public:
-  FinderReport(con::DosFile* out, char* line, size_t size) : out_(out), line_(line), size_(size) {}
-  void match(const char* name, const char* ext, int16_t a, int f, const DuplEntry& ref) override {
-    dupl_report_line(line_, size_, ++found_, name, ext, a, f, ref);
-    out_->puts(line_);
-  }
-  void note(const std::string& line) override {
-    out_->puts(line);
-    out_->puts("\n");
-  }
-  bool progress(int16_t a, int found) override {
-    if (tool_escape_pressed(true)) return false;
-    if (a < 0 || a >= Number_Areas || area[a] == nullptr) return true;
-    if (a != shown_) {
-      shown_ = a;
-      show_area_name(a);
-      write_number(48, 14, a + 1);
-    }
-    write_number(49, 13, found);
-    return true;
-  }
-
- private:
-  con::DosFile* out_;
-  char* line_;
-  size_t size_;
-  int found_ = 0;
-  int16_t shown_ = -1;
-};
 
 }  // namespace
 
@@ -177,7 +130,8 @@ int AddDuplName(const char* name, int16_t area_no, int16_t file_no) {
     if (checkfile == nullptr)
       checkfile = static_cast<unsigned char*>(con::far_malloc(kDuplBlockBytes));
     if (checkfile == nullptr) {
-      error("Memory Allocation Warning,,Couldn't allocate buffer,for duplicate file scan,", 5000);
+      reporter().error(
+          "Memory Allocation Warning,,Couldn't allocate buffer,for duplicate file scan,", 5000);
       return -2;
     }
   }
@@ -215,19 +169,17 @@ int AddDuplNew() {
   int count = 0;
   bool failed = false;
   {
-    SavedRect keep(20, 9, 60, 17);
-    winbox(20, 9, 60, 17, "New File Search", "Press ESC to Cancel", col_FFback, col_FFborder,
-           col_FFlabel);
-    con::con_textattr(col_FFback);
-    text(25, 11, "Searching Areas for New Files");
-    text(33, 13, "# New Files:    ");
-    text(30, 14, "Searching Area #:    ");
+    Progress progress;
+    progress.activity = Activity::kNewFileScan;
+    reporter().begin(progress);
     for (int16_t a = 0; a < Number_Areas && !failed; ++a) {
-      if (tool_escape_pressed(true)) break;
+      if (reporter().escape_pressed(Activity::kNewFileScan)) break;
       if (area[a] == nullptr) continue;
-      show_area_name(a);
-      write_number(48, 14, a + 1);
-      write_number(46, 13, count);
+      const std::string name = area[a]->name();
+      progress.area = a;
+      progress.name = name;
+      progress.count = count;
+      reporter().step(progress);
       // An area whose newest file is older than the last scan has nothing
       // new, unless entries wait for it (their dates count as its own).
       const bool upload = a >= Number_Areas - 2;
@@ -246,6 +198,7 @@ int AddDuplNew() {
         return true;
       });
     }
+    reporter().end(Activity::kNewFileScan);
   }
   LastScanDate = today;
   return failed ? -2 : count;
@@ -256,25 +209,6 @@ int ClearDuplName() {
   checkfile = nullptr;
   checkfile_count = 0;
   return 0;
-}
-
-int SelectDuplType() {
-  pushhelp("DUPLCATE.HLP");
-  int16_t choice;
-  {
-    // One row taller than the four name methods needed: the fifth, Same
-    // Contents, keeps the blank row below the list.
-    SavedRect keep(25, 10, 55, 18);
-    winbox(25, 10, 55, 18, "Select Match Method", "ENTER=Select  ESC=Cancel", col_FFback,
-           col_FFborder, col_FFlabel);
-    const char* items[kDuplMethods];
-    for (int k = 0; k < kDuplMethods; ++k) items[k] = method[k];
-    // A stored choice outside the list starts on the first method.
-    const int16_t last = Settings.LastDuplMode < kDuplMethods ? Settings.LastDuplMode : 0;
-    choice = poplist(34, 12, items, kDuplMethods, last, col_FFback, col_inithilite);
-  }
-  pophelp();
-  return choice;
 }
 
 int exactmat(const char* r, const char* c) {
@@ -416,47 +350,6 @@ int dupl_scan(int m, DuplContentsReport* report) {
   return found;
 }
 
-int duplicate(int m) {
-  pushhelp("DUPLCATE.HLP");
-  AutoHelp = 0;
-  Settings.LastDuplMode = static_cast<uint8_t>(m >= 0 && m < kDuplMethods ? m : 0);
-  const char* name = method[m >= 0 && m < kDuplMethods ? m : 0];
-
-  SavedRect keep(20, 9, 60, 17);
-  winbox(20, 9, 60, 17, "Duplicate File Finder", "Press ESC to Cancel", col_FFback, col_FFborder,
-         col_FFlabel);
-  con::con_textattr(col_FFback);
-  char line[160];
-  std::snprintf(line, sizeof line, "Match Method:  %s", name);
-  text(static_cast<int16_t>(40 - static_cast<int>(std::strlen(line)) / 2), 11, line);
-  text(29, 13, "# Possible Matches:    ");
-  text(30, 14, "Searching Area #:    ");
-
-  con::DosFile out;
-  if (out.open("YORL.TMP", con::kOpenWrite, true) != con::kFileOk) {
-    keep.restore();
-    pophelp();
-    AutoHelp = 1;
-    return -1;
-  }
-  char date[12], time[12];
-  decode_date(date, datecode());
-  decode_time(time, timecode());
-  out.puts("@ \\title=\"Duplicate File Finder Results\"\n\n");
-  out.printf("Search performed on %s at %s using the %s method.\n\n", date, time, name);
-  out.puts("Format:  Filename [Area#,File#]\n");
-  out.puts("MATCH #  MATCHED FILENAME             SOURCE FILENAME\n\n");
-
-  FinderReport report(&out, line, sizeof line);
-  dupl_scan(m, &report);
-  out.close();
-  keep.restore();
-  pophelp();
-  AutoHelp = 1;
-  browse("YORL.TMP", static_cast<int16_t>(ScreenHeight - 2), col_FFborder, col_FFback);
-  return 0;
-}
-
 int dupl_file_number(int16_t a, const char* name) {
   if (a < 0 || a >= Number_Areas || area[a] == nullptr) return -1;
   int found = -1;
@@ -468,62 +361,6 @@ int dupl_file_number(int16_t a, const char* name) {
     return false;
   });
   return found;
-}
-
-namespace {
-
-// Asks for the method, runs the finder with it and releases the list.
-void pick_and_run() {
-  const int m = SelectDuplType();
-  if (m >= 0) duplicate(m);
-  ClearDuplName();
-}
-
-}  // namespace
-
-void dupl_finder_command() {
-  // Once the list is full no area adds anything: the rest are not read.
-  for (int16_t a = 0; a < Number_Areas && checkfile_count < kDuplMaxNames; ++a) {
-    if (AddDuplArea(a) == -2) {
-      ClearDuplName();
-      return;
-    }
-  }
-  pick_and_run();
-}
-
-void new_file_scan_command() {
-  if (AddDuplNew() == -2) {
-    ClearDuplName();
-    return;
-  }
-  pick_and_run();
-}
-
-void dupl_file_command(const char* name, int16_t a) {
-  // "NAME.EXT" from the entry's fields, trailing blanks of both parts gone.
-  std::string base = name, ext;
-  const size_t dot = base.find('.');
-  if (dot != std::string::npos) {
-    ext = base.substr(dot + 1);
-    base.resize(dot);
-  }
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  while (!ext.empty() && ext.back() == ' ') ext.pop_back();
-  const std::string full = adb_dos_name(base, ext);
-  const int n = dupl_file_number(a, full.c_str());
-  if (AddDuplName(full.c_str(), a, static_cast<int16_t>(n)) == -2) {
-    ClearDuplName();
-    return;
-  }
-  pick_and_run();
-}
-
-void dupl_entry_command(int16_t index) {
-  if (index < 0 || index >= Number_Files || file[index] == nullptr) return;
-  const filelist* f = file[index];
-  if (f->type != kEntryFile || Current_Area < 0) return;
-  dupl_file_command(entry_dos_name(f).c_str(), Current_Area);
 }
 
 }  // namespace yorl

@@ -62,28 +62,14 @@ int AddDuplNew();
 // Releases the block; the count becomes 0. Returns 0.
 int ClearDuplName();
 
-// The "Select Match Method" list, the method used last highlighted first.
-// Returns the method 0-4, or -1 for ESC or F10.
-int SelectDuplType();
-
-// Compares every file entry of every area database of the conference with
-// every reference entry by the method (0 Exact, 1 Filename, 2 Version,
-// 3 Fuzzy, 4 Same Contents; any other value counts as Exact), writes the
-// report to YORL.TMP (Same Contents adds the files it could not compare and
-// its totals after the pairs)
-// and shows it; ESC stops the scan at the area being read and shows what
-// was found. Sets LastDuplMode. Returns 0, or -1 when YORL.TMP cannot be
-// created (nothing scanned). The reference list is not changed.
-int duplicate(int method_number);
-
 class DuplContentsReport;
 
-// The scan of duplicate without its screen and report file: compares the
+// The scan of the finder without its screen and report file: compares the
 // reference list with every file entry of the conference by the method
-// (as duplicate) and hands each pair, the notes of Same Contents and the
-// progress to `report` (tools/dupl_contents.h), whose progress() returning
-// false stops the scan. Returns the number of pairs. The shell tool
-// (yorl-files dupes) and the finder's screen both run it.
+// (as the finder's screen, screens/dupfind_screen.h) and hands each pair, the notes of Same
+// Contents and the progress to `report` (tools/dupl_contents.h), whose progress() returning false
+// stops the scan. Returns the number of pairs. The shell tool (yorl-files dupes) and the finder's
+// screen both run it.
 int dupl_scan(int method_number, DuplContentsReport* report);
 
 // Calls fn(name, ext, file) for every entry header of the area's database
@@ -100,35 +86,12 @@ int namemat(const char* r, const char* c);
 int vermat(const char* r, const char* c);
 int fuzzymat(const char* r, const char* c);
 
-// ---- The three commands -------------------------------------------------
-// Each fills the list, asks for the method (the first key read after the
-// command key, so that keys pushed ahead answer it), runs duplicate with it
-// (nothing on ESC) and releases the list.
-
-// Area Manager F9 "Duplicate File Finder": every file of the conference.
-void dupl_finder_command();
-// Area Manager ALT-F9 "New File Duplicate Scan": the files new since the
-// last scan.
-void new_file_scan_command();
-// File Manager F9 "Scan For Duplicate of File": the one file entry named
-// "NAME.EXT" (trailing blanks of both parts removed) of area `area`; its own
-// entry is left out of the report. The number given to it is the position
-// of its header in the area's database on disk (dupl_file_number), so save
-// state does not matter: an entry not yet in the database is compared with
-// every entry.
-void dupl_file_command(const char* name, int16_t area);
-
-// File Manager F9 on entry `index` of the loaded table (a file entry of
-// Current_Area): dupl_file_command with its "NAME.EXT". Other entries and
-// indexes outside the table do nothing.
-void dupl_entry_command(int16_t index);
-
 // The 0-based number among the entry headers of the area's database on disk
 // of the first header whose "NAME.EXT" equals name; -1 when there is none
 // or the database cannot be opened.
 int dupl_file_number(int16_t area, const char* name);
 
-// The report line of one match (without the report head), as duplicate
+// The report line of one match (without the report head), as the finder
 // writes it: n, the candidate's name and extension, its area and file
 // numbers (0-based), the reference entry.
 void dupl_report_line(char* out, size_t size, int n, const char* cand_name, const char* cand_ext,

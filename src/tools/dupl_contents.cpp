@@ -9,13 +9,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "board/report.h"
 #include "core/area_record.h"
 #include "core/hash_cache.h"
 #include "core/text.h"
 #include "db/state.h"
 #include "platform/content_hash.h"
 #include "platform/dos_file.h"
-#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -411,8 +411,8 @@ int same_contents(std::span<const DuplEntry> refs, DuplContentsReport* report,
     std::snprintf(line, sizeof line, "%s could not be written: %s", kHashCacheName, why.c_str());
     report->note(line);
     report->note("Its digests are kept until YORL ends, so the next scan reads no file again.");
-    write_failure("Duplicate File Finder", "Couldn't write the contents digests", cache_path(),
-                  "They are kept until YORL ends.");
+    reporter().file_failure("Duplicate File Finder", "Couldn't write the contents digests",
+                            cache_path(), "They are kept until YORL ends.");
   }
   return found;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/report.h"
 #include "core/fields.h"
 #include "core/text.h"
 #include "db/desc_store.h"
@@ -13,13 +14,7 @@
 #include "db/file_table.h"
 #include "db/set_status.h"
 #include "db/state.h"
-#include "platform/console.h"
 #include "platform/dos_file.h"
-#include "tools/tool_screen.h"
-#include "ui/fields.h"
-#include "ui/help.h"
-#include "ui/keys.h"
-#include "ui/screen.h"
 
 namespace yorl {
 
@@ -176,11 +171,9 @@ int16_t res_reflow(std::string& text, int width) {
 }
 
 int16_t add_res(int16_t a) {
-  SavedRect keep(20, 10, 60, 15);
-  con::con_textattr(col_makeback);
-  winbox(20, 10, 60, 14, "Resolution Identifier", "Press ESC to Cancel", col_makeback,
-         col_makeborder, col_makelabel);
-  text(28, 12, "Resolutions Added:");
+  Progress progress;
+  progress.activity = Activity::kGifTags;
+  reporter().begin(progress);
 
   int16_t count = 0;
   for (int i = 0; i < Number_Files; ++i) {
@@ -197,42 +190,11 @@ int16_t add_res(int16_t a) {
     if (desc_realloc(i, static_cast<int>(tagged.size()) + 2) == 0) desc_put(i, tagged.c_str());
     set_status(static_cast<int16_t>(i), 1);
     ++count;
-    char shown[8];
-    std::snprintf(shown, sizeof shown, "%3i", count);
-    text(49, 12, shown);
+    progress.count = count;
+    reporter().step(progress);
   }
-  keep.restore();
+  reporter().end(Activity::kGifTags);
   return count;
-}
-
-int16_t set_res() {
-  const std::string kept = Settings.Gifformat;
-  pushhelp("setres.hlp");
-  {
-    SavedRect keep(10, 10, 70, 16);
-    con::con_textattr(col_makeback);
-    winbox(10, 10, 70, 16, "GIF Resolution Configuration", "F10=Save  ESC=Cancel", col_makeback,
-           col_makeborder, col_makelabel);
-    text(20, 12, "Enter the Format for the GIF resolution:");
-    text(15, 15, "{W}=Width, {H}=Height, {C}=#colors, {D}=Description");
-    int16_t key = 0;
-    do {
-      // Padded to the field, so a character cut off the end of the last
-      // edit is not read back into the next one.
-      std::string shown = Settings.Gifformat;
-      shown.resize(25, ' ');
-      con::con_textattr(col_makeback);
-      text(28, 13, shown.c_str());
-      char typed[32] = {};
-      key = getdata(28, 13, 25, col_setres, typed);
-      std::string value = typed;
-      if (value.size() > kGifformatLen) value.resize(kGifformatLen);
-      Settings.Gifformat = value;
-    } while (key != K_F10 && key != K_ESC);
-    if (key == K_ESC) Settings.Gifformat = kept;
-  }
-  pophelp();
-  return 0;
 }
 
 }  // namespace yorl

@@ -78,9 +78,4 @@ int16_t res_reflow(std::string& text, int width);
 // skipped. Returns the number of entries tagged.
 int16_t add_res(int16_t area);
 
-// ALT-F8: the "GIF Resolution Configuration" screen, which edits
-// Settings.Gifformat until F10 (keep the edit) or ESC (put the old format
-// back). Pushes the help topic "setres.hlp" while open. Returns 0.
-int16_t set_res();
-
 }  // namespace yorl

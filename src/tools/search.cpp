@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/report.h"
 #include "core/adb_line.h"
 #include "core/fields.h"
 #include "core/fileutil.h"
@@ -19,14 +20,7 @@
 #include "db/file_table.h"
 #include "db/sortfile.h"
 #include "db/state.h"
-#include "platform/console.h"
 #include "platform/dos_file.h"
-#include "tools/tool_screen.h"
-#include "ui/fields.h"
-#include "ui/help.h"
-#include "ui/keys.h"
-#include "ui/popup.h"
-#include "ui/screen.h"
 
 namespace yorl {
 
@@ -345,21 +339,6 @@ int check_area_entries(int a) {
   return hits;
 }
 
-// Asks for the text. false when the input was left with ESC.
-bool ask_text() {
-  SavedRect keep(20, 8, 60, 13);
-  winbox(20, 8, 60, 13, "Search Utility", "Enter search text", col_makeborder, col_makeback,
-         col_makelabel);
-  con::con_textattr(col_makelabel);
-  text(32, 10, "Search Text:");
-  char typed[32] = {};
-  const int16_t key = getdata(30, 11, 20, col_inithilite, typed);
-  if (key == K_ESC) return false;
-  const std::string t = lower(typed);
-  std::snprintf(Search_Text, sizeof Search_Text, "%s", t.c_str());
-  return true;
-}
-
 }  // namespace
 
 namespace {
@@ -434,51 +413,27 @@ int check_file(int area_no, int count, int start) {
   return hits;
 }
 
-int search(int start) {
-  con::DosFile out;
-  if (start == -2 && out.open("YORL.TMP", con::kOpenWrite, true) != con::kFileOk) {
-    error("Search Error,,,YORL could not create temporary file.,", 1500);
-    return -1;
-  }
-  if (start < 0 && !ask_text()) return -2;
-  if (Search_Text[0] == 0) return -2;
-  if (start != -2) return check_file(Current_Area, Number_Files, start);
-
-  SavedRect keep(20, 10, 60, 16);
-  winbox(20, 10, 60, 16, "Searching Areas", "Please wait", col_makelabel, col_makeborder,
-         col_makelabel);
-  con::con_textattr(col_makelabel);
+int search_areas(platform::DosFile* out) {
   char title[80];
   std::snprintf(title, sizeof title, "@ /title=\"Matches found for:  %s\"\n\n", Search_Text);
-  out.puts(title);
-  g_report = &out;
+  out->puts(title);
+  g_report = out;
 
+  Progress progress;
+  progress.activity = Activity::kSearch;
   int hits = 0;
   for (int a = 0; a < Number_Areas; ++a) {
     if (area[a] == nullptr) continue;
-    char label[40];
-    std::snprintf(label, sizeof label, "Searching Area #%4i", a + 1);
-    text(30, 12, label);
-    std::string name = area[a]->name();
-    for (char& c : name)
-      if (c == ',') c = ' ';
-    tool_show_centred(13, name, 23, 35, 35);
-    std::snprintf(label, sizeof label, "(%3i Files)", area[a]->num_files());
-    text(35, 14, label);
+    const std::string name = area[a]->name();
+    progress.area = a;
+    progress.name = name;
+    progress.files = area[a]->num_files();
+    reporter().step(progress);
     hits += check_area_fields(a);
     hits += check_area_entries(a);
-    if (tool_escape_pressed(false)) break;
+    if (reporter().escape_pressed(Activity::kSearch)) break;
   }
   g_report = nullptr;
-  out.close();
-  if (hits <= 0) {
-    int32_t result = 0;
-    message(col_makeborder, col_makelabel,
-            "Search Utility,,,No matches found in Area list or File lists,", &result, 0, 3000);
-  } else {
-    browse("YORL.TMP", static_cast<int16_t>(ScreenHeight - 1), col_makelabel, col_makeborder);
-  }
-  keep.restore();
   return hits;
 }
 

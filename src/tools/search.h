@@ -1,12 +1,14 @@
 // Text search: across the whole conference (area names, descriptions and
 // download paths, and the names and texts of every area's entries, one area
-// loaded at a time) into the report file YORL.TMP in the current directory,
-// shown in the browse window; or within the loaded area, for the File
-// Manager's search and search-next. Matching is a substring test without
+// loaded at a time) into a report file; or within the loaded area, for the
+// File Manager's search and search-next (screens/search_screen.h asks for
+// the text and shows the report). Matching is a substring test without
 // regard to case (ASCII letters).
 #pragma once
 
 #include <cstdint>
+
+#include "platform/dos_file.h"
 
 namespace yorl {
 
@@ -16,21 +18,12 @@ extern char Search_Text[21];
 // The area of the previous check_file call, -1 before the first.
 extern int16_t Search_Area;
 
-// start = -2 (Area Manager): asks for the text and searches the whole
-//   conference. Returns the number of hits (the report is shown when there
-//   is one, else the "No matches found" popup), -1 when YORL.TMP cannot be
-//   created (after the "Search Error" popup), -2 when the text is empty or
-//   the input was left with ESC.
-// start = -1 (File Manager, ALT-S): asks for the text, then searches the
-//   loaded area from its first entry. Returns the index of the first entry
-//   whose name or text holds it, -1 when none does, -2 when the text is
-//   empty or the input was left with ESC.
-// start >= 0 (File Manager, ALT-N with the cursor's entry + 1): searches the
-//   loaded area for the text typed last, from entry start when the previous
-//   search was in the same area, else from entry 0; results as for -1 (-2
-//   when no text was typed yet).
-// ESC in the input keeps the text typed before.
-int search(int start);
+// Searches the whole conference for Search_Text: area names, descriptions
+// and paths, and every area's entries (one area loaded at a time), writing
+// the report (its title line first) to `out`. Each area is a step of the
+// reporter's kSearch progress; ESC stops after the area. Returns the number
+// of hits.
+int search_areas(platform::DosFile* out);
 
 // Searches the first count entries of the loaded table (they belong to the
 // area at list position area_no). With start = -2: writes a report line for

@@ -1,12 +1,12 @@
 // The Reset All Area Attributes form.
-#include "tools/area_reset.h"
+#include "screens/area_reset.h"
 
 #include <cstring>
 
 #include "config/conferences.h"
 #include "core/area_record.h"
 #include "db/state.h"
-#include "tools/tool_screen.h"
+#include "screens/tool_screen.h"
 #include "ui/forms.h"
 #include "ui/help.h"
 #include "ui/keys.h"

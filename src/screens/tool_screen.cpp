@@ -1,5 +1,5 @@
 // Screen helpers of the tools' progress boxes.
-#include "tools/tool_screen.h"
+#include "screens/tool_screen.h"
 
 #include "ui/keys.h"
 #include "ui/mouse.h"

@@ -2,14 +2,14 @@
 // the area sort keys, F10 over a range of areas (the rest untouched), No
 // Change keeping each area's own setting, changed areas flagged for the
 // re-sort pass, and ESC changing nothing.
-#include "tools/area_reset.h"
+#include "screens/area_reset.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "config/conferences.h"
-#include "tools_fixture.h"
+#include "tools/tools_fixture.h"
 #include "ui/forms.h"
 #include "ui/help.h"
 #include "ui/keys.h"

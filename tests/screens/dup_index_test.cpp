@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "screens/dupfind_screen.h"
 #include "tools/dupfind.h"
-#include "tools_fixture.h"
+#include "tools/tools_fixture.h"
 
 namespace yorl::tooltest {
 namespace {

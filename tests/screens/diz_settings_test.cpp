@@ -9,8 +9,8 @@
 #include "config/conf_config.h"
 #include "core/yorl_cfg.h"
 #include "db/state.h"
+#include "screens/diz.h"
 #include "support/screen_test.h"
-#include "tools/diz.h"
 #include "ui/help.h"
 #include "ui/tablemenu.h"
 

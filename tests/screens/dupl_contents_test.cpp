@@ -18,8 +18,9 @@
 
 #include "core/hash_cache.h"
 #include "platform/dos_file.h"
+#include "screens/dupfind_screen.h"
 #include "support/popup_log.h"
-#include "tools_fixture.h"
+#include "tools/tools_fixture.h"
 
 namespace yorl::tooltest {
 namespace {

@@ -13,6 +13,7 @@
 #include "db/file_table.h"
 #include "db/state.h"
 #include "platform/heap.h"
+#include "screens/gifres_form.h"
 #include "support/entry_table.h"
 #include "tools/tools_fixture.h"
 #include "ui/help.h"

@@ -10,7 +10,8 @@
 
 #include "db/file_table.h"
 #include "platform/heap.h"
-#include "tools_fixture.h"
+#include "screens/dupfind_screen.h"
+#include "tools/tools_fixture.h"
 #include "ui/keys.h"
 
 namespace yorl::tooltest {

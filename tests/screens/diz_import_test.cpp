@@ -28,8 +28,9 @@
 #include "platform/archive_member.h"
 #include "platform/private_dir.h"
 #include "platform/process.h"
+#include "screens/diz_import_screen.h"
 #include "support/popup_log.h"
-#include "tools_fixture.h"
+#include "tools/tools_fixture.h"
 #include "ui/help.h"
 
 namespace yorl::tooltest {

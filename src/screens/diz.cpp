@@ -1,5 +1,5 @@
 // The DIZ/SDI Configuration screen.
-#include "tools/diz.h"
+#include "screens/diz.h"
 
 #include <cctype>
 #include <cstdio>

@@ -13,7 +13,8 @@
 
 #include "db/area_db.h"
 #include "db/entry_name.h"
-#include "tools_fixture.h"
+#include "screens/search_screen.h"
+#include "tools/tools_fixture.h"
 
 namespace yorl::tooltest {
 namespace {
