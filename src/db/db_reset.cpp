@@ -3,6 +3,7 @@
 
 #include "db/area_db.h"
 #include "db/desc_store.h"
+#include "db/file_copy.h"
 #include "db/move_journal.h"
 #include "db/sortfile.h"
 #include "db/state.h"
@@ -19,6 +20,7 @@ void reset_db_layer() {
   Exclude_DLPATH = 0;
   Areanumber = 0;
   sort_area = SortSettings();
+  set_copy_buffer_size(0);
 }
 
 }  // namespace yorl

@@ -1,7 +1,6 @@
 // The reset between tests of this layer (fileman_reset.h).
 #include "fileman/fileman_reset.h"
 
-#include "fileman/file_copy.h"
 #include "fileman/file_manager.h"
 #include "fileman/process_marks.h"
 
@@ -10,7 +9,6 @@ namespace yorl {
 void reset_fileman_layer() {
   reset_file_manager();
   reset_process_marks();
-  set_copy_buffer_size(0);
 }
 
 }  // namespace yorl

@@ -5,7 +5,6 @@
 #include <set>
 #include <vector>
 
-#include "areaman/area_list.h"
 #include "config/conferences.h"
 #include "core/adb_merge.h"
 #include "core/area_record.h"
@@ -16,6 +15,7 @@
 #include "core/yorl_cfg.h"
 #include "db/area_db.h"
 #include "db/state.h"
+#include "listing/area_list.h"
 #include "listing/pcb_files.h"
 #include "platform/cli_text.h"
 #include "platform/console.h"
@@ -128,7 +128,7 @@ void load_conference(int conference) {
   const std::string unusable = conference_unusable(conference);
   if (!unusable.empty()) give_up(unusable);
   Conference = static_cast<int16_t>(conference);
-  if (readarealist() < 0)
+  if (load_area_list({}) < 0)
     give_up("the area list " + area_list_file(Conference) + " could not be loaded");
 }
 

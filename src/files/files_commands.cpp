@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "areaman/area_list.h"
 #include "core/area_lock.h"
 #include "core/cli.h"
 #include "core/dates.h"
@@ -16,9 +15,10 @@
 #include "core/pending_file.h"
 #include "core/text.h"
 #include "db/area_db.h"
+#include "db/file_copy.h"
 #include "db/state.h"
-#include "fileman/file_copy.h"
 #include "files/files_import.h"
+#include "listing/area_list.h"
 #include "listing/pcb_files.h"
 #include "platform/cli_text.h"
 #include "platform/clock.h"

@@ -2,7 +2,7 @@
 // result and the bytes left behind, the failures that must leave no
 // destination (missing directory, a write that fails midway, no buffer),
 // and the extended error information of a failure.
-#include "fileman/file_copy.h"
+#include "db/file_copy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,15 @@
 // The physical file copy of the copy and move commands.
-#include "fileman/file_copy.h"
+#include "db/file_copy.h"
 
 #include <cctype>
 #include <cstdio>
 #include <string>
 
+#include "board/report.h"
 #include "core/fileutil.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/heap.h"
-#include "ui/keys.h"
-#include "ui/popup.h"
-#include "ui/screen.h"
-#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -95,10 +92,9 @@ int16_t copyerror(const char* text, const char* file) {
     for (const char* p = file; *p != 0; ++p) full += *p == ',' ? ' ' : *p;
     full += "," + cause + ",";
   }
-  int32_t result = 0;
   // Only a person at a terminal is asked for a key; a scripted run logs the
   // popup and goes on.
-  message(col_errormsg, col_errormsg, full.c_str(), &result, interactive_run() ? 1 : 0, 2000);
+  reporter().popup({full, Tone::kError, reporter().interactive() ? Wait::kKey : Wait::kNone, 2000});
   return last_error.code;
 }
 
@@ -118,17 +114,17 @@ int16_t fcopy(const char* source, const char* destination) {
   }
   const long long free_bytes = con::dos_disk_free(drive_of(destination));
   if (free_bytes < static_cast<long long>(src_info.size)) {
-    error("Disk Full,,,Destination Disk Full.,Free Space and Retry Operation,", 2000);
+    reporter().error("Disk Full,,,Destination Disk Full.,Free Space and Retry Operation,", 2000);
     return kCopyWriteFail;
   }
   const long size = buffer_size();
   Buffer buf;
   if (size > 0) buf.p = static_cast<char*>(con::far_malloc(static_cast<size_t>(size) + 100));
   if (buf.p == nullptr) {
-    error("File Copy Error,,,Couldn't Allocate space for buffer,", 2000);
+    reporter().error("File Copy Error,,,Couldn't Allocate space for buffer,", 2000);
     return kCopyNoBuffer;
   }
-  memfree();
+  reporter().tick();
 
   con::clear_file_failure();
   con::DosFile in;
@@ -166,7 +162,7 @@ int16_t fcopy(const char* source, const char* destination) {
         break;
       }
       if (put < got) {
-        error("Destination Disk Full,,,Free disk space and retry operation.,", 2000);
+        reporter().error("Destination Disk Full,,,Free disk space and retry operation.,", 2000);
         result = kCopyWriteFail;
         break;
       }
