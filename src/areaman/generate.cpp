@@ -11,6 +11,7 @@
 
 #include "areaman/area_list.h"
 #include "areaman/startup.h"
+#include "board/cli_reporter.h"
 #include "config/conf_config.h"
 #include "config/conferences.h"
 #include "core/fileutil.h"
@@ -21,14 +22,10 @@
 #include "db/state.h"
 #include "listing/file_list.h"
 #include "listing/pcb_files.h"
-#include "platform/console.h"
 #include "platform/dos_file.h"
-#include "platform/headless_backend.h"
 #include "platform/host_log.h"
 #include "platform/process.h"
 #include "screens/yorl_config.h"
-#include "ui/popup.h"
-#include "ui/screen.h"
 
 namespace yorl {
 
@@ -40,75 +37,36 @@ namespace {
 // it and goes on (an interactive run retries for as long as it is held).
 constexpr int kSharedAttempts = 20;
 
-struct Report {
-  std::set<std::string> written;
-  int failures = 0;
-  std::string last_popup;
-  size_t left_alone = 0;  // files of the safety net's list already counted
-};
-
-Report& report() {
-  static Report r;
-  return r;
-}
-
 void print_error(const std::string& text) { con::print_error_line("yorl: " + text); }
-
-void fail(const std::string& text) {
-  print_error(text);
-  ++report().failures;
-}
 
 [[noreturn]] void finish(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
-  con::console_close();
   con::program_exit(status);
 }
+
+// The run's reporter: every file written is printed once, and a message
+// that would wait ends the run, naming the message before it.
+CliReporter& report() {
+  static CliReporter r({true, true, [] { finish(kGenerateFailed); }});
+  return r;
+}
+
+void fail(const std::string& text) { report().fail(text); }
 
 [[noreturn]] void no_setup(const std::string& text) {
   print_error(text);
   finish(kGenerateNoSetup);
 }
 
-// Every error popup is a failure on standard error, except the warnings,
+// Every error message is a failure on standard error, except the warnings,
 // which say that something was written as the settings ask but may not be
 // what the sysop wants (a conference DIR file of no length). A PCBoard file
 // that the safety net left alone (changed outside YORL) is a failure too;
-// the safety net names it on standard error itself, just before its popup.
+// the safety net names it on standard error itself (board/cli_reporter.h).
 void watch_the_run() {
   set_conference_messages_on_stderr(true);
-  clear_pcb_files_left_alone();
-  set_popup_observer([](uint8_t border, const std::string& text) {
-    report().last_popup = text;
-    if (pcb_files_left_alone().size() > report().left_alone) {
-      report().left_alone = pcb_files_left_alone().size();
-      ++report().failures;
-      return;
-    }
-    if (border != col_errormsg) return;
-    if (text.rfind("Warning", 0) == 0) {
-      print_error("warning: " + text);
-      return;
-    }
-    fail(text);
-  });
-  con::set_safe_write_observer([](const std::string& host_path, bool ok) {
-    if (!ok) {
-      fail("could not write " + host_path);
-      return;
-    }
-    if (report().written.insert(host_path).second) {
-      std::printf("%s\n", host_path.c_str());
-      std::fflush(stdout);
-    }
-  });
-  con::set_console_exhausted_handler([] {
-    const std::string& last = report().last_popup;
-    print_error("the run stopped where it would wait for a key" +
-                (last.empty() ? std::string() : " (last message: " + last + ")"));
-    finish(kGenerateFailed);
-  });
+  set_reporter(&report());
 }
 
 void check_database() {
@@ -166,10 +124,10 @@ std::vector<int> chosen_conferences(int conference) {
 // with PCBoard's files (as leaving the conference). A failure already
 // reported by a popup is not reported again.
 void generate_conference(int c) {
-  const int before = report().failures;
+  const int before = report().failures();
   Conference = static_cast<int16_t>(c);
   if (readarealist() < 0) {
-    if (report().failures == before)
+    if (report().failures() == before)
       fail("the area list of conference " + std::to_string(c) + " could not be loaded (" +
            area_list_file(static_cast<int16_t>(c)) + ")");
     Conference = -1;
@@ -186,7 +144,7 @@ void generate_conference(int c) {
         "list was written\n",
         c);
     std::fflush(stdout);
-  } else if (makelist(static_cast<int16_t>(c)) != 0 && report().failures == before) {
+  } else if (makelist(static_cast<int16_t>(c)) != 0 && report().failures() == before) {
     fail("the file list of conference " + std::to_string(c) + " was not written");
   }
   savearealist();
@@ -195,11 +153,9 @@ void generate_conference(int c) {
 }  // namespace
 
 [[noreturn]] void generate_listings(int conference) {
-  con::console_open_with(con::headless_backend({}));
-  watch_the_run();
   start_program();
+  watch_the_run();
   EMS_init();
-  setcolors();
   check_database();
   if (check_config())
     readconfig();
@@ -214,10 +170,8 @@ void generate_conference(int c) {
   // Moves, copies and deletes that a killed yorl left half done are
   // finished or undone before the listings are written from the databases.
   journal_replay([](const std::string& told) { print_error("note: " + told); });
-  // The first output applies the configured video mode, as at start-up.
-  text(1, 1, " ");
   for (int c : chosen_conferences(conference)) generate_conference(c);
-  finish(report().failures == 0 ? kGenerateOk : kGenerateFailed);
+  finish(report().failures() == 0 ? kGenerateOk : kGenerateFailed);
 }
 
 }  // namespace yorl

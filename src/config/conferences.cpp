@@ -75,7 +75,10 @@ void set_conference_messages_on_stderr(bool on) { g_messages_on_stderr = on; }
 int16_t readconf() {
   PcbNames names;
   const int16_t r =
-      read_conferences({show, kRetryWaitMs}, read_confinfo(), Conf, &Number_Confs, &names);
+      // A program without a screen does not wait between the attempts: it
+      // has no sysop to read a message meanwhile.
+      read_conferences({show, g_messages_on_stderr ? 0 : kRetryWaitMs}, read_confinfo(), Conf,
+                       &Number_Confs, &names);
   if (names.read) {
     copy_cut(SysOp, sizeof SysOp, names.sysop);
     copy_cut(BBS_Name, sizeof BBS_Name, names.bbs_name);

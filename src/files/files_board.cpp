@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "board/cli_reporter.h"
 #include "config/conferences.h"
 #include "core/adb_merge.h"
 #include "core/area_record.h"
@@ -16,18 +17,12 @@
 #include "db/area_db.h"
 #include "db/state.h"
 #include "listing/area_list.h"
-#include "listing/pcb_files.h"
 #include "platform/cli_text.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
-#include "platform/headless_backend.h"
 #include "platform/host_log.h"
 #include "platform/process.h"
-#include "screens/popup_reporter.h"
-#include "ui/popup.h"
-#include "ui/screen.h"
 
 namespace yorl::files {
 
@@ -35,7 +30,9 @@ namespace con = platform;
 
 namespace {
 
-int g_failures = 0;
+// The run's reporter, made by open_board.
+CliReporter* g_report = nullptr;
+int g_failures_before = 0;  // failures said before open_board
 
 // Reads YORL.CFG at a DOS path into Settings; false when it is not there.
 bool read_config(const std::string& path) {
@@ -52,18 +49,21 @@ bool read_config(const std::string& path) {
 void say(const std::string& text) { con::print_error_line("yorl-files: " + text); }
 
 void fail(const std::string& text) {
+  if (g_report != nullptr) {
+    g_report->fail(text);
+    return;
+  }
   say(text);
-  ++g_failures;
+  ++g_failures_before;
 }
 
-int failures() { return g_failures; }
+int failures() { return g_failures_before + (g_report != nullptr ? g_report->failures() : 0); }
 
 void finish(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
   release_area_list();
-  con::console_close();
-  con::program_exit(status == kExitOk && g_failures > 0 ? kExitPartly : status);
+  con::program_exit(status == kExitOk && failures() > 0 ? kExitPartly : status);
 }
 
 void give_up(const std::string& text) {
@@ -73,47 +73,16 @@ void give_up(const std::string& text) {
 
 void open_board(bool print_writes) {
   con::set_program_name("yorl-files");
-  con::console_open_with(con::headless_backend({}));
-  use_popup_reporter();
-  // Error popups are the run's errors; the others (progress, notes) are not
-  // shown anywhere.
-  clear_pcb_files_left_alone();
-  set_popup_observer([](uint8_t border, const std::string& text) {
-    // A PCBoard file the safety net left alone is named on standard error
-    // by the safety net itself.
-    static size_t left_alone = 0;
-    if (pcb_files_left_alone().size() > left_alone) {
-      left_alone = pcb_files_left_alone().size();
-      ++g_failures;
-      return;
-    }
-    if (border != col_errormsg) return;
-    if (text.rfind("Warning", 0) == 0) {
-      say("warning: " + text);
-      return;
-    }
-    fail(text);
-  });
-  con::set_safe_write_observer([print_writes](const std::string& host_path, bool ok) {
-    if (!ok) {
-      fail("could not write " + host_path);
-      return;
-    }
-    static std::set<std::string> printed;
-    if (print_writes && printed.insert(host_path).second) {
-      std::printf("%s\n", host_path.c_str());
-      std::fflush(stdout);
-    }
-  });
-  con::set_console_exhausted_handler([] {
-    fail("the run stopped where it would wait for a key");
-    finish(kExitPartly);
-  });
+  // Errors are the run's failures on standard error; the other messages
+  // (progress, notes) are not shown anywhere. A message that would wait
+  // for a key ends the run.
+  static CliReporter report({print_writes, false, [] { finish(kExitPartly); }});
+  g_report = &report;
+  set_reporter(&report);
   std::string dir, err;
   if (con::yorl_dir(&dir, &err) != 0) give_up(err);
   while (!dir.empty() && dir.back() == '\\') dir.pop_back();
   std::snprintf(YORL_Dir, sizeof YORL_Dir, "%s", dir.c_str());
-  setcolors();
   if (chkpath((std::string(YORL_Dir) + "\\MAIN\\DIR0000.ADB").c_str()) != 1)
     give_up(std::string("no YORL database in ") + YORL_Dir +
             " (its folder MAIN is missing): set YORL_DIR to the board's YORL folder");

@@ -30,8 +30,8 @@ int failures();
 // was counted and status is kExitOk).
 [[noreturn]] void finish(int status);
 
-// Opens a headless console whose error popups go to standard error (and
-// count as failures), sets the database root, reads YORL.CFG (the current
+// Makes the run's reporter (board/cli_reporter.h: error messages go to
+// standard error and count as failures), sets the database root, reads YORL.CFG (the current
 // directory's, else the one in the database root; the built-in settings
 // when there is none) and PCBoard's conferences. Ends the program with
 // kExitSetup when the set-up is missing. With print_writes, every file the

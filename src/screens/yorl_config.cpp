@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "board/report.h"
 #include "core/fileutil.h"
 #include "core/yorl_cfg.h"
 #include "db/sortfile.h"
@@ -20,7 +21,6 @@
 #include "ui/popup.h"
 #include "ui/screen.h"
 #include "ui/viewer.h"
-#include "ui/write_failure.h"
 
 namespace yorl {
 
@@ -121,7 +121,8 @@ int16_t readconfig() {
   auto* buf = static_cast<uint8_t*>(platform::far_malloc(want));
   if (buf == nullptr) {
     f.close();
-    error("Configuration Error,,,Could not allocate memory,when reading configuration.,", 2000);
+    reporter().error("Configuration Error,,,Could not allocate memory,when reading configuration.,",
+                     2000);
     return 0;
   }
   size_t got = 0;
@@ -163,8 +164,8 @@ int16_t saveconfig() {
       w.file().write(image.data(), image.size()) != static_cast<long>(image.size()) ||
       w.commit() != 0) {
     w.abort();
-    write_failure("Configuration Error", "YORL could not save its settings", kCfgName,
-                  "The file keeps the settings it had.");
+    reporter().file_failure("Configuration Error", "YORL could not save its settings", kCfgName,
+                            "The file keeps the settings it had.");
     return 0;
   }
   return 1;
