@@ -7,7 +7,9 @@
 # table say what each folder really uses. A test folder of a layer
 # (tests/db) may include what its layer may, its layer and tests/support.
 # Outside src/platform no file of src/ includes a POSIX or terminal header:
-# the host layer is the only way to the host.
+# the host layer is the only way to the host. The code under the screens
+# and the programs without a screen include no header of the console
+# device: they report through the board's reporter.
 #
 #   sh scripts/check_layers.sh      (from anywhere; exits 1 on any fault)
 set -e
@@ -38,6 +40,15 @@ printf '%s\n' "$includes" | awk -v dirs="$dirs" -v files="$files" '
           "curses.h ncurses.h ncursesw/curses.h term.h iconv.h langinfo.h dlfcn.h pthread.h " \
           "ftw.h fnmatch.h glob.h wordexp.h", h, " ")
     for (i in h) host[h[i]] = 1
+    # The console device, which only the toolkit, the screens and the
+    # programs with a screen use: the code under the screens and the
+    # programs without one report through the reporter.
+    split("platform/console.h platform/headless_backend.h platform/tty_backend.h " \
+          "platform/terminfo_caps.h platform/key_decode.h", dh, " ")
+    for (i in dh) device[dh[i]] = 1
+    split("src/core src/board src/db src/config src/listing src/tools src/files src/proc " \
+          "src/primer src/update", nd, " ")
+    for (i in nd) no_device[nd[i]] = 1
     # The table.
     table = "src/layers.txt"
     while ((getline line < table) > 0) {
@@ -96,6 +107,11 @@ printf '%s\n' "$includes" | awk -v dirs="$dirs" -v files="$files" '
       next
     }
     if (index(name, "/") == 0) next  # a header of its own folder
+    if ((name in device) && folder in no_device) {
+      printf "%s:%s: includes \"%s\": below the screens the reporter (board/report.h) takes the place of the console\n", \
+        file, lineno, name
+      bad = 1
+    }
     top = name; sub(/\/.*/, "", top)
     if (("src/" top) in isdir) target = top
     else if (("tests/" top) in isdir) target = "tests/" top
