@@ -2,8 +2,9 @@
 // upload files of yorlproc, the pending files of yorl-files): the input is
 // cut into a database and a waiting file. Made again on its own result the
 // merge must change nothing (an interrupted merge is made again), an
-// upload merge keeps the database's whole lines first, unchanged, and
-// appends only well-formed lines (whatever damage the upload file holds).
+// upload merge keeps the database's whole lines first, unchanged (unless it
+// put a whole entry in the place of one a kill cut short), and appends only
+// well-formed lines (whatever damage the upload file holds).
 #include <string>
 
 #include "core/adb_line.h"
@@ -28,14 +29,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(r.waiting_cut < kAdbLineSize);
       FUZZ_CHECK(r.waiting_cut + r.waiting_skipped <= waiting.size());
     }
-    if (kind == MergeKind::kUpload) {
+    if (kind == MergeKind::kUpload && r.replaced == 0) {
       const size_t whole = db.size() - r.db_cut;
       FUZZ_CHECK(r.bytes.compare(0, whole, db.substr(0, whole)) == 0);
       for (size_t at = whole; at < r.bytes.size(); at += kAdbLineSize)
         FUZZ_CHECK(
             adb_line_well_formed(reinterpret_cast<const unsigned char*>(r.bytes.data()) + at));
+    } else if (kind == MergeKind::kUpload) {
+      // A whole entry in the place of a torn one: longer by its lines.
+      FUZZ_CHECK(r.bytes.size() > db.size() - r.db_cut);
     }
     const MergeResult again = adb_merge(r.bytes, waiting, kind);
+    if (kind == MergeKind::kUpload) FUZZ_CHECK(again.replaced == 0);
     // (A replace mark takes the place of its entry again, with the same bytes.)
     FUZZ_CHECK(again.added == 0);
     FUZZ_CHECK(again.bytes == r.bytes);

@@ -45,6 +45,37 @@ bool holds_lines(std::string_view image, std::string_view lines) {
   return false;
 }
 
+// Whether a group may be the start of a longer entry cut short: a header
+// or a text line's first half.
+bool may_be_torn(std::string_view lines) {
+  if (lines.size() < static_cast<size_t>(kAdbLineSize)) return false;
+  const int type = adb_line_type(bytes_of(lines));
+  return type == kAdbHeader || (type == kAdbText && adb_line_number(bytes_of(lines)) == 0);
+}
+
+// The first line of a group without its sequence number: entries torn from
+// one another share it.
+std::string first_line_key(std::string_view lines) { return adb_group_key(bytes_of(lines), 1); }
+
+// Groups by their first line, of those that may be torn or torn from.
+class FirstLines {
+ public:
+  void add(std::string_view lines, size_t index) {
+    if (may_be_torn(lines)) index_.emplace(first_line_key(lines), index);
+  }
+  // The indexes of the groups whose first line is that of `lines`.
+  template <typename F>
+  void each(std::string_view lines, F f) const {
+    if (!may_be_torn(lines)) return;
+    auto [from, to] = index_.equal_range(first_line_key(lines));
+    for (auto it = from; it != to; ++it)
+      if (f(it->second)) return;
+  }
+
+ private:
+  std::unordered_multimap<std::string, size_t> index_;
+};
+
 MergeResult merge_upload(std::string_view db, std::string_view up, MergeResult r) {
   // The upload file as the groups it holds, read past damage.
   AdbRecovered found = adb_recover_upload(up);
@@ -55,6 +86,17 @@ MergeResult merge_upload(std::string_view db, std::string_view up, MergeResult r
   auto key_of = [](std::string_view lines) {
     return adb_group_key(bytes_of(lines), static_cast<int>(lines.size() / kAdbLineSize));
   };
+  // The database's groups, and what takes the place of a torn one.
+  std::vector<std::string_view> db_groups;
+  std::vector<std::string> in_place;
+  FirstLines db_firsts, up_firsts;
+  for (const AdbGroup& g : adb_split_groups(bytes_of(db), db.size())) {
+    db_groups.push_back(
+        db.substr(g.first * kAdbLineSize, static_cast<size_t>(g.count) * kAdbLineSize));
+    db_firsts.add(db_groups.back(), db_groups.size() - 1);
+  }
+  in_place.resize(db_groups.size());
+  for (size_t k = 0; k < groups.size(); ++k) up_firsts.add(groups[k], k);
   std::unordered_map<std::string, bool> held;
   for (const std::string& g : groups) held.emplace(key_of(g), false);
   auto mark = [&held, &key_of](std::string_view lines) {
@@ -67,9 +109,7 @@ MergeResult merge_upload(std::string_view db, std::string_view up, MergeResult r
   std::set<std::string_view> strays;
   for (const std::string& g : groups)
     if (adb_line_type(bytes_of(g)) == kAdbDescription) strays.insert(g);
-  for (const AdbGroup& g : adb_split_groups(bytes_of(db), db.size())) {
-    std::string_view lines =
-        db.substr(g.first * kAdbLineSize, static_cast<size_t>(g.count) * kAdbLineSize);
+  for (std::string_view lines : db_groups) {
     mark(lines);
     for (bool cut = !strays.empty(); cut;) {
       cut = false;
@@ -83,8 +123,9 @@ MergeResult merge_upload(std::string_view db, std::string_view up, MergeResult r
       }
     }
   }
-  r.bytes.assign(db);
-  for (const std::string& lines : groups) {
+  std::string appended;
+  for (size_t k = 0; k < groups.size(); ++k) {
+    const std::string& lines = groups[k];
     const int type = adb_line_type(bytes_of(lines));
     // Stray description lines joined the database's last entry when they
     // were merged (and so did that entry, when this file holds it too): such
@@ -96,23 +137,57 @@ MergeResult merge_upload(std::string_view db, std::string_view up, MergeResult r
       ++r.left_out;
       continue;
     }
+    // Torn: the whole entry is in this file or in the database.
+    bool torn = false;
+    up_firsts.each(lines,
+                   [&](size_t j) { return torn = j != k && adb_torn_from(lines, groups[j]); });
+    db_firsts.each(lines,
+                   [&](size_t j) { return torn = torn || adb_torn_from(lines, db_groups[j]); });
+    if (torn) {
+      ++r.left_out;
+      continue;
+    }
     taken = true;
+    // The whole entry of one the database holds torn (merged before the
+    // upload was run again) takes its place.
+    size_t replace = db_groups.size();
+    db_firsts.each(lines, [&](size_t j) {
+      if (!in_place[j].empty() || !adb_torn_from(db_groups[j], lines)) return false;
+      replace = j;
+      return true;
+    });
+    if (replace < db_groups.size()) {
+      in_place[replace] = lines;
+      set_seq(&in_place[replace], adb_line_seq(bytes_of(db_groups[replace])));
+      ++r.replaced;
+      continue;
+    }
     std::string group(lines);
     // Only those join an entry by their number (same low byte), as the
     // format has always been read. Any other group that would join the line
     // before it takes the next number: joined to an entry it would clear
     // its name or change what it is, and joined to a group merged here, the
     // next merge of the same file would not find that group and append it
-    // again.
-    const bool stray_lines = type == kAdbDescription && r.bytes.size() == db.size();
-    if (!r.bytes.empty() && type != kAdbHeader && !stray_lines) {
-      const uint16_t before = adb_line_seq(bytes_of(r.bytes) + r.bytes.size() - kAdbLineSize);
+    // again. (A replacement keeps the number of the group it replaces, so
+    // the database's last line keeps its number.)
+    const bool stray_lines = type == kAdbDescription && appended.empty();
+    const std::string_view last = appended.empty() ? db : std::string_view(appended);
+    if (!last.empty() && type != kAdbHeader && !stray_lines) {
+      const uint16_t before = adb_line_seq(bytes_of(last) + last.size() - kAdbLineSize);
       if ((adb_line_seq(bytes_of(group)) & 0xff) == (before & 0xff))
         set_seq(&group, static_cast<uint16_t>(before + 1));
     }
-    r.bytes += group;
+    appended += group;
     ++r.added;
   }
+  if (r.replaced == 0) {
+    r.bytes.assign(db);
+  } else {
+    r.bytes.reserve(db.size() + appended.size() + static_cast<size_t>(kAdbGroupBytes));
+    for (size_t j = 0; j < db_groups.size(); ++j)
+      r.bytes += in_place[j].empty() ? db_groups[j] : std::string_view(in_place[j]);
+  }
+  r.bytes += appended;
   return r;
 }
 
@@ -206,6 +281,28 @@ MergeResult adb_merge(std::string_view db, std::string_view waiting, MergeKind k
   r.waiting_cut = waiting.size() % kAdbLineSize;
   waiting.remove_suffix(r.waiting_cut);
   return merge_pending(db, waiting, std::move(r));
+}
+
+bool adb_torn_from(std::string_view part, std::string_view whole) {
+  if (part.size() % kAdbLineSize != 0 || whole.size() % kAdbLineSize != 0 ||
+      part.size() >= whole.size() || !may_be_torn(part) || !may_be_torn(whole))
+    return false;
+  const int count = static_cast<int>(part.size() / kAdbLineSize);
+  return adb_group_key(bytes_of(part), count) == adb_group_key(bytes_of(whole), count);
+}
+
+bool adb_replace_torn(std::string* db, std::string_view whole) {
+  const std::string_view image(*db);
+  for (const AdbGroup& g : adb_split_groups(bytes_of(image), image.size())) {
+    const size_t at = g.first * kAdbLineSize;
+    const size_t size = static_cast<size_t>(g.count) * kAdbLineSize;
+    if (!adb_torn_from(image.substr(at, size), whole)) continue;
+    std::string group(whole);
+    set_seq(&group, adb_line_seq(bytes_of(image) + at));
+    db->replace(at, size, group);
+    return true;
+  }
+  return false;
 }
 
 int adb_entry_count(std::string_view db) {

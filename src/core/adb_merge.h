@@ -20,6 +20,10 @@
 // last entry, as the format has always been read; any other such entry
 // takes the number after that line's, so it neither clears the name of the
 // entry before it nor hides from the next merge of the same file.
+// An entry cut short by a kill in the middle of its append (torn: its
+// first lines alone, adb_torn_from) stands for the same upload as the whole
+// entry a run made again appends: of the two only the whole one goes in,
+// and a torn one merged before is replaced by it where it stands.
 // Pending files, besides:
 //   - a file entry whose name the database lists already is left out (the
 //     entry there wins: the sysop may have listed the file meanwhile);
@@ -60,6 +64,25 @@ struct MergeResult {
 };
 
 MergeResult adb_merge(std::string_view db, std::string_view waiting, MergeKind kind);
+
+// ---- Entries torn by a kill ------------------------------------------------
+// A kill in the middle of an append leaves the first lines of an upload
+// entry (its header, or a text line's first half, and the lines written
+// before the stop) as an entry of their own. The upload run again appends
+// the whole entry, whose lines differ (more of them), so it is no copy by
+// the key; kept both, the area would list the upload twice, once cut short.
+
+// True when `part` holds fewer lines than `whole` and they are the first
+// lines of `whole`, sequence numbers aside, and both start with a header or
+// a text line's first half (a group of description lines alone is never
+// taken for the start of an entry). Whole lines only.
+bool adb_torn_from(std::string_view part, std::string_view whole);
+
+// Puts the entry `whole` in the place of the first group of the database
+// image *db (whole lines) that is torn from it, with that group's sequence
+// number (so it groups with its neighbours as before). False, *db as it
+// was, when there is none.
+bool adb_replace_torn(std::string* db, std::string_view whole);
 
 // The most entries (groups of any kind that are not skipped: files and
 // comment lines) an area database may hold: the entry table holds one more,

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/adb_line.h"
+#include "core/adb_merge.h"
 #include "core/adb_recover.h"
 #include "core/fileutil.h"
 
@@ -164,7 +165,23 @@ UploadAppendResult append_upload_entry(std::string_view upload_path, std::string
       return res;
     }
   }
-  const std::string lines = make_lines(static_cast<uint16_t>(length & 0xFFFF));
+  std::string lines = make_lines(static_cast<uint16_t>(length & 0xFFFF));
+  // The file ends in this entry cut short (a run of the same upload killed
+  // in the middle of its append, core/adb_merge.h): cut back to where that
+  // run began, and the whole entry goes there.
+  if (read && !pending.groups.empty()) {
+    const std::string& last = pending.groups.back();
+    const size_t end = pending.ends.back();
+    if (end == static_cast<size_t>(length) && end >= last.size() &&
+        held.compare(end - last.size(), last.size(), last) == 0 && adb_torn_from(last, lines)) {
+      const long start = static_cast<long>(end - last.size());
+      if (out.truncate(start) != 0) return res;
+      res.torn = length - start;
+      length = start;
+      pending.groups.pop_back();
+      lines = make_lines(static_cast<uint16_t>(length & 0xFFFF));
+    }
+  }
   const std::string key = adb_group_key(reinterpret_cast<const unsigned char*>(lines.data()),
                                         static_cast<int>(lines.size() / kAdbLineSize));
   for (const std::string& g : pending.groups) {

@@ -74,6 +74,9 @@ enum class UploadAppend {
 struct UploadAppendResult {
   UploadAppend what = UploadAppend::kOpenFailed;
   long cut = 0;  // bytes of an incomplete last line cut off before the append
+  // Bytes of this entry cut short (a run of the same upload killed in the
+  // middle of its append) that ended the file and were cut off before it.
+  long torn = 0;
 };
 
 // Appends one entry to the upload file `upload_path` under the lock, unless
@@ -87,8 +90,9 @@ struct UploadAppendResult {
 // under the lock, so no other writer gives its entry the same one). The
 // upload file is read past damage (core/adb_recover.h): an entry waiting
 // off the line grid is found all the same, and only an incomplete piece
-// after its last line (a killed writer's) is cut off first. The cause of a
-// failure is the host layer's last failure.
+// after its last line (a killed writer's) is cut off first, and so is this
+// entry cut short (adb_torn_from) when it ends the file: the whole one
+// takes its place. The cause of a failure is the host layer's last failure.
 UploadAppendResult append_upload_entry(std::string_view upload_path, std::string_view area_db_path,
                                        const std::function<std::string(uint16_t seq)>& make_lines);
 

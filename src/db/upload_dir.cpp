@@ -9,6 +9,7 @@
 
 #include "board/report.h"
 #include "core/adb_line.h"
+#include "core/adb_merge.h"
 #include "core/adb_recover.h"
 #include "core/fileutil.h"
 #include "core/upload_entry.h"
@@ -119,6 +120,7 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
   }
   std::set<std::string> keys;
   std::string add;
+  bool replaced = false;
   // Numbered on from the last line of the file they join, so none joins
   // the entry before it.
   const std::string& joined = into == IntakeInto::kDatabase ? db : pending;
@@ -135,6 +137,15 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
     const int count = static_cast<int>(group.size() / kAdbLineSize);
     const std::string key = adb_group_key(g, count);
     if (!keys.insert(key).second) continue;
+    // The entry cut short by a kill of its upload run (core/adb_merge.h)
+    // and merged since: the whole entry takes its place (in the upload
+    // file, it does so when the file is merged).
+    if (adb_image_holds(db, key)) continue;
+    if (into == IntakeInto::kDatabase && adb_replace_torn(&db, group)) {
+      replaced = true;
+      ++out->taken;
+      continue;
+    }
     if (same_start) {
       if (adb_image_holds(db, key) || pending_keys.count(key) != 0) continue;
     } else {
@@ -160,7 +171,7 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
       out->taken = 0;
       return -1;
     }
-  } else if (!add.empty()) {
+  } else if (!add.empty() || replaced) {
     platform::SafeWriter w;
     bool ok = w.open(db_path, false) == platform::kFileOk;
     ok = ok && w.file().write(db.data(), db.size()) == static_cast<long>(db.size());

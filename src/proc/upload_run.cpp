@@ -87,6 +87,14 @@ UploadReport process_upload(const std::string& yorl_dir, const std::string& arg)
                   rep.file.c_str(), r.cut);
     rep.printed += line;
   }
+  if (r.torn > 0) {
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "YORLPROC:  %s ended in %s's entry cut short (%ld bytes: a run stopped in "
+                  "the middle of its write), which the whole entry replaced\n",
+                  rep.file.c_str(), rep.name.c_str(), r.torn);
+    rep.printed += line;
+  }
   switch (r.what) {
     case UploadAppend::kAppended:
       rep.outcome = UploadOutcome::kAppended;

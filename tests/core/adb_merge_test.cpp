@@ -196,6 +196,93 @@ TEST(AdbMerge, FuzzFindings) {
   }
 }
 
+// An upload's append cut short by a kill leaves its first lines (torn);
+// the upload run again appends the whole entry. Whichever came first into
+// the database, and wherever the two stand in the upload file, the area
+// gets the whole entry once, in the place of a torn one it holds; an entry
+// that merely shares a name, or a shorter one that is no start of the
+// other, stays an entry of its own.
+TEST(AdbMerge, AnEntryTornByAKillGivesWayToTheWholeOne) {
+  const AdbEntry tool = file("TOOL", "first\nsecond\nthird");
+  auto torn = [](const std::string& whole, int lines) {
+    return whole.substr(0, static_cast<size_t>(lines) * kAdbLineSize);
+  };
+  const std::string a = lines({file("A", "a")}, 0), b = lines({file("B", "b")}, 1);
+  const std::string whole = lines({tool}, 7);
+  const std::string text = lines({comment(std::string(60, 't'))}, 7);
+  struct Case {
+    const char* what;
+    std::string db, up, want;
+    int added, replaced, left_out;
+  } cases[] = {
+      {"torn, then whole, in one upload file", a, torn(whole, 2) + whole, a + whole, 1, 0, 1},
+      {"torn header alone, then whole", a, torn(whole, 1) + whole, a + whole, 1, 0, 1},
+      {"whole, then torn", a, whole + torn(whole, 3), a + whole, 1, 0, 1},
+      {"torn, another upload, whole", a, torn(whole, 2) + b + whole, a + b + whole, 2, 0, 1},
+      {"torn merged before: the whole one takes its place", a + lines({tool}, 1).substr(0, 100) + b,
+       whole, a + lines({tool}, 1) + b, 0, 1, 0},
+      {"whole merged before, torn waiting", a + whole, torn(whole, 2), a + whole, 0, 0, 1},
+      {"a text line torn after its first half", a, torn(text, 1) + text, a + text, 1, 0, 1},
+      {"torn alone: nothing tells it apart", a, torn(whole, 2), a + torn(whole, 2), 1, 0, 0},
+      {"another size: another file", a, torn(lines({file("TOOL", "first", 11)}, 7), 2) + whole,
+       a + lines({file("TOOL", "first", 11)}, 7) + whole, 2, 0, 0},
+      {"a shorter description that is no start of it", a, lines({file("TOOL", "other")}, 3) + whole,
+       a + lines({file("TOOL", "other")}, 3) + whole, 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MergeResult r = adb_merge(c.db, c.up, MergeKind::kUpload);
+    EXPECT_EQ(decode(r.bytes), decode(c.want));
+    EXPECT_EQ(r.bytes.size(), c.want.size());
+    EXPECT_EQ(r.added, c.added);
+    EXPECT_EQ(r.replaced, c.replaced);
+    EXPECT_EQ(r.left_out, c.left_out);
+    // Merged again (a stop before the upload file went): nothing changes.
+    const MergeResult again = adb_merge(r.bytes, c.up, MergeKind::kUpload);
+    EXPECT_EQ(again.bytes, r.bytes);
+    EXPECT_EQ(again.added + again.replaced, 0);
+  }
+  // In place, the whole entry keeps the torn one's number, so it groups
+  // with its neighbours as before.
+  const std::string db = a + lines({tool}, 1).substr(0, 100) + b;
+  const MergeResult r = adb_merge(db, whole, MergeKind::kUpload);
+  EXPECT_EQ(r.bytes, a + lines({tool}, 1) + b);
+  std::string image = db;
+  EXPECT_TRUE(adb_replace_torn(&image, whole));
+  EXPECT_EQ(image, r.bytes);
+  EXPECT_FALSE(adb_replace_torn(&image, whole)) << "nothing torn is left";
+  EXPECT_EQ(image, r.bytes);
+}
+
+TEST(AdbMerge, WhatCountsAsTorn) {
+  const std::string whole = lines({file("TOOL", "first\nsecond")}, 7);
+  const std::string text = lines({comment(std::string(60, 't'))}, 7);
+  const std::string desc = adb_desc(7, 0, "first") + adb_desc(7, 1, "second");
+  std::string renumbered = whole.substr(0, 100);
+  renumbered[1] = 0x44;
+  renumbered[51] = 0x44;
+  struct Case {
+    const char* what;
+    std::string part, whole;
+    bool torn;
+  } cases[] = {
+      {"its header and first description line", whole.substr(0, 100), whole, true},
+      {"the same, another sequence number", renumbered, whole, true},
+      {"its header alone", whole.substr(0, 50), whole, true},
+      {"the whole entry itself", whole, whole, false},
+      {"longer than the other", whole, whole.substr(0, 100), false},
+      {"a piece of a line", whole.substr(0, 70), whole, false},
+      {"a text line's first half", text.substr(0, 50), text, true},
+      {"description lines alone", desc.substr(0, 50), desc, false},
+      {"another description line", whole.substr(0, 50) + adb_desc(7, 0, "other"), whole, false},
+      {"nothing", "", whole, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(adb_torn_from(c.part, c.whole), c.torn);
+  }
+}
+
 }  // namespace
 }  // namespace yorl
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "core/adb_line.h"
 #include "platform/fs_fixture.h"
 
 namespace yorl {
@@ -164,6 +165,50 @@ TEST_F(UploadLockTest, TornAppendsAreCutBack) {
   ASSERT_EQ(open_upload_for_append(kPath, &f), platform::kFileOk);
   EXPECT_EQ(append_upload_lines(&f, 100, entry.data(), entry.size()), 0);
   EXPECT_EQ(read_file("PUBDIR.ADB"), std::string(100, 'a') + entry);
+}
+
+// A run of the same upload killed in the middle of its append left the
+// entry's first lines at the end of the upload file: the run made again
+// cuts them off and appends the whole entry where they began. Torn lines
+// with another upload after them stay (the merge leaves them out), and an
+// entry that is whole is found waiting.
+TEST_F(UploadLockTest, AnEntryCutShortAtTheEndGivesWayToTheWholeOne) {
+  auto entry = [](const char* name, uint16_t seq, int desc_lines) {
+    std::string out(static_cast<size_t>(1 + desc_lines) * kAdbLineSize, '\0');
+    auto* p = reinterpret_cast<unsigned char*>(out.data());
+    adb_put_header(p, seq, name, "ZIP", 4242, 0x206F);
+    for (int k = 0; k < desc_lines; ++k)
+      adb_put_description(p + (k + 1) * kAdbLineSize, seq, k, "line " + std::to_string(k));
+    return out;
+  };
+  const std::string first = entry("FIRST", 0, 1);
+  auto tool = [&](uint16_t seq) { return entry("TOOL", seq, 3); };
+  const std::string other = entry("OTHER", 150, 1);
+  struct Case {
+    const char* what;
+    std::string before, after;
+    long cut, torn;
+    UploadAppend what_done;
+  } cases[] = {
+      {"header and a line torn", first + tool(100).substr(0, 100), first + tool(100), 0, 100,
+       UploadAppend::kAppended},
+      {"the header torn in its middle", first + tool(100).substr(0, 30), first + tool(100), 30, 0,
+       UploadAppend::kAppended},
+      {"a line and a piece torn", first + tool(100).substr(0, 120), first + tool(100), 20, 100,
+       UploadAppend::kAppended},
+      {"torn, another upload after it", first + tool(100).substr(0, 50) + other,
+       first + tool(100).substr(0, 50) + other + tool(250), 0, 0, UploadAppend::kAppended},
+      {"whole already", first + tool(100), first + tool(100), 0, 0, UploadAppend::kAlreadyPending},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("PUBDIR.ADB", c.before);
+    const UploadAppendResult r = append_upload_entry(kPath, "", tool);
+    EXPECT_EQ(r.what, c.what_done);
+    EXPECT_EQ(r.cut, c.cut);
+    EXPECT_EQ(r.torn, c.torn);
+    EXPECT_EQ(read_file("PUBDIR.ADB"), c.after);
+  }
 }
 
 }  // namespace

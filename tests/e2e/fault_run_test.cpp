@@ -15,8 +15,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -439,6 +442,153 @@ TEST_F(FaultRun, MergeKilledAtAnyMomentNeverMergesTwice) {
   EXPECT_GT(killed, kTrials / 2);
   EXPECT_GT(both_left, 0) << "no kill fell between the replacement and the delete";
 }
+
+// ---- An append torn by a kill, and the upload run again ------------------------
+
+// A kill in the middle of an append of the upload processor (here the disk
+// fills up after `cut` bytes of the entry, and the program is stopped just
+// as it would cut them back) leaves the entry's first lines in the upload
+// file, maybe a piece of a line after them. Then the same upload is run
+// again (PCBoard's retry, the queue runner's next run), with the merge of
+// the upload area, other uploads and yorl's rewrite of PCBoard's upload DIR
+// file before or after it: in the end the upload area holds the entry
+// once, with its whole description.
+struct TornCase {
+  const char* name;
+  size_t cut;     // bytes of the entry's 200 that reached the upload file
+  bool by_queue;  // torn (and run again) by the queue runner, else yorlproc
+  // What follows the torn append, in order: "retry" the same upload again,
+  // "merge" yorl opens the upload area, "other" another upload, "rewrite"
+  // yorl opens the upload area and writes its DIR file.
+  const char* steps;
+};
+
+void PrintTo(const TornCase& c, std::ostream* os) { *os << c.name; }
+
+class FaultRunTorn : public FaultRun, public ::testing::WithParamInterface<TornCase> {
+ protected:
+  RunOptions traced(const std::vector<std::string>& args, size_t room) const {
+    RunOptions o = options("");
+    o.env["ASAN_OPTIONS"] = "detect_leaks=0";
+    o.env["YORL_DISK_FULL_AFTER"] = std::to_string(room);
+    o.args = {"-f",
+              "-qq",
+              "-o",
+              "/dev/null",
+              "-e",
+              "trace=ftruncate",
+              "-e",
+              "inject=ftruncate:signal=SIGKILL:when=1",
+              program_file("yorlproc")};
+    o.args.insert(o.args.end(), args.begin(), args.end());
+    return o;
+  }
+  RunResult queue_once(const std::map<std::string, std::string>& env = {}) {
+    RunOptions o = options("");
+    o.args = {"--queue", "--once"};
+    for (auto& [k, v] : env) o.env[k] = v;
+    return run_program(board_, "yorlproc", o);
+  }
+  // The description lines of each entry named `base`.`ext` in a database.
+  std::vector<int> entries_named(const std::string& db, const std::string& base,
+                                 const std::string& ext) {
+    std::vector<int> out;
+    const auto* d = reinterpret_cast<const unsigned char*>(db.data());
+    for (const AdbGroup& g : adb_split_groups(d, db.size())) {
+      const unsigned char* first = d + g.first * kLine;
+      if (adb_line_type(first) != kAdbHeader || adb_header_name(first) != base ||
+          adb_header_ext(first) != ext)
+        continue;
+      AdbEntry e;
+      adb_decode(first, g.count, &e);
+      out.push_back(1 + static_cast<int>(std::count(e.text.begin(), e.text.end(), '\n')));
+    }
+    return out;
+  }
+};
+
+TEST_P(FaultRunTorn, TheUploadAreaHoldsTheEntryOnceAndWhole) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  const TornCase& c = GetParam();
+  pcboard_logs(dir_entry("NEWTOOL.ZIP", 4242, "A new tool") + dir_cont("second line") +
+               dir_cont("third line"));
+  const std::string up0 = board_.read(kUploads);
+  const std::string whole = entry_lines(static_cast<uint16_t>(up0.size()), "NEWTOOL", "ZIP", 4242,
+                                        {"A new tool", "second line", "third line"});
+  ASSERT_EQ(whole.size(), 200u);
+  const std::string queued = "C:\\PCB\\UPLOAD\\MAIN\\NEWTOOL.ZIP";
+  if (c.by_queue) {
+    // Taken by an earlier run, so nothing is written before the entry.
+    ASSERT_TRUE(board_.write(
+        "YORL/UPLOADS.RUN",
+        "; record\r\nQ " + std::to_string(std::time(nullptr)) + " " + queued + "\r\n"));
+  }
+  const std::vector<std::string> args = c.by_queue ? std::vector<std::string>{"--queue", "--once"}
+                                                   : std::vector<std::string>{queued, "UPLOAD"};
+  RunResult r = run_file(board_, "/usr/bin/strace", traced(args, c.cut));
+  ASSERT_EQ(r.status, 128 + SIGKILL) << r.out << r.err;
+  ASSERT_EQ(board_.read(kUploads), up0 + whole.substr(0, c.cut)) << "the append was not torn";
+
+  std::string steps = c.steps;
+  for (size_t at = 0; at < steps.size();) {
+    size_t end = steps.find(' ', at);
+    if (end == std::string::npos) end = steps.size();
+    const std::string step = steps.substr(at, end - at);
+    at = end + 1;
+    SCOPED_TRACE(step);
+    if (step == "retry") {
+      r = c.by_queue ? queue_once() : yorlproc("NEWTOOL.ZIP");
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      // Run again at once, it finds its torn lines at the file's end.
+      if (!c.by_queue && at == step.size() + 1 && c.cut >= 50) {
+        EXPECT_TRUE(has(r.out,
+                        "C:\\YORL\\MAIN\\PUBDIR.ADB ended in NEWTOOL.ZIP's entry cut "
+                        "short (" +
+                            std::to_string(c.cut / 50 * 50) +
+                            " bytes: a run stopped in the middle of its write), which the "
+                            "whole entry replaced"))
+            << r.out;
+      }
+    } else if (step == "other") {
+      pcboard_logs(dir_entry("OTHER.ZIP", 777, "Another upload"));
+      r = yorlproc("OTHER.ZIP");
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+    } else if (step == "merge") {
+      yorl(kOpenUploads);
+    } else if (step == "rewrite") {
+      yorl("END UP ENTER \"l\" UP \"l\" ESC SNAP \"y\" ESC");
+    } else {
+      FAIL() << "no step " << step;
+    }
+  }
+  yorl(kOpenUploads);
+  EXPECT_FALSE(board_.exists(kUploads));
+  const std::string db = board_.read(kUploadDb);
+  EXPECT_TRUE(well_formed(db));
+  EXPECT_EQ(entries_named(db, "NEWTOOL", "ZIP"), std::vector<int>{3});
+  if (has(steps, "other")) {
+    EXPECT_EQ(entries_named(db, "OTHER", "ZIP"), std::vector<int>{1});
+  }
+  // PCBoard's listing names it once too.
+  if (has(steps, "rewrite")) {
+    EXPECT_EQ(count_of(board_.read("PCB/GEN/UPLOAD"), "NEWTOOL.ZIP"), 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KilledAppends, FaultRunTorn,
+    ::testing::Values(TornCase{"TwoWholeLinesRetried", 100, false, "retry"},
+                      TornCase{"APieceOfALineRetried", 120, false, "retry"},
+                      TornCase{"MergedTornThenRetried", 100, false, "merge retry"},
+                      TornCase{"APieceMergedThenRetried", 120, false, "merge retry"},
+                      TornCase{"AnotherUploadBeforeTheRetry", 100, false, "other retry"},
+                      TornCase{"AnotherUploadAndAMergeBeforeTheRetry", 120, false,
+                               "other merge retry"},
+                      TornCase{"TheDirFileRewrittenBeforeTheRetry", 100, false, "rewrite retry"},
+                      TornCase{"HeaderOnlyRetriedTwice", 50, false, "retry retry"},
+                      TornCase{"ByTheQueueRunner", 100, true, "retry"},
+                      TornCase{"ByTheQueueRunnerMergedBetween", 120, true, "merge retry"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The description matcher's rewrite keeps every byte of the lines it does
 // not drop: a NUL, a lone CR, a tab, a line feed without CR, and the Ctrl-Z
