@@ -287,6 +287,15 @@ bool Runner::take_queue() {
   if (exists(wrk_)) return absorb_work();
   uint32_t size = 0;
   if (!exists(opt_.queue, &size) || size == 0) return true;
+  // The record notes a .WRK taken, and there is none: it was deleted
+  // before the note could go (a kill, a record that could not be written).
+  // The note goes first, so the .WRK made now, whose bytes may be the very
+  // same (the same name queued again), is never taken for that one.
+  if (!record_.taken_hash.empty()) {
+    record_.taken_hash.clear();
+    record_.taken_size = 0;
+    if (!save_record()) return false;
+  }
   if (platform::dos_rename(opt_.queue, wrk_) != 0) {
     error_line("could not rename " + opt_.queue + " to " + wrk_ + ": " +
                platform::last_file_failure_text());

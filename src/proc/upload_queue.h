@@ -15,7 +15,10 @@
 //         nothing: it is replaced whole when it takes a queue, and .WRK is
 //         deleted only after its lines stand in .RUN (which notes the size
 //         and hash of the .WRK it took, so a kill between the two does not
-//         take it twice); a name leaves .RUN, by a line appended, only after
+//         take it twice; the note stands only while that .WRK does, and is
+//         written away before .QUE becomes the next .WRK, so a queue of the
+//         same bytes is never taken for it); a name leaves .RUN, by a line
+//         appended, only after
 //         its entry is in the upload file (an entry appended just before a
 //         kill is found there on the retry and not added again)
 //   .BAD  the queue lines that failed, as queued (to queue them again)

@@ -341,6 +341,77 @@ TEST_F(QueueTest, RecordNotesLinesDoneByAppending) {
             "; yorlproc --queue: uploads taken from the queue and not yet processed\r\n");
 }
 
+// A kill between the delete of UPLOADS.WRK and the record's next write
+// leaves the record noting the queue it took (its size and hash). A later
+// queue of the very same bytes is a queue of its own: here the same name
+// queued again for a new upload of it (the first one's entry has left
+// PCBoard's upload DIR file, as when the sysop moved it on). It is taken
+// and processed, never deleted unread as the one taken before.
+TEST_F(QueueTest, AQueueLikeTheOneTakenBeforeAKillIsTakenToo) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  const std::string line = "C:\\PCB\\UPLOAD\\MAIN\\AGAIN.ZIP\r\n";
+  auto traced = [&](const TempBoard& b, std::vector<std::string> strace_args) {
+    RunOptions o;
+    o.env = env();
+    o.env["YORL_DRIVES"] = "C=" + b.root();
+    o.env["ASAN_OPTIONS"] = "detect_leaks=0";
+    o.args = {"-f", "-qq"};
+    o.args.insert(o.args.end(), strace_args.begin(), strace_args.end());
+    o.args.insert(o.args.end(), {program_file("yorlproc"), "--queue", "--once"});
+    return run_file(b, "/usr/bin/strace", o);
+  };
+  // Where to stop: at the first rename after the delete of UPLOADS.WRK, by
+  // its system call (which of the family this machine's library uses) and
+  // its number among the calls of that name, from a run on another board.
+  std::string call;
+  int nth = 0;
+  {
+    TempBoard probe;
+    ASSERT_EQ(make_demo(probe).status, 0);
+    ASSERT_TRUE(probe.write(kQueue, line));
+    traced(probe, {"-o", probe.host("trace.txt"), "-e", "trace=/^rename,/^unlink"});
+    std::map<std::string, int> seen;
+    bool deleted = false;
+    const std::string trace = probe.read("trace.txt");
+    for (size_t at = 0, lf; call.empty() && (lf = trace.find('\n', at)) != std::string::npos;
+         at = lf + 1) {
+      const std::string l = trace.substr(at, lf - at);
+      const size_t name = l.find_first_not_of("0123456789 ");
+      const size_t open = l.find('(');
+      if (name == std::string::npos || open == std::string::npos || open < name) continue;
+      const std::string c = l.substr(name, open - name);
+      const int n = ++seen[c];
+      if (c.rfind("unlink", 0) == 0 && has(l, "UPLOADS.WRK")) deleted = true;
+      if (deleted && c.rfind("rename", 0) == 0) {
+        call = c;
+        nth = n;
+      }
+    }
+    ASSERT_FALSE(call.empty()) << trace;
+  }
+  const std::string dir0 = board_.read(kUploadDir);
+  append(kUploadDir, pcb_entry("AGAIN.ZIP", "First Caller"));
+  append(kQueue, line);
+  RunResult r = traced(board_, {"-o", "/dev/null", "-e", "trace=" + call, "-e",
+                                "inject=" + call + ":signal=SIGKILL:when=" + std::to_string(nth)});
+  ASSERT_EQ(r.status, 128 + SIGKILL) << r.out << r.err;
+  ASSERT_FALSE(board_.exists("YORL/UPLOADS.WRK"));
+  ASSERT_TRUE(has(board_.read("YORL/UPLOADS.RUN"), "\r\nW ")) << board_.read("YORL/UPLOADS.RUN");
+  // The next run processes the line taken.
+  r = proc({"--queue", "--once"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(headers_named(added(), "AGAIN", "ZIP"), 1u) << r.out;
+
+  ASSERT_TRUE(board_.write(kUploadDir, dir0 + pcb_entry("AGAIN.ZIP", "Second Caller")));
+  append(kQueue, line);
+  r = proc({"--queue", "--once"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "AGAIN.ZIP added to C:\\YORL\\MAIN\\PUBDIR.ADB")) << r.out;
+  EXPECT_EQ(headers_named(added(), "AGAIN", "ZIP"), 2u);
+  EXPECT_TRUE(has(added(), "Second Caller"));
+  EXPECT_TRUE(queue_empty()) << board_.read("YORL/UPLOADS.RUN");
+}
+
 // An entry that cannot be written (a full disk) fails a --once run with 1:
 // the line waits in the record and the next run, with room again, adds it.
 TEST_F(QueueTest, OnceFailsWhenAnEntryCannotBeWritten) {
