@@ -23,12 +23,17 @@ size_t text_length(const unsigned char* p, size_t width) {
   return nul == nullptr ? width : static_cast<size_t>(static_cast<const unsigned char*>(nul) - p);
 }
 
-// A text of at most `max` bytes in a field of `width`, zero after it. Of
-// the control bytes only a tab and an escape (a listing's colours) stand
-// in the texts a DIR file gives.
-bool text_field(const unsigned char* p, size_t width, size_t max) {
+// A text of at most `max` bytes in a field of `width`, zero after it. Any
+// other byte may stand in a text: descriptions and free lines of DIR files
+// hold CP437 glyphs below 32 too (a real listing has a 0x1C in one), and
+// so may what the sysop types. With `printable`, of the bytes below 32
+// only a tab and an escape (a listing's colours): a percent line (a
+// PCBoard command, a file to show) has no glyphs, and its text may fill
+// its whole field, so nothing else tells junk from it.
+bool text_field(const unsigned char* p, size_t width, size_t max, bool printable = false) {
   const size_t n = text_length(p, width);
   if (n > max || !zeros(p + n, width - n)) return false;
+  if (!printable) return true;
   for (size_t k = 0; k < n; ++k)
     if (p[k] < 32 && p[k] != '\t' && p[k] != 27) return false;
   return true;
@@ -128,7 +133,7 @@ bool adb_line_well_formed(const unsigned char* line) {
     case kAdbDescription:
       return text_field(line + 4, kLine - 4, kAdbDescTextMax);
     case kAdbPercent:
-      return text_field(line + 3, kLine - 3, kAdbPercentMax);
+      return text_field(line + 3, kLine - 3, kAdbPercentMax, true);
     case kAdbText:
       return line[3] <= 1 && text_field(line + 4, kLine - 4, kAdbTextHalf);
     default:

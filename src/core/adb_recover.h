@@ -19,8 +19,10 @@
 //   2 percent      a text of at most 47 bytes, zero to byte 49
 //   3 text half    half 0 or 1; a text of at most 39 bytes, zero to byte 49
 //   anything else  not well formed
-// where no text holds a control byte but a tab or an escape (the size and
-// the sequence number may hold any value).
+// where a text may hold any byte but a NUL (CP437 glyphs below 32 stand in
+// real listings), but a percent line's none below 32 other than a tab or
+// an escape (it may fill its field, so only its bytes tell it from junk);
+// the size and the sequence number may hold any value.
 //
 // Groups: a group starts at a header, a percent line, a text line's first
 // half, or (read on the grid, not right after damage, and of another

@@ -14,6 +14,7 @@
 #include "core/adb_line.h"
 #include "core/adb_merge.h"
 #include "core/upload_entry.h"
+#include "support/real_fixtures.h"
 
 namespace yorl {
 namespace {
@@ -108,7 +109,11 @@ TEST(AdbRecover, LineChecks) {
       {"description of 46 characters", desc, 4, std::string(46, 'd'), false},
       {"description, byte after its NUL", desc, 20, "\x01", false},
       {"description with a tab and an escape", desc, 4, "\t\x1b[1m", true},
-      {"description with another control byte", desc, 4, "\x02", false},
+      // CP437 glyphs below 32 stand in real listings' descriptions.
+      {"description with another byte below 32", desc, 4, "\x1c", true},
+      {"text line with a byte below 32", text.substr(0, kLine), 4, "\x10\x11", true},
+      {"percent line with a byte below 32", percent, 10, "\x02", false},
+      {"percent line with a tab", percent, 10, "\t", true},
       {"percent line, all 47 characters", percent, -1, "", true},
       {"text line, first half", text.substr(0, kLine), -1, "", true},
       {"text line, second half", text.substr(kLine), -1, "", true},
@@ -187,6 +192,30 @@ TEST(AdbRecover, DamagedUploadFiles) {
       }
       EXPECT_TRUE(whole || part) << names({g});
     }
+  }
+}
+
+// Every entry of real PCBoard listings, as the upload processor appends
+// them one after the other, reads back whole: among them descriptions
+// with a CP437 glyph below 32 (a 0x1C) and lines of other layouts.
+TEST(AdbRecover, EveryEntryOfRealListingsReadsBackWhole) {
+  YORL_SKIP_WITHOUT_REAL_FIXTURES();
+  for (const char* name : {"tsbbs/DLDIR1", "tsbbs/DLDIR12", "tsbbs/AGENT1"}) {
+    SCOPED_TRACE(name);
+    const std::string dir = test::real_fixture(name);
+    ASSERT_FALSE(dir.empty());
+    std::string up;
+    std::vector<std::string> want;
+    for (size_t at : upload_entry_starts(dir, 0)) {
+      want.push_back(upload_lines(dir.substr(at), static_cast<uint16_t>(up.size())));
+      up += want.back();
+    }
+    ASSERT_FALSE(want.empty());
+    const AdbRecovered r = adb_recover_upload(up);
+    EXPECT_EQ(r.skipped, 0u);
+    EXPECT_EQ(r.groups.size(), want.size());
+    for (size_t k = 0; k < want.size() && k < r.groups.size(); ++k)
+      EXPECT_EQ(r.groups[k], want[k]) << names({want[k]});
   }
 }
 
