@@ -21,14 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const MergeResult r = adb_merge(db, waiting, kind);
     FUZZ_CHECK(r.bytes.size() % kAdbLineSize == 0);
     FUZZ_CHECK(r.db_cut == db.size() % kAdbLineSize);
-    if (kind == MergeKind::kPending) {
-      FUZZ_CHECK(r.waiting_cut == waiting.size() % kAdbLineSize);
-    } else {
-      // An upload file is read past damage: what is neither taken, skipped
-      // nor cut is never more than the file.
-      FUZZ_CHECK(r.waiting_cut < kAdbLineSize);
-      FUZZ_CHECK(r.waiting_cut + r.waiting_skipped <= waiting.size());
-    }
+    // Both kinds are read past damage: what is neither taken, skipped nor
+    // cut is never more than the file.
+    FUZZ_CHECK(r.waiting_cut < kAdbLineSize);
+    FUZZ_CHECK(r.waiting_cut + r.waiting_skipped <= waiting.size());
     if (kind == MergeKind::kUpload && r.replaced == 0) {
       const size_t whole = db.size() - r.db_cut;
       FUZZ_CHECK(r.bytes.compare(0, whole, db.substr(0, whole)) == 0);

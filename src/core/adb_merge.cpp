@@ -207,12 +207,16 @@ MergeResult merge_pending(std::string_view db, std::string_view pend, MergeResul
         db.substr(g.first * kAdbLineSize, static_cast<size_t>(g.count) * kAdbLineSize));
     note(out.size() - 1);
   }
+  // The pending file as the groups it holds, read past damage.
+  AdbRecovered found = adb_recover_pending(pend);
+  r.waiting_cut = found.tail;
+  r.waiting_skipped = found.skipped;
+  r.waiting_damaged = found.places;
   std::string replace;  // the name of the mark before the next entry
-  for (const AdbGroup& g : adb_split_groups(bytes_of(pend), pend.size())) {
-    const unsigned char* lines = bytes_of(pend) + g.first * kAdbLineSize;
-    std::string group(
-        pend.substr(g.first * kAdbLineSize, static_cast<size_t>(g.count) * kAdbLineSize));
-    if (g.skip) {
+  for (std::string& group : found.groups) {
+    const unsigned char* lines = bytes_of(group);
+    const int count = static_cast<int>(group.size() / kAdbLineSize);
+    if (adb_line_type(lines) == kAdbSkip) {
       std::string name, ext;
       if (adb_is_remove_mark(lines, &name, &ext)) {
         // The first entry of that name, size and date leaves; none there
@@ -255,7 +259,7 @@ MergeResult merge_pending(std::string_view db, std::string_view pend, MergeResul
         ++r.replaced;
         continue;
       }
-    } else if (keys.count(adb_group_key(lines, g.count)) != 0 ||
+    } else if (keys.count(adb_group_key(lines, count)) != 0 ||
                (!name.empty() && first_of_name.count(name) != 0)) {
       ++r.left_out;
       continue;
@@ -278,8 +282,6 @@ MergeResult adb_merge(std::string_view db, std::string_view waiting, MergeKind k
   r.db_cut = db.size() % kAdbLineSize;
   db.remove_suffix(r.db_cut);
   if (kind == MergeKind::kUpload) return merge_upload(db, waiting, std::move(r));
-  r.waiting_cut = waiting.size() % kAdbLineSize;
-  waiting.remove_suffix(r.waiting_cut);
   return merge_pending(db, waiting, std::move(r));
 }
 
@@ -322,11 +324,12 @@ MergeResult adb_merge_capped(std::string_view db, std::string_view waiting, Merg
   const std::string_view whole = waiting.substr(0, waiting.size() - all.waiting_cut);
   std::vector<size_t> cuts{0};
   if (kind == MergeKind::kUpload) {
-    // An upload file read past damage: after each group it gives.
+    // Read past damage: after each group it gives.
     for (size_t end : adb_recover_upload(whole).ends) cuts.push_back(end);
   } else {
-    for (const AdbGroup& g : adb_split_groups(bytes_of(whole), whole.size()))
-      if (!g.skip) cuts.push_back((g.first + static_cast<size_t>(g.count)) * kAdbLineSize);
+    const AdbRecovered found = adb_recover_pending(whole);
+    for (size_t k = 0; k < found.groups.size(); ++k)
+      if (adb_line_type(bytes_of(found.groups[k])) != kAdbSkip) cuts.push_back(found.ends[k]);
   }
   // More of the waiting file never gives fewer entries, so the longest run
   // that fits is found by halving.

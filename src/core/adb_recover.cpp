@@ -60,6 +60,30 @@ bool name_field(const unsigned char* p, size_t width, size_t min, size_t max) {
 // upload processor packed a listing's "00-00-96" as it stood).
 bool valid_date(uint16_t date) { return ((date >> 5) & 15) <= 12; }
 
+// The kinds of file read here.
+enum class Kind { kUpload, kPending };
+
+// A mark line of a pending file (core/adb_merge.h): type 4, a name and
+// extension as a header has them, and its tag; a replace mark has no size
+// or date, a remove mark the entry's.
+bool mark_well_formed(const unsigned char* line) {
+  if (adb_line_type(line) != kAdbSkip || !name_field(line + 3, 9, 1, kAdbNameMax) ||
+      !name_field(line + 12, 4, 0, kAdbExtMax))
+    return false;
+  static constexpr char kReplace[] = "REPLACE";
+  static constexpr char kRemove[] = "REMOVE";
+  if (std::memcmp(line + 22, kReplace, 7) == 0)
+    return zeros(line + 16, 6) && zeros(line + 29, kLine - 29);
+  if (std::memcmp(line + 22, kRemove, 6) == 0)
+    return valid_date(get_u16le(line + 20)) && zeros(line + 28, kLine - 28);
+  return false;
+}
+
+bool well_formed(const unsigned char* line, Kind kind) {
+  if (kind == Kind::kPending && adb_line_type(line) == kAdbSkip) return mark_well_formed(line);
+  return adb_line_well_formed(line);
+}
+
 // The group being read.
 struct Open {
   std::string lines;
@@ -91,6 +115,8 @@ bool continues(const Open* o, const unsigned char* line) {
   const int type = adb_line_type(line);
   if (type == kAdbHeader || adb_line_seq(line) != o->seq || !adb_line_well_formed(line))
     return false;
+  // A mark stands alone.
+  if (o->last_type == kAdbSkip) return false;
   const int number = adb_line_number(line);
   switch (type) {
     case kAdbDescription:
@@ -107,12 +133,15 @@ bool continues(const Open* o, const unsigned char* line) {
 // Whether the line starts a group. A description line only where
 // `description_too` (on the grid, not right after damage) and with another
 // sequence number than the open group's: one of the same number that does
-// not follow on is a line out of its place.
-bool starts(const unsigned char* line, bool description_too, const Open* open = nullptr) {
-  if (!adb_line_well_formed(line)) return false;
+// not follow on is a line out of its place. A mark of a pending file
+// always.
+bool starts(const unsigned char* line, Kind kind, bool description_too,
+            const Open* open = nullptr) {
+  if (!well_formed(line, kind)) return false;
   switch (adb_line_type(line)) {
     case kAdbHeader:
     case kAdbPercent:
+    case kAdbSkip:
       return true;
     case kAdbText:
       return adb_line_number(line) == 0;
@@ -141,8 +170,12 @@ bool adb_line_well_formed(const unsigned char* line) {
   }
 }
 
-AdbRecovered adb_recover_upload(std::string_view bytes) {
+namespace {
+
+AdbRecovered recover(std::string_view bytes, Kind kind) {
   AdbRecovered r;
+  // No writer of pending files writes description lines alone.
+  const bool descriptions_start = kind == Kind::kUpload;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
   Open group;  // the group being read, when `reading`
@@ -162,7 +195,7 @@ AdbRecovered adb_recover_upload(std::string_view bytes) {
     if (at + 2 * kLine > n) return true;
     const Open candidate = begin_group(data + at);
     const unsigned char* next = data + at + kLine;
-    return continues(&candidate, next) || starts(next, false);
+    return continues(&candidate, next) || starts(next, kind, false);
   };
   bool after_damage = false;
   size_t p = 0;
@@ -170,14 +203,14 @@ AdbRecovered adb_recover_upload(std::string_view bytes) {
     const unsigned char* line = data + p;
     if (continues(open(), line)) {
       add_line(&group, line);
-    } else if (starts(line, !after_damage, open())) {
+    } else if (starts(line, kind, descriptions_start && !after_damage, open())) {
       close();
       group = begin_group(line);
       reading = true;
     } else {
       size_t q = p + 1;
       for (; q + kLine <= n; ++q)
-        if (continues(open(), data + q) || (starts(data + q, false) && confirmed(q))) break;
+        if (continues(open(), data + q) || (starts(data + q, kind, false) && confirmed(q))) break;
       ++r.places;
       if (q + kLine > n) {
         r.skipped += n - p;
@@ -197,5 +230,11 @@ AdbRecovered adb_recover_upload(std::string_view bytes) {
   r.tail = n - p;
   return r;
 }
+
+}  // namespace
+
+AdbRecovered adb_recover_upload(std::string_view bytes) { return recover(bytes, Kind::kUpload); }
+
+AdbRecovered adb_recover_pending(std::string_view bytes) { return recover(bytes, Kind::kPending); }
 
 }  // namespace yorl

@@ -73,4 +73,12 @@ bool adb_line_well_formed(const unsigned char* line);
 // Reads an upload file's bytes into its groups.
 AdbRecovered adb_recover_upload(std::string_view bytes);
 
+// Reads an area's pending file (DIRnnnn.NEW, core/pending_file.h) the same
+// way, by what its writer makes: besides the lines above, a replace or
+// remove mark (core/adb_merge.h: type 4, a name and extension as in a
+// header, its tag, zero after it; a replace mark without size or date, a
+// remove mark with a date as a header's) is a group of its own; a
+// description line never starts a group (the writer makes none alone).
+AdbRecovered adb_recover_pending(std::string_view bytes);
+
 }  // namespace yorl

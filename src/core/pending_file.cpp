@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "core/adb_merge.h"
+#include "core/adb_recover.h"
 #include "core/conf_paths.h"
+#include "core/fileutil.h"
 #include "core/upload_lock.h"
 #include "platform/dos_file.h"
 
@@ -43,18 +45,41 @@ int append_pending(std::string_view dos_path, const std::vector<PendingEntry>& e
   con::DosFile f;
   const int r = open_upload_for_append(dos_path, &f);
   if (r != con::kFileOk) return r;
-  const long trimmed = trim_upload_file(&f);
-  if (trimmed < 0) return -1;
-  if (cut != nullptr) *cut = trimmed;
-  const long length = f.size();
+  long length = f.size();
   if (length < 0) return -1;
-  // The number after the last line's, read through a second handle (the
-  // locked one only appends); the lock keeps the file as it is meanwhile.
+  // The file as its reader takes it (read past damage, core/adb_recover.h),
+  // through a second handle (the locked one only appends; the lock keeps
+  // the file as it is meanwhile): only an incomplete piece after its last
+  // line taken (a killed writer's) is cut off, not the end of a whole line
+  // that damage before it put off the line grid, and the entries are
+  // numbered on from that line.
   uint16_t seq = 0;
-  if (length >= kAdbLineSize) {
+  std::string held;
+  if (length > 0 && read_whole_file(dos_path, &held) == 0 &&
+      held.size() == static_cast<size_t>(length)) {
+    const AdbRecovered found = adb_recover_pending(held);
+    if (found.tail > 0) {
+      if (f.truncate(length - static_cast<long>(found.tail)) != 0) return -1;
+      length -= static_cast<long>(found.tail);
+      if (cut != nullptr) *cut = static_cast<long>(found.tail);
+    }
+    if (!found.groups.empty()) {
+      const std::string& last = found.groups.back();
+      seq = static_cast<uint16_t>(adb_line_seq(reinterpret_cast<const unsigned char*>(last.data()) +
+                                               last.size() - kAdbLineSize) +
+                                  1);
+    }
+  } else if (length > 0) {
+    // Not readable apart: on the line grid, as before.
+    const long trimmed = trim_upload_file(&f);
+    if (trimmed < 0) return -1;
+    if (cut != nullptr) *cut = trimmed;
+    length = f.size();
+    if (length < 0) return -1;
     con::DosFile in;
     unsigned char last[kAdbLineSize];
-    if (in.open_host(f.host_path(), con::kOpenRead, false) == con::kFileOk &&
+    if (length >= kAdbLineSize &&
+        in.open_host(f.host_path(), con::kOpenRead, false) == con::kFileOk &&
         in.seek(length - kAdbLineSize, SEEK_SET) >= 0 && in.read(last, sizeof last) == kAdbLineSize)
       seq = static_cast<uint16_t>(adb_line_seq(last) + 1);
   }

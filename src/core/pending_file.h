@@ -8,8 +8,11 @@
 // standing there (an empty one too) is the mark that the area's DIR file
 // must be written again.
 //
-// The file holds database lines (core/adb_line.h). Each append numbers its
-// entries on from the last line there, so no entry joins the one before it;
+// The file holds database lines (core/adb_line.h), read past damage as the
+// upload files are (core/adb_recover.h, adb_recover_pending): bytes that
+// are no whole line of an entry are skipped and told, never made into an
+// entry. Each append numbers its entries on from the last line there, so
+// no entry joins the one before it;
 // an entry that replaces a listed one (--replace, describe) follows a
 // replace mark; an entry to take out (remove, move) is a remove mark alone.
 #pragma once
@@ -35,11 +38,11 @@ struct PendingEntry {
 
 // Appends the entries (which must fit the line format) to the pending file
 // at dos_path, created when missing, in one write under the upload-file
-// lock. An incomplete last line left by a killed writer is cut off first
-// (its length goes to *cut when given). Returns 0; kFileShared when the
-// lock stayed taken; -1 or another FileResult when the file could not be
-// opened or written (the host layer's last failure says why; nothing of
-// these entries stays in the file).
+// lock, numbered on from the last line the file's reader takes
+// (adb_recover_pending). An incomplete piece after that line, left by a
+// killed writer, is cut off first (its length goes to *cut when given). Returns 0; kFileShared when
+// the lock stayed taken; -1 or another FileResult when the file could not be opened or written (the
+// host layer's last failure says why; nothing of these entries stays in the file).
 int append_pending(std::string_view dos_path, const std::vector<PendingEntry>& entries,
                    long* cut = nullptr);
 

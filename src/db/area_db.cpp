@@ -103,26 +103,31 @@ bool read_all(platform::DosFile& f, std::string* bytes) {
   return n == 0 && !f.error();
 }
 
-void report_cut_tail(const std::string& path, size_t bytes) {
+// The title of the popups of a merge: of an upload file, of a pending file.
+const char* merge_title(MergeKind kind) {
+  return kind == MergeKind::kPending ? "Pending Entries" : "Upload Merge";
+}
+
+void report_cut_tail(const std::string& path, size_t bytes, const char* title = "Upload Merge") {
   char text[240];
   std::snprintf(text, sizeof text,
-                "Upload Merge,,,%s,ended in an incomplete line of %zu bytes,(a write cut short),"
+                "%s,,,%s,ended in an incomplete line of %zu bytes,(a write cut short),"
                 "which was dropped.,",
-                path.c_str(), bytes);
+                title, path.c_str(), bytes);
   reporter().error(text, 3000);
 }
 
-// An upload file that held damaged bytes (core/adb_recover.h): the sysop
+// A waiting file that held damaged bytes (core/adb_recover.h): the sysop
 // is told what was skipped and where the copy kept before the merge is
 // (`kept` empty: none could be made); all_added: no entry stayed waiting
 // for room in the area.
-void report_damage(const std::string& path, const MergeResult& merged, const std::string& kept,
-                   bool all_added) {
+void report_damage(const char* title, const std::string& path, const MergeResult& merged,
+                   const std::string& kept, bool all_added) {
   char text[400];
   std::snprintf(text, sizeof text,
-                "Upload Merge,,,%s,held %zu bytes in %d %s that are no whole,entry line "
+                "%s,,,%s,held %zu bytes in %d %s that are no whole,entry line "
                 "(damaged or shifted): skipped.,%s,%s%s,",
-                path.c_str(), merged.waiting_skipped, merged.waiting_damaged,
+                title, path.c_str(), merged.waiting_skipped, merged.waiting_damaged,
                 merged.waiting_damaged == 1 ? "place" : "places",
                 all_added ? "Every whole entry in it was added." : "Its whole entries were read.",
                 kept.empty() ? "No copy of it could be kept in BACKUP." : "A copy of the file: ",
@@ -224,8 +229,9 @@ int merge_waiting_file(const std::string& waiting_path, MergeKind kind) {
                             waiting_path, "Its entries are in the area and are not added again.");
   }
   if (merged.db_cut != 0) report_cut_tail(dirbbspath, merged.db_cut);
-  if (merged.waiting_cut != 0) report_cut_tail(waiting_path, merged.waiting_cut);
-  if (merged.waiting_skipped != 0) report_damage(waiting_path, merged, kept, rest.empty());
+  if (merged.waiting_cut != 0) report_cut_tail(waiting_path, merged.waiting_cut, merge_title(kind));
+  if (merged.waiting_skipped != 0)
+    report_damage(merge_title(kind), waiting_path, merged, kept, rest.empty());
   return merged.added + merged.replaced + merged.removed;
 }
 

@@ -158,20 +158,39 @@ bool store_area_counts(int a) {
   return w.commit() == 0;
 }
 
+namespace {
+
+// A waiting file read past damage (core/adb_recover.h) is told once a run.
+void tell_damage(const std::string& dos_path, const MergeResult& m) {
+  static std::set<std::string> told;
+  if (m.waiting_skipped == 0 || !told.insert(dos_path).second) return;
+  std::string host;
+  if (con::dos_to_host(dos_path, &host) != con::kPathOk) host = dos_path;
+  say("warning: " + host + " holds " + std::to_string(m.waiting_skipped) + " bytes in " +
+      std::to_string(m.waiting_damaged) + (m.waiting_damaged == 1 ? " place" : " places") +
+      " that are no whole entry line (damaged or shifted): skipped; its whole entries are read");
+}
+
+}  // namespace
+
 std::vector<AreaEntry> area_entries(int a) {
   std::string db, up, pending;
   read_whole_file(area_database_path(Conference, a), &db);
-  if (a >= Number_Areas - 2)
-    read_whole_file(upload_file_path(Conference, a == Number_Areas - 1), &up);
-  read_whole_file(area_pending_path(Conference, a), &pending);
+  const std::string up_path = upload_file_path(Conference, a == Number_Areas - 1);
+  const std::string pending_path = area_pending_path(Conference, a);
+  if (a >= Number_Areas - 2) read_whole_file(up_path, &up);
+  read_whole_file(pending_path, &pending);
   db.resize(db.size() - db.size() % kAdbLineSize);
   const auto* dbb = reinterpret_cast<const unsigned char*>(db.data());
   std::set<std::string> stored;
   for (const AdbGroup& g : adb_split_groups(dbb, db.size()))
     stored.insert(adb_group_key(dbb + g.first * kAdbLineSize, g.count));
   // The merges of the next load, in its order.
-  const std::string merged =
-      adb_merge(adb_merge(db, up, MergeKind::kUpload).bytes, pending, MergeKind::kPending).bytes;
+  const MergeResult with_uploads = adb_merge(db, up, MergeKind::kUpload);
+  const MergeResult all = adb_merge(with_uploads.bytes, pending, MergeKind::kPending);
+  tell_damage(up_path, with_uploads);
+  tell_damage(pending_path, all);
+  const std::string& merged = all.bytes;
   const auto* mb = reinterpret_cast<const unsigned char*>(merged.data());
   std::vector<AreaEntry> out;
   for (const AdbGroup& g : adb_split_groups(mb, merged.size())) {

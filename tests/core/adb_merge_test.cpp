@@ -87,11 +87,14 @@ TEST(AdbMerge, PendingEntriesListedByNameOrReplaced) {
   const auto* b = reinterpret_cast<const unsigned char*>(r.bytes.data());
   EXPECT_EQ(adb_split_groups(b, r.bytes.size()).size(), 6u);
   EXPECT_EQ(adb_merge(r.bytes, pend, MergeKind::kPending).bytes, r.bytes);
-  // Pending entries appended by several runs, each numbered from 0.
+  // Pending entries appended by several runs, each numbered from 0 (the
+  // appender numbers on from the file's last line, but a file of an older
+  // writer may have them): read by what the lines are, a text line's first
+  // half starts an entry, so the numbers join nothing.
   const std::string two =
       pending_lines({{comment("x"), false}}, 0) + pending_lines({{comment("y"), false}}, 0);
-  EXPECT_EQ(decode(adb_merge("", two, MergeKind::kPending).bytes).size(), 1u)
-      << "the same numbers join the lines: the appender numbers on from the file's last line";
+  EXPECT_EQ(decode(adb_merge("", two, MergeKind::kPending).bytes),
+            (std::vector<AdbEntry>{comment("x"), comment("y")}));
 }
 
 // A remove mark takes the first entry of its name out, whether the database

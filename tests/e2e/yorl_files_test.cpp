@@ -385,6 +385,58 @@ TEST_F(FilesOnDemo, ScanWithAndWithoutDizThenGenerate) {
   EXPECT_EQ(files_of(1).size(), 5u);
 }
 
+// A pending file damaged in its middle (ten bytes after its first entry
+// put every line after them off the line grid; read on the grid, they made
+// entries of misread bytes): yorl-files lists its whole entries and says
+// what it skipped; an add appends after it without cutting off the end of
+// its last whole line; yorl --generate takes every whole entry in, tells of
+// the damage and keeps a copy of the file in BACKUP.
+TEST_F(FilesOnDemo, DamagedPendingFileGivesItsWholeEntries) {
+  for (const char* name : {"ONE.ZIP", "TWO.ZIP", "THREE.ZIP"})
+    copy(std::string(kUtil) + "UNDEL30.ZIP", std::string(kUtil) + name);
+  ASSERT_EQ(files({"add", "1", "ONE.ZIP", "--desc", "The first"}).status, 0);
+  ASSERT_EQ(files({"add", "1", "TWO.ZIP", "--desc", "The second"}).status, 0);
+  const std::string clean = board.read(kPending);
+  ASSERT_EQ(clean.size(), 200u);
+  const std::string damaged = clean.substr(0, 100) + "0123456789" + clean.substr(100);
+  ASSERT_TRUE(board.write(kPending, damaged));
+  const std::string skipped = "warning: " + board.host(kPending) +
+                              " holds 10 bytes in 1 place that are no whole entry line (damaged "
+                              "or shifted): skipped; its whole entries are read\n";
+
+  RunResult l = files({"list", "--area", "1", "--format", "json"});
+  EXPECT_EQ(l.status, 0) << l.err;
+  EXPECT_EQ(l.err, "yorl-files: " + skipped);
+  const auto listed = files_of(1);
+  EXPECT_EQ(listed.size(), 5u);
+  EXPECT_EQ(listed.at("ONE.ZIP"), std::vector<std::string>{"The first"});
+  EXPECT_EQ(listed.at("TWO.ZIP"), std::vector<std::string>{"The second"});
+
+  RunResult a = files({"add", "1", "THREE.ZIP", "--desc", "The third"});
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.err, "yorl-files: " + skipped);
+  const std::string after = board.read(kPending);
+  ASSERT_EQ(after.size(), damaged.size() + 100);
+  EXPECT_EQ(after.substr(0, damaged.size()), damaged) << "nothing of it was cut";
+  EXPECT_EQ(files_of(1).count("THREE.ZIP"), 1u);
+
+  // The damage told fails the run, so cron shows it.
+  RunResult g = yorl("", {"--generate"});
+  EXPECT_EQ(g.status, 1) << g.err;
+  EXPECT_EQ(g.err,
+            "yorl: Pending Entries | C:\\YORL\\MAIN\\DIR0000.NEW | held 10 bytes in 1 place "
+            "that are no whole | entry line (damaged or shifted): skipped. | Every whole entry in "
+            "it was added. | A copy of the file: C:\\YORL\\BACKUP\\C\\YORL\\MAIN\\DIR0000.NEW\n");
+  EXPECT_FALSE(board.exists(kPending));
+  EXPECT_EQ(board.read("YORL/BACKUP/C/YORL/MAIN/DIR0000.NEW"), after);
+  const auto merged = files_of(1);
+  EXPECT_EQ(merged.size(), 6u);
+  for (const char* name : {"ONE.ZIP", "TWO.ZIP", "THREE.ZIP"})
+    EXPECT_EQ(merged.count(name), 1u) << name;
+  const std::string dir = board.read("PCB/GEN/DIR1");
+  for (const char* line : {"ONE.ZIP", "TWO.ZIP", "THREE.ZIP"}) EXPECT_TRUE(has(dir, line)) << dir;
+}
+
 // --write-dir: while a yorl holds the area the entries wait and the run
 // ends with 1; once it is free, the database and the DIR file are written
 // at once.
