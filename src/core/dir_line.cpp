@@ -484,6 +484,31 @@ void read_dir_file(std::string_view bytes, DirReader* reader) {
   read_dir_lines(bytes, 0, reader);
 }
 
+DirEndMarks dir_text_past_marks(std::string_view bytes, std::string* out) {
+  DirEndMarks m;
+  out->clear();
+  // Where the final run of marks begins (the file's end when none).
+  size_t end = bytes.size();
+  while (end > 0 && bytes[end - 1] == '\x1a') --end;
+  const size_t mark = bytes.substr(0, end).find('\x1a');
+  if (mark == std::string_view::npos) {
+    out->assign(bytes);
+    return m;
+  }
+  m.first = mark;
+  m.line = 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + mark, '\n'));
+  m.lines_after = static_cast<int>(std::count(bytes.begin() + mark, bytes.end(), '\n'));
+  out->reserve(bytes.size());
+  for (size_t at = 0; at < end;) {
+    const size_t next = bytes.substr(0, end).find('\x1a', at);
+    const size_t stop = next == std::string_view::npos ? end : next;
+    out->append(bytes.substr(at, stop - at));
+    at = stop + 1;
+  }
+  out->append(bytes.substr(end));
+  return m;
+}
+
 void read_dir_lines(std::string_view bytes, size_t base, DirReader* reader) {
   // What the lines may hold is looked for once in the whole text rather
   // than in every line.

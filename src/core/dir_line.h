@@ -191,4 +191,17 @@ void read_dir_file(std::string_view bytes, DirReader* reader);
 // stands in it is read).
 void read_dir_lines(std::string_view bytes, size_t base, DirReader* reader);
 
+// A DIR file's text read whole past end-of-file marks. A Ctrl-Z ends a text
+// file for DOS, but PCBoard appends its entries to a file that ends in one
+// (after the mark), and so may other programs: the text is the file's
+// bytes without every Ctrl-Z that has other bytes after it (a final run of
+// them stays: the end of the file, where read_dir_file stops). Into *out,
+// whose room is kept.
+struct DirEndMarks {
+  size_t first = std::string_view::npos;  // offset of the first mark left out
+  int line = 0;                           // its line, from 1 (0: none)
+  int lines_after = 0;                    // line ends after it: the lines appended after the mark
+};
+DirEndMarks dir_text_past_marks(std::string_view bytes, std::string* out);
+
 }  // namespace yorl

@@ -11,6 +11,7 @@
 #include "core/adb_line.h"
 #include "core/adb_merge.h"
 #include "core/adb_recover.h"
+#include "core/dir_line.h"
 #include "core/fileutil.h"
 #include "core/upload_entry.h"
 #include "core/upload_lock.h"
@@ -80,9 +81,17 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
     now.inode = id.inode;
   }
   if (same_start && rec->size == bytes.size()) return 0;
-  std::vector<size_t> starts = upload_entry_starts(bytes, same_start ? rec->size : 0);
-  if (!starts.empty() && bytes.back() != '\n' &&
-      bytes.find('\n', starts.back()) == std::string::npos)
+  // What PCBoard appended (the whole file when its start changed), read
+  // whole past end-of-file marks (core/dir_line.h): PCBoard appends after
+  // a Ctrl-Z that ends the file, and yorl writes the file without it.
+  std::string added;
+  dir_text_past_marks(std::string_view(bytes).substr(same_start ? rec->size : 0), &added);
+  // A file that ends in a line end (marks after it aside) has no entry
+  // half written.
+  const size_t text_end = added.find_last_not_of('\x1a');
+  const bool ends_whole = text_end == std::string::npos || added[text_end] == '\n';
+  std::vector<size_t> starts = upload_entry_starts(added, 0);
+  if (!starts.empty() && !ends_whole && added.find('\n', starts.back()) == std::string::npos)
     starts.pop_back();
 
   const std::string db_path = area_database_path(Conference, a);
@@ -131,7 +140,7 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
         adb_line_seq(reinterpret_cast<const unsigned char*>(joined.data()) + whole - kAdbLineSize) +
         1);
   for (size_t pos : starts) {
-    std::string group = upload_entry_group(bytes, pos, 0);
+    std::string group = upload_entry_group(added, pos, 0);
     if (group.empty()) continue;
     const auto* g = reinterpret_cast<const unsigned char*>(group.data());
     const int count = static_cast<int>(group.size() / kAdbLineSize);
@@ -194,7 +203,7 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
   }
   // A file that does not end in a line end may be in the middle of an
   // append: its last entry is taken whole only once it is complete.
-  if (same_start && bytes.back() == '\n') {
+  if (same_start && ends_whole) {
     written->set(path, now);
     out->accounted = true;
   } else if (out->taken > 0) {

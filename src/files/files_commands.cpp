@@ -571,8 +571,17 @@ int run_import(const Options& o) {
     entries.push_back({std::move(e), false});
   };
   if (format == "pcboard-dir") {
+    // Read whole past end-of-file marks, as yorl-primer reads a board's DIR
+    // files: PCBoard appends its entries after a Ctrl-Z that ended the file.
+    std::string text;
+    const DirEndMarks marks = dir_text_past_marks(bytes, &text);
+    if (marks.line > 0)
+      say("warning: " + input + ": an end-of-file mark (Ctrl-Z) stands at line " +
+          std::to_string(marks.line) + ", with " + std::to_string(marks.lines_after) +
+          (marks.lines_after == 1 ? " line" : " lines") +
+          " after it (appended after the mark): they are read too");
     DirReader reader;
-    read_dir_file(bytes, &reader);
+    read_dir_file(text, &reader);
     for (DirItem& item : reader.items()) take(std::move(item.entry), item.line);
     if (reader.stats().not_fitting > 0)
       say("warning: " + input + ": " + std::to_string(reader.stats().not_fitting) +

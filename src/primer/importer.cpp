@@ -209,16 +209,10 @@ bool import_dir_file(const FileWork& work, ConferenceImport* ci, const DiskIndex
   const size_t mark = bytes.find('\x1a');
   if (mark != std::string_view::npos &&
       bytes.find_first_not_of('\x1a', mark) != std::string_view::npos) {
-    fn->eof_mark_line = 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + mark, '\n'));
-    std::string& whole = scratch->whole;
-    whole.clear();
-    whole.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i)
-      if (bytes[i] != '\x1a' || bytes.find_first_not_of('\x1a', i) == std::string_view::npos)
-        whole += bytes[i];
-    fn->lines_after_eof = 0;
-    for (size_t i = mark; i < bytes.size(); ++i) fn->lines_after_eof += bytes[i] == '\n';
-    read_dir_file(whole, &reader);
+    const DirEndMarks marks = dir_text_past_marks(bytes, &scratch->whole);
+    fn->eof_mark_line = marks.line;
+    fn->lines_after_eof = marks.lines_after;
+    read_dir_file(scratch->whole, &reader);
   } else {
     read_dir_file(bytes, &reader);
   }

@@ -5,6 +5,7 @@
 
 #include "core/area_record.h"
 #include "core/conf_paths.h"
+#include "core/dir_line.h"
 #include "core/upload_entry.h"
 #include "core/upload_lock.h"
 #include "platform/dos_file.h"
@@ -15,17 +16,19 @@ namespace yorl {
 namespace {
 
 // Reads a whole DIR file, opened read only and shared (PCBoard on another
-// node may be writing it). False when it cannot be opened.
+// node may be writing it), past end-of-file marks (PCBoard appends its
+// uploads after one, core/dir_line.h). False when it cannot be opened.
 bool read_dir_file(const std::string& path, std::string* bytes) {
   platform::DosFile f;
   if (f.open(path, platform::kOpenRead, false, platform::kDenyNone) != platform::kFileOk) {
     return false;
   }
-  bytes->clear();
+  std::string raw;
   char chunk[8192];
   long n;
-  while ((n = f.read(chunk, sizeof chunk)) > 0) bytes->append(chunk, static_cast<size_t>(n));
+  while ((n = f.read(chunk, sizeof chunk)) > 0) raw.append(chunk, static_cast<size_t>(n));
   f.close();
+  dir_text_past_marks(raw, bytes);
   return true;
 }
 

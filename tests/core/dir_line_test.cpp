@@ -458,6 +458,44 @@ TEST(DirLineReader, MoreThan49DescriptionLinesGoOnAsTextLines) {
   EXPECT_EQ(upload_entry_group(dir, 0, 0).size(), static_cast<size_t>(kAdbGroupBytes));
 }
 
+// A DIR file read whole past end-of-file marks: every Ctrl-Z with other
+// bytes after it goes, the final run stays (read_dir_file stops there),
+// and the first mark's line and the lines after it are told.
+TEST(DirLineReader, TextPastEndOfFileMarks) {
+  struct Case {
+    const char* what;
+    std::string bytes, want;
+    int line, lines_after;
+  } cases[] = {
+      {"none", "A\r\nB\r\n", "A\r\nB\r\n", 0, 0},
+      {"only at the end", "A\r\n\x1a\x1a", "A\r\n\x1a\x1a", 0, 0},
+      {"an entry appended right after it",
+       "A\r\n\x1a"
+       "B\r\n",
+       "A\r\nB\r\n", 2, 1},
+      {"on a line of its own", "A\r\n\x1a\r\nB\r\n", "A\r\n\r\nB\r\n", 2, 2},
+      {"two, and one at the end",
+       "\x1a\x1a"
+       "A\r\nB\x1a\r\n\x1a",
+       "A\r\nB\r\n\x1a", 1, 2},
+      {"within a line",
+       "AB\x1a"
+       "CD",
+       "ABCD", 1, 0},
+      {"nothing but marks", "\x1a\x1a", "\x1a\x1a", 0, 0},
+      {"empty", "", "", 0, 0},
+  };
+  std::string out = "room kept";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DirEndMarks m = dir_text_past_marks(c.bytes, &out);
+    EXPECT_EQ(out, c.want);
+    EXPECT_EQ(m.line, c.line);
+    EXPECT_EQ(m.lines_after, c.lines_after);
+    EXPECT_EQ(m.first, c.line == 0 ? std::string::npos : c.bytes.find('\x1a'));
+  }
+}
+
 TEST(DirLineReader, ItemsKnowTheirLineAndOffset) {
   const std::string dir = "head\r\nA.ZIP               1  01-01-95  a\r\n" + bar("b") + "\r\nB.ZIP";
   DirReader r;

@@ -589,6 +589,28 @@ TEST_F(QueueTest, UploadArrivingWhileTheAreaIsOpenStaysListed) {
   EXPECT_EQ(count_of(dir, "ARRIVED.ZIP "), 1u) << dir;
 }
 
+// A Ctrl-Z left at the end of PCBoard's upload DIR file (by an editor, a
+// DOS COPY) ends the text for a DOS reader, but PCBoard appends its uploads
+// after it: yorlproc finds an upload there, and yorl reads the file whole,
+// the entries after the mark too, before it writes the file again, which
+// then lists every one of them once, without the mark.
+TEST_F(QueueTest, UploadsAfterAnEndOfFileMarkAreTakenIn) {
+  append(kUploadDir, "\x1a" + pcb_entry("AFTER.ZIP") + pcb_entry("MISSED.ZIP", "Bo Missed") +
+                         "\x1a\x1a" + pcb_entry("LAST.ZIP", "Al Last"));
+  RunResult r = proc({"AFTER.ZIP", "UPLOAD"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(headers_named(added(), "AFTER", "ZIP"), 1u);
+  ASSERT_EQ(yorl(kRewriteUploads).status, kYorlEnd);
+  const std::string db = board_.read(kUploadDb);
+  for (const char* name : {"AFTER", "MISSED", "LAST"})
+    EXPECT_EQ(headers_named(db, name, "ZIP"), 1u) << name;
+  const std::string dir = board_.read(kUploadDir);
+  for (const char* name : {"AFTER.ZIP ", "MISSED.ZIP ", "LAST.ZIP "})
+    EXPECT_EQ(count_of(dir, name), 1u) << name << "\n" << dir;
+  EXPECT_EQ(dir.find('\x1a'), std::string::npos) << dir;
+  EXPECT_FALSE(has(board_.read(".popups"), "Left Alone")) << board_.read(".popups");
+}
+
 // An upload moved out of the upload area (here to area 2) is not brought
 // back when the upload DIR file is written again; one PCBoard appended
 // since is. When the file's start no longer matches what yorl wrote, only

@@ -385,6 +385,29 @@ TEST_F(FilesOnDemo, ScanWithAndWithoutDizThenGenerate) {
   EXPECT_EQ(files_of(1).size(), 5u);
 }
 
+// A DIR file with an end-of-file mark (Ctrl-Z) within it, entries appended
+// after the mark (as PCBoard appends them): the import reads it whole,
+// those entries too, and says where the mark stood.
+TEST_F(FilesOnDemo, ImportOfADirFileReadsPastAnEndOfFileMark) {
+  for (const char* name : {"BEFORE.ZIP", "AFTER.ZIP", "LAST.ZIP"})
+    ASSERT_TRUE(board.write(std::string(kUtil) + name, "data"));
+  ASSERT_TRUE(board.write("OUT/DIR",
+                          "BEFORE.ZIP          4  01-03-27  Before the mark\r\n\x1a"
+                          "AFTER.ZIP           4  01-03-27  After the mark\r\n"
+                          "                               | and a second line\r\n"
+                          "LAST.ZIP            4  01-03-27  The last one\r\n\x1a"));
+  RunResult r = files({"import", "1", board.host("OUT/DIR"), "--format", "pcboard-dir"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "yorl-files: warning: " + board.host("OUT/DIR") +
+                       ": an end-of-file mark (Ctrl-Z) stands at line 2, with 3 lines after it "
+                       "(appended after the mark): they are read too\n");
+  const auto listed = files_of(1);
+  EXPECT_EQ(listed.at("BEFORE.ZIP"), std::vector<std::string>{"Before the mark"});
+  EXPECT_EQ(listed.at("AFTER.ZIP"),
+            (std::vector<std::string>{"After the mark", "and a second line"}));
+  EXPECT_EQ(listed.at("LAST.ZIP"), std::vector<std::string>{"The last one"});
+}
+
 // A pending file damaged in its middle (ten bytes after its first entry
 // put every line after them off the line grid; read on the grid, they made
 // entries of misread bytes): yorl-files lists its whole entries and says
