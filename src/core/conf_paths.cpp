@@ -26,4 +26,10 @@ std::string conference_upload_file(std::string_view root, int conference, bool i
   return conference_folder(root, conference) + (is_private ? "\\PRIVDIR.ADB" : "\\PUBDIR.ADB");
 }
 
+std::string primer_ready_mark(std::string_view root) {
+  std::string out(root);
+  if (!out.empty() && out.back() == '\\') out.pop_back();
+  return out + "\\PRIMER.NEW\\READY";
+}
+
 }  // namespace yorl

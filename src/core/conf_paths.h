@@ -16,4 +16,11 @@ std::string conference_database(std::string_view root, int conference, int area)
 // conference's public or private upload area.
 std::string conference_upload_file(std::string_view root, int conference, bool is_private);
 
+// "<root>\PRIMER.NEW\READY": the mark of a yorl-primer run that was stopped
+// while it put its new database in place (the staging folder is ready and
+// not yet all in place). While it stands, the database below root may be
+// half the old one and half the new: only yorl-primer, run again, is to
+// change it.
+std::string primer_ready_mark(std::string_view root);
+
 }  // namespace yorl

@@ -10,6 +10,7 @@
 #include "core/adb_merge.h"
 #include "core/area_record.h"
 #include "core/cli.h"
+#include "core/conf_paths.h"
 #include "core/desc_lists.h"
 #include "core/fileutil.h"
 #include "core/text.h"
@@ -71,7 +72,7 @@ void give_up(const std::string& text) {
   finish(kExitSetup);
 }
 
-void open_board(bool print_writes) {
+void open_board(bool print_writes, bool changes) {
   con::set_program_name("yorl-files");
   // Errors are the run's failures on standard error; the other messages
   // (progress, notes) are not shown anywhere. A message that would wait
@@ -83,7 +84,20 @@ void open_board(bool print_writes) {
   if (con::yorl_dir(&dir, &err) != 0) give_up(err);
   while (!dir.empty() && dir.back() == '\\') dir.pop_back();
   std::snprintf(YORL_Dir, sizeof YORL_Dir, "%s", dir.c_str());
-  if (chkpath((std::string(YORL_Dir) + "\\MAIN\\DIR0000.ADB").c_str()) != 1)
+  // A yorl-primer run stopped while it put its database in place: the
+  // database may be half old and half new, and only yorl-primer run again
+  // finishes it (as yorl and yorl --generate ask). What reads may go on.
+  const bool database_ok = chkpath((std::string(YORL_Dir) + "\\MAIN\\DIR0000.ADB").c_str()) == 1;
+  if (fexist(primer_ready_mark(YORL_Dir).c_str()) != 0) {
+    const std::string unfinished =
+        std::string("yorl-primer stopped before its database in ") + YORL_Dir + " was in place";
+    if (changes || !database_ok)
+      give_up(unfinished + ": run yorl-primer again to finish it; nothing was changed");
+    say("warning: " + unfinished +
+        " (run yorl-primer again to finish it): what is shown may be "
+        "part old and part new");
+  }
+  if (!database_ok)
     give_up(std::string("no YORL database in ") + YORL_Dir +
             " (its folder MAIN is missing): set YORL_DIR to the board's YORL folder");
   if (!read_config("YORL.CFG")) read_config(std::string(YORL_Dir) + "\\YORL.CFG");

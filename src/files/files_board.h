@@ -36,7 +36,11 @@ int failures();
 // when there is none) and PCBoard's conferences. Ends the program with
 // kExitSetup when the set-up is missing. With print_writes, every file the
 // safe replacement writes is printed (its host path) on standard output.
-void open_board(bool print_writes);
+// While a yorl-primer run is unfinished (core/conf_paths.h,
+// primer_ready_mark) a command that `changes` the board ends the program
+// with kExitSetup and a message to run yorl-primer again; one that only
+// reads goes on after a warning (unless the database is not there).
+void open_board(bool print_writes, bool changes);
 
 // Loads the area list of a conference (Conference, area, Number_Areas);
 // ends the program with kExitSetup when the conference does not exist or

@@ -71,7 +71,8 @@ const char kUsage[] =
     "input file skipped, a file or DIR file not written: see standard error);\n"
     "2 bad usage, a missing set-up (YORL_DIR, PCBOARD.DAT, CNAMES, the area list),\n"
     "an area that does not exist, a FILE that is missing or outside the area's\n"
-    "download paths.\n";
+    "download paths; for a command that changes something, a yorl-primer run\n"
+    "stopped before its new database was in place (run yorl-primer again).\n";
 
 const char kListUsage[] =
     "Usage: yorl-files list [--conference N] [--area AREA] [--new DAYS]\n"
@@ -359,7 +360,7 @@ int run(int argc, char** argv) {
   yorl::platform::platform_startup(argc > 0 ? argv[0] : "yorl-files");
   const bool writes = name == "add" || name == "scan" || name == "import" || name == "move" ||
                       name == "remove" || name == "describe";
-  yorl::files::open_board(writes && !o.dry_run);
+  yorl::files::open_board(writes && !o.dry_run, writes);
   yorl::files::load_conference(o.conference);
   yorl::files::finish(cmd->run(o));
 }

@@ -385,6 +385,60 @@ TEST_F(FilesOnDemo, ScanWithAndWithoutDizThenGenerate) {
   EXPECT_EQ(files_of(1).size(), 5u);
 }
 
+// A yorl-primer run stopped while it put its new database in place leaves
+// its staging folder marked ready: the database may be half old and half
+// new. Until yorl-primer is run again, every command that would change the
+// board (a dry run too: its answer would be one of a half database) ends
+// with status 2, names the cause and changes nothing; the commands that
+// only read go on, with a warning.
+TEST_F(FilesOnDemo, AnUnfinishedPrimerRunStopsEveryChange) {
+  copy(std::string(kUtil) + "UNDEL30.ZIP", std::string(kUtil) + "NEWONE.ZIP");
+  ASSERT_TRUE(board.write("OUT/FILES.BBS", "NEWONE.ZIP  A new one\r\n"));
+  ASSERT_TRUE(board.write("YORL/PRIMER.NEW/READY", ""));
+  const std::string unfinished = "yorl-primer stopped before its database in C:\\YORL was in place";
+  const auto before = test::snapshot(board);
+  const std::vector<std::vector<std::string>> changing = {
+      {"add", "1", "NEWONE.ZIP"},
+      {"add", "1", "NEWONE.ZIP", "--dry-run"},
+      {"scan", "--all"},
+      {"import", "1", board.host("OUT/FILES.BBS")},
+      {"move", "1", "UNDEL30.ZIP", "--to", "2"},
+      {"remove", "1", "UNDEL30.ZIP"},
+      {"describe", "1", "UNDEL30.ZIP", "--desc", "New words"},
+  };
+  for (const auto& args : changing) {
+    SCOPED_TRACE(args[0] + (args.back() == "--dry-run" ? " --dry-run" : ""));
+    RunResult r = files(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "yorl-files: " + unfinished +
+                         ": run yorl-primer again to finish it; nothing was changed\n");
+    EXPECT_EQ(r.out, "");
+  }
+  const auto after = test::snapshot(board);
+  EXPECT_TRUE(before == after) << test::changed_files(before, after).front();
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"list"}, {"list", "--area", "1"}, {"export", "1"}}) {
+    SCOPED_TRACE(args.back());
+    RunResult r = files(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "yorl-files: warning: " + unfinished +
+                         " (run yorl-primer again to finish it): what is shown may be part old "
+                         "and part new\n");
+    EXPECT_FALSE(r.out.empty());
+  }
+  // With the database's folder gone too, nothing is read either.
+  std::filesystem::rename(board.host("YORL/MAIN"), board.host("YORL/MAIN.OLD"));
+  RunResult gone = files({"list"});
+  EXPECT_EQ(gone.status, 2);
+  EXPECT_TRUE(has(gone.err, unfinished + ": run yorl-primer again")) << gone.err;
+  std::filesystem::rename(board.host("YORL/MAIN.OLD"), board.host("YORL/MAIN"));
+  // Finished (the mark goes with the staging folder), the same add works.
+  std::filesystem::remove_all(board.host("YORL/PRIMER.NEW"));
+  RunResult added = files({"add", "1", "NEWONE.ZIP"});
+  EXPECT_EQ(added.status, 0) << added.err;
+  EXPECT_EQ(files_of(1).count("NEWONE.ZIP"), 1u);
+}
+
 // A DIR file with an end-of-file mark (Ctrl-Z) within it, entries appended
 // after the mark (as PCBoard appends them): the import reads it whole,
 // those entries too, and says where the mark stood.
