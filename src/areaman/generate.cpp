@@ -14,6 +14,7 @@
 #include "board/cli_reporter.h"
 #include "config/conf_config.h"
 #include "config/conferences.h"
+#include "core/conf_paths.h"
 #include "core/fileutil.h"
 #include "core/yorl_cfg.h"
 #include "db/area_db.h"
@@ -71,8 +72,7 @@ void watch_the_run() {
 
 void check_database() {
   char probe[128];
-  std::snprintf(probe, sizeof probe, "%s\\PRIMER.NEW\\READY", YORL_Dir);
-  if (fexist(probe) != 0)
+  if (fexist(primer_ready_mark(YORL_Dir).c_str()) != 0)
     no_setup(std::string("yorl-primer stopped before its database in ") + YORL_Dir +
              " was in place: run yorl-primer again to finish it");
   std::snprintf(probe, sizeof probe, "%s\\MAIN\\DIR0000.ADB", YORL_Dir);

@@ -10,6 +10,7 @@
 #include "areaman/area_list.h"
 #include "areaman/area_manager.h"
 #include "config/conferences.h"
+#include "core/conf_paths.h"
 #include "core/fileutil.h"
 #include "core/text.h"
 #include "db/move_journal.h"
@@ -186,9 +187,7 @@ int16_t CheckForPrimer() {
   // A primer run stopped while it put its database in place (the mark of
   // its staging folder, primer/install.h) leaves a database that may be
   // half there: primer finishes it.
-  char pending[160];
-  std::snprintf(pending, sizeof pending, "%s\\PRIMER.NEW\\READY", YORL_Dir);
-  const bool unfinished = fexist(pending) != 0;
+  const bool unfinished = fexist(primer_ready_mark(YORL_Dir).c_str()) != 0;
   if (!unfinished && chkpath(probe) == 1) return 1;
   refresh_screen();
   int32_t result = 0;
