@@ -197,16 +197,16 @@ int16_t CheckForPrimer() {
   char question[600];
   if (unfinished)
     std::snprintf(question, sizeof question,
-                  "YORL Initialization...,Select y/n,,PRIMER stopped before its new database was "
-                  "in place.,Run it again to finish it.,Its report is kept in %s.,,Do you wish to "
-                  "run PRIMER? (Y/n),[F1 for help  ESCAPE aborts YORL],,",
+                  "YORL Initialization...,Select y/n,,yorl-primer stopped before its new "
+                  "database was in place.,Run it again to finish it.,Its report is kept in %s.,,Do "
+                  "you wish to run yorl-primer? (Y/n),[F1 for help  ESCAPE aborts YORL],,",
                   log.c_str());
   else
     std::snprintf(question, sizeof question,
                   "YORL Initialization...,Select y/n,,YORL did not find its database files.,,You "
-                  "should run the PRIMER.EXE program,before running YORL for the first time,if "
+                  "should run the yorl-primer program,before running YORL for the first time,if "
                   "you wish to keep your current BBS setup.,Its report is kept in %s.,,Do you "
-                  "wish to run PRIMER? (Y/n),[F1 for help  ESCAPE aborts YORL],,",
+                  "wish to run yorl-primer? (Y/n),[F1 for help  ESCAPE aborts YORL],,",
                   log.c_str());
   // F1 shows the help (getkey opens it) and asks again.
   pushhelp("primer.hlp");

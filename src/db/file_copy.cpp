@@ -7,6 +7,7 @@
 
 #include "board/report.h"
 #include "core/fileutil.h"
+#include "core/text.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/heap.h"
@@ -64,6 +65,29 @@ long buffer_size() {
   return static_cast<long>(size);
 }
 
+// A popup line of the full screen holds 80 - 6 - 2 columns.
+constexpr size_t kPopupLineMax = 72;
+
+// The cause of a failure the host layer gave no words for, from the DOS
+// error code the copy recorded.
+std::string dos_error_words(uint8_t code) {
+  struct Words {
+    uint8_t code;
+    const char* text;
+  };
+  static constexpr Words kWords[] = {
+      {kErrFileNotFound, "The file or its folder does not exist."},
+      {kErrPathNotFound, "The path is too long or holds a name DOS does not allow."},
+      {kErrInvalidDrive, "Its drive is not one of YORL_DRIVES."},
+      {kErrSharing, "Another program holds the file's lock."},
+      {kErrReadFault, "The file could not be read."},
+      {kErrWriteFault, "The file could not be written."},
+  };
+  for (const Words& w : kWords)
+    if (w.code == code) return w.text;
+  return "The file could not be copied.";
+}
+
 // Releases the copy buffer on every way out.
 struct Buffer {
   char* p = nullptr;
@@ -79,22 +103,22 @@ DosExtendedError last_copy_error() { return last_error; }
 void set_copy_buffer_size(long bytes) { buffer_override = bytes; }
 
 int16_t copyerror(const char* text, const char* file) {
-  char msg[400];
-  std::snprintf(msg, sizeof msg,
-                "%s,Press a Key After Recording Information,,DOS Extended Error Information:,,AX:  "
-                "%2x  BH:  %2x,BL:  %2x  CH:  %2x,",
-                text, last_error.code, last_error.error_class, last_error.action, last_error.locus);
-  std::string full = msg;
-  // Which file and why, in the host's words, below the DOS registers.
-  if (file != nullptr) {
-    const std::string cause = con::last_file_failure_text();
-    full += ",";
-    for (const char* p = file; *p != 0; ++p) full += *p == ',' ? ' ' : *p;
-    full += "," + cause + ",";
-  }
+  // The file and the cause in words: the registers of DOS's extended error
+  // information mean nothing to a sysop on this host. The code stays the
+  // result, for the callers.
+  std::string cause = con::last_file_failure_text();
+  if (cause.empty()) cause = dos_error_words(last_error.code);
   // Only a person at a terminal is asked for a key; a scripted run logs the
   // popup and goes on.
-  reporter().popup({full, Tone::kError, reporter().interactive() ? Wait::kKey : Wait::kNone, 2000});
+  const bool ask = reporter().interactive();
+  std::string full = no_commas(text) + "," + (ask ? "Press any key" : "") + ",,";
+  if (file != nullptr) {
+    std::string path = file;
+    if (path.size() > kPopupLineMax) path = "..." + path.substr(path.size() - (kPopupLineMax - 3));
+    full += no_commas(path) + ",";
+  }
+  full += no_commas(cause) + ",";
+  reporter().popup({full, Tone::kError, ask ? Wait::kKey : Wait::kNone, 2000});
   return last_error.code;
 }
 

@@ -48,10 +48,11 @@ struct DosExtendedError {
 };
 DosExtendedError last_copy_error();
 
-// Shows the extended error information of the last failure with text as the
-// popup's title, and, given the file, its DOS path and the host layer's cause
-// of the failure. An interactive run waits for a key after 2000 ms; a
-// scripted one logs the popup and goes on. Returns the error code.
+// Shows the last failure with text as the popup's title: given the file,
+// its DOS path, and the cause in words (the host layer's, else the one the
+// recorded DOS error code stands for). An interactive run waits for a key
+// after 2000 ms; a scripted one logs the popup and goes on. Returns the
+// extended error code.
 int16_t copyerror(const char* text, const char* file = nullptr);
 
 // Test seam: the buffer size fcopy uses instead of the one worked out from

@@ -324,12 +324,18 @@ void rehilite() {
   if (processing == -1) showauxdirbbs();
 }
 
+// The columns between "Size:" and "Date:" that a size may take, a blank
+// left on each side (columns 12-22 of the information line).
+constexpr size_t kSizeRoom = 11;
+
 void showauxdirbbs() {
   const int y = ScreenHeight - 1;
-  // The size ends in column 20; one of 10 characters and more starts right
-  // after "Size:" (column 11) and may reach column 23 ("4,294,967,295").
-  // The label's blank columns it may take are put back first, so a shorter
-  // size never leaves a digit of a longer one behind.
+  // The size ends in column 20 and keeps a blank on both sides, apart from
+  // the labels: one of 10 or 11 characters ("99,999,999") starts in column
+  // 12 and may reach column 22; one of a billion bytes or more, which takes
+  // 13 with its commas, is shown without them ("1500000000"). The label's
+  // blank columns it may take are put back first, so a shorter size never
+  // leaves a digit of a longer one behind.
   put(11, y, " ", col_AMborder);
   put(21, y, "   ", col_AMborder);
   // Column 38 too: dates from 2080 on take nine characters ("01/05/180").
@@ -346,8 +352,9 @@ void showauxdirbbs() {
   if (f->ondisk == 1) {
     char size[24];
     longcomma(size, f->size);
+    if (std::strlen(size) > kSizeRoom) std::snprintf(size, sizeof size, "%u", f->size);
     const int len = static_cast<int>(std::strlen(size));
-    put(std::max(11, 21 - len), y, size, attr);
+    put(std::max(12, 21 - len), y, size, attr);
     std::string path;
     if (const arealist* rec = work_area()) path = rec->path(f->path + 1);
     path.resize(30, ' ');

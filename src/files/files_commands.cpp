@@ -834,9 +834,9 @@ int run_remove(const Options& o) {
       }
     }
     if (o.dry_run) {
-      print_output(Format::kText, name + " removed from " + area_label(a) +
-                                      (delete_file ? ", file " + host_of(dos) + " deleted" : "") +
-                                      "\n");
+      print_output(Format::kText,
+                   name + " would be removed from " + area_label(a) +
+                       (delete_file ? ", its file " + host_of(dos) + " deleted" : "") + "\n");
       continue;
     }
     PendingEntry out;

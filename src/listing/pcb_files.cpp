@@ -346,9 +346,18 @@ void carry_late_entries(const std::string& path, platform::DosFile* old,
 // every CR a blank, up to the end, a Ctrl-Z or a zero byte.
 void copy_named_file(std::string_view name) {
   platform::DosFile in;
+  platform::clear_file_failure();
   if (in.open(std::string(name), platform::kOpenRead, false, platform::kDenyWrite) !=
       platform::kFileOk) {
-    reporter().error("makedir", 5000);
+    // Which file and why, so the sysop can mend the line or the file.
+    std::string cause = platform::last_file_failure_text();
+    if (cause.empty()) cause = "The file could not be opened.";
+    const std::string text =
+        "Error Reading File,,,YORL could not read the file that a % line,of "
+        "the listing names:," +
+        no_commas(std::string(name)) + "," + no_commas(cause) +
+        ",Its text is left out of the file list.,";
+    reporter().error(text, 5000);
     return;
   }
   char buf[8192];

@@ -208,7 +208,8 @@ std::string conference_report(const ConferenceImport& ci, Totals* t) {
           " left out, and YORL will not rewrite this DIR file until the area is split");
     for (const auto& [p, files] : n.paths_added)
       notes.push_back("download path " + p + " added: " + plural(files, "file", "files") +
-                      " it lists lie there (DLPATH.LST names the path, in no area)");
+                      (files == 1 ? " it lists lies" : " it lists lie") +
+                      " there (DLPATH.LST names the path, in no area)");
     if (n.missing_on_disk > 0)
       notes.push_back(std::to_string(n.missing_on_disk) + " entries whose file is missing on disk");
     if (n.unlisted_on_disk > 0)

@@ -114,9 +114,8 @@ TEST_F(DriveBoundsRun, FileManagerRefusesToMoveALinkOutOfTheDrives) {
                 "File Manager | 1 file in this area's folders is a link | to a place outside the "
                 "drives (YORL_DRIVES): | C:\\PCB\\DL\\UTIL\\DISKMAP.ZIP | They count as not on "
                 "disk: YORL neither | reads nor copies what lies outside the drives.",
-                "Error Opening Source File | DOS Extended Error Information: | AX:   2  BH:   8 | "
-                "BL:   3  CH:   2 | C:\\PCB\\DL\\UTIL\\DISKMAP.ZIP | Its path leads through a link "
-                "to a place outside the drives (YORL_DRIVES).",
+                "Error Opening Source File | C:\\PCB\\DL\\UTIL\\DISKMAP.ZIP | Its path leads "
+                "through a link to a place outside the drives (YORL_DRIVES).",
                 "File Manager | This area contains unprocessed commands. | Do you wish to process "
                 "them?"}));
   EXPECT_EQ(board_.read("YORL/MAIN/DIR0000.ADB"), db_before);

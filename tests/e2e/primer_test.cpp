@@ -452,7 +452,7 @@ TEST_F(ToolShop, YorlWithoutDatabaseAsksOnATerminal) {
   ASSERT_TRUE(board.write("run.sh", script));
   test::TmuxSession tmux("primer_ask");
   ASSERT_TRUE(tmux.start("sh " + board.host("run.sh")));
-  ASSERT_TRUE(tmux.wait_for("Do you wish to run PRIMER")) << tmux.capture();
+  ASSERT_TRUE(tmux.wait_for("Do you wish to run yorl-primer")) << tmux.capture();
   tmux.keys("n");
   ASSERT_TRUE(tmux.wait_for("Create?")) << tmux.capture();
   tmux.keys("Y");

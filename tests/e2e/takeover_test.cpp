@@ -201,7 +201,7 @@ TEST_F(Takeover, PrimerNamesWhatCannotComeBackAndChangesNothing) {
   for (const char* want : {
            "shares its DIR file C:\\PCB\\GEN\\DIR3 with area 4: each entry went to the area "
            "whose download path holds its file (4), the others to this area (0)",
-           "download path C:\\DL\\OLDUTIL added: 1 file it lists lie there",
+           "download path C:\\DL\\OLDUTIL added: 1 file it lists lies there",
            "DLPATH.LST names the download path C:\\DL\\GAMES of area 2 once more",
            "additional download path (in no area): C:\\UPLOAD",
            "1 entry whose file on disk has another date than the listed one",
@@ -446,7 +446,7 @@ TEST_F(Takeover, PrimerStoppedAtAnyRenameIsFinishedByTheNextRun) {
         // yorl asks to finish it, and the nightly run refuses to write.
         opt.keys = "SNAP ESC";
         RunResult y = run_program(b, "yorl", opt);
-        EXPECT_TRUE(has(y.dump, "PRIMER stopped before its new database")) << y.dump;
+        EXPECT_TRUE(has(y.dump, "yorl-primer stopped before its new database")) << y.dump;
         opt.keys = "";
         opt.args = {"--generate"};
         RunResult g = run_program(b, "yorl", opt);

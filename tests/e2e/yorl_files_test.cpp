@@ -888,7 +888,7 @@ TEST_F(FilesOnDemo, MoveRemoveAndDescribeReachTheDatabasesThroughYorl) {
            board.host("PCB/DL/UTIL/UNDEL30.ZIP") + " -> " + board.host("PCB/DL/TEXT/UNDEL30.ZIP") +
            "\n"},
       {{"remove", "1", "LISTFIX.ZIP", "--delete-file", "--dry-run"},
-       "LISTFIX.ZIP removed from area 1 (General Utilities), file " +
+       "LISTFIX.ZIP would be removed from area 1 (General Utilities), its file " +
            board.host("PCB/DL/UTIL/LISTFIX.ZIP") + " deleted\n"},
       {{"describe", "1", "DISKMAP.ZIP", "--desc", "Cluster map", "--dry-run"},
        "DISKMAP.ZIP       599  03-14-95  Cluster map\n"},

@@ -216,7 +216,7 @@ TEST_F(YorlOnDemo, FirstRunQuestionHasHelpAndNamesTheReport) {
   EXPECT_TRUE(test::has(help, "Taking Over a Board")) << help;
   EXPECT_TRUE(test::has(help, "PRIMER.LOG")) << help;
   const std::string question = test::frame_text(frames[1]);
-  EXPECT_TRUE(test::has(question, "Do you wish to run PRIMER? (Y/n)")) << question;
+  EXPECT_TRUE(test::has(question, "Do you wish to run yorl-primer? (Y/n)")) << question;
   EXPECT_TRUE(test::has(question, "Its report is kept in C:\\YORL\\PRIMER.LOG.")) << question;
   EXPECT_TRUE(test::has(question, "F1 for help")) << question;
 }

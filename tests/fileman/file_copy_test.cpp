@@ -129,16 +129,17 @@ TEST_F(FileCopyTest, NoBufferNoCopy) {
   EXPECT_EQ(dst_names(), std::vector<std::string>{});
 }
 
-TEST_F(FileCopyTest, CopyErrorShowsTheRegistersTheFileAndTheCause) {
+TEST_F(FileCopyTest, CopyErrorNamesTheFileAndTheCauseInWords) {
   // A scripted run is not held by the popup: no key is read.
   test::open_headless("");
   test::PopupLog log;
   ASSERT_TRUE(board_.write("SRC/A.ZIP", "abc"));
   EXPECT_EQ(fcopy("C:\\SRC\\A.ZIP", "C:\\NODIR\\A.ZIP"), kCopyCantCreate);
   EXPECT_EQ(log.lines(),
-            std::vector<std::string>{"Error Creating File | DOS Extended Error Information: | AX:  "
-                                     " 2  BH:   8 | BL:   3  CH:   2 | C:\\NODIR\\A.ZIP | The "
-                                     "file or its folder does not exist."});
+            std::vector<std::string>{
+                "Error Creating File | C:\\NODIR\\A.ZIP | The file or its folder does not exist."});
+  // The code the callers get stays DOS's.
+  EXPECT_EQ(last_copy_error().code, 2);
   EXPECT_EQ(test::exhausted_count(), 0);
 }
 

@@ -326,8 +326,10 @@ TEST_F(FileManagerTest, ToolsAskToSaveOnlyWhenTheyChangedTheListing) {
 
 TEST_F(FileManagerTest, FilesOf4GBAndMoreAreReportedAndKeepTheLargestSize) {
   // Sparse files: 1.5 GB fits the database's size field, 5 GB does not.
-  // The info line shows both sizes right (no sign, no wrap), the sysop is
-  // told about the larger one, and its entry keeps 4,294,967,295.
+  // The info line shows both sizes right (no sign, no wrap) and apart from
+  // the labels around them (a billion bytes and more without commas, which
+  // would take 13 columns), the sysop is told about the larger one, and its
+  // entry keeps 4,294,967,295.
   ASSERT_TRUE(board_.mkdirs("FILES/B"));
   const uint64_t big = 1500000000, huge = uint64_t{5} << 30;
   for (const auto& [name, size] : {std::pair{"DVD.ISO", big}, std::pair{"HUGE.ISO", huge}}) {
@@ -348,16 +350,18 @@ TEST_F(FileManagerTest, FilesOf4GBAndMoreAreReportedAndKeepTheLargestSize) {
     int snap;
     const char* size;  // columns 6-28 of the info line
   } shown[] = {
-      {1, "Size:1,500,000,000Date:"},
-      {2, "Size:4,294,967,295Date:"},
+      {1, "Size: 1500000000  Date:"},
+      {2, "Size: 4294967295  Date:"},
       {3, "Size:         5   Date:"},
       // After the longer sizes no digit of theirs is left behind.
-      {4, "Size:4,294,967,295Date:"},
+      {4, "Size: 4294967295  Date:"},
   };
   for (const Shown& w : shown) {
     const std::string row = snap_row(w.snap, ScreenHeight - 1);
     EXPECT_NE(row.find(w.size), std::string::npos) << w.snap << ": " << row;
   }
+  // The whole screen with the 1.5 GB file under the cursor, attributes too.
+  EXPECT_TRUE(snap_matches(1, "size_of_a_billion_bytes"));
   // The area's total stops at the field's end; the database keeps the
   // largest size for the 5 GB file.
   EXPECT_EQ(area[1]->total_bytes(), kTotalBytesFull);

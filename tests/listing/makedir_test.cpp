@@ -12,6 +12,7 @@
 #include "core/dates.h"
 #include "listing/dir_lines.h"
 #include "listing_fixture.h"
+#include "support/popup_log.h"
 #include "support/real_fixtures.h"
 
 namespace yorl::listtest {
@@ -171,11 +172,17 @@ TEST_F(MakedirTest, PercentLinesCopyTheNamedFileInPlainMode) {
       .percent("C:\\PCB\\MISSING.TXT")
       .text("end");
   write_db(0, db);
+  test::PopupLog log;
   EXPECT_EQ(makedir_bytes(0, 0),
             "Line one \r\nLine two \r\n"
             "A.B                 1  01-01-91  x\r\n"
             "Zero\r\nstop"
             "end\r\n");
+  // The file that could not be read is named, with the cause.
+  EXPECT_EQ(log.lines(), std::vector<std::string>{
+                             "Error Reading File | YORL could not read the file that a % line | "
+                             "of the listing names: | C:\\PCB\\MISSING.TXT | The file or its "
+                             "folder does not exist. | Its text is left out of the file list."});
   // PCBoard mode writes the lines themselves.
   EXPECT_EQ(makedir_bytes(0, 1),
             "%C:\\PCB\\NOTE1.TXT\r\nA.B                 1  01-01-91  x\r\n"
