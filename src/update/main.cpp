@@ -11,6 +11,8 @@
 #include "core/cli.h"
 #include "core/yorl_cfg.h"
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "platform/host_file.h"
 #include "platform/host_log.h"
 #include "platform/process.h"
 #include "platform/startup.h"
@@ -93,10 +95,19 @@ int main(int argc, char** argv) {
   if (settled >= 0) platform::program_exit(settled);
   platform::platform_startup(argv[0]);
   platform::DosFile cfg;
-  // Opened for update only, so a missing file is never created.
-  if (cfg.open("yorl.cfg", platform::kOpenUpdate, false) != platform::kFileOk) {
-    platform::program_exit(0);
+  // Opened for update only, so a missing file is never created. The current
+  // directory is the host's: one that no drive of YORL_DRIVES holds has no
+  // DOS name (a DOS path would lead to the current drive's root instead),
+  // so its file is found by its host name.
+  const std::string here = platform::absolute_host_path(".");
+  std::string dos_here;
+  int opened = platform::kFileNotFound;
+  if (platform::host_to_dos(here, &dos_here)) {
+    opened = cfg.open("yorl.cfg", platform::kOpenUpdate, false);
+  } else if (const std::string host = platform::find_host_name(here, "yorl.cfg"); !host.empty()) {
+    opened = cfg.open_host(host, platform::kOpenUpdate, false);
   }
+  if (opened != platform::kFileOk) platform::program_exit(0);
   const std::string where = cfg.host_path();
   // The whole file (a YORL.CFG is small; a big file is no YORL.CFG anyway).
   std::string image;

@@ -171,5 +171,45 @@ TEST(Update, NoFileDoesNothingSilently) {
   EXPECT_EQ(board.read("YORL.CFG"), cfg_image(2, 0));
 }
 
+// A current directory that no drive of YORL_DRIVES holds: its own YORL.CFG
+// (in any case) is the file, and the drive C: root's, which a DOS path
+// "yorl.cfg" would lead to there, stays as it is.
+TEST(Update, FolderOutsideTheDrivesWorksOnItsOwnFile) {
+  struct Case {
+    const char* name;  // the file's host name in the folder, "" none
+    const char* out;
+  };
+  const Case cases[] = {
+      {"YORL.CFG", "YORL.CFG updated!\n\n"},
+      {"yorl.cfg", "YORL.CFG updated!\n\n"},
+      {"Yorl.Cfg", "YORL.CFG updated!\n\n"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempBoard board;    // drive C:
+    TempBoard outside;  // the current directory, in no drive
+    ASSERT_TRUE(board.write("YORL.CFG", cfg_image(2, 0)));
+    if (*c.name != 0) {
+      ASSERT_TRUE(outside.write(c.name, cfg_image(1, 0)));
+    }
+    RunOptions opt;
+    opt.cwd = outside.root();
+    RunResult r = run_program(board, "update", opt);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(board.read("YORL.CFG"), cfg_image(2, 0)) << "drive C:'s root";
+    if (*c.name != 0) {
+      std::string expect = cfg_image(1, 0);
+      expect[10] = '\x03';
+      EXPECT_EQ(outside.read(c.name), expect);
+    } else {
+      EXPECT_FALSE(outside.exists("YORL.CFG"));
+      EXPECT_FALSE(outside.exists("yorl.cfg"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace yorl::test
