@@ -71,9 +71,18 @@ std::string extension_of(const std::string& name) {
 }
 
 // A path the sysop or PCBoard gave: a host path as it stands, a DOS path
-// through the drive map. False when a DOS path cannot be resolved.
+// through the drive map. A relative name is taken from the current folder:
+// through the map when a drive holds it, else as the host path it is there
+// (such a folder has no DOS name; DOS would take the current drive's root).
+// False when a DOS path cannot be resolved.
 bool to_host(const std::string& path, std::string* host) {
   if (!path.empty() && path[0] == '/') {
+    *host = con::absolute_host_path(path);
+    return true;
+  }
+  const bool relative = !path.empty() && path[0] != '\\' && !(path.size() >= 2 && path[1] == ':');
+  std::string dos_here;
+  if (relative && !con::host_to_dos(con::absolute_host_path("."), &dos_here)) {
     *host = con::absolute_host_path(path);
     return true;
   }
@@ -664,18 +673,45 @@ void take_description(const std::string& desc, const std::string& host, ArchiveF
   }
   // Only a description file PCBoard made is written: an existing plain file
   // of a description's size (the path comes from the batch line, or from a
-  // test request in the queue).
-  con::FindData fd;
+  // test request in the queue), found as the upload is: a DOS path, a host
+  // path, or a name in the current folder.
   std::string desc_host;
-  if (!to_host(desc, &desc_host) || con::dos_stat(desc, &fd) != 0 ||
-      (fd.attrib & con::kAttrDirectory) != 0 || fd.size > kDescFileMax) {
-    say("left", desc + " is no description file (missing, a folder, or over 64 KB)");
+  con::FileStamp stamp;
+  std::string why;
+  int found = -1;
+  con::clear_file_failure();
+  if (!to_host(desc, &desc_host)) {
+    why = con::last_file_cause() == con::kCauseOutsideDrives
+              ? "its path leads through a link to a place outside the drives (YORL_DRIVES)"
+              : "a folder of its path does not exist, or its drive is not one of YORL_DRIVES";
+  } else if ((found = con::file_stamp(desc_host, &stamp)) == -1) {
+    why = "it was not found";
+  } else if (found != 0) {
+    why = "it is a folder or no plain file";
+  } else if (stamp.size > kDescFileMax) {
+    why = "it is over 64 KB";
+  }
+  if (!why.empty()) {
+    say("left", desc + " is no description file: " + why);
     return;
   }
-  con::SafeWriter w;
-  if (w.open(desc, false) != con::kFileOk ||
-      w.file().write(text.data(), text.size()) != static_cast<long>(text.size()) ||
-      w.commit() != 0) {
+  // Written through the safe replacement by its DOS path; one in no drive
+  // (a host path, or a name in a current folder outside the drives) in
+  // place.
+  std::string desc_dos;
+  con::clear_file_failure();
+  bool written = false;
+  if (con::host_to_dos(desc_host, &desc_dos)) {
+    con::SafeWriter w;
+    written = w.open(desc_dos, false) == con::kFileOk &&
+              w.file().write(text.data(), text.size()) == static_cast<long>(text.size()) &&
+              w.commit() == 0;
+  } else {
+    con::DosFile f;
+    written = f.open_host(desc_host, con::kOpenWrite, false) == con::kFileOk &&
+              f.write(text.data(), text.size()) == static_cast<long>(text.size()) && f.close() == 0;
+  }
+  if (!written) {
     say("left", desc + " could not be written: " + con::last_file_failure_text());
     return;
   }

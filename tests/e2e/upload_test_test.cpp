@@ -631,6 +631,68 @@ TEST_F(UploadTest, DescriptionFileFromFileIdDiz) {
   EXPECT_FALSE(board_.exists("PCB/WORK/NONE.1"));
 }
 
+// The description file as the batch line or the sysop may give it: a DOS
+// path, a host path (inside a drive or not), a name relative to the current
+// folder (one a drive holds, and one no drive holds), each replaced as the
+// upload's own path would be found; one that is really refused says why.
+TEST_F(UploadTest, DescriptionFileAsAnyPathTheUploadCouldBe) {
+  TempBoard outside;  // a current folder in no drive
+  const std::string caller = "What the caller typed\r\n";
+  const std::string diz = "From the archive\r\n";
+  struct Case {
+    std::string label;
+    std::string desc;  // the argument
+    std::string cwd;   // the current folder ("" PCBoard's)
+    std::string file;  // the file's host path that must hold the text
+    std::string line;  // the report's description line
+  } cases[] = {
+      {"DOS path", "C:\\PCB\\WORK\\UPDESC.1", "", board_.host("PCB/WORK/UPDESC.1"),
+       "description: replaced: from FILE_ID.DIZ (1 lines)"},
+      {"host path in a drive", board_.host("PCB/WORK/UPDESC.1"), "",
+       board_.host("PCB/WORK/UPDESC.1"), "description: replaced: from FILE_ID.DIZ (1 lines)"},
+      {"relative, DOS style", "WORK\\UPDESC.1", "", board_.host("PCB/WORK/UPDESC.1"),
+       "description: replaced: from FILE_ID.DIZ (1 lines)"},
+      {"relative, in another case", "work/updesc.1", "", board_.host("PCB/WORK/UPDESC.1"),
+       "description: replaced: from FILE_ID.DIZ (1 lines)"},
+      {"relative, current folder outside the drives", "DESC.TXT", outside.root(),
+       outside.host("DESC.TXT"), "description: replaced: from FILE_ID.DIZ (1 lines)"},
+      {"host path outside the drives", outside.host("DESC.TXT"), "", outside.host("DESC.TXT"),
+       "description: replaced: from FILE_ID.DIZ (1 lines)"},
+      {"missing", "C:\\PCB\\WORK\\NONE.1", "", "",
+       "description: left: C:\\PCB\\WORK\\NONE.1 is no description file: it was not found"},
+      {"a folder", "C:\\PCB\\WORK", "", "",
+       "description: left: C:\\PCB\\WORK is no description file: it is a folder or no plain "
+       "file"},
+      {"too large", "C:\\PCB\\WORK\\BIG.1", "", "",
+       "description: left: C:\\PCB\\WORK\\BIG.1 is no description file: it is over 64 KB"},
+      {"a folder of the path missing", "C:\\NODIR\\UPDESC.1", "", "",
+       "description: left: C:\\NODIR\\UPDESC.1 is no description file: a folder of its path does "
+       "not exist, or its drive is not one of YORL_DRIVES"},
+  };
+  const std::string big(70000, 'x');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(board_.write("PCB/WORK/UPDESC.1", caller));
+    ASSERT_TRUE(board_.write("PCB/WORK/BIG.1", big));
+    ASSERT_TRUE(outside.write("DESC.TXT", caller));
+    const std::string file = upload("D.ZIP", stored_zip({{"FILE_ID.DIZ", diz}}));
+    RunOptions o;
+    o.args = {"--test", file, c.desc};
+    o.env = env_;
+    o.cwd = c.cwd.empty() ? board_.host("PCB") : c.cwd;
+    const RunResult r = run_program(board_, "yorlproc", o);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, c.line + "\n")) << r.out;
+    if (!c.file.empty()) {
+      EXPECT_EQ(read_file(c.file), diz);
+    }
+    if (c.file != board_.host("PCB/WORK/UPDESC.1")) {
+      EXPECT_EQ(board_.read("PCB/WORK/UPDESC.1"), caller);
+    }
+    EXPECT_EQ(board_.read("PCB/WORK/BIG.1"), big);
+  }
+}
+
 // ---- the queue runner's answers -------------------------------------------------------
 
 // Test requests in the queue are answered (before the uploads queued with
