@@ -17,6 +17,17 @@ namespace {
 
 constexpr const char* kWaitProgram = "YORLTEST.COM";
 
+// The test's virus scan and what it needs: ClamAV installed without its
+// signatures makes every scan a scanner error, and a scanner error fails
+// the upload.
+constexpr const char* kScanNote =
+    "The test's virus scan uses ClamAV when it is installed (clamdscan or\n"
+    "clamscan), which needs its signatures: run freshclam once (Debian's\n"
+    "clamav-freshclam keeps them current). Without them every upload fails\n"
+    "with \"scanner error: no signature database: run freshclam\"; add\n"
+    "--scan-errors-pass to the test line to let uploads pass when the scanner\n"
+    "cannot scan.\n";
+
 // True when a line of the batch file is the line (case and blanks aside).
 bool holds_line(std::string_view bat, const std::string& line) {
   size_t at = 0;
@@ -113,9 +124,9 @@ int pcbtest(std::string_view pcbdat, std::string_view root, std::string_view emu
         "  dosemu2 (its unix command runs the wrapper script of the README):\n%s\n"
         "  DOSBox (YORLTEST.COM asks the queue runner on the host to test the\n"
         "  upload and waits for its answer; the ECHO line queues the upload):\n%s\n"
-        "primer --pcbtest=dosemu --apply (or =dosbox) adds them once.\n",
+        "primer --pcbtest=dosemu --apply (or =dosbox) adds them once.\n\n%s",
         bat.c_str(), shown(lines_for("dosemu", root)).c_str(),
-        shown(lines_for("dosbox", root)).c_str());
+        shown(lines_for("dosbox", root)).c_str(), kScanNote);
     return 0;
   }
   const std::vector<std::string> lines = lines_for(emulator, root);
@@ -124,8 +135,9 @@ int pcbtest(std::string_view pcbdat, std::string_view root, std::string_view emu
     if (!exists || !holds_line(bytes, l)) missing.push_back(l);
   if (!apply) {
     std::printf(
-        "Add these lines to the end of %s:\n\n%s\n%s\n", bat.c_str(), shown(lines).c_str(),
-        missing.empty() ? "They are there already." : "primer --pcbtest=... --apply adds them.");
+        "Add these lines to the end of %s:\n\n%s\n%s\n\n%s", bat.c_str(), shown(lines).c_str(),
+        missing.empty() ? "They are there already." : "primer --pcbtest=... --apply adds them.",
+        kScanNote);
     return 0;
   }
   if (!exists) {
@@ -158,6 +170,7 @@ int pcbtest(std::string_view pcbdat, std::string_view root, std::string_view emu
               kept.c_str());
   if (emulator == "dosbox")
     std::printf("The upload test is answered by the queue runner: yorlproc --queue (README).\n");
+  std::printf("\n%s", kScanNote);
   return 0;
 }
 

@@ -583,6 +583,25 @@ std::string finding(const std::vector<std::string>& lines) {
   return lines.empty() ? "" : lines.front();
 }
 
+// Why a scanner could not scan, from its own output: ClamAV without its
+// signatures (installed, freshclam not yet run, or its folder emptied)
+// fails every scan, and the sysop must be told what to do. "" when the
+// output names no cause known here.
+std::string scanner_cause(const std::string& output) {
+  struct Known {
+    const char* says;   // in the output
+    const char* cause;  // for the report
+  };
+  static constexpr Known kKnown[] = {
+      {"No supported database files found", "no signature database: run freshclam"},
+      {"cl_load(): No such file or directory",
+       "no signature database (its folder is missing): run freshclam"},
+  };
+  for (const Known& k : kKnown)
+    if (output.find(k.says) != std::string::npos) return k.cause;
+  return "";
+}
+
 void check_scan(const std::string& host, const UploadTestOptions& opt, CheckReport* c) {
   c->name = "virus scan";
   Scanner s;
@@ -606,6 +625,8 @@ void check_scan(const std::string& host, const UploadTestOptions& opt, CheckRepo
     return;
   } else {
     error = s.name + " ended with status " + std::to_string(run.result.status);
+    const std::string cause = scanner_cause(run.output);
+    if (!cause.empty()) error = cause + " (" + error + ")";
   }
   if (opt.scan_errors_pass) {
     pass(c, "scanner error passed (--scan-errors-pass): " + error);

@@ -473,6 +473,10 @@ TEST_F(UploadTest, ScannerOutcomes) {
   scanner("found", "echo \"$1: Fake.Test.Virus FOUND\"; exit 1");
   scanner("broken", "echo 'database missing' >&2; exit 2");
   scanner("hangs", "sleep 30");
+  // What ClamAV says with no signatures (installed, freshclam never run).
+  scanner("nosigs",
+          "echo 'LibClamAV Error: cli_loaddbdir: No supported database files found in "
+          "/var/lib/clamav'; echo \"ERROR: Can't open file or directory\"; exit 2");
   const std::string file = upload("FINE.ZIP", stored_zip({{"README.TXT", "fine"}}));
   struct Case {
     std::string scanner;  // YORL_SCAN_COMMAND; "" none (and no ClamAV on PATH)
@@ -501,6 +505,18 @@ TEST_F(UploadTest, ScannerOutcomes) {
        1,
        "virus scan: failed: scanner error: " + board_.host("bin/hangs") + " took longer than 0.5 s",
        "virus scan: scanner error: "},
+      {"nosigs",
+       {},
+       1,
+       "virus scan: failed: scanner error: no signature database: run freshclam (" +
+           board_.host("bin/nosigs") + " ended with status 2)",
+       "virus scan: scanner error: no signature database: run freshclam ("},
+      {"nosigs",
+       {"--scan-errors-pass"},
+       0,
+       "virus scan: passed: scanner error passed (--scan-errors-pass): no signature database: "
+       "run freshclam (",
+       ""},
       {"", {}, 0, "virus scan: skipped: no virus scanner installed", ""},
   };
   for (const Case& c : cases) {
@@ -548,6 +564,40 @@ TEST_F(UploadTest, ClamscanWithASignatureMadeHere) {
   r = test({upload("CLEAN.ZIP", stored_zip({{"README.TXT", "nothing here"}}))}, extra);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(has(r.out, "virus scan: passed: clean (clamscan)")) << r.out;
+}
+
+// ClamAV itself without signatures (an empty signature folder, and one
+// that is not there): every scan is a scanner error, which fails the upload
+// and names the cause and the cure; --scan-errors-pass passes it.
+TEST_F(UploadTest, ClamscanWithoutSignaturesSaysSo) {
+  if (!have("clamscan")) GTEST_SKIP() << "ClamAV is not installed (Debian package clamav)";
+  ASSERT_TRUE(board_.mkdirs("work/nosigs"));
+  const std::string file = upload("SCAN.ZIP", stored_zip({{"README.TXT", "hello"}}));
+  struct Case {
+    std::string label, folder, cause;
+  } cases[] = {
+      {"empty signature folder", board_.host("work/nosigs"),
+       "no signature database: run freshclam"},
+      {"no signature folder", board_.host("work/nowhere"),
+       "no signature database (its folder is missing): run freshclam"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::map<std::string, std::string> extra = {
+        {"YORL_SCAN_COMMAND", "clamscan --no-summary -d " + c.folder},
+        {"YORL_ARCHIVE_TIMEOUT", "60"}};
+    RunResult r = test({file}, extra);
+    EXPECT_EQ(r.status, 1) << r.out;
+    const std::string said = "scanner error: " + c.cause + " (clamscan ended with status 2)";
+    EXPECT_TRUE(has(r.out, "virus scan: failed: " + said + "\n")) << r.out;
+    EXPECT_EQ(pcbfail(), "virus scan: " + said + "\r\n");
+    r = test({file, "--scan-errors-pass"}, extra);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(
+        has(r.out, "virus scan: passed: scanner error passed (--scan-errors-pass): " + c.cause))
+        << r.out;
+    EXPECT_FALSE(pcbfail_there());
+  }
 }
 
 // ---- description --------------------------------------------------------------------
@@ -764,6 +814,9 @@ TEST_F(UploadTest, PrimerAddsTheTestLines) {
     RunResult r = run_program(board_, "primer", o);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(board_.read("PCB/PCBTEST.BAT"), c.after);
+    // What the scan needs, and what a scanner without signatures does.
+    EXPECT_TRUE(has(r.out, "run freshclam once")) << r.out;
+    EXPECT_TRUE(has(r.out, "--scan-errors-pass")) << r.out;
     EXPECT_EQ(board_.read("YORL/BACKUP/C/PCB/PCBTEST.BAT"), c.before);
     r = run_program(board_, "primer", o);
     EXPECT_EQ(r.status, 0);
