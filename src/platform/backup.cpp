@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -33,7 +34,39 @@ struct Target {
   std::string source_host;  // the original
   std::string dest_host;    // a free name for its copy
   std::string shown;
+  // The latest copy already there ("" none), and its name for the sysop.
+  std::string last_host;
+  std::string last_shown;
 };
+
+// True when two host files hold the same bytes.
+bool same_contents(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0 || !S_ISREG(sa.st_mode) ||
+      !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size)
+    return false;
+  const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fb = fa < 0 ? -1 : ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+  bool same = fa >= 0 && fb >= 0;
+  static thread_local char ba[65536], bb[65536];
+  while (same) {
+    const ssize_t na = ::read(fa, ba, sizeof ba);
+    if (na <= 0) {
+      same = na == 0;
+      break;
+    }
+    ssize_t nb = 0;
+    while (nb < na) {
+      const ssize_t r = ::read(fb, bb + nb, static_cast<size_t>(na - nb));
+      if (r <= 0) break;
+      nb += r;
+    }
+    same = nb == na && std::memcmp(ba, bb, static_cast<size_t>(na)) == 0;
+  }
+  if (fa >= 0) ::close(fa);
+  if (fb >= 0) ::close(fb);
+  return same;
+}
 
 // Where the copy of dos_path goes: the first free name of
 // <backup>/<drive>/<components>, then ".001" ... ".999". follow: the source
@@ -96,6 +129,8 @@ bool backup_target(std::string_view dos_path, std::string_view backup_dos, Targe
       t->shown = shown + "\\" + candidate;
       return true;
     }
+    t->last_host = host;
+    t->last_shown = shown + "\\" + candidate;
   }
   return false;
 }
@@ -105,6 +140,13 @@ bool backup_target(std::string_view dos_path, std::string_view backup_dos, Targe
 int backup_copy(std::string_view dos_path, std::string_view backup_dos, std::string* shown) {
   Target t;
   if (!backup_target(dos_path, backup_dos, &t, true)) return -1;
+  // A file whose latest copy holds its bytes already is kept there: a
+  // replacement that failed after its copy, tried again, piles up no
+  // copies of an unchanged original.
+  if (!t.last_host.empty() && same_contents(t.source_host, t.last_host)) {
+    *shown = t.last_shown;
+    return 0;
+  }
   const int in = ::open(t.source_host.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return -1;
   const std::string tmp = t.dest_host + ".part";

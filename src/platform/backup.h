@@ -13,10 +13,12 @@
 namespace yorl::platform {
 
 // Copies the file at dos_path into the backup folder backup_dos (created as
-// needed) and flushes the copy to disk. Returns 0 and sets *shown to the
-// copy's path written as a DOS path (it may exceed DOS's path length, being
-// for the sysop's eyes), or -1 when the file cannot be read or the copy not
-// written (nothing is left half-written).
+// needed) and flushes the copy to disk; when the latest copy there holds
+// the same bytes already, that one stands for it and nothing is copied.
+// Returns 0 and sets *shown to the copy's path written as a DOS path (it
+// may exceed DOS's path length, being for the sysop's eyes), or -1 when the
+// file cannot be read or the copy not written (nothing is left
+// half-written).
 int backup_copy(std::string_view dos_path, std::string_view backup_dos, std::string* shown);
 
 // Moves a file or a folder into the backup folder the same way (a rename on

@@ -149,23 +149,33 @@ int pcbtest(std::string_view pcbdat, std::string_view root, std::string_view emu
     std::printf("%s already holds the lines:\n%s", bat.c_str(), shown(lines).c_str());
     return 0;
   }
+  // The file is opened for its replacement first: one that cannot be
+  // written (read-only, a folder that is not writable) is said so, with the
+  // cause, before a copy of it is kept.
+  const auto cannot_write = [&bat]() {
+    platform::print_error_line("yorl-primer: cannot write " + bat + ": " +
+                               platform::last_file_failure_text() + " It was left as it was.");
+    return 1;
+  };
+  platform::SafeWriter w;
+  platform::clear_file_failure();
+  if (w.open(bat, false) != platform::kFileOk) return cannot_write();
   std::string kept;
+  platform::clear_file_failure();
   if (platform::backup_copy(bat, backup_folder(root), &kept) != 0) {
     platform::print_error_line("yorl-primer: cannot keep a copy of " + bat + " in " +
-                               backup_folder(root) + "; nothing was changed");
+                               backup_folder(root) + ": " + platform::last_file_failure_text() +
+                               " Nothing was changed.");
     return 1;
   }
   // A batch file may end in a Ctrl-Z or without a line end.
   while (!bytes.empty() && bytes.back() == '\x1a') bytes.pop_back();
   if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
   for (const std::string& l : missing) bytes += l + "\r\n";
-  platform::SafeWriter w;
-  if (w.open(bat, false) != platform::kFileOk ||
-      w.file().write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()) ||
-      w.commit() != 0) {
-    platform::print_error_line("yorl-primer: cannot write " + bat + "; it was left as it was");
-    return 1;
-  }
+  platform::clear_file_failure();
+  if (w.file().write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()) ||
+      w.commit() != 0)
+    return cannot_write();
   std::printf("Added to %s:\n%sThe old file is kept in %s\n", bat.c_str(), shown(missing).c_str(),
               kept.c_str());
   if (emulator == "dosbox")

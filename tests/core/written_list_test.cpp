@@ -384,6 +384,25 @@ TEST_F(WrittenFiles, BackupCopiesAreNumbered) {
   EXPECT_EQ(read("YORL/BACKUP/C/PCB/GEN/DIR.LST"), "first");
   EXPECT_EQ(read("YORL/BACKUP/C/PCB/GEN/DIR.LST.001"), "second");
   EXPECT_EQ(platform::backup_copy("C:\\PCB\\GEN\\MISSING", "C:\\YORL\\BACKUP", &shown), -1);
+  // The same bytes again (a replacement tried again after a failure) are
+  // not copied once more: the latest copy stands for them. Other bytes, or
+  // bytes only an older copy holds, are.
+  struct Again {
+    const char* bytes;
+    const char* shown;
+  } again[] = {
+      {"second", "C:\\YORL\\BACKUP\\C\\PCB\\GEN\\DIR.LST.001"},
+      {"second", "C:\\YORL\\BACKUP\\C\\PCB\\GEN\\DIR.LST.001"},
+      {"first", "C:\\YORL\\BACKUP\\C\\PCB\\GEN\\DIR.LST.002"},
+      {"firsT", "C:\\YORL\\BACKUP\\C\\PCB\\GEN\\DIR.LST.003"},
+  };
+  for (const Again& a : again) {
+    write("PCB/GEN/DIR.LST", a.bytes);
+    ASSERT_EQ(platform::backup_copy("C:\\PCB\\GEN\\DIR.LST", "C:\\YORL\\BACKUP", &shown), 0);
+    EXPECT_EQ(shown, a.shown) << a.bytes;
+  }
+  EXPECT_FALSE(std::filesystem::exists(root_ / "YORL/BACKUP/C/PCB/GEN/DIR.LST.004"));
+  EXPECT_EQ(read("YORL/BACKUP/C/PCB/GEN/DIR.LST.003"), "firsT");
   // A folder moves as a whole.
   std::filesystem::create_directories(root_ / "YORL" / "MAIN");
   write("YORL/MAIN/AREAS.LST", "areas");

@@ -827,6 +827,49 @@ TEST_F(UploadTest, PrimerAddsTheTestLines) {
   EXPECT_EQ(board_.read("YORL/YORLTEST.COM"), read_file(program_file("YORLTEST.COM")));
 }
 
+// A PCBTEST.BAT that cannot be replaced is left as it is, with the cause on
+// standard error, however often it is tried: a read-only file before any
+// copy is kept, a full disk after the one copy of the original, which a
+// second try does not copy again.
+TEST_F(UploadTest, PrimerCannotWriteTheBatchFileAndSaysWhy) {
+  const std::string before = "@echo off\r\n:end\r\n";
+  struct Case {
+    std::string label, emulator;
+    std::map<std::string, std::string> extra;
+    mode_t mode;
+    std::string cause;
+    bool copy_kept;
+  } cases[] = {
+      {"read-only", "dosbox", {}, 0444, "The file is read-only.", false},
+      {"disk full", "dosemu", {{"YORL_DISK_FULL_AFTER", "0"}}, 0644, "The disk is full.", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(board_.host("YORL/BACKUP"));
+    ::chmod(board_.host("PCB/PCBTEST.BAT").c_str(), 0644);
+    ASSERT_TRUE(board_.write("PCB/PCBTEST.BAT", before));
+    ASSERT_EQ(::chmod(board_.host("PCB/PCBTEST.BAT").c_str(), c.mode), 0);
+    RunOptions o;
+    o.args = {"--pcbtest=" + c.emulator, "--apply"};
+    o.env = env_;
+    for (const auto& [k, v] : c.extra) o.env[k] = v;
+    for (int run = 1; run <= 2; ++run) {
+      const RunResult r = run_program(board_, "primer", o);
+      EXPECT_EQ(r.status, 1) << run << ": " << r.out;
+      EXPECT_EQ(r.err, "yorl-primer: cannot write C:\\PCB\\PCBTEST.BAT: " + c.cause +
+                           " It was left as it was.\n")
+          << run;
+      EXPECT_EQ(board_.read("PCB/PCBTEST.BAT"), before) << run;
+    }
+    EXPECT_EQ(board_.exists("YORL/BACKUP/C/PCB/PCBTEST.BAT"), c.copy_kept);
+    if (c.copy_kept) {
+      EXPECT_EQ(board_.read("YORL/BACKUP/C/PCB/PCBTEST.BAT"), before);
+    }
+    EXPECT_FALSE(board_.exists("YORL/BACKUP/C/PCB/PCBTEST.BAT.001"));
+  }
+  ::chmod(board_.host("PCB/PCBTEST.BAT").c_str(), 0644);
+}
+
 // ---- DOSBox ---------------------------------------------------------------------------
 
 // DOSBox runs the PCBTEST.BAT primer wrote for three uploads while the
