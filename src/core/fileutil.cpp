@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/dos_file.h"
 #include "platform/dos_path.h"
 
 namespace yorl {
@@ -76,7 +77,15 @@ int16_t makepath(const char* path) {
   for (;;) {
     size_t next = p.find('\\', pos + 1);
     std::string level = next == std::string::npos ? p : p.substr(0, next);
-    if (check_normalised(level, false) == 0) platform::dos_mkdir(level);
+    // A level that cannot be made ends the walk: the levels below it cannot
+    // be made either, and the host layer's last failure keeps the cause of
+    // the first (a read-only disk, say), not "missing" from those after it.
+    if (check_normalised(level, false) == 0 && platform::dos_mkdir(level) != 0) {
+      const platform::FileFailure why = platform::last_file_failure();
+      const bool there = check_normalised(level, false) != 0;  // made meanwhile
+      platform::restore_file_failure(why);
+      if (!there) return 0;
+    }
     r = check_normalised(p, true);
     if (r != 0 || next == std::string::npos) return r;
     pos = next;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -405,6 +406,27 @@ TEST_F(ToolShop, FailedRunLeavesNoDatabase) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("primer: cannot create the folder"), std::string::npos) << r.err;
   EXPECT_EQ(board.read("c/YORL"), "a file where the folder should be");
+}
+
+// A YORL folder on a read-only file system (bound read-only in a mount
+// namespace of the run's own): the message names that cause, not a folder
+// that "does not exist", and nothing is written.
+TEST_F(ToolShop, ReadOnlyYorlFolderNamesTheCause) {
+  if (std::system("unshare -m /bin/true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no mount namespace can be made here (unshare -m needs root)";
+  const std::string yorl = board.host("c/YORL");
+  const auto before = test::snapshot(board);
+  RunOptions o = options();
+  o.args = {"-m", "/bin/sh",
+            "-c", "mount --bind \"$0\" \"$0\" && mount -o remount,ro,bind \"$0\" && exec \"$1\"",
+            yorl, test::program_file("primer")};
+  const RunResult r = test::run_file(board, "/usr/bin/unshare", o);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(r.err,
+            "yorl-primer: cannot create the folder C:\\YORL\\PRIMER.NEW\\MAIN (the disk is "
+            "read-only); nothing was changed\n");
+  const auto after = test::snapshot(board);
+  EXPECT_TRUE(before == after) << test::changed_files(before, after).front();
 }
 
 // The keys that answer the first-run question with n, create the area list
