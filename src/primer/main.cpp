@@ -400,11 +400,18 @@ int run(int argc, char** argv) {
     report += part;
     std::fputs(shown(part).c_str(), stdout);
   };
-  auto keep_log = [&]() {
+  // A later run on a board with a database (--set-file-dates alone) adds
+  // its report to the log: the takeover report, which the sysop is told to
+  // read there, stays in front of it.
+  auto add_to_log = [&]() {
+    std::string old_log;
+    if (read_whole_file(log_path, &old_log) != 0) old_log.clear();
+    if (!old_log.empty() && old_log.back() != '\n') old_log += '\n';
+    if (!old_log.empty()) old_log += '\n';
+    say(0, "This report is added to " + log_path +
+               (old_log.empty() ? "." : ", after what the log held already."));
     pf::clear_file_failure();
-    if (write_safely(log_path, shown(report)))
-      say(0, "This report is kept in " + log_path + ".");
-    else
+    if (!write_safely(log_path, old_log + shown(report)))
       say(0, "yorl-primer: could not write " + log_path + failure_cause());
   };
   std::vector<std::string> date_lines;
@@ -416,7 +423,7 @@ int run(int argc, char** argv) {
     say(0, "yorl-primer: a YORL database exists in " + conference_folder(root, existing[0]) +
                ": only the file dates are set, from PCBoard's DIR files; nothing else changes.");
     for (const std::string& l : date_lines) say(0, l);
-    keep_log();
+    add_to_log();
     return kExitOk;
   }
 

@@ -315,6 +315,8 @@ TEST_F(Takeover, SetFileDatesKeepsTheListedDates) {
   // changes nothing else.
   ASSERT_TRUE(board.set_dos_date("DL/CD2/FOUR.ZIP", 0x26cf));
   const auto before = snapshot(board);
+  const std::string takeover_log = board.read("YORL/PRIMER.LOG");
+  ASSERT_TRUE(has(takeover_log, "Done: the database is in")) << takeover_log;
   RunResult again = primer({"--set-file-dates"});
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_TRUE(has(unwrapped(again.out), "only the file dates are set")) << again.out;
@@ -322,6 +324,15 @@ TEST_F(Takeover, SetFileDatesKeepsTheListedDates) {
   std::sort(changed.begin(), changed.end());
   EXPECT_EQ(changed,
             (std::vector<std::string>{"DL/CD2/FOUR.ZIP (changed)", "YORL/PRIMER.LOG (changed)"}));
+  // The takeover report, with the line numbers the sysop reads there, is
+  // kept: this run's report follows it, as it was shown.
+  const std::string log = board.read("YORL/PRIMER.LOG");
+  EXPECT_EQ(log.substr(0, takeover_log.size()), takeover_log);
+  EXPECT_EQ(log.substr(takeover_log.size()), "\n" + again.out);
+  EXPECT_TRUE(has(unwrapped(again.out),
+                  "This report is added to C:\\YORL\\PRIMER.LOG, after what "
+                  "the log held already."))
+      << again.out;
 }
 
 // A file that two entries name (two areas sharing a download path) has no
