@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/host_log.h"
 #include "platform/process.h"
 #include "screens/popup_reporter.h"
 #include "screens/yorl_config.h"
@@ -38,10 +39,17 @@ namespace {
 // first-run question, a fatal message) never writes CONFINFO.DAT from an
 // empty table.
 bool conferences_loaded = false;
+// A line for standard error once the screen is gone ("" none): the cause
+// of an end that a popup told, for the sysop who missed it, the shell's
+// history and a script.
+std::string exit_note;
 
 }  // namespace
 
-void reset_startup_state() { conferences_loaded = false; }
+void reset_startup_state() {
+  conferences_loaded = false;
+  exit_note.clear();
+}
 
 namespace {
 
@@ -78,6 +86,7 @@ bool headless() {
       con::print_after_console(banner);
     }
   }
+  if (!exit_note.empty()) con::print_error_line("yorl: " + exit_note);
   con::program_exit(code);
 }
 
@@ -286,7 +295,10 @@ void load_conferences() {
   // Whatever would still wait for a key is answered with ESC.
   if (confs == kConfNoPcbDat) pushkeybuffer(K_ESC);
   if (confs == kConfNoMemory) end_program(1, false);
-  if (confs < 0) end_program(kExitSetupMissing, false);
+  if (confs < 0) {
+    exit_note = last_conference_failure();
+    end_program(kExitSetupMissing, false);
+  }
   conferences_loaded = true;
   if (Number_Confs < 1) {
     error("Error,,,PCBoard's conference file (CNAMES),holds no conference.,", 4000);

@@ -14,9 +14,11 @@
 #include "core/conf_paths.h"
 #include "core/confinfo.h"
 #include "core/fileutil.h"
+#include "core/text.h"
 #include "db/state.h"
 #include "platform/cli_text.h"
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
 #include "platform/heap.h"
 #include "platform/host_log.h"
 #include "platform/startup.h"
@@ -33,11 +35,49 @@ namespace {
 constexpr int kRetryWaitMs = 3000;
 
 bool g_messages_on_stderr = false;
+std::string g_last_failure;
+
+// A popup line of the full screen holds 80 - 6 - 2 columns; a longer path
+// keeps its end.
+std::string popup_path(std::string p) {
+  constexpr size_t kLineMax = 72;
+  if (p.size() > kLineMax) p = "..." + p.substr(p.size() - (kLineMax - 3));
+  return no_commas(p);
+}
+
+// PCBOARD.DAT not found, for the sysop of this host: the variable, its
+// value and the file it leads to, and what to set (the DOS-era text told
+// to edit AUTOEXEC.BAT and left its example unclosed).
+std::string pcbdat_missing_popup(std::string_view value) {
+  std::string text = "File not found,,YORL couldn't find the PCBOARD.DAT file.,";
+  if (value.empty()) {
+    text += "PCBDAT is not set.,";
+  } else {
+    text += "PCBDAT is " + popup_path("\"" + std::string(value) + "\"") + ",";
+    std::string why;
+    const std::string host = setup_host_path(value, &why);
+    if (host.empty()) {
+      text += "(" + no_commas(why) + "),";
+    } else {
+      text += "(host path " + popup_path(host) + "),";
+      if (!why.empty()) text += "A folder of that path does not exist.,";
+    }
+  }
+  text +=
+      ",Set PCBDAT to PCBoard's PCBOARD.DAT where yorl,starts (the shell's profile): a DOS path "
+      "such as,PCBDAT=C:\\PCB\\PCBOARD.DAT or its host path in a drive,of YORL_DRIVES.,";
+  return text;
+}
 
 void show(ConfReadEvent ev, int attempt, std::string_view path) {
+  const std::string line = platform::cp437_data_utf8(conf_read_line(ev, attempt, path));
   if (g_messages_on_stderr) {
-    platform::print_error_line(platform::program_name() + ": " +
-                               platform::cp437_data_utf8(conf_read_line(ev, attempt, path)));
+    platform::print_error_line(platform::program_name() + ": " + line);
+    return;
+  }
+  g_last_failure = line;
+  if (ev == kConfPcbDatMissing) {
+    reporter().error(pcbdat_missing_popup(path), kConfReadMessages[ev].popup_ms);
     return;
   }
   reporter().error(kConfReadMessages[ev].popup, kConfReadMessages[ev].popup_ms);
@@ -70,7 +110,12 @@ std::vector<uint8_t> read_confinfo() {
 
 }  // namespace
 
-void set_conference_messages_on_stderr(bool on) { g_messages_on_stderr = on; }
+void set_conference_messages_on_stderr(bool on) {
+  g_messages_on_stderr = on;
+  g_last_failure.clear();
+}
+
+const std::string& last_conference_failure() { return g_last_failure; }
 
 int16_t readconf() {
   PcbNames names;

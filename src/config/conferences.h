@@ -24,7 +24,13 @@ int16_t readconf();
 // For the programs without a screen (yorl-files, yorl --generate): readconf
 // prints its failures on standard error ("<program>: " and conf_read_line)
 // instead of showing popups. Off at the start (and after the layer reset).
+// Either way it forgets the last failure below.
 void set_conference_messages_on_stderr(bool on);
+// The last failure readconf showed by a popup, as conf_read_line words it
+// for the command line (UTF-8; "" none): what yorl prints on standard error
+// once its screen is gone, so a sysop who missed the popup still learns
+// which variable or file to set.
+const std::string& last_conference_failure();
 // Writes CONFINFO.DAT and releases the conference records. Returns 0.
 int16_t freeconf();
 

@@ -1,6 +1,7 @@
 // PCBoard's conferences read with their retries (see conf_reader.h).
 #include "core/conf_reader.h"
 
+#include <cctype>
 #include <new>
 #include <utility>
 #include <vector>
@@ -72,16 +73,41 @@ int16_t read_conferences(const ConfReporter& reporter, std::span<const uint8_t> 
   return kConfReadOk;
 }
 
-namespace {
-
-// The host file a DOS path of the set-up leads to, for a message.
-std::string host_note(std::string_view dos) {
+std::string setup_host_path(std::string_view dos, std::string* why) {
+  why->clear();
   std::string host;
-  if (platform::dos_to_host(dos, &host) == platform::kPathOk) return "host path " + host;
-  return "a drive YORL_DRIVES does not map";
+  const int r = platform::dos_to_host(dos, &host);
+  if (r == platform::kPathOk) return host;
+  const char letter = dos.size() >= 2 && dos[1] == ':'
+                          ? static_cast<char>(std::toupper(static_cast<unsigned char>(dos[0])))
+                          : platform::get_current_drive();
+  if (r == platform::kPathInvalidDrive || platform::drive_host(letter) == nullptr) {
+    *why = "a drive YORL_DRIVES does not map";
+    return "";
+  }
+  std::string full;
+  if (platform::dos_fullpath(dos, &full) != platform::kPathOk || full.size() < 3) {
+    *why = "no valid DOS path";
+    return "";
+  }
+  const std::string* drive = platform::drive_host(full[0]);
+  if (r == platform::kPathOutside) {
+    *why = "a path that leads through a link out of the drives";
+    return "";
+  }
+  // A folder on the way is missing: where it would be, as written.
+  std::string at = *drive == "/" ? "" : *drive;
+  for (size_t i = 2; i < full.size(); ++i) at += full[i] == '\\' ? '/' : full[i];
+  *why = "a folder of which does not exist";
+  return at;
 }
 
-}  // namespace
+std::string host_note(std::string_view dos) {
+  std::string why;
+  const std::string host = setup_host_path(dos, &why);
+  if (host.empty()) return why;
+  return "host path " + host + (why.empty() ? "" : ", " + why);
+}
 
 std::string conf_read_line(ConfReadEvent event, int attempt, std::string_view path) {
   const std::string p(path);

@@ -55,6 +55,16 @@ int16_t read_conferences(const ConfReporter& reporter, std::span<const uint8_t> 
 // the cause, and what to set on Linux.
 std::string conf_read_line(ConfReadEvent event, int attempt, std::string_view path);
 
+// Where a DOS path of the set-up leads on this host, for a message: its
+// host path, also when a folder on the way is missing (*why then says so:
+// "a folder of which does not exist"); "" with *why saying why it leads
+// nowhere ("a drive YORL_DRIVES does not map", ...). *why is "" for a path
+// whose folders are all there.
+std::string setup_host_path(std::string_view dos, std::string* why);
+// The same as one piece of a message: "host path /srv/bbs/c/PCB/PCBOARD.DAT"
+// (", a folder of which does not exist"), or why it leads nowhere.
+std::string host_note(std::string_view dos);
+
 // Releases every record of the table (those of a failed read too); *count = 0.
 void release_conferences(conflist* (&table)[kMaxConfs], int16_t* count);
 

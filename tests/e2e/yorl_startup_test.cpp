@@ -222,22 +222,59 @@ TEST_F(YorlOnDemo, FirstRunQuestionHasHelpAndNamesTheReport) {
 }
 
 // Without PCBoard's set-up the program ends with 2 (a failure, not the
-// status of a normal end) and writes nothing.
+// status of a normal end) and writes nothing. The popup names the
+// variable, its value and the host file it leads to, and what to set on
+// this host; once the screen is gone standard error says it again.
 TEST_F(YorlOnDemo, MissingPcboardDatEndsWithTwoAndWritesNothing) {
-  const std::vector<std::string> missing = {"C:\\PCB\\NOWHERE.DAT", "C:\\NODIR\\PCBOARD.DAT", ""};
-  for (const std::string& pcbdat : missing) {
-    SCOPED_TRACE("PCBDAT=" + pcbdat);
+  const std::string set_it =
+      "Set PCBDAT to PCBoard's PCBOARD.DAT where yorl | starts (the shell's profile): a DOS path "
+      "such as | PCBDAT=C:\\PCB\\PCBOARD.DAT or its host path in a drive | of YORL_DRIVES.";
+  const std::string in_env =
+      "a DOS path such as PCBDAT='C:\\PCB\\PCBOARD.DAT', or its host path inside a drive of "
+      "YORL_DRIVES, in the program's environment (the shell, the crontab, the systemd unit)\n";
+  struct Case {
+    std::string pcbdat;  // "" unset
+    std::string popup, err;
+  } cases[] = {
+      {"C:\\PCB\\NOWHERE.DAT",
+       "PCBDAT is \"C:\\PCB\\NOWHERE.DAT\" | (host path " + board.host("PCB/NOWHERE.DAT") + ") | ",
+       "yorl: PCBoard's PCBOARD.DAT was not found: PCBDAT is \"C:\\PCB\\NOWHERE.DAT\" (host path " +
+           board.host("PCB/NOWHERE.DAT") + "); set PCBDAT to the file, " + in_env},
+      {"C:\\NODIR\\PCBOARD.DAT",
+       "PCBDAT is \"C:\\NODIR\\PCBOARD.DAT\" | (host path " + board.host("NODIR/PCBOARD.DAT") +
+           ") | A folder of that path does not exist. | ",
+       "yorl: PCBoard's PCBOARD.DAT was not found: PCBDAT is \"C:\\NODIR\\PCBOARD.DAT\" (host "
+       "path " +
+           board.host("NODIR/PCBOARD.DAT") +
+           ", a folder of which does not exist); set PCBDAT to the file, " + in_env},
+      {"Q:\\PCB\\PCBOARD.DAT",
+       "PCBDAT is \"Q:\\PCB\\PCBOARD.DAT\" | (a drive YORL_DRIVES does not map) | ",
+       "yorl: PCBoard's PCBOARD.DAT was not found: PCBDAT is \"Q:\\PCB\\PCBOARD.DAT\" (a drive "
+       "YORL_DRIVES does not map); set PCBDAT to the file, " +
+           in_env},
+      {"", "PCBDAT is not set. | ",
+       "yorl: PCBDAT is not set: set it to PCBoard's PCBOARD.DAT, " + in_env},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("PCBDAT=" + c.pcbdat);
     const auto before = test::snapshot(board);
     RunOptions o = options("");
-    if (pcbdat.empty()) {
+    o.env["YORL_POPUP_LOG"] = board.host(".popups.log");
+    if (c.pcbdat.empty()) {
       o.env.erase("PCBDAT");
     } else {
-      o.env["PCBDAT"] = pcbdat;
+      o.env["PCBDAT"] = c.pcbdat;
     }
+    std::remove(board.host(".popups.log").c_str());
     RunResult r = test::run_program(board, "yorl", o);
     EXPECT_EQ(r.status, 2) << r.err;
     const auto changed = test::changed_files(before, test::snapshot(board));
     EXPECT_TRUE(changed.empty()) << changed.front();
+    EXPECT_EQ(
+        board.read(".popups.log"),
+        "File not found | YORL couldn't find the PCBOARD.DAT file. | " + c.popup + set_it + "\n");
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
+    EXPECT_FALSE(test::has(board.read(".popups.log") + r.err, "AUTOEXEC"));
   }
 }
 
@@ -251,9 +288,11 @@ TEST_F(YorlOnDemo, PopupsAreWrittenToThePopupLog) {
   test::run_program(board, "yorl", o);
   test::run_program(board, "yorl", o);
   const std::string line =
-      "File not found | YORL couldn't find the PCBOARD.DAT file. | Please set the PCBDAT "
-      "environmental | variable in your AUTOEXEC.BAT file. |   (Example:  "
-      "PCBDAT=C:\\PCB\\PCBOARD.DAT\n";
+      "File not found | YORL couldn't find the PCBOARD.DAT file. | PCBDAT is "
+      "\"C:\\PCB\\NOWHERE.DAT\" | (host path " +
+      board.host("PCB/NOWHERE.DAT") +
+      ") | Set PCBDAT to PCBoard's PCBOARD.DAT where yorl | starts (the shell's profile): a DOS "
+      "path such as | PCBDAT=C:\\PCB\\PCBOARD.DAT or its host path in a drive | of YORL_DRIVES.\n";
   EXPECT_EQ(board.read("popups.log"), line + line);
 }
 
