@@ -4,7 +4,9 @@
 // or discard), each run through the headless console on a small area.
 #include "fileman/file_manager.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -336,11 +338,16 @@ TEST_F(FileManagerTest, FilesOf4GBAndMoreAreReportedAndKeepTheLargestSize) {
     ASSERT_TRUE(board_.write(std::string("FILES/B/") + name, ""));
     std::filesystem::resize_file(board_.host(std::string("FILES/B/") + name), size);
   }
+  ASSERT_TRUE(board_.write("FILES/B/SMALL.TXT", "12345"));
+  // A fixed date, so the screen below does not change with the day it runs.
+  for (const char* name : {"DVD.ISO", "HUGE.ISO", "SMALL.TXT"}) {
+    const struct timespec t[2] = {{981979200, 0}, {981979200, 0}};  // 2001-02-12 12:00 UTC
+    ASSERT_EQ(::utimensat(AT_FDCWD, board_.host(std::string("FILES/B/") + name).c_str(), t, 0), 0);
+  }
   area[1]->set_sort(kSortFilename, 0, kSortNone, 0);
   write_db(1, file_entry(0, "DVD", "ISO", 1, dos_date(2001, 3, 27), "DVD image") +
                   file_entry(1, "HUGE", "ISO", 1, dos_date(2001, 3, 27), "Huge image") +
                   file_entry(2, "SMALL", "TXT", 5, dos_date(2001, 3, 27), "Small"));
-  ASSERT_TRUE(board_.write("FILES/B/SMALL.TXT", "12345"));
   open("SNAP DOWN SNAP DOWN SNAP UP SNAP INS ESC \"y\"");
   EXPECT_EQ(run(1), 0);
   EXPECT_EQ(exhausted_, 0);
