@@ -44,6 +44,13 @@ void CliReporter::left_alone(std::string_view popup, std::string_view line) {
   platform::print_error_line(line);
 }
 
+void CliReporter::held(std::string_view popup, std::string_view line) {
+  const std::string entry = popup_log_entry(popup);
+  platform::host_log_line("YORL_POPUP_LOG", entry);
+  last_message_ = entry;
+  print_note(line);
+}
+
 void CliReporter::say(const std::string& text) {
   platform::print_error_line(platform::program_name() + ": " + text);
 }

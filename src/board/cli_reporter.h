@@ -43,6 +43,8 @@ class CliReporter : public Reporter {
   int16_t popup(const Popup& p) override;
   // A failure of the run; the line is the safety net's own.
   void left_alone(std::string_view popup, std::string_view line) override;
+  // Logged, the line on standard output; no failure.
+  void held(std::string_view popup, std::string_view line) override;
 
   // "<program>: <text>" on standard error.
   void say(const std::string& text);

@@ -1,9 +1,11 @@
 // The reporter's shared calls and the program's reporter.
 #include "board/report.h"
 
+#include <cstdio>
 #include <string>
 
 #include "core/message_text.h"
+#include "platform/cli_text.h"
 #include "platform/dos_file.h"
 #include "platform/host_log.h"
 
@@ -57,6 +59,17 @@ bool Reporter::file_failure_retry(std::string_view title, std::string_view what,
 void Reporter::left_alone(std::string_view popup, std::string_view line) {
   error(popup, 3000);
   if (unattended()) platform::print_error_line(line);
+}
+
+void Reporter::held(std::string_view popup_text, std::string_view line) {
+  popup({popup_text, Tone::kWarning, Wait::kNone, 3000});
+  if (unattended()) print_note(line);
+}
+
+void print_note(std::string_view line) {
+  const std::string out = platform::visible_controls(line, false) + "\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
 }
 
 Reporter& reporter() { return current != nullptr ? *current : log_only; }

@@ -93,6 +93,13 @@ class Reporter {
   // `line` the line for standard error of an unattended run. By default
   // the error popup, and the line when unattended().
   virtual void left_alone(std::string_view popup, std::string_view line);
+  // The safety net keeps a PCBoard file as it is because it lists more
+  // entries than its area's database holds (held until it is released): a
+  // note, no failure. `popup` is its message, `line` the note for a run
+  // without a terminal. By default a warning popup, and the line on
+  // standard output when unattended() (a nightly run mails what reaches
+  // standard error, and ends with the status of a failure for it).
+  virtual void held(std::string_view popup, std::string_view line);
 
   // The calls the board makes, each one popup.
   // The standard error popup.
@@ -112,6 +119,10 @@ class Reporter {
   bool file_failure_retry(std::string_view title, std::string_view what, std::string_view dos_path,
                           std::string_view outcome);
 };
+
+// A note of a run without a terminal on standard output, its control bytes
+// shown as visible escapes.
+void print_note(std::string_view line);
 
 // The reporter of the running program. Until one is set, a reporter that
 // shows nothing and writes each popup's line to the popup log

@@ -284,10 +284,23 @@ bool may_replace(const PcbTarget& t, PcbFileKind kind, std::string_view bytes) {
     case PcbVerdict::kWrite:
     case PcbVerdict::kWriteBackup:
       break;
-    case PcbVerdict::kHeld:
-      say_left_alone(path, "holds more entries than an area database can.",
-                     "Split the area: until then YORL keeps this DIR file as it is.");
+    case PcbVerdict::kHeld: {
+      // A note, once a run: the file stays as primer found it until the
+      // sysop releases it (nothing is wrong with the run meanwhile).
+      left_alone().push_back(path);
+      char text[500];
+      std::snprintf(text, sizeof text,
+                    "PCBoard File Kept,,,%s,lists more entries than an area database holds,so "
+                    "YORL keeps it as it is. To release it:,yorl-primer --release-held AREA "
+                    "[--to AREA],(see the README: An area too large).,",
+                    no_commas(path).c_str());
+      reporter().held(text, platform::program_name() + ": note: " + path +
+                                " lists more entries than an area database holds, so YORL keeps "
+                                "it as it is; yorl-primer --release-held AREA [--to AREA] moves "
+                                "the entries only it lists into an area with room and releases "
+                                "it (see the README, \"An area too large\")");
       return false;
+    }
     case PcbVerdict::kChanged:
     case PcbVerdict::kUnknownMore: {
       const char* what = check.verdict == PcbVerdict::kChanged

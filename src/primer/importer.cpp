@@ -286,6 +286,8 @@ bool import_dir_file(const FileWork& work, ConferenceImport* ci, const DiskIndex
     if (mine.size() > static_cast<size_t>(kMaxAreaItems)) {
       n.items_dropped = static_cast<int>(mine.size()) - kMaxAreaItems;
       n.held = held = true;
+      for (size_t k = kMaxAreaItems; k < mine.size(); ++k)
+        n.left_out.push_back(items[mine[k]].entry);
       mine.resize(kMaxAreaItems);
     }
 

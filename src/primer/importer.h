@@ -45,6 +45,7 @@ struct AreaNotes {
   std::vector<std::pair<std::string, int>> paths_added;
   int items_dropped = 0;  // entries past the database's limit (area held)
   bool held = false;
+  std::vector<AdbEntry> left_out;  // those entries, in the DIR file's order
   // Files of the download paths of 4 GB and more (listed with the largest
   // size a database holds).
   std::vector<std::string> too_large;

@@ -38,6 +38,7 @@
 #include "primer/importer.h"
 #include "primer/install.h"
 #include "primer/pcbtest.h"
+#include "primer/release.h"
 #include "primer/report.h"
 
 namespace yorl::primer {
@@ -52,6 +53,7 @@ constexpr int kExitUsage = kExitBadUsage;
 const char kUsage[] =
     "Usage: yorl-primer [--dry-run] [--conference N] [--force] [--set-file-dates]\n"
     "       yorl-primer --pcbtest[=dosemu|dosbox] [--apply]\n"
+    "       yorl-primer --release-held AREA [--to AREA] [--conference N] [--dry-run]\n"
     "\n"
     "Builds YORL's database from a PCBoard board's own files: for every\n"
     "conference of CNAMES, DIR.LST (the areas), DLPATH.LST (the download\n"
@@ -68,6 +70,11 @@ const char kUsage[] =
     "  --pcbtest        show the lines PCBTEST.BAT needs to test every upload\n"
     "                   and record it: =dosemu (dosemu2's unix command) or\n"
     "                   =dosbox (YORLTEST.COM and a line for the upload queue)\n"
+    "  --release-held AREA  the DIR file of AREA (its number, from 1), held since\n"
+    "                   it listed more entries than an area holds: put the\n"
+    "                   entries only it lists into the pending file of an area\n"
+    "                   with room (--to AREA; AREA itself by default), and let\n"
+    "                   yorl write the DIR file again (a copy is kept first)\n"
     "  --apply          with --pcbtest=...: add those lines to PCBTEST.BAT (in\n"
     "                   PCBOARD.DAT's folder) once, keeping a copy in BACKUP;\n"
     "                   =dosbox also puts YORLTEST.COM into the YORL folder\n"
@@ -88,6 +95,8 @@ struct Options {
   bool pcbtest = false;
   std::string emulator;  // "", "dosemu", "dosbox"
   bool apply = false;
+  int release = 0;  // --release-held: the area (from 1)
+  int to = 0;       // --to
 };
 
 const ProgramText kProgram = {"yorl-primer", kUsage};
@@ -152,6 +161,22 @@ bool parse_args(int argc, char** argv, Options* o, std::string* err) {
         return false;
       }
       o->conference = std::stoi(n);
+    } else if (a == "--release-held" || a.substr(0, 15) == "--release-held=" || a == "--to" ||
+               a.substr(0, 5) == "--to=") {
+      const bool release = a.substr(0, 14) == "--release-held";
+      const size_t eq = a.find('=');
+      std::string n;
+      if (eq != std::string_view::npos) {
+        n = std::string(a.substr(eq + 1));
+      } else if (i + 1 < argc) {
+        n = argv[++i];
+      }
+      if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos || n.size() > 3 ||
+          std::stoi(n) == 0) {
+        *err = std::string(release ? "--release-held" : "--to") + " needs an area number (from 1)";
+        return false;
+      }
+      (release ? o->release : o->to) = std::stoi(n);
     } else {
       *err = "unknown option " + quoted(a);
       return false;
@@ -159,6 +184,14 @@ bool parse_args(int argc, char** argv, Options* o, std::string* err) {
   }
   if (o->apply && (!o->pcbtest || o->emulator.empty())) {
     *err = "--apply goes with --pcbtest=dosemu or --pcbtest=dosbox";
+    return false;
+  }
+  if (o->to != 0 && o->release == 0) {
+    *err = "--to goes with --release-held";
+    return false;
+  }
+  if (o->release != 0 && (o->pcbtest || o->force || o->set_file_dates)) {
+    *err = "--release-held goes only with --to, --conference and --dry-run";
     return false;
   }
   return true;
@@ -328,6 +361,16 @@ int run(int argc, char** argv) {
   if (o.conference >= static_cast<int>(confs.size()))
     fail(kExitUsage, "there is no conference " + std::to_string(o.conference) + " (CNAMES has " +
                          std::to_string(confs.size()) + ")");
+  if (o.release != 0) {
+    ReleaseRequest req;
+    req.conference = o.conference < 0 ? 0 : o.conference;
+    req.area = o.release;
+    req.to = o.to;
+    req.dry_run = o.dry_run;
+    req.defaults = sort_defaults_of(root);
+    req.today = datecode();
+    return release_held(root, confs[static_cast<size_t>(req.conference)], req);
+  }
   const int first = o.conference < 0 ? 0 : o.conference;
   const int last = o.conference < 0 ? static_cast<int>(confs.size()) - 1 : o.conference;
 

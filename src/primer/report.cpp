@@ -205,7 +205,9 @@ std::string conference_report(const ConferenceImport& ci, Totals* t) {
     if (n.held)
       notes.push_back(
           "more entries than an area database holds: " + std::to_string(n.items_dropped) +
-          " left out, and YORL will not rewrite this DIR file until the area is split");
+          " left out, and YORL keeps this DIR file as it is until it is released (yorl-primer "
+          "--release-held " +
+          std::to_string(i + 1) + " [--to AREA]: see the README, \"An area too large\")");
     for (const auto& [p, files] : n.paths_added)
       notes.push_back("download path " + p + " added: " + plural(files, "file", "files") +
                       (files == 1 ? " it lists lies" : " it lists lie") +

@@ -344,15 +344,24 @@ TEST_F(ToolShop, RoundTripAfterOpeningAndSortingTheAreas) {
   EXPECT_EQ(lines_of(board.read("u/PCB/GEN/DLDIR78")), lines_of(fixture("DLDIR78")));
 }
 
-// A DIR file of more entries than an area database holds: imported as far
-// as it fits, reported, and never rewritten by yorl while it stays as it is.
-TEST_F(ToolShop, AreaOverTheLimitIsHeld) {
+// A DIR file of 3002 entries (F0000000.ZIP ...), more than an area database
+// holds.
+std::string dir_file_over_the_limit() {
   std::string big;
   for (int i = 0; i < 3002; ++i) {
     char line[64];
-    std::snprintf(line, sizeof line, "F%07d.ZIP       100  01-02-95  File %d\r\n", i, i);
+    std::snprintf(line, sizeof line, "F%07d.ZIP%9d  01-02-95  File %d\r\n", i, 100, i);
     big += line;
   }
+  return big;
+}
+
+// A DIR file of more entries than an area database holds: imported as far
+// as it fits, reported, and never rewritten by yorl while it stays as it is.
+// That is a note, not a failure: the nightly run ends well, its note on
+// standard output and nothing on standard error.
+TEST_F(ToolShop, AreaOverTheLimitIsHeld) {
+  const std::string big = dir_file_over_the_limit();
   ASSERT_TRUE(board.write("u/PCB/GEN/DLDIR79", big));
   RunResult p = primer();
   ASSERT_EQ(p.status, 0) << p.err;
@@ -363,14 +372,117 @@ TEST_F(ToolShop, AreaOverTheLimitIsHeld) {
   EXPECT_EQ(board.read("c/YORL/MAIN/DIR0078.ADB").size(), 3000u * 2 * 50);
   write_config();
   mark_all("MAIN");
-  RunResult r = yorl("ESC", "popups.log");
-  EXPECT_EQ(r.status, 1) << r.err;
+  yorl("ESC", "popups.log");
   EXPECT_EQ(board.read("u/PCB/GEN/DLDIR79"), big);
-  EXPECT_NE(board.read("popups.log")
-                .find("PCBoard File Left Alone | U:\\PCB\\GEN\\DLDIR79 | holds more entries "
-                      "than an area database can."),
-            std::string::npos)
+  EXPECT_TRUE(test::has(board.read("popups.log"),
+                        "PCBoard File Kept | U:\\PCB\\GEN\\DLDIR79 | lists more entries than an "
+                        "area database holds | so YORL keeps it as it is. To release it: | "
+                        "yorl-primer --release-held AREA [--to AREA] |"))
       << board.read("popups.log");
+
+  mark_all("MAIN");
+  RunOptions o = options({"--generate"});
+  RunResult gen = test::run_program(board, "yorl", o);
+  EXPECT_EQ(gen.status, 0) << gen.err;
+  EXPECT_EQ(gen.err, "");
+  EXPECT_TRUE(test::has(gen.out,
+                        "yorl: note: U:\\PCB\\GEN\\DLDIR79 lists more entries than an area "
+                        "database holds, so YORL keeps it as it is; yorl-primer --release-held"))
+      << gen.out;
+  EXPECT_EQ(board.read("u/PCB/GEN/DLDIR79"), big);
+}
+
+// The way out of the hold: the entries only the DIR file lists go to an
+// area with room, and yorl writes the DIR file again from its areas (a copy
+// kept first). Every refusal and the dry run change nothing.
+TEST_F(ToolShop, HeldDirFileIsReleasedIntoAnotherArea) {
+  const std::string big = dir_file_over_the_limit();
+  ASSERT_TRUE(board.write("u/PCB/GEN/DLDIR79", big));
+  ASSERT_EQ(primer().status, 0);
+  write_config();
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;  // on standard output (status 0) or standard error
+  } cases[] = {
+      {{"--release-held", "79"},
+       1,
+       "area 79 (Older files, soon to be deleted!) has room for 0 of the 2 entries only "
+       "U:\\PCB\\GEN\\DLDIR79 lists"},
+      {{"--release-held", "79", "--to", "80"}, 2, "has no area 80 (its areas are 1 to 79"},
+      {{"--release-held", "0"}, 2, "--release-held needs an area number (from 1)"},
+      {{"--to", "2"}, 2, "--to goes with --release-held"},
+      {{"--release-held", "79", "--force"}, 2, "--release-held goes only with"},
+      {{"--release-held", "1"}, 0, "U:\\PCB\\GEN\\DLDIR1 is not held"},
+      {{"--release-held", "79", "--to", "2", "--dry-run"},
+       0,
+       "Dry run: 2 entries that only U:\\PCB\\GEN\\DLDIR79 lists would go to area 2"},
+  };
+  const auto before = test::snapshot(board);
+  for (const Case& c : cases) {
+    RunResult r = primer(c.args);
+    std::string args;
+    for (const std::string& a : c.args) args += a + " ";
+    EXPECT_EQ(r.status, c.status) << args << r.err;
+    EXPECT_TRUE(test::has(c.status == 0 ? r.out : r.err, c.says)) << args << r.out << r.err;
+    EXPECT_EQ(test::snapshot(board), before)
+        << args << testing::PrintToString(test::changed_files(before, test::snapshot(board)));
+  }
+  // A DIR file changed since primer read it no longer tells which entries
+  // were left out.
+  ASSERT_TRUE(board.write("u/PCB/GEN/DLDIR79", big + "NEW.ZIP 1 01-02-95 new\r\n"));
+  RunResult changed = primer({"--release-held", "79", "--to", "2"});
+  EXPECT_EQ(changed.status, 1);
+  EXPECT_TRUE(test::has(changed.err, "was changed since primer read it")) << changed.err;
+  ASSERT_TRUE(board.write("u/PCB/GEN/DLDIR79", big));
+
+  RunResult done = primer({"--release-held", "79", "--to", "2"});
+  ASSERT_EQ(done.status, 0) << done.err;
+  EXPECT_TRUE(test::has(done.out, "Released U:\\PCB\\GEN\\DLDIR79")) << done.out;
+  EXPECT_EQ(board.read("c/YORL/WRITTEN.LST").find(" H U:\\PCB\\GEN\\DLDIR79\r\n"),
+            std::string::npos);
+  RunResult again = primer({"--release-held", "79", "--to", "2"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_TRUE(test::has(again.out, "is not held")) << again.out;
+
+  RunResult gen = test::run_program(board, "yorl", options({"--generate"}));
+  EXPECT_EQ(gen.status, 0) << gen.err;
+  EXPECT_EQ(gen.err, "");
+  // Every entry is listed once: the first 3000 where they were, the rest
+  // in area 2's DIR file; the old file is kept in BACKUP.
+  const std::string d79 = board.read("u/PCB/GEN/DLDIR79");
+  const std::string d2 = board.read("u/PCB/GEN/DLDIR2");
+  for (const char* name : {"F0000000.ZIP", "F0002999.ZIP", "F0003000.ZIP", "F0003001.ZIP"}) {
+    const bool first = std::string(name) < "F0003000.ZIP";
+    EXPECT_EQ(test::has(d79, name), first) << name;
+    EXPECT_EQ(test::has(d2, name), !first) << name;
+  }
+  EXPECT_EQ(board.read("c/YORL/BACKUP/U/PCB/GEN/DLDIR79"), big);
+}
+
+// Once the sysop has made room in the area itself, the release puts the
+// rest back into it.
+TEST_F(ToolShop, HeldDirFileIsReleasedIntoItsOwnArea) {
+  const std::string big = dir_file_over_the_limit();
+  ASSERT_TRUE(board.write("u/PCB/GEN/DLDIR79", big));
+  ASSERT_EQ(primer().status, 0);
+  write_config();
+  RunResult removed =
+      test::run_program(board, "yorl-files",
+                        options({"remove", "79", "F0000000.ZIP", "F0000001.ZIP", "F0000002.ZIP"}));
+  ASSERT_EQ(removed.status, 0) << removed.err;
+  RunResult done = primer({"--release-held", "79"});
+  ASSERT_EQ(done.status, 0) << done.err;
+  EXPECT_TRUE(
+      test::has(done.out, "2 entries that only U:\\PCB\\GEN\\DLDIR79 lists went to area 79"))
+      << done.out;
+  RunResult gen = test::run_program(board, "yorl", options({"--generate"}));
+  EXPECT_EQ(gen.status, 0) << gen.err;
+  const std::string d79 = board.read("u/PCB/GEN/DLDIR79");
+  for (const char* name : {"F0000003.ZIP", "F0002999.ZIP", "F0003000.ZIP", "F0003001.ZIP"})
+    EXPECT_TRUE(test::has(d79, name)) << name;
+  EXPECT_FALSE(test::has(d79, "F0000000.ZIP"));
 }
 
 TEST_F(ToolShop, PcbtestLine) {
