@@ -42,6 +42,18 @@ int ByteLockFile::open(std::string_view dos_path) {
     detail::note_failure(errno, true);
     return kFileNotFound;
   }
+  // A lock file stays open for long: never as standard input, output or
+  // error of a program started with one of them closed, whose writes to
+  // that stream would then land in the lock file.
+  if (fd <= 2) {
+    const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::close(fd);
+    if (high < 0) {
+      detail::note_failure(errno);
+      return kFileNotFound;
+    }
+    fd = high;
+  }
   fd_ = fd;
   return kFileOk;
 }

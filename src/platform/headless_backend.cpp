@@ -1,10 +1,14 @@
 // The headless console backend: plays a key script and writes screen dumps.
 #include "platform/headless_backend.h"
 
+#include <sys/stat.h>
+
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/cp437.h"
 #include "platform/key_decode.h"
@@ -51,6 +55,15 @@ bool parse_text(std::string_view s, size_t* i, std::vector<ScriptItem>* items) {
     p += static_cast<size_t>(n);
   }
   return false;
+}
+
+// Waits until a host file exists, 60 seconds at most.
+void await_file(const std::string& path) {
+  constexpr int kPollMs = 10;
+  constexpr int kLimitMs = 60000;
+  struct stat st;
+  for (int waited = 0; waited < kLimitMs && ::stat(path.c_str(), &st) != 0; waited += kPollMs)
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
 }
 
 class HeadlessBackend : public ConsoleBackend {
@@ -125,6 +138,12 @@ class HeadlessBackend : public ConsoleBackend {
           return true;
         case ScriptItem::kSnap:
           write_final_dump();
+          break;
+        case ScriptItem::kTouch:
+          if (FILE* f = std::fopen(it.path.c_str(), "ab")) std::fclose(f);
+          break;
+        case ScriptItem::kAwait:
+          await_file(it.path);
           break;
         case ScriptItem::kWait:
           // Met again inside one read: hold here until the program waits.
@@ -202,6 +221,16 @@ int parse_key_script(std::string_view s, std::vector<ScriptItem>* items, std::st
       items->push_back({ScriptItem::kWait});
     } else if (tok == "BREAK") {
       items->push_back({ScriptItem::kBreak});
+    } else if (tok == "TOUCH" || tok == "AWAIT") {
+      const std::string_view path = next_word(&i);
+      if (path.empty()) {
+        *bad = std::string(tok);
+        return -1;
+      }
+      ScriptItem item;
+      item.kind = tok == "TOUCH" ? ScriptItem::kTouch : ScriptItem::kAwait;
+      item.path = std::string(path);
+      items->push_back(std::move(item));
     } else if (tok == "MOUSE-LEFT" || tok == "MOUSE-RIGHT" || tok == "MOUSE-MIDDLE") {
       const std::string_view cs = next_word(&i);
       const std::string_view rs = next_word(&i);

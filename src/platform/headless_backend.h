@@ -8,7 +8,11 @@
 //   character at a time (\" and \\ inside; UTF-8 characters of code page 437
 //   arrive as their CP437 code), MOUSE-LEFT col row, MOUSE-RIGHT col row,
 //   MOUSE-MIDDLE col row (a click on that text cell: press then release),
-//   BREAK (Control-Break) and SNAP (a screen dump).
+//   BREAK (Control-Break) and SNAP (a screen dump). For runs of several
+//   programs at once: TOUCH path (makes an empty host file, relative to the
+//   working directory) and AWAIT path (the script goes on once that host
+//   file exists, after 60 seconds at most), so a test can hold one yorl at
+//   a point while another runs.
 // Dump (appended to the dump file): "=== snap N cursor COL,ROW on|off", the
 // screen rows as 80 UTF-8 glyphs each (trailing blanks kept), "=== attr N",
 // the attribute rows as 160 lower-case hexadecimal digits; every line ends in
@@ -25,10 +29,11 @@
 namespace yorl::platform {
 
 struct ScriptItem {
-  enum Kind { kKey, kMouse, kBreak, kSnap, kWait } kind = kKey;
+  enum Kind { kKey, kMouse, kBreak, kSnap, kWait, kTouch, kAwait } kind = kKey;
   int key = 0;     // kKey
   int button = 0;  // kMouse: 0 left, 1 right, 2 middle (mouse driver numbering)
   int col = 0, row = 0;
+  std::string path{};  // kTouch, kAwait: a host path
   bool operator==(const ScriptItem&) const = default;
 };
 
