@@ -15,6 +15,7 @@
 #include "core/fields.h"
 #include "db/sortfile.h"
 #include "db/state.h"
+#include "listing/area_list.h"
 #include "listing/file_list.h"
 #include "platform/console.h"
 #include "screens/area_reset.h"
@@ -158,9 +159,13 @@ void edit_highlighted() {
   if (pos < 0 || pos >= Number_Areas || area[pos] == nullptr) return;
   pushhelp("popup.hlp");
   pushhelp("editarea.hlp");
+  // The form shows the area as another session may have changed it, and the
+  // edit is on disk at once, for the sessions that read it next.
+  sync_area_list(ListSync::kTakeIn);
   edit_area_until_done(area[pos], pos, "Edit Area # %i");
   mark_lists_changed(Conference);
   resort_areas();
+  sync_area_list(ListSync::kWriteQuietly);
   state.redraw = true;
   pophelp();
   pophelp();
@@ -212,6 +217,19 @@ void end_move_mode() {
   pophelp();
 }
 
+// The conference is this session's alone for the renumbering of a move, or
+// the sysop is told why not.
+bool alone_for_move() {
+  const int16_t r = take_area_list_alone();
+  if (r == kAreaListShared)
+    error(
+        "Move Area,,,Another YORL program has this conference open,(a yorl session in it or "
+        "yorl-files,or yorl --generate). Areas are added or,deleted or moved only while one "
+        "YORL,has the conference: try again once,it has left it.,",
+        4000);
+  return r == kListSynced;
+}
+
 int16_t pick_up(int16_t position) {
   const int n = Number_Areas;
   if (position < 0 || position >= n) return kReorgNotDone;
@@ -219,6 +237,9 @@ int16_t pick_up(int16_t position) {
     error("Move Area,,,Cannot move an upload area.,", 2000);
     return kReorgNotDone;
   }
+  // Refused before the move mode starts; the drop asks again.
+  if (!alone_for_move()) return kReorgNotDone;
+  end_area_list_alone(false);
   Move = position;
   Move_Code = -1;
   pushhelp("areamove.hlp");
@@ -241,18 +262,21 @@ int16_t drop_held(int16_t position) {
       state.cur = 0;
     }
   }
+  // The table as before the pick-up: the list another session wrote
+  // meanwhile is merged into it, and the move is made in one step.
+  put_back_held();
   if (t < 0) {
     // No regular position to drop on (cannot happen while upload areas are
     // never picked up): the area goes back.
-    put_back_held();
     return kReorgNotDone;
   }
-  if (move_databases(Move, t) != kReorgDone) {
-    put_back_held();
-    return kReorgRenameFailed;
-  }
+  if (!alone_for_move()) return kReorgNotDone;
+  if (move_databases(Move, t) != kReorgDone) return kReorgRenameFailed;
+  arealist* held = area[Move];
+  for (int i = Move; i < n - 1; ++i) area[i] = area[i + 1];
   for (int i = n - 1; i > t; --i) area[i] = area[i - 1];
-  area[t] = area[kSpareSlot];
+  area[t] = held;
+  end_area_list_alone(true);
   set_lists_changed();
   return kReorgDone;
 }
@@ -261,9 +285,14 @@ int16_t drop_held(int16_t position) {
 
 void use_file_manager(int16_t) {
   if (!have_area()) return;
+  // The area as the other sessions left it (its paths, DIR file, sort),
+  // and its new counts on disk at once: another session that saves the
+  // area later counts it later, so the last count wins.
+  sync_area_list(ListSync::kTakeIn);
   commands->file_manager(highlighted());
   refresh_screen();
   resort_areas();
+  sync_area_list(ListSync::kWriteQuietly);
   state.redraw = true;
 }
 

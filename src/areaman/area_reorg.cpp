@@ -18,6 +18,7 @@
 #include "db/sortfile.h"
 #include "db/state.h"
 #include "fileman/listing_nav.h"
+#include "listing/area_list.h"
 #include "platform/dos_file.h"
 #include "platform/heap.h"
 #include "ui/help.h"
@@ -95,15 +96,19 @@ class RenameLog {
     return 1;
   }
 
-  // Puts back every rename made, the last one first, and tells the sysop
-  // which rename failed (and which could not be put back, if any).
-  void undo_and_report() {
-    std::pair<std::string, std::string> stuck;
+  // Puts back every rename made, the last one first.
+  void undo() {
     for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
-      if (rename_file(it->second, it->first) != 0 && stuck.first.empty())
-        stuck = {it->second, it->first};
+      if (rename_file(it->second, it->first) != 0 && stuck_.first.empty())
+        stuck_ = {it->second, it->first};
     }
     done_.clear();
+  }
+
+  // Tells the sysop which rename failed (and which could not be put back,
+  // if any), after undo.
+  void report() {
+    const std::pair<std::string, std::string>& stuck = stuck_;
     std::string msg = "Reorganize Error,,,Couldn't rename " + base_name(failed_.first) + ",to " +
                       base_name(failed_.second) + ".,";
     if (stuck.first.empty()) {
@@ -118,7 +123,23 @@ class RenameLog {
  private:
   std::vector<std::pair<std::string, std::string>> done_;
   std::pair<std::string, std::string> failed_;
+  std::pair<std::string, std::string> stuck_;
 };
+
+// The conference is this session's alone for a renumbering, or the sysop
+// is told why not (another program holds it: kAreaListShared).
+int16_t alone_for(const char* title, int skip = -1) {
+  const int16_t r = take_area_list_alone(skip);
+  if (r == kAreaListShared) {
+    const std::string text = std::string(title) +
+                             ",,,Another YORL program has this conference open,(a yorl "
+                             "session in it or yorl-files,or yorl --generate). Areas are added "
+                             "or,deleted or moved only while one YORL,has the conference: try "
+                             "again once,it has left it.,";
+    error(text.c_str(), 4000);
+  }
+  return r;
+}
 
 arealist* new_record() {
   void* p = con::far_malloc(sizeof(arealist));
@@ -163,6 +184,12 @@ int16_t add_at(int16_t position) {
     remove_inserted(q);
     return kReorgNotDone;
   }
+  // Another session may have entered the conference while the area was
+  // filled in.
+  if (alone_for("Add Area", q) != kListSynced) {
+    remove_inserted(q);
+    return kReorgNotDone;
+  }
 
   tmessage(col_AMstartborder, col_AMstartlabel, kAddingArea);
   const int count = Number_Areas;
@@ -177,7 +204,9 @@ int16_t add_at(int16_t position) {
     ok = log.rename(reorg_database(i - 1), reorg_database(i)) >= 0;
   if (!ok) {
     tmessage_undo();
-    log.undo_and_report();
+    log.undo();
+    end_area_list_alone(false);
+    log.report();
     remove_inserted(q);
     return kReorgRenameFailed;
   }
@@ -185,6 +214,7 @@ int16_t add_at(int16_t position) {
   // would leave its DIR file unwritten and ask for a report at the next
   // leave.
   create_empty_database(q);
+  end_area_list_alone(true);
   resort_areas();
   set_lists_changed();
   File_lastarea = -1;
@@ -224,6 +254,10 @@ int16_t add_area(int16_t position) {
     error("Too Many Areas,,,Only 500 Areas allowed.,", 2000);
     return kReorgNotDone;
   }
+  // Refused before the sysop fills in the new area; add_at asks again once
+  // it is filled in.
+  if (alone_for("Add Area") != kListSynced) return kReorgNotDone;
+  end_area_list_alone(false);
   pushhelp("popup.hlp");
   pushhelp("editarea.hlp");
   const int16_t result = add_at(position);
@@ -248,6 +282,10 @@ int16_t delete_area(int16_t position) {
     st.redraw = true;
     return kReorgNotDone;
   }
+  if (alone_for("Delete Area") != kListSynced) {
+    st.redraw = true;
+    return kReorgNotDone;
+  }
   File_lastarea = -1;
   tmessage(col_AMstartborder, col_AMstartlabel, kDeletingArea);
   // The database goes away only once every database after it has its new
@@ -260,7 +298,9 @@ int16_t delete_area(int16_t position) {
     ok = log.rename(reorg_database(i + 1), reorg_database(i)) >= 0;
   if (!ok) {
     tmessage_undo();
-    log.undo_and_report();
+    log.undo();
+    end_area_list_alone(false);
+    log.report();
     st.redraw = true;
     return kReorgRenameFailed;
   }
@@ -273,6 +313,7 @@ int16_t delete_area(int16_t position) {
   for (int i = position; i <= n - 2; ++i) area[i] = area[i + 1];
   area[n - 1] = nullptr;
   Number_Areas = static_cast<int16_t>(n - 1);
+  end_area_list_alone(true);
   // Keep the screen filled, the highlight on the same area.
   const int v = list_rows();
   if (st.top > 0 && st.top == Number_Areas - v + 1) {
@@ -310,7 +351,9 @@ int16_t move_databases(int from, int to) {
   if (ok && held == 1) ok = log.rename(temp, reorg_database(to)) >= 0;
   tmessage_undo();
   if (!ok) {
-    log.undo_and_report();
+    log.undo();
+    end_area_list_alone(false);
+    log.report();
     return kReorgRenameFailed;
   }
   return kReorgDone;

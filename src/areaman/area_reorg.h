@@ -33,6 +33,14 @@ inline constexpr const char* kReorgTempName = "YORLAREA.MOV";
 std::string reorg_folder();
 std::string reorg_database(int number);
 
+// Each command renumbers only while this session has the conference alone
+// (listing/area_list.h take_area_list_alone): while another program has
+// the conference's list loaded (another yorl in the conference, yorl-files,
+// yorl --generate), it is refused with a popup that says so
+// (kReorgNotDone), and nothing changes. Once renumbered, the list is
+// written at once, so a program that loads it next finds the databases
+// under the numbers it reads.
+
 // F3 / INS with the cursor on `position`: inserts a blank area there (just
 // before the upload areas when one of them is highlighted), runs the area
 // editor on it ("Add Area # %i") and renumbers the databases of the areas
@@ -54,8 +62,11 @@ int16_t delete_area(int16_t position);
 // move mode lives in the Area Manager): the database of number `from` to
 // YORLAREA.MOV, those in between one number towards `from`, then
 // YORLAREA.MOV to number `to`, under the "Moving Area" status popup; the
-// File Manager's remembered area is cleared. kReorgDone, or
-// kReorgRenameFailed when a rename failed (the renames put back, popup).
+// File Manager's remembered area is cleared. Called while this session has
+// the conference alone (take_area_list_alone). kReorgDone (the caller
+// moves the record and ends it with end_area_list_alone(true)), or
+// kReorgRenameFailed when a rename failed (the renames put back, the
+// conference shared again, then the popup).
 int16_t move_databases(int from, int to);
 
 // Creates the empty database of list position `number` of the current

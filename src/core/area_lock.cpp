@@ -177,4 +177,93 @@ bool area_edited_elsewhere(std::string_view root, int conference, int area) {
   return held;
 }
 
+// ---- The area list's hold and write lock -----------------------------------
+
+namespace {
+
+con::ByteLockFile* lock_file(void* p) { return static_cast<con::ByteLockFile*>(p); }
+
+}  // namespace
+
+AreaListHold::AreaListHold() : file_(new con::ByteLockFile) {}
+
+AreaListHold::~AreaListHold() {
+  release();
+  delete lock_file(file_);
+}
+
+int AreaListHold::take(std::string_view root, int conference, int tries) {
+  release();
+  con::ByteLockFile* file = lock_file(file_);
+  const int r = file->open(area_lock_path(root, conference));
+  if (r != con::kFileOk) return r;
+  for (int attempt = 1;; ++attempt) {
+    const int got = file->lock(kAreaListHoldByte, false);
+    if (got == con::kFileOk) break;
+    if (attempt >= tries) {
+      file->close();
+      return got;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kAreaLockPauseMs));
+  }
+  held_ = true;
+  return con::kFileOk;
+}
+
+int AreaListHold::take_alone(std::string_view root, int conference) {
+  if (alone_) return con::kFileOk;
+  con::ByteLockFile* file = lock_file(file_);
+  shared_before_ = held_;
+  if (!held_) {
+    const int r = file->open(area_lock_path(root, conference));
+    if (r != con::kFileOk) return r;
+  }
+  // On a shared hold of this file the lock changes its kind in one step: no
+  // other program can slip in between.
+  const int r = file->lock(kAreaListHoldByte, true);
+  if (r != con::kFileOk) {
+    if (!held_) file->close();
+    return r;
+  }
+  held_ = true;
+  alone_ = true;
+  return con::kFileOk;
+}
+
+void AreaListHold::end_alone() {
+  if (!alone_) return;
+  alone_ = false;
+  if (shared_before_) {
+    lock_file(file_)->lock(kAreaListHoldByte, false);
+  } else {
+    lock_file(file_)->close();
+    held_ = false;
+  }
+}
+
+void AreaListHold::release() {
+  if (!held_) return;
+  lock_file(file_)->close();
+  held_ = alone_ = shared_before_ = false;
+}
+
+AreaListWriteLock::AreaListWriteLock(std::string_view root, int conference, int tries)
+    : file_(new con::ByteLockFile) {
+  con::ByteLockFile* file = lock_file(file_);
+  if (file->open(area_lock_path(root, conference)) != con::kFileOk) return;
+  for (int attempt = 1;; ++attempt) {
+    if (file->lock(kAreaListWriteByte, true) == con::kFileOk) {
+      held_ = true;
+      return;
+    }
+    if (attempt >= tries) {
+      busy_ = true;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kAreaListWritePauseMs));
+  }
+}
+
+AreaListWriteLock::~AreaListWriteLock() { delete lock_file(file_); }
+
 }  // namespace yorl

@@ -82,6 +82,82 @@ class AreaEditLock {
 // counts as no holder.
 bool area_edited_elsewhere(std::string_view root, int conference, int area);
 
+// The area list's two locks, two more bytes of the same lock file.
+//
+// The hold: whoever works with the numbers of a conference's areas (yorl
+// while it has the conference's area list loaded, yorl-files, yorl
+// --generate, a copy into one of the conference's areas from another
+// conference) holds the shared lock on byte kAreaListHoldByte, and a yorl
+// that renumbers the areas (adds, deletes or moves one, renaming the
+// databases after it) takes it exclusive for the renumbering, which it gets
+// only while no other program holds it: no program ever works on a
+// database under a number that has moved on.
+//
+// The write lock: a program that rewrites AREAS.LST takes the exclusive
+// lock on byte kAreaListWriteByte while it reads the file, changes it and
+// puts the new one in place (core/area_list_file.h), so two writers never
+// drop each other's records. It lives in the lock file rather than on
+// AREAS.LST itself, which each write replaces.
+inline constexpr long kAreaListHoldByte = 0x200000;
+inline constexpr long kAreaListWriteByte = 0x200001;
+
+class AreaListHold {
+ public:
+  AreaListHold();
+  ~AreaListHold();
+  AreaListHold(const AreaListHold&) = delete;
+  AreaListHold& operator=(const AreaListHold&) = delete;
+
+  // Takes the shared hold of `conference` below database root `root`,
+  // trying `tries` times (at least once) the retry pause apart while a
+  // renumbering stands in the way. kFileOk (held until release), kFileShared
+  // (another program renumbers the areas), or the FileResult of a lock file
+  // that cannot be opened (nothing is held). A hold of this object is
+  // released first. Its own open file, so another holder in the same process
+  // (a test) counts as another program.
+  int take(std::string_view root, int conference, int tries);
+  // Makes the hold exclusive, without waiting: kFileOk when no other program
+  // holds it (the hold is exclusive until end_alone), kFileShared when one
+  // does (the hold stays as it was), or the FileResult of a lock file that
+  // cannot be opened. Without a shared hold of this object, one on
+  // `conference` is opened for the time being.
+  int take_alone(std::string_view root, int conference);
+  // Back to the shared hold after take_alone (released when there was none).
+  void end_alone();
+  bool held() const { return held_; }
+  bool alone() const { return alone_; }
+  void release();
+
+ private:
+  void* file_ = nullptr;  // platform::ByteLockFile
+  bool held_ = false;
+  bool alone_ = false;
+  bool shared_before_ = false;
+};
+
+// The write lock of a conference's AREAS.LST: taken by the constructor with
+// up to `tries` attempts kAreaListWritePauseMs apart, held until the object
+// goes. held() false when another writer kept it all the while, or when
+// the lock file cannot be opened (its folder missing): the caller writes
+// unlocked then, as before the lock existed, rather than not at all.
+inline constexpr int kAreaListWriteTries = 100;
+inline constexpr int kAreaListWritePauseMs = 50;
+class AreaListWriteLock {
+ public:
+  AreaListWriteLock(std::string_view root, int conference, int tries = kAreaListWriteTries);
+  ~AreaListWriteLock();
+  AreaListWriteLock(const AreaListWriteLock&) = delete;
+  AreaListWriteLock& operator=(const AreaListWriteLock&) = delete;
+  bool held() const { return held_; }
+  // True when another writer held the lock through every attempt.
+  bool busy() const { return busy_; }
+
+ private:
+  void* file_ = nullptr;  // platform::ByteLockFile
+  bool held_ = false;
+  bool busy_ = false;
+};
+
 // Attempts a shared take makes by default (yorl loading an area while a
 // shell tool rewrites it; the rewrite takes a moment) and the pause between
 // attempts. Defaults: 100 attempts, 100 ms apart.

@@ -1,11 +1,10 @@
 // An entry written into another area's database (see entry_append.h).
 #include "db/entry_append.h"
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "core/adb_merge.h"
+#include "core/area_list_file.h"
 #include "core/area_lock.h"
 #include "core/area_record.h"
 #include "core/conf_paths.h"
@@ -20,40 +19,23 @@ namespace con = platform;
 
 namespace {
 
-// Attempts at another conference's AREAS.LST while a program writes it.
-constexpr int kListTries = 20;
-constexpr int kListPauseMs = 50;
-
 // An entry went into area a of conference conf, whose area list is not the
 // loaded one.
 void note_in_other_conference(int16_t conf, int16_t a, uint32_t size, bool counted) {
   append_pending(pending_file_path(YORL_Dir, conf, a), {});
-  const std::string list = conference_folder(YORL_Dir, conf) + "\\AREAS.LST";
-  con::SafeWriter out;
-  int r = con::kFileShared;
-  for (int attempt = 0; attempt < kListTries && r == con::kFileShared; ++attempt) {
-    r = out.open(list, false, con::kDenyWrite);
-    if (r == con::kFileShared) std::this_thread::sleep_for(std::chrono::milliseconds(kListPauseMs));
-  }
-  if (r != con::kFileOk) return;
-  std::string image;
   const size_t at = static_cast<size_t>(a) * kAreaRecordSize;
-  if (read_whole_file(list, &image) != 0 || image.size() < at + kAreaRecordSize) {
-    out.abort();
-    return;
-  }
-  arealist rec;
-  std::memcpy(rec.bytes.data(), image.data() + at, kAreaRecordSize);
-  if (counted) rec.set_num_files(static_cast<int16_t>(rec.num_files() + 1));
-  rec.add_total_bytes(size);
-  if (rec.update_flag() <= 0) rec.set_update_flag(kAreaNeedsSort);
-  std::memcpy(image.data() + at, rec.bytes.data(), kAreaRecordSize);
   // A list that cannot be written keeps its old numbers; the pending mark
   // still brings the DIR file and the counts at the next save there.
-  if (out.file().write(image.data(), image.size()) != static_cast<long>(image.size()))
-    out.abort();
-  else
-    out.commit();
+  rewrite_area_list(YORL_Dir, conf, [&](std::string* image, bool exists) {
+    if (!exists || image->size() < at + kAreaRecordSize) return false;
+    arealist rec;
+    std::memcpy(rec.bytes.data(), image->data() + at, kAreaRecordSize);
+    if (counted) rec.set_num_files(static_cast<int16_t>(rec.num_files() + 1));
+    rec.add_total_bytes(size);
+    if (rec.update_flag() <= 0) rec.set_update_flag(kAreaNeedsSort);
+    std::memcpy(image->data() + at, rec.bytes.data(), kAreaRecordSize);
+    return true;
+  });
 }
 
 }  // namespace
@@ -63,6 +45,11 @@ bool EntryAppend::open(int16_t conf, int16_t a) {
   conf_ = conf;
   area_ = a;
   existed_ = false;
+  // Another conference's areas keep their numbers while the entry goes in:
+  // a yorl there renumbers them only while no other program holds them.
+  if (conf != Conference &&
+      hold_.take(YORL_Dir, conf, area_lock_shared_tries()) == con::kFileShared)
+    return false;
   busy_ = area_edited_elsewhere(YORL_Dir, conf, a);
   if (busy_) return false;
   lock_.take(YORL_Dir, conf, a, false, area_lock_shared_tries());

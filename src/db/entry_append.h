@@ -41,7 +41,10 @@ class EntryAppend {
   // when the database cannot be opened or read: nothing was changed, and
   // the host layer's last failure says why. Also false, with busy() true,
   // when another yorl edits the area (core/area_lock.h): its save would
-  // drop the entry again.
+  // drop the entry again. An area of another conference than the loaded
+  // one is held (core/area_lock.h AreaListHold) until the object ends, so
+  // no yorl renumbers that conference's areas meanwhile; false when one is
+  // renumbering them all through the tries.
   bool open(int16_t conf, int16_t a);
   bool busy() const { return busy_; }
 
@@ -65,7 +68,8 @@ class EntryAppend {
   // An area of another conference than the loaded one (whose area list no
   // program here holds) is then brought up to date on disk: its record in
   // that conference's AREAS.LST gets the entry's file and bytes (a replaced
-  // entry adds no file) and the re-sort flag, under a deny-write lock, and
+  // entry adds no file) and the re-sort flag, under the list's write lock
+  // (core/area_list_file.h), and
   // the area gets the mark of its DIR file (an empty pending file), which
   // the next save of that conference follows, also in a yorl that holds
   // that conference's list now and saves it over this record.
@@ -79,6 +83,7 @@ class EntryAppend {
   int16_t conf_ = 0, area_ = 0;
   bool busy_ = false;
   bool existed_ = false;
+  AreaListHold hold_;  // of another conference than the loaded one
   AreaLock lock_;
   platform::SafeWriter out_;
   std::string content_;

@@ -8,6 +8,7 @@
 #include "board/cli_reporter.h"
 #include "config/conferences.h"
 #include "core/adb_merge.h"
+#include "core/area_list_file.h"
 #include "core/area_record.h"
 #include "core/cli.h"
 #include "core/conf_paths.h"
@@ -147,29 +148,26 @@ std::string area_label(int a) {
 
 bool store_area_counts(int a) {
   if (a < 0 || a >= Number_Areas || area[a] == nullptr) return false;
-  const std::string list = area_list_file(Conference);
-  std::string bytes;
-  if (read_whole_file(list, &bytes) != 0) return false;
-  const size_t at = static_cast<size_t>(a) * kAreaRecordSize;
-  if (bytes.size() < at + kAreaRecordSize) return false;
   const auto& rec = area[a]->bytes;
-  // Names, paths and DIR file: the fields before the counts.
-  if (bytes.compare(at, kAreaNewestDateOff, reinterpret_cast<const char*>(rec.data()),
-                    kAreaNewestDateOff) != 0)
-    return false;
-  auto put = [&](int off, int width) {
-    bytes.replace(at + static_cast<size_t>(off), static_cast<size_t>(width),
-                  reinterpret_cast<const char*>(rec.data()) + off, static_cast<size_t>(width));
-  };
-  const std::string before = bytes;
-  put(kAreaNewestDateOff, 2);
-  put(kAreaNumFilesOff, 2);
-  put(kAreaTotalBytesOff, 4);
-  if (bytes == before) return true;
-  con::SafeWriter w;
-  if (w.open(list, false) != con::kFileOk) return false;
-  if (w.file().write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size())) return false;
-  return w.commit() == 0;
+  bool stands = false;
+  const int r = rewrite_area_list(YORL_Dir, Conference, [&](std::string* bytes, bool exists) {
+    const size_t at = static_cast<size_t>(a) * kAreaRecordSize;
+    if (!exists || bytes->size() < at + kAreaRecordSize) return false;
+    // Names, paths and DIR file: the fields before the counts.
+    if (bytes->compare(at, kAreaNewestDateOff, reinterpret_cast<const char*>(rec.data()),
+                       kAreaNewestDateOff) != 0)
+      return false;
+    stands = true;
+    auto put = [&](int off, int width) {
+      bytes->replace(at + static_cast<size_t>(off), static_cast<size_t>(width),
+                     reinterpret_cast<const char*>(rec.data()) + off, static_cast<size_t>(width));
+    };
+    put(kAreaNewestDateOff, 2);
+    put(kAreaNumFilesOff, 2);
+    put(kAreaTotalBytesOff, 4);
+    return true;
+  });
+  return r == kListRewritten || (r == kListLeft && stands);
 }
 
 namespace {

@@ -433,7 +433,9 @@ TEST(Generate, AConferenceWithoutAListingFileIsNoFailure) {
   EXPECT_EQ(count_of(r.out, "no Listing File"), 1u) << r.out;
   EXPECT_FALSE(board.exists("PCB/PROG/ALLFILES.TXT"));
   EXPECT_TRUE(has(r.out, board.host("PCB/GEN/ALLFILES.TXT") + "\n")) << r.out;
-  EXPECT_TRUE(has(r.out, board.host("YORL/CONF0001/AREAS.LST") + "\n")) << r.out;
+  // The rest of conference 1 is saved as usual (its area list, unchanged,
+  // stays as it is).
+  EXPECT_TRUE(has(r.out, board.host("PCB/PROG/DIR") + "\n")) << r.out;
 }
 
 // A PCBoard file changed outside YORL since YORL wrote it is left as it is,

@@ -175,6 +175,10 @@ std::map<std::string, FileState> snapshot(const TempBoard& board) {
     struct stat st {};
     FileState f;
     f.bytes = read_file(it->path().string());
+    // A lock file (AREAS.LCK, MOVES.LCK) holds no data: a program makes it
+    // empty the first time it takes a lock, and a run that changes nothing
+    // may leave it.
+    if (f.bytes.empty() && it->path().extension() == ".LCK") continue;
     if (::stat(it->path().c_str(), &st) == 0) {
       f.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     }

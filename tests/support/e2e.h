@@ -101,8 +101,8 @@ struct FileState {
 };
 // Every file below the board's root (path relative to it, "/" separated),
 // except the run's own files at the top (names starting with "."), which
-// run_program writes. Two snapshots compare equal when no file was added,
-// removed, rewritten or touched.
+// run_program writes, and empty lock files (*.LCK), which hold no data. Two snapshots compare equal
+// when no file was added, removed, rewritten or touched.
 std::map<std::string, FileState> snapshot(const TempBoard& board);
 // The relative paths whose state differs between two snapshots (added,
 // removed or changed), for failure messages.
