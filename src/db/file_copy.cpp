@@ -136,6 +136,12 @@ int16_t fcopy(const char* source, const char* destination) {
     }
     return kCopyNoSource;
   }
+  // The time the copy keeps; a source whose time cannot be read is copied
+  // all the same (the copy then has the time of its writing).
+  con::FileStamp stamp;
+  std::string source_host;
+  const bool have_time = con::dos_to_host(source, &source_host) == con::kPathOk &&
+                         con::file_stamp(source_host, &stamp) == 0;
   const long long free_bytes = con::dos_disk_free(drive_of(destination));
   if (free_bytes < static_cast<long long>(src_info.size)) {
     reporter().error("Disk Full,,,Destination Disk Full.,Free Space and Retry Operation,", 2000);
@@ -168,6 +174,7 @@ int16_t fcopy(const char* source, const char* destination) {
     in.close();
     return kCopyCantCreate;
   }
+  if (have_time) out.set_modified_time(stamp.mtime_ns);
   int16_t result = kCopyDone;
   for (;;) {
     const long got = in.read(buf.p, static_cast<size_t>(size));

@@ -32,8 +32,10 @@ inline constexpr int16_t kCopyCloseDest = -8;
 // The largest transfer of one read and write.
 inline constexpr long kCopyBufferMax = 64000;
 
-// Copies the bytes of source to destination (DOS paths). The copy gets the
-// current date and time. Every failure shows its popup (the "Disk Full" and
+// Copies the bytes of source to destination (DOS paths). The copy keeps the
+// source's modification time, as a move keeps it: a file copied or moved
+// to another area is as old as it was, so the listings keep showing it
+// with its own date, not as a new file. Every failure shows its popup (the "Disk Full" and
 // buffer errors, or copyerror) before the result is returned.
 int16_t fcopy(const char* source, const char* destination);
 

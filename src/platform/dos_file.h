@@ -249,6 +249,13 @@ class SafeWriter {
   int commit();
   // Drops the new contents; the old file stays.
   void abort();
+  // The modification time (nanoseconds since 1970) the new file gets when
+  // it is committed, instead of the time of its writing: a copy keeps the
+  // time of the file it copies.
+  void set_modified_time(int64_t mtime_ns) {
+    mtime_ns_ = mtime_ns;
+    set_mtime_ = true;
+  }
   // The cause of the last failed commit (also one made by a SafeBatch).
   FileFailure failure() const { return failure_; }
   // After a successful commit: the new file's size, modification time and
@@ -273,6 +280,8 @@ class SafeWriter {
   std::string target_host_;
   std::string tmp_host_;
   bool committed_ = false;
+  bool set_mtime_ = false;
+  int64_t mtime_ns_ = 0;
   FileFailure failure_;
   FileIdentity identity_;
   friend class SafeBatch;

@@ -234,6 +234,8 @@ int SafeWriter::open(std::string_view dos_path, bool text, ShareMode share) {
   tmp_host_ = tmpl;
   target_host_ = target;
   identity_ = FileIdentity();
+  set_mtime_ = false;
+  mtime_ns_ = 0;
   return kFileOk;
 }
 
@@ -254,6 +256,22 @@ bool SafeWriter::flush_started() {
   if (tmp_.error_ || tmp_.flush_write() != 0 || tmp_.error_) {
     fail();
     return false;
+  }
+  if (set_mtime_) {
+    struct timespec ts[2];
+    ts[0].tv_sec = 0;
+    ts[0].tv_nsec = UTIME_OMIT;
+    ts[1].tv_sec = static_cast<time_t>(mtime_ns_ / 1000000000);
+    ts[1].tv_nsec = static_cast<long>(mtime_ns_ % 1000000000);
+    if (ts[1].tv_nsec < 0) {
+      ts[1].tv_nsec += 1000000000;
+      --ts[1].tv_sec;
+    }
+    if (::futimens(tmp_.fd_, ts) != 0) {
+      detail::note_failure(errno);
+      fail();
+      return false;
+    }
   }
   // The writeback starts now, so the waits of a batch overlap.
   ::sync_file_range(tmp_.fd_, 0, 0, SYNC_FILE_RANGE_WRITE);

@@ -4,7 +4,9 @@
 // and the extended error information of a failure.
 #include "db/file_copy.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -88,13 +90,41 @@ TEST_F(FileCopyTest, CopiesOrRefusesByTable) {
   EXPECT_EQ(test::exhausted_count(), 0);
 }
 
-TEST_F(FileCopyTest, TheCopyIsDatedNow) {
-  ASSERT_TRUE(board_.write("SRC/A.ZIP", "abc"));
-  ASSERT_EQ(platform::dos_set_ftime("C:\\SRC\\A.ZIP", test::dos_date(1991, 5, 4), 0), 0);
-  ASSERT_EQ(fcopy("C:\\SRC\\A.ZIP", "C:\\DST\\A.ZIP"), kCopyDone);
-  platform::FindData d;
-  ASSERT_EQ(platform::dos_stat("C:\\DST\\A.ZIP", &d), 0);
-  EXPECT_NE(d.date, test::dos_date(1991, 5, 4));
+// A file copied or moved to another area is as old as it was: the copy
+// keeps the source's modification time to the nanosecond (the listings
+// date a file from it), also through a link inside the drives and across
+// every size of buffer round.
+TEST_F(FileCopyTest, TheCopyKeepsTheSourcesTime) {
+  struct Case {
+    const char* what;
+    int64_t sec, nsec;
+    size_t bytes;
+    bool through_link;
+  } cases[] = {
+      {"a file of 1991", 673315200, 0, 3, false},
+      {"a time with nanoseconds", 1700000000, 123456789, 3, false},
+      {"an empty file", 946684800, 500000000, 0, false},
+      {"a file of several buffers", 1000000000, 1, 200000, false},
+      {"a link inside the drives to a file of 1995", 800000000, 42, 10, true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(board_.host("DST/A.ZIP"));
+    std::filesystem::remove(board_.host("SRC/A.ZIP"));
+    std::filesystem::remove(board_.host("SRC/REAL.ZIP"));
+    const std::string real = c.through_link ? "SRC/REAL.ZIP" : "SRC/A.ZIP";
+    ASSERT_TRUE(board_.write(real, pattern(c.bytes))) << c.what;
+    if (c.through_link)
+      std::filesystem::create_symlink(board_.host(real), board_.host("SRC/A.ZIP"));
+    struct timespec ts[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(c.sec), c.nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, board_.host(real).c_str(), ts, 0), 0) << c.what;
+    ASSERT_EQ(fcopy("C:\\SRC\\A.ZIP", "C:\\DST\\A.ZIP"), kCopyDone) << c.what;
+    struct stat st;
+    ASSERT_EQ(::lstat(board_.host("DST/A.ZIP").c_str(), &st), 0) << c.what;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+    EXPECT_EQ(st.st_mtim.tv_sec, c.sec) << c.what;
+    EXPECT_EQ(st.st_mtim.tv_nsec, c.nsec) << c.what;
+    EXPECT_EQ(board_.read("DST/A.ZIP"), pattern(c.bytes)) << c.what;
+  }
 }
 
 TEST_F(FileCopyTest, MissingDestinationDirectoryCannotBeCreated) {
