@@ -97,11 +97,21 @@ TEST_F(MarksTest, MarkedMoveAcrossDrivesCopiesThenDeletes) {
       {platform::Mount{'C', board_.root()}, platform::Mount{'D', other.root()}});
   other.mkdirs("B");
   area[1]->set_text(AreaField::kPath1, "D:\\B");
+  struct stat uno, dos;
+  ASSERT_EQ(::stat(board_.host("FILES/A/UNO.ZIP").c_str(), &uno), 0);
+  ASSERT_EQ(::stat(board_.host("FILES/A/DOS.ZIP").c_str(), &dos), 0);
   // In marked mode a digit starts a move to that area.
   open("\"f\" \"f\" \"2\" ENTER F10 WAIT ESC");
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(other.read("B/UNO.ZIP"), std::string(100, 'x'));
   EXPECT_EQ(other.read("B/DOS.ZIP"), std::string(200, 'x'));
+  // The copies are as old as the files were: the listings keep their dates.
+  for (const auto& [rel, was] : {std::pair{"B/UNO.ZIP", uno}, std::pair{"B/DOS.ZIP", dos}}) {
+    struct stat is;
+    ASSERT_EQ(::stat(other.host(rel).c_str(), &is), 0) << rel;
+    EXPECT_EQ(is.st_mtim.tv_sec, was.st_mtim.tv_sec) << rel;
+    EXPECT_EQ(is.st_mtim.tv_nsec, was.st_mtim.tv_nsec) << rel;
+  }
   EXPECT_FALSE(board_.exists("FILES/A/UNO.ZIP"));
   EXPECT_FALSE(board_.exists("FILES/A/DOS.ZIP"));
   EXPECT_TRUE(board_.exists("FILES/A/TRES.TXT"));
