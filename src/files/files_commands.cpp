@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -342,19 +344,6 @@ bool in_download_paths(int a, const std::string& host_dir) {
   for (const std::string& p : download_hosts(a))
     if (!p.empty() && p == host_dir) return true;
   return false;
-}
-
-// The other areas of the conference (not a, not b) that list the file at
-// host path `host` (the name, in a download path of theirs that holds it).
-std::vector<int> other_listers(int a, int b, const std::string& name, const std::string& host) {
-  std::vector<int> out;
-  for (int k = 0; k < Number_Areas; ++k) {
-    if (k == a || k == b || area[k] == nullptr) continue;
-    if (!in_download_paths(k, parent_of(host))) continue;
-    AdbEntry e;
-    if (listed_entry(k, name, &e)) out.push_back(k);
-  }
-  return out;
 }
 
 std::string area_list(const std::vector<int>& areas) {
@@ -719,6 +708,75 @@ int run_dupes(const Options& o) {
 
 // ---- move, remove, describe ------------------------------------------------
 
+namespace {
+
+// The names an area lists (as it will once its waiting files are merged),
+// each with its first entry: read once a run, so a command naming many
+// files costs one pass over each area, not one per name.
+class Listings {
+ public:
+  const std::map<std::string, AdbEntry>& of(int a) {
+    auto it = areas_.find(a);
+    if (it != areas_.end()) return it->second;
+    std::map<std::string, AdbEntry>& names = areas_[a];
+    for (const AreaEntry& e : area_entries(a))
+      if (e.entry.type == kAdbHeader) names.emplace(upper_ascii(adb_file_name(e.entry)), e.entry);
+    return names;
+  }
+  bool lists(int a, const std::string& name) { return of(a).count(name) != 0; }
+
+  // The other areas of the conference (not a, not b) that list the file at
+  // host path `host` (the name, in a download path of theirs that holds it).
+  std::vector<int> others(int a, int b, const std::string& name, const std::string& host) {
+    std::vector<int> out;
+    for (int k = 0; k < Number_Areas; ++k) {
+      if (k == a || k == b || area[k] == nullptr) continue;
+      if (in_download_paths(k, parent_of(host)) && lists(k, name)) out.push_back(k);
+    }
+    return out;
+  }
+
+ private:
+  std::map<int, std::map<std::string, AdbEntry>> areas_;
+};
+
+// The editing locks of the areas a command moves or deletes files of, held
+// for the run: while a yorl has such an area open in its File Manager, its
+// DIR file keeps listing the file until that session leaves the area, so
+// callers would be offered a file that is gone; and no File Manager opens
+// one of them for editing while the files change. Ends the run (status 1)
+// when another yorl edits one of them.
+class EditLocks {
+ public:
+  void take(int a) {
+    auto lock = std::make_unique<AreaEditLock>();
+    if (lock->take(YORL_Dir, Conference, a) == con::kFileShared) {
+      fail(area_label(a) + " is open in the File Manager of another yorl session, which " +
+           "lists the area's files as it loaded them until it leaves the area (callers would " +
+           "be offered files that are gone, or not the ones that came); nothing was done: run " +
+           "this again once that session has left the area");
+      finish(kExitPartly);
+    }
+    // A lock file that cannot be opened holds nothing; no yorl could hold
+    // the area through it either.
+    locks_.push_back(std::move(lock));
+  }
+
+ private:
+  std::vector<std::unique_ptr<AreaEditLock>> locks_;
+};
+
+// One entry of a move, as checked before anything is done.
+struct MovePlan {
+  std::string name;
+  AdbEntry entry;
+  bool file_moves = false;
+  std::string src, dest;  // DOS paths of the file (when it moves)
+  uint32_t size = 0;
+};
+
+}  // namespace
+
 int run_move(const Options& o) {
   const int a = find_area(o.args[0]);
   const int b = find_area(o.to);
@@ -731,31 +789,46 @@ int run_move(const Options& o) {
   if (dest_dir.empty()) give_up(area_label(b) + " has no download path to move files into");
   std::vector<std::string> names;
   for (size_t k = 1; k < o.args.size(); ++k) names.push_back(entry_name_arg(o.args[k]));
-  const std::string from_pending = area_pending_path(Conference, a);
+  EditLocks locks;
+  locks.take(a);
+  locks.take(b);
   const std::string to_pending = area_pending_path(Conference, b);
-  bool moved_any = false;
-  for (const std::string& name : names) {
-    AdbEntry e;
-    if (!listed_entry(a, name, &e)) {
+  Listings listed;
+  Progress progress;
+  // First every check, with nothing done yet.
+  std::vector<MovePlan> plans;
+  std::set<std::string> taken;
+  for (size_t k = 0; k < names.size(); ++k) {
+    const std::string& name = names[k];
+    progress.show("move: checking " + std::to_string(k + 1) + " of " +
+                  std::to_string(names.size()) + " names");
+    auto it = listed.of(a).find(name);
+    if (it == listed.of(a).end()) {
       fail(name + " is not listed in " + area_label(a));
       continue;
     }
-    AdbEntry there;
-    if (listed_entry(b, name, &there)) {
+    if (!taken.insert(name).second) {
+      say("warning: " + name + " is named more than once; it is moved once");
+      continue;
+    }
+    if (listed.lists(b, name)) {
       fail(name + " is listed in " + area_label(b) + " already; nothing was moved");
       continue;
     }
+    MovePlan plan;
+    plan.name = name;
+    plan.entry = it->second;
     con::FindData d;
-    std::string src;
-    const bool on_disk = find_on_disk(a, name, &d, &src);
-    std::string dest = join_dos(dest_dir, name);
-    bool file_moves = on_disk;
-    std::string src_host = on_disk ? host_of(src) : "";
+    const bool on_disk = find_on_disk(a, name, &d, &plan.src);
+    plan.dest = join_dos(dest_dir, name);
+    plan.size = d.size;
+    plan.file_moves = on_disk;
+    const std::string src_host = on_disk ? host_of(plan.src) : "";
     if (on_disk && in_download_paths(b, parent_of(src_host))) {
       // The areas share the folder: the entry moves, the file stays.
-      file_moves = false;
+      plan.file_moves = false;
     } else if (on_disk) {
-      const std::vector<int> others = other_listers(a, b, name, src_host);
+      const std::vector<int> others = listed.others(a, b, name, src_host);
       if (!others.empty()) {
         fail(name + " is listed in " + area_list(others) +
              " too, which needs the file where it is (" + src_host +
@@ -763,47 +836,75 @@ int run_move(const Options& o) {
         continue;
       }
       con::FindData dd;
-      if (con::dos_stat(dest, &dd) == 0) {
-        fail(host_of(dest) + " exists already; " + name + " was not moved");
+      if (con::dos_stat(plan.dest, &dd) == 0) {
+        fail(host_of(plan.dest) + " exists already; " + name + " was not moved");
         continue;
       }
     } else {
       say("warning: " + name + " is not on disk in the download paths of " + area_label(a) +
           "; its entry is moved anyway");
     }
-    if (o.dry_run) {
-      std::string line = name + ": " + area_label(a) + " -> " + area_label(b);
-      if (file_moves) line += ", file " + src_host + " -> " + host_of(dest);
-      print_output(Format::kText, line + "\n");
-      continue;
+    plans.push_back(std::move(plan));
+  }
+  // What the destination has room for (a refused name is said there).
+  {
+    std::vector<PendingEntry> adds;
+    for (const MovePlan& p : plans) adds.push_back({p.entry});
+    const std::vector<PendingEntry> fit = entries_that_fit(b, std::move(adds));
+    plans.resize(std::min(plans.size(), fit.size()));
+  }
+  if (o.dry_run) {
+    std::string text;
+    for (const MovePlan& p : plans) {
+      text += p.name + ": " + area_label(a) + " -> " + area_label(b);
+      if (p.file_moves) text += ", file " + host_of(p.src) + " -> " + host_of(p.dest);
+      text += "\n";
     }
-    if (file_moves && !move_on_disk(src, dest, d.size)) {
-      fail(name + " could not be moved to " + host_of(dest) +
+    print_output(Format::kText, text);
+    return kExitOk;
+  }
+  // The files, then both areas' entries at once.
+  std::vector<MovePlan> done;
+  for (size_t k = 0; k < plans.size(); ++k) {
+    MovePlan& p = plans[k];
+    progress.show("move: " + std::to_string(k + 1) + " of " + std::to_string(plans.size()) +
+                  " files");
+    if (p.file_moves && !move_on_disk(p.src, p.dest, p.size)) {
+      fail(p.name + " could not be moved to " + host_of(p.dest) +
            (con::last_file_failure_text().empty() ? "" : ": " + con::last_file_failure_text()) +
            "; nothing was moved");
       continue;
     }
-    PendingEntry add;
-    add.entry = e;
-    Options plain = o;
-    plain.write_dir = false;
-    if (!submit(b, {add}, plain)) {
-      if (file_moves) con::dos_rename(dest, src);
-      continue;
-    }
-    PendingEntry out;
-    out.entry = e;
-    out.remove = true;
-    if (!submit(a, {out}, plain)) {
-      // The entry may not stand in both areas: it goes back.
-      append_pending(to_pending, {out});
-      if (file_moves) con::dos_rename(dest, src);
-      fail(name + " stays in " + area_label(a));
-      continue;
-    }
-    moved_any = true;
+    done.push_back(std::move(p));
   }
-  if (moved_any && o.write_dir) {
+  if (done.empty()) return kExitOk;
+  auto put_back_files = [&done]() {
+    for (const MovePlan& p : done)
+      if (p.file_moves) con::dos_rename(p.dest, p.src);
+  };
+  Options plain = o;
+  plain.write_dir = false;
+  std::vector<PendingEntry> adds, outs;
+  for (const MovePlan& p : done) {
+    adds.push_back({p.entry});
+    PendingEntry out;
+    out.entry = p.entry;
+    out.remove = true;
+    outs.push_back(std::move(out));
+  }
+  if (!submit(b, adds, plain)) {
+    put_back_files();
+    return kExitOk;
+  }
+  if (!submit(a, outs, plain)) {
+    // The entries may not stand in both areas: they go back.
+    append_pending(to_pending, outs);
+    put_back_files();
+    fail(std::to_string(done.size()) + (done.size() == 1 ? " entry stays" : " entries stay") +
+         " in " + area_label(a));
+    return kExitOk;
+  }
+  if (o.write_dir) {
     write_dir_now(b);
     write_dir_now(a);
   }
@@ -812,21 +913,32 @@ int run_move(const Options& o) {
 
 int run_remove(const Options& o) {
   const int a = find_area(o.args[0]);
-  bool removed_any = false;
-  Options plain = o;
-  plain.write_dir = false;
+  EditLocks locks;
+  if (o.delete_file) locks.take(a);
+  Listings listed;
+  Progress progress;
+  std::vector<PendingEntry> outs;
+  std::vector<std::string> deletes;  // DOS paths, deleted once the entries are out
+  std::string dry;
+  std::set<std::string> taken;
+  const size_t count = o.args.size() - 1;
   for (size_t k = 1; k < o.args.size(); ++k) {
+    progress.show("remove: " + std::to_string(k) + " of " + std::to_string(count) + " names");
     const std::string name = entry_name_arg(o.args[k]);
-    AdbEntry e;
-    if (!listed_entry(a, name, &e)) {
+    auto it = listed.of(a).find(name);
+    if (it == listed.of(a).end()) {
       fail(name + " is not listed in " + area_label(a));
+      continue;
+    }
+    if (!taken.insert(name).second) {
+      say("warning: " + name + " is named more than once; it is removed once");
       continue;
     }
     con::FindData d;
     std::string dos;
     bool delete_file = o.delete_file && find_on_disk(a, name, &d, &dos);
     if (delete_file) {
-      const std::vector<int> others = other_listers(a, a, name, host_of(dos));
+      const std::vector<int> others = listed.others(a, a, name, host_of(dos));
       if (!others.empty()) {
         fail(name + " is listed in " + area_list(others) + " too: its file " + host_of(dos) +
              " is kept");
@@ -834,22 +946,30 @@ int run_remove(const Options& o) {
       }
     }
     if (o.dry_run) {
-      print_output(Format::kText,
-                   name + " would be removed from " + area_label(a) +
-                       (delete_file ? ", its file " + host_of(dos) + " deleted" : "") + "\n");
+      dry += name + " would be removed from " + area_label(a) +
+             (delete_file ? ", its file " + host_of(dos) + " deleted" : "") + "\n";
       continue;
     }
     PendingEntry out;
-    out.entry = e;
+    out.entry = it->second;
     out.remove = true;
-    if (!submit(a, {out}, plain)) continue;
-    removed_any = true;
-    // The entry goes first: a file whose delete fails is only unlisted.
-    if (delete_file && con::dos_unlink(dos) != 0)
+    outs.push_back(std::move(out));
+    if (delete_file) deletes.push_back(dos);
+  }
+  if (o.dry_run) {
+    print_output(Format::kText, dry);
+    return kExitOk;
+  }
+  if (outs.empty()) return kExitOk;
+  Options plain = o;
+  plain.write_dir = false;
+  if (!submit(a, outs, plain)) return kExitOk;
+  // The entries go first: a file whose delete fails is only unlisted.
+  for (const std::string& dos : deletes)
+    if (con::dos_unlink(dos) != 0)
       fail("could not delete " + host_of(dos) + ": " + con::last_file_failure_text() +
            " (its entry is removed)");
-  }
-  if (removed_any && o.write_dir) write_dir_now(a);
+  if (o.write_dir) write_dir_now(a);
   return kExitOk;
 }
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1013,6 +1014,75 @@ TEST_F(FilesOnDemo, MoveAndRemoveRefusals) {
   EXPECT_EQ(files_of(2).count("UNDEL30.ZIP"), 1u);
 }
 
+// A remove naming several files takes them out in one run: a name in any
+// case, a name given twice (removed once, with a warning), a name the area
+// does not list (said, the run ends with 1, the others still go); the DIR
+// file then lists only what is left. A move of several names takes them
+// over together.
+TEST_F(FilesOnDemo, RemoveAndMoveOfManyNamesInOneRun) {
+  RunResult r = files({"remove", "2", "readme", "BBSLIST.TXT", "NOSUCH.TXT", "README",
+                       "modemfaq.txt", "--delete-file"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(has(r.err, "yorl-files: NOSUCH.TXT is not listed in area 2")) << r.err;
+  EXPECT_TRUE(has(r.err, "README is named more than once; it is removed once")) << r.err;
+  EXPECT_EQ(files_of(2).size(), 1u);
+  EXPECT_EQ(files_of(2).count("NEWUSER.TXT"), 1u);
+  for (const char* gone : {"README", "BBSLIST.TXT", "MODEMFAQ.TXT"})
+    EXPECT_FALSE(board.exists(std::string("PCB/DL/TEXT/") + gone)) << gone;
+  EXPECT_TRUE(board.exists("PCB/DL/TEXT/NEWUSER.TXT"));
+
+  r = files({"move", "1", "UNDEL30.ZIP", "diskmap.zip", "UNDEL30.ZIP", "--to", "2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.err, "UNDEL30.ZIP is named more than once; it is moved once")) << r.err;
+  EXPECT_EQ(files_of(1).size(), 1u);
+  EXPECT_EQ(files_of(2).size(), 3u);
+  EXPECT_TRUE(board.exists("PCB/DL/TEXT/UNDEL30.ZIP") && board.exists("PCB/DL/TEXT/DISKMAP.ZIP"));
+
+  RunResult y = yorl("ENTER WAIT ESC WAIT DOWN ENTER WAIT ESC WAIT ESC");
+  EXPECT_EQ(y.status, 1) << y.err;
+  const std::string dir2 = board.read("PCB/GEN/DIR2");
+  EXPECT_TRUE(has(dir2, "NEWUSER.TXT") && has(dir2, "UNDEL30.ZIP") && has(dir2, "DISKMAP.ZIP"))
+      << dir2;
+  EXPECT_FALSE(has(dir2, "README") || has(dir2, "BBSLIST") || has(dir2, "MODEMFAQ")) << dir2;
+}
+
+// A move to a folder on another drive copies the file; the copy keeps the
+// file's modification time, so the next listing of the area dates it as
+// before instead of offering it to callers as a new file.
+TEST_F(FilesOnDemo, AMoveToAnotherDriveKeepsTheFilesDate) {
+  TempBoard other;
+  ASSERT_TRUE(other.mkdirs("TEXT"));
+  std::vector<arealist> list;
+  const std::string image = board.read("YORL/MAIN/AREAS.LST");
+  ASSERT_EQ(decode_area_list({reinterpret_cast<const uint8_t*>(image.data()), image.size()}, &list),
+            7);
+  list[1].set_text(AreaField::kPath1, "D:\\TEXT");
+  const auto out = encode_area_list(list);
+  ASSERT_TRUE(board.write("YORL/MAIN/AREAS.LST", std::string(out.begin(), out.end())));
+  struct stat was;
+  ASSERT_EQ(::stat(board.host(std::string(kUtil) + "UNDEL30.ZIP").c_str(), &was), 0);
+
+  RunOptions o;
+  o.cwd = board.host("YORL");
+  o.env = env();
+  o.env["YORL_DRIVES"] = "C=" + board.root() + ";D=" + other.root();
+  o.args = {"move", "1", "UNDEL30.ZIP", "--to", "2"};
+  RunResult m = test::run_program(board, "yorl-files", o);
+  EXPECT_EQ(m.status, 0) << m.err;
+  EXPECT_FALSE(board.exists(std::string(kUtil) + "UNDEL30.ZIP"));
+  struct stat is;
+  ASSERT_EQ(::stat(other.host("TEXT/UNDEL30.ZIP").c_str(), &is), 0);
+  EXPECT_EQ(is.st_size, was.st_size);
+  EXPECT_EQ(is.st_mtim.tv_sec, was.st_mtim.tv_sec);
+  EXPECT_EQ(is.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+
+  o.args = {"--generate"};
+  RunResult g = test::run_program(board, "yorl", o);
+  EXPECT_EQ(g.status, 0) << g.err;
+  const std::string dir2 = board.read("PCB/GEN/DIR2");
+  EXPECT_TRUE(has(dir2, "UNDEL30.ZIP       404  01-20-96  UNDEL 3.0")) << dir2;
+}
+
 // A move with --write-dir while a yorl holds the source area: the entries
 // wait in the pending files, the run ends with 1, and the DIR files follow
 // when yorl has taken them in. Once the areas are free, --write-dir writes
@@ -1045,6 +1115,60 @@ TEST_F(FilesOnDemo, MoveWhileYorlHoldsTheArea) {
   RunResult y = yorl("ENTER WAIT ESC WAIT ESC");
   EXPECT_EQ(y.status, 1) << y.err;
   EXPECT_EQ(y.err, "");
+}
+
+// While a yorl has an area open in its File Manager, that session lists
+// the area's files as it loaded them (its save writes the DIR file from
+// them): a move, or a remove that deletes the file, would leave callers
+// offered a file that is gone. Both refuse, whichever end of a move is
+// open, and change nothing; a remove that keeps the file waits in the
+// pending file as before. Once the session has left the area they run.
+TEST_F(FilesOnDemo, FilesStayWhileAFileManagerHasTheirArea) {
+  RunOptions o;
+  o.keys =
+      "ENTER WAIT TOUCH " + board.host(".open") + " AWAIT " + board.host(".go") + " ESC WAIT ESC";
+  o.cwd = board.host("YORL");
+  o.env = env();
+  test::Started session(board, "yorl", o, "fm");
+  ASSERT_TRUE(test::wait_for_file(board, ".open"));
+  const auto before = test::snapshot(board);
+  struct Case {
+    std::vector<std::string> args;
+    std::string area;  // the area said to be open
+  };
+  const Case cases[] = {
+      {{"remove", "1", "LISTFIX.ZIP", "--delete-file"}, "area 1 (General Utilities)"},
+      {{"move", "1", "UNDEL30.ZIP", "--to", "2"}, "area 1 (General Utilities)"},
+      {{"move", "2", "README", "--to", "1"}, "area 1 (General Utilities)"},
+      {{"move", "1", "UNDEL30.ZIP", "--to", "2", "--dry-run"}, "area 1 (General Utilities)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
+    RunResult r = files(c.args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(has(
+        r.err, "yorl-files: " + c.area + " is open in the File Manager of another yorl session"))
+        << r.err;
+    EXPECT_TRUE(has(r.err, "nothing was done")) << r.err;
+    EXPECT_EQ(r.out, "");
+    const auto after = test::snapshot(board);
+    EXPECT_TRUE(before == after) << test::changed_files(before, after).front();
+  }
+  // Only the entry goes: the file stays on disk for the session's callers.
+  RunResult keep = files({"remove", "1", "DISKMAP.ZIP"});
+  EXPECT_EQ(keep.status, 0) << keep.err;
+  EXPECT_TRUE(board.exists(std::string(kUtil) + "DISKMAP.ZIP"));
+  EXPECT_TRUE(board.exists(kPending));
+
+  ASSERT_TRUE(board.write(".go", ""));
+  RunResult y = session.finish();
+  EXPECT_EQ(y.status, 1) << y.err;
+  RunResult rm = files({"remove", "1", "LISTFIX.ZIP", "--delete-file"});
+  EXPECT_EQ(rm.status, 0) << rm.err;
+  EXPECT_FALSE(board.exists(std::string(kUtil) + "LISTFIX.ZIP"));
+  RunResult mv = files({"move", "2", "README", "--to", "1"});
+  EXPECT_EQ(mv.status, 0) << mv.err;
+  EXPECT_TRUE(board.exists(std::string(kUtil) + "README"));
 }
 
 // ---- list --new, dupes ----------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "support/files.h"
 
@@ -204,16 +205,13 @@ std::vector<std::string> changed_files(const std::map<std::string, FileState>& b
   return out;
 }
 
-RunResult run_file(const TempBoard& board, const std::string& path, const RunOptions& opt) {
-  RunResult res;
-  std::string keys_file = board.host(".keys");
-  std::string dump_file = board.host(".dump");
-  {
-    std::ofstream k(keys_file, std::ios::binary | std::ios::trunc);
-    k << opt.keys;
-  }
-  std::remove(dump_file.c_str());
+namespace {
 
+// The environment of a run: a clean one with the headless console, the
+// board as drive C:, the pinned clock, then the options' variables.
+std::map<std::string, std::string> program_env(const TempBoard& board, const RunOptions& opt,
+                                               const std::string& keys_file,
+                                               const std::string& dump_file) {
   std::map<std::string, std::string> env = {
       {"PATH", "/usr/bin:/bin"},
       {"HOME", board.root()},
@@ -225,6 +223,22 @@ RunResult run_file(const TempBoard& board, const std::string& path, const RunOpt
       {"YORL_CLOCK", "2026-12-19 10:30:00"},
   };
   for (const auto& [k, v] : opt.env) env[k] = v;
+  return env;
+}
+
+}  // namespace
+
+RunResult run_file(const TempBoard& board, const std::string& path, const RunOptions& opt) {
+  RunResult res;
+  std::string keys_file = board.host(".keys");
+  std::string dump_file = board.host(".dump");
+  {
+    std::ofstream k(keys_file, std::ios::binary | std::ios::trunc);
+    k << opt.keys;
+  }
+  std::remove(dump_file.c_str());
+
+  const std::map<std::string, std::string> env = program_env(board, opt, keys_file, dump_file);
   std::vector<std::string> env_strings;
   for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
   std::vector<char*> envp;
@@ -289,6 +303,83 @@ pid_t spawn_file(const std::string& path, const std::vector<std::string>& args,
   if (posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&fa);
   return pid;
+}
+
+Started::Started(const TempBoard& board, const std::string& program, const RunOptions& opt,
+                 const std::string& tag)
+    : keys_(board.host("." + tag + ".keys")),
+      dump_(board.host("." + tag + ".dump")),
+      out_(board.host("." + tag + ".out")),
+      err_(board.host("." + tag + ".err")),
+      deadline_(std::chrono::steady_clock::now() + std::chrono::seconds(opt.timeout_seconds)) {
+  {
+    std::ofstream k(keys_, std::ios::binary | std::ios::trunc);
+    k << opt.keys;
+  }
+  std::remove(dump_.c_str());
+  const std::map<std::string, std::string> env = program_env(board, opt, keys_, dump_);
+  std::vector<std::string> env_s;
+  for (const auto& [k, v] : env) env_s.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& e : env_s) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string path = program_file(program);
+  std::vector<std::string> argv_s = {path};
+  argv_s.insert(argv_s.end(), opt.args.begin(), opt.args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string cwd = opt.cwd.empty() ? board.root() : opt.cwd;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+  if (posix_spawn(&pid_, path.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+  posix_spawn_file_actions_destroy(&fa);
+}
+
+Started::~Started() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    int st = 0;
+    while (waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+RunResult Started::finish() {
+  RunResult res;
+  if (pid_ <= 0) return res;
+  int st = 0;
+  for (;;) {
+    const pid_t r = waitpid(pid_, &st, WNOHANG);
+    if (r == pid_) break;
+    if (r < 0 && errno != EINTR) break;
+    if (std::chrono::steady_clock::now() > deadline_) {
+      ::kill(pid_, SIGKILL);
+      while (waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  pid_ = -1;
+  res.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  res.out = read_file(out_);
+  res.err = read_file(err_);
+  res.dump = read_file(dump_);
+  return res;
+}
+
+bool wait_for_file(const TempBoard& board, const std::string& rel, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!board.exists(rel)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 std::vector<std::vector<std::string>> dump_frames(const std::string& dump) {

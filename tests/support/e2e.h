@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -75,6 +76,33 @@ RunResult run_file(const TempBoard& board, const std::string& path, const RunOpt
 pid_t spawn_file(const std::string& path, const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& env, const std::string& out_host,
                  const std::string& cwd = "", bool append = false);
+
+// A program started on the board and left running, as run_program runs it
+// but with files of its own (".<tag>.keys", ".<tag>.dump", ".<tag>.out",
+// ".<tag>.err" in the board's root), so several can run at once: a key
+// script's TOUCH and AWAIT (platform/headless_backend.h) hold one at a
+// point while another runs. A program still running when the object goes
+// is killed.
+class Started {
+ public:
+  Started(const TempBoard& board, const std::string& program, const RunOptions& opt,
+          const std::string& tag);
+  ~Started();
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+  // Waits for the end (killed once opt.timeout_seconds have passed since
+  // the start): the exit status, what it wrote and its screen dump.
+  RunResult finish();
+
+ private:
+  std::string keys_, dump_, out_, err_;
+  std::chrono::steady_clock::time_point deadline_;
+  pid_t pid_ = -1;
+};
+
+// Waits until the board's file `rel` exists: true, or false after
+// `seconds`.
+bool wait_for_file(const TempBoard& board, const std::string& rel, int seconds = 60);
 
 // The path of a built helper tool (mkhelp, mkdemo) in the build's tools
 // directory.
