@@ -250,7 +250,7 @@ TEST(Generate, ExitStatusesForCron) {
        {"--generate"},
        nothing,
        0,
-       {gen, prog, art, "PCB/GEN/DIR", "YORL/MAIN/AREAS.LST"},
+       {gen, prog, art, "PCB/GEN/DIR"},  // an area list left as it was is not written
        {},
        ""},
       {"one conference",
