@@ -339,7 +339,7 @@ void Runner::process(Pending* p, bool* done) {
       why = rep.name + " not found in upload DIR files";
       break;
     case UploadOutcome::kDirOpenFailed:
-      why = "couldn't open " + rep.file;
+      why = "couldn't read " + rep.file + ": " + rep.cause;
       break;
     case UploadOutcome::kUploadFailed:
       why = "couldn't write " + rep.file + ": " + rep.cause;

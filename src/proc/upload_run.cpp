@@ -9,27 +9,36 @@
 #include "core/upload_entry.h"
 #include "core/upload_lock.h"
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
 #include "proc/proc_conf.h"
 
 namespace yorl {
 
 namespace {
 
+enum class DirRead { kRead, kMissing, kFailed };
+
 // Reads a whole DIR file, opened read only and shared (PCBoard on another
 // node may be writing it), past end-of-file marks (PCBoard appends its
-// uploads after one, core/dir_line.h). False when it cannot be opened.
-bool read_dir_file(const std::string& path, std::string* bytes) {
+// uploads after one, core/dir_line.h). kMissing when the file or its folder
+// does not exist (PCBoard makes an upload DIR file at its conference's first
+// upload); kFailed when it is there but cannot be read (the host layer's
+// failure says why).
+DirRead read_dir_file(const std::string& path, std::string* bytes) {
+  platform::clear_file_failure();
   platform::DosFile f;
   if (f.open(path, platform::kOpenRead, false, platform::kDenyNone) != platform::kFileOk) {
-    return false;
+    return platform::last_file_cause() == platform::kCauseMissing ? DirRead::kMissing
+                                                                  : DirRead::kFailed;
   }
   std::string raw;
   char chunk[8192];
   long n;
   while ((n = f.read(chunk, sizeof chunk)) > 0) raw.append(chunk, static_cast<size_t>(n));
+  if (n < 0 || f.error()) return DirRead::kFailed;
   f.close();
   dir_text_past_marks(raw, bytes);
-  return true;
+  return DirRead::kRead;
 }
 
 std::string format(const char* fmt, const std::string& a) {
@@ -60,10 +69,18 @@ UploadReport process_upload(const std::string& yorl_dir, const std::string& arg)
   for (int n = 0; n < Number_Proc_Confs && conf < 0; ++n) {
     for (int priv = 0; priv < 2; ++priv) {
       const std::string& path = priv ? Proc_Conf[n]->priv_dir_file : Proc_Conf[n]->pub_dir_file;
-      if (!read_dir_file(path, &bytes)) {
+      const DirRead got = read_dir_file(path, &bytes);
+      // A conference with no upload yet has no file to search.
+      if (got == DirRead::kMissing) continue;
+      if (got == DirRead::kFailed) {
         rep.outcome = UploadOutcome::kDirOpenFailed;
         rep.file = path;
-        rep.printed = format("YORLPROC:  Couldn't open %s\n", path);
+        rep.cause = platform::last_file_failure_text();
+        std::string host;
+        if (platform::dos_to_host(path, &host) == platform::kPathOk && host != path)
+          rep.file += " (" + host + ")";
+        rep.printed = format("YORLPROC:  Couldn't read %s\n", rep.file) +
+                      format("YORLPROC:  %s\n", rep.cause);
         return rep;
       }
       pos = find_upload_entry(bytes, rep.name);

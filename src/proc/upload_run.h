@@ -13,18 +13,21 @@ enum class UploadOutcome {
   kAlreadyPending,  // the identical entry waits in the upload file already
   kAlreadyInArea,   // the upload area holds the identical entry already
   kNotFound,        // the name is in no upload DIR file (yet)
-  kDirOpenFailed,   // an upload DIR file could not be opened
+  kDirOpenFailed,   // an upload DIR file is there but could not be read (a
+                    // missing one is passed over: no upload reached it yet)
   kUploadFailed,    // the upload file could not be opened or written
 };
 
 struct UploadReport {
   UploadOutcome outcome = UploadOutcome::kNotFound;
   std::string name;  // the upper-cased name looked for
-  std::string file;  // the DIR file (kDirOpenFailed) or upload file concerned
+  // The DIR file (kDirOpenFailed, with its host path) or upload file
+  // concerned.
+  std::string file;
   // The lines the single run prints on standard output for this outcome
   // (each ending in a line feed); empty for kAppended.
   std::string printed;
-  std::string cause;  // the host layer's cause of a kUploadFailed
+  std::string cause;  // the host layer's cause of a kUploadFailed or kDirOpenFailed
 };
 
 // Processes one upload given as PCBoard passes it (a full path or a bare

@@ -345,19 +345,46 @@ TEST_F(ProcTest, UnknownNameExits2WithMessage) {
   EXPECT_TRUE(all_uploads().empty());
 }
 
-TEST_F(ProcTest, UnreadableDirFileExits3) {
-  confs_[1].priv_dir = "C:\\PCB\\C1\\GONE.DIR";
-  write_board();
-  std::filesystem::remove(board_.host("PCB/C1/GONE.DIR"));
+// PCBoard makes a conference's upload DIR file at its first upload: the
+// search passes over one that is not there yet (file or folder), and stops,
+// naming the file, its host path and the cause, only at one that is there
+// and cannot be read.
+TEST_F(ProcTest, MissingDirFilesArePassedOverAndUnreadableOnesStopTheSearch) {
   add_entries(0, false, {entry("FOO.ZIP", 100, "03-15-91", "A file")});
   add_entries(2, false, {entry("BAR.ZIP", 100, "03-15-91", "A file")});
-  // Found before the search reaches the missing file: no error.
-  EXPECT_EQ(proc({"FOO.ZIP", "UPLOAD"}).status, 0);
-  // Behind it: the search stops there.
-  RunResult r = proc({"BAR.ZIP", "UPLOAD"});
-  EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.out, "YORLPROC:  Couldn't open C:\\PCB\\C1\\GONE.DIR\n");
-  EXPECT_FALSE(board_.exists(upload_rel(2, false)));
+  struct Case {
+    const char* what;
+    const char* file;  // conference 1's public upload DIR file
+    bool folder;       // a folder stands at that path
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"no file yet", "C:\\PCB\\C1\\NEW.DIR", false, 0, ""},
+      {"no folder yet", "C:\\PCB\\NEWCONF\\UPLOAD.DIR", false, 0, ""},
+      {"a folder in its place", "C:\\PCB\\C1\\ODD.DIR", true, 3,
+       "YORLPROC:  Couldn't read C:\\PCB\\C1\\ODD.DIR (" + board_.host("PCB/C1/ODD.DIR") +
+           ")\nYORLPROC:  Is a directory.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(board_.host(upload_rel(2, false)));
+    confs_[1].pub_dir = c.file;
+    write_board();
+    std::filesystem::remove_all(board_.host(host_rel(c.file)));
+    if (c.folder) {
+      ASSERT_TRUE(board_.mkdirs(host_rel(c.file)));
+    }
+    // Found before the search reaches the file: never an error.
+    std::filesystem::remove(board_.host(upload_rel(0, false)));
+    EXPECT_EQ(proc({"FOO.ZIP", "UPLOAD"}).status, 0);
+    // Behind it.
+    RunResult r = proc({"BAR.ZIP", "UPLOAD"});
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(board_.exists(upload_rel(2, false)), c.status == 0);
+    EXPECT_EQ(board_.exists(host_rel(c.file)), c.folder) << "made by the search";
+  }
 }
 
 TEST_F(ProcTest, UnwritableUploadFileExits11) {
