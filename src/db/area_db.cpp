@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -47,6 +48,10 @@ std::vector<std::string> g_outside;
 // would replace the real contents with what little is in memory.
 bool g_keep_database = false;
 
+// The databases (by path) this run saved sorted since their DIR file mark
+// was made: the mark alone asks for no new sort.
+std::set<std::string> g_saved_sorted;
+
 // Entries the last merge of a waiting file left there (the area was full).
 int g_left_waiting = 0;
 
@@ -54,12 +59,13 @@ int g_left_waiting = 0;
 // load until the entries are saved or dropped.
 AreaLock g_area_lock;
 
-// Set while merge_pending_area loads an area: its merged pending file is
-// emptied rather than removed, so it stays the mark that the area's DIR
-// file is to be written until that file is in place (drop_pending_mark).
-bool g_keep_pending_mark = false;
-
 constexpr size_t kCopyBlock = 2048;
+
+// The pending file at path is an empty mark (no entries wait in it).
+bool pending_mark_only(const std::string& path) {
+  platform::FindData d;
+  return platform::dos_stat(path, &d) == 0 && d.size == 0;
+}
 
 void set_text_field(char* field, int width, std::string_view s) {
   std::memset(field, 0, static_cast<size_t>(width) + 1);
@@ -218,9 +224,11 @@ int merge_waiting_file(const std::string& waiting_path, MergeKind kind) {
                   left == 1 ? "entry" : "entries", no_commas(waiting_path).c_str(),
                   left == 1 ? "is" : "are");
     reporter().error(text, 3000);
-  } else if (pending && g_keep_pending_mark && up.truncate(0) == 0 && up.flush() == 0) {
-    // Emptied under its lock: the entries are in the database, the mark
-    // stays.
+  } else if (pending && up.truncate(0) == 0 && up.flush() == 0) {
+    // Emptied under its lock: the entries are in the database, and the file
+    // stays the mark that the area's DIR file is to be written, until that
+    // file is in place (drop_pending_mark). A stop in between leaves the
+    // next run to write it.
     up.close();
   } else if (finish_upload_merge(waiting_path, &up) != 0) {
     reporter().file_failure(title,
@@ -371,10 +379,13 @@ int merge_pending_area(int a) {
   // The File Manager of another yorl would save over the merge: the entries
   // wait for that yorl's next save of the conference.
   if (area_edited_elsewhere(YORL_Dir, Conference, a)) return 0;
+  // The mark this run's own save left (nothing waits): the database is
+  // saved sorted already, and the DIR file follows its flag.
+  if (area[a]->update_flag() == kAreaNeedsDirFile && pending_mark_only(path) &&
+      g_saved_sorted.count(area_database_path(Conference, a)) != 0)
+    return 0;
   g_left_waiting = 0;
-  g_keep_pending_mark = true;
   const int loaded = readfilelist(a, 1);
-  g_keep_pending_mark = false;
   if (loaded < 0) {
     Current_Area = -1;
     return -1;
@@ -390,6 +401,12 @@ int merge_pending_area(int a) {
   return platform::dos_stat(path, &d) == 0 && d.size == 0 ? 1 : -1;
 }
 
+bool mark_dir_file_due(int a) {
+  if (a < 0 || a >= Number_Areas || area[a] == nullptr) return false;
+  const std::string path = area_pending_path(Conference, a);
+  return fexist(path.c_str()) == 0 && append_pending(path, {}) == 0;
+}
+
 void drop_pending_mark(int a) {
   const std::string path = area_pending_path(Conference, a);
   platform::FindData d;
@@ -398,7 +415,7 @@ void drop_pending_mark(int a) {
   if (open_upload_for_merge(path, &f) != platform::kFileOk) return;
   // Entries appended meanwhile keep the file (and so the mark).
   if (f.size() == 0) {
-    finish_upload_merge(path, &f);
+    if (finish_upload_merge(path, &f) == 0) g_saved_sorted.erase(area_database_path(Conference, a));
   } else {
     f.close();
   }
@@ -422,6 +439,7 @@ void reset_area_db() {
   g_unnamed.clear();
   g_too_large.clear();
   g_outside.clear();
+  g_saved_sorted.clear();
 }
 
 namespace {
@@ -475,8 +493,10 @@ int load_file_list(int a, int mode, bool sort) {
   // Entries the shell tools brought: the area is to be re-sorted and its DIR
   // file written again (a pending file is that mark, also an empty one).
   if (have_pending) {
+    // Only the mark of this run's own sorted save: nothing to sort again.
+    const bool own_mark = pending_mark_only(pending) && g_saved_sorted.count(dirbbspath) != 0;
     merge_waiting_file(pending, MergeKind::kPending);
-    if (rec->update_flag() <= 0) rec->set_update_flag(kAreaNeedsSort);
+    if (rec->update_flag() <= 0 && !own_mark) rec->set_update_flag(kAreaNeedsSort);
   }
 
   int n = 0, files = 0;
@@ -655,11 +675,21 @@ int savefilelist(int a) {
     if (file[k]->listed == 1 && rec != nullptr) raise_newest(rec, file[k]->date);
   bool wrote = false;
   if (!g_keep_database) {
+    // The area's DIR file is due from the moment the database changes: the
+    // mark goes first, so a run stopped after the save (a hangup, a kill)
+    // leaves the next one to write the listing.
+    const bool marked = mark_dir_file_due(a);
     // The old database stays whole on every failure; the sysop may make
     // room and try again before the changes are let go.
     while (!(wrote = write_database()) &&
            reporter().file_failure_retry("Save Error", "Couldn't open output DIR file", dirbbspath,
                                          "The changes to this area were not saved.")) {
+    }
+    if (wrote) {
+      g_saved_sorted.insert(dirbbspath);
+    } else if (marked) {
+      // The database is as it was: so is what its DIR file is to list.
+      drop_pending_mark(a);
     }
   }
   // The entries go only now: until the new database is complete they are

@@ -44,7 +44,10 @@ std::string area_pending_path(int conference, int area);
 // file date is reset and raised to the newest file found on disk. Loading
 // one of the two upload areas first merges its upload file into the
 // database; loading any area merges its pending file (which also counts
-// as a database when none is there yet) and flags the area for a re-sort.
+// as a database when none is there yet) and flags the area for a re-sort
+// (not for the empty mark of this run's own save of the area);
+// the merged pending file is left empty, the mark that the area's DIR file
+// is due (mark_dir_file_due).
 // A merge takes only what keeps the database within kAreaEntryLimit
 // (core/adb_merge.h): the rest stays in its waiting file, with a popup, and
 // the area loads.
@@ -67,6 +70,8 @@ int readfilelist(int a, int mode);
 // The merged pending file is left empty: it stays the mark that the area's
 // DIR file is to be written (so a stop before that file is in place leaves
 // the next run to write it), until drop_pending_mark removes it.
+// An empty pending file of an area this run saved sorted (its flag says the
+// DIR file is due) is not loaded again.
 // Returns 1 when merged, 0 when there was no pending file, -1 when the merge
 // or the save failed (after its popup; the pending file stays), or
 // kMergeAreaFull when what fits was merged and saved but the rest would
@@ -74,6 +79,14 @@ int readfilelist(int a, int mode);
 // the pending file (after a popup that says so).
 inline constexpr int kMergeAreaFull = 2;
 int merge_pending_area(int a);
+
+// Makes the mark that the DIR file of area `a` of the current conference is
+// due (an empty pending file) unless a pending file is there already; true
+// when it made one.
+// savefilelist makes it before every database save; the listing writers
+// remove it (drop_pending_mark) once the DIR file is in place, and yorl's
+// leave and `yorl --generate` write the DIR file of every area that has it.
+bool mark_dir_file_due(int a);
 
 // Removes the pending file of area `a` of the current conference when it is
 // empty (the mark merge_pending_area leaves), once the area's DIR file is in
@@ -105,14 +118,16 @@ const std::vector<std::string>& outside_disk_files();
 
 // Releases the loaded table (freefilelist) and forgets what the last load
 // found and set: the current area, its database path, the unnamed files
-// and the links out of the drives, the DIZ import flag.
+// and the links out of the drives, the DIZ import flag, the databases saved.
 void reset_area_db();
 
-// Sorts the table, writes every listed entry to dirbbspath through a safe
+// Sorts the table, makes the mark that the area's DIR file is due
+// (mark_dir_file_due), writes every listed entry to dirbbspath through a safe
 // replacement (the old database stays whole until the new one is complete),
 // raises the area's newest file date over the listed entries, and releases
 // every entry and its text (Number_Files 0, Current_Area -1). Returns 0; -1
-// when the database could not be written (the file on disk is unchanged):
+// when the database could not be written (the file on disk is unchanged, and
+// a mark made for this save is removed again):
 // the popup "Couldn't open output DIR file" names the file and the cause and,
 // in an interactive run, offers to try again; also -1 when it was left alone
 // because it could not be read at the load.

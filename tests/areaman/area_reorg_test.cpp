@@ -36,6 +36,8 @@ Files dbs(const std::vector<std::string>& owners) {
     char name[40];
     std::snprintf(name, sizeof name, "DIR%04d.ADB", static_cast<int>(i));
     out[name] = owners[i] == "0" ? "" : "db:" + owners[i];
+    // A new area's empty database was saved: its DIR file is due.
+    if (owners[i] == "0") out[std::string(name, 7) + ".NEW"] = "";
   }
   return out;
 }

@@ -3,15 +3,18 @@
 // (at yorl --generate and at the next leave of that conference), the global
 // reset of the sort settings reaches DIR.LST, a lists mark left by a run
 // that ended early is written by yorl --generate, yorl-files refuses what
-// would pass an area's entry limit, and a journal left by a killed yorl is
-// played at the next start.
+// would pass an area's entry limit, a journal left by a killed yorl is
+// played at the next start, and a yorl stopped after any save of a File
+// Manager leaves the DIR files to the next run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -288,6 +291,81 @@ TEST_F(MovesRun, TheSecondYorlOnAnAreaGetsItReadOnly) {
   EXPECT_FALSE(board_.exists("PCB/DL/UTIL/DISKMAP.ZIP"));
   const std::vector<std::string> now = listed("YORL/MAIN/DIR0000.ADB");
   EXPECT_EQ(std::count(now.begin(), now.end(), "DISKMAP.ZIP"), 0);
+}
+
+// yorl stopped right after each of its safe replacements (a hangup, a kill)
+// in a session that saves a File Manager's work and leaves: whatever
+// reached the databases reaches the DIR files at the next run, yorl
+// --generate or a plain start and leave, and nothing is called changed
+// outside YORL.
+TEST_F(MovesRun, AStopAfterAnySaveLeavesTheDirFilesToTheNextRun) {
+  std::map<std::string, std::string> before;
+  for (const auto& [rel, state] : test::snapshot(board_)) before[rel] = state.bytes;
+  auto put_back = [&]() {
+    for (const auto& [rel, state] : test::snapshot(board_))
+      if (before.count(rel) == 0) std::filesystem::remove(board_.host(rel));
+    for (const auto& [rel, bytes] : before) ASSERT_TRUE(board_.write(rel, bytes)) << rel;
+  };
+  struct Case {
+    const char* what;
+    const char* keys;
+    std::vector<std::string> next_args;
+    const char* next_keys;
+  };
+  const Case cases[] = {
+      {"an edit of DISKMAP.ZIP's description, then --generate",
+       "ENTER DOWN DOWN ENTER HOME \"KILLX\" F10 ESC \"y\" WAIT ESC",
+       {"--generate"},
+       ""},
+      {"an edit, then a start and leave",
+       "ENTER DOWN DOWN ENTER HOME \"KILLX\" F10 ESC \"y\" WAIT ESC",
+       {},
+       "ESC"},
+      {"a move of DISKMAP.ZIP to Text Files, then --generate",
+       "ENTER DOWN DOWN \">\" \"0:2\" ENTER F10 WAIT ESC WAIT ESC",
+       {"--generate"},
+       ""},
+      {"a move, then a start and leave",
+       "ENTER DOWN DOWN \">\" \"0:2\" ENTER F10 WAIT ESC WAIT ESC",
+       {},
+       "ESC"},
+  };
+  for (const Case& c : cases) {
+    int stops = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(c.what) + ", stopped after rename " + std::to_string(n));
+      put_back();
+      RunOptions o = options();
+      o.keys = c.keys;
+      o.env["YORL_STOP_AFTER_RENAMES"] = std::to_string(n);
+      const RunResult stopped = test::run_program(board_, "yorl", o);
+      const bool was_stopped = stopped.status == 128 + SIGKILL;
+      if (!was_stopped) {
+        EXPECT_EQ(stopped.status, 1) << stopped.err;
+      }
+      stops += was_stopped;
+      RunOptions next = options();
+      next.args = c.next_args;
+      next.keys = c.next_keys;
+      next.env["YORL_POPUP_LOG"] = board_.host(".popups");
+      const RunResult r = test::run_program(board_, "yorl", next);
+      EXPECT_EQ(r.status, c.next_args.empty() ? 1 : 0) << r.err;
+      EXPECT_FALSE(has(r.err + board_.read(".popups"), "changed outside")) << r.err;
+      std::filesystem::remove(board_.host(".popups"));
+      const std::string dir1 = board_.read("PCB/GEN/DIR1"), dir2 = board_.read("PCB/GEN/DIR2");
+      const std::vector<std::string> db1 = listed("YORL/MAIN/DIR0000.ADB");
+      const std::vector<std::string> db2 = listed("YORL/MAIN/DIR0001.ADB");
+      const auto lists = [](const std::vector<std::string>& db) {
+        return std::count(db.begin(), db.end(), "DISKMAP.ZIP");
+      };
+      EXPECT_EQ(lists(db1) + lists(db2), 1);
+      EXPECT_EQ(test::count_of(dir1, "DISKMAP.ZIP "), static_cast<size_t>(lists(db1))) << dir1;
+      EXPECT_EQ(test::count_of(dir2, "DISKMAP.ZIP "), static_cast<size_t>(lists(db2))) << dir2;
+      EXPECT_EQ(has(dir1, "KILLX"), has(board_.read("YORL/MAIN/DIR0000.ADB"), "KILLX")) << dir1;
+      if (!was_stopped) break;
+    }
+    EXPECT_GT(stops, 2) << c.what;
+  }
 }
 
 }  // namespace

@@ -182,8 +182,9 @@ TEST_F(MoveKillTest, AKillAtEachStepIsFinishedOrUndoneAtTheNextStart) {
         EXPECT_EQ(dir_names(dest_board, dest_dir), expect_names) << "nothing left aside";
       }
       EXPECT_FALSE(board_.exists("YORL/MOVES.JNL"));
-      // Every area touched waits for its DIR file, killed or not.
-      EXPECT_EQ(board_.exists("YORL/MAIN/DIR0000.NEW"), op.command != kCmdCopy);
+      // Every area touched waits for its DIR file, killed or not; a copy's
+      // source too once its File Manager saved it.
+      EXPECT_EQ(board_.exists("YORL/MAIN/DIR0000.NEW"), op.command != kCmdCopy || step.empty());
       EXPECT_EQ(board_.exists("YORL/MAIN/DIR0001.NEW"), op.command != kCmdDelete);
       EXPECT_EQ(listing(read_db(0)).back(), "DOS.ZIP 200");
     }
