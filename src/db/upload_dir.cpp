@@ -63,18 +63,24 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
   const std::string path = area[a]->dirfile();
   if (path.empty()) return 0;
   const WrittenRecord* rec = written->find(path);
-  if (rec == nullptr) return 0;
   platform::FileIdentity id;
   const bool have_id = platform::dos_identity(path, &id) == 0;
-  if (have_id && record_stands(*rec, id)) return 0;
+  if (rec != nullptr && have_id && record_stands(*rec, id)) return 0;
   std::string bytes;
   if (read_whole_file(path, &bytes) != 0) return 0;
   rec = written->settled(path, bytes);
-  if (rec == nullptr || rec->mark == kWrittenHeld) return 0;
-  const bool same_start = rec->size <= bytes.size() &&
+  if (rec != nullptr && rec->mark == kWrittenHeld) return 0;
+  // A file YORL never wrote is PCBoard's (it makes a conference's upload
+  // DIR file at its first upload, after the takeover too): every entry of
+  // it whose file name no area of the conference holds is taken in, as of
+  // a file whose start changed, so none is dropped when the file is
+  // written from the database (the safety net keeps a copy of it then).
+  const bool unknown = rec == nullptr;
+  const bool same_start = !unknown && rec->size <= bytes.size() &&
                           content_hash(std::string_view(bytes).substr(0, rec->size)) == rec->hash;
-  out->start_changed = !same_start;
-  WrittenRecord now{bytes.size(), content_hash(bytes), rec->mark, rec->layout};
+  out->start_changed = !unknown && !same_start;
+  WrittenRecord now{bytes.size(), content_hash(bytes), unknown ? kWrittenByYorl : rec->mark,
+                    unknown ? FileLayout{} : rec->layout};
   // The file as read is the one looked at (an append makes it longer).
   if (have_id && id.size == bytes.size()) {
     now.mtime_ns = id.mtime_ns;
@@ -206,7 +212,7 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
   if (same_start && ends_whole) {
     written->set(path, now);
     out->accounted = true;
-  } else if (out->taken > 0) {
+  } else if (out->taken > 0 && !unknown) {
     char text[500];
     const bool one = out->taken == 1;
     std::snprintf(text, sizeof text,

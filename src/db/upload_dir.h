@@ -14,8 +14,12 @@
 // When the file's start no longer matches what yorl wrote (edited, or
 // rewritten by another program), only the entries whose file name stands in
 // no area database of the conference (nor in the upload file) are taken in,
-// and a popup says so. A file yorl never wrote (no record) is left to the
-// safety net's question. Everything is done under the upload file's lock, so
+// and a popup says so. A file yorl never wrote (no record: PCBoard makes a
+// conference's upload DIR file at its first upload, also after the
+// takeover) is PCBoard's: its entries are taken in by the same rule of
+// names, without a popup, so none is lost when the file is written from the
+// database (the safety net keeps a copy of the file it replaces then).
+// Everything is done under the upload file's lock, so
 // the upload processor and the upload-file merge never work on the same
 // entries at the same time.
 #pragma once

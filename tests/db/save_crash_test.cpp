@@ -96,10 +96,12 @@ TEST_F(SaveCrashTest, KilledSaveLeavesOldOrNewDatabase) {
   }
   platform::safe_writer_forget_folders();
   ASSERT_EQ(savefilelist(ar), 0);
-  // The areas' lock file stays: it holds no data.
+  // The areas' lock file stays: it holds no data; so does the empty mark
+  // that the area's DIR file is due.
   std::vector<std::string> left = list("YORL/MAIN");
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"AREAS.LCK", "DIR0000.ADB"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"AREAS.LCK", "DIR0000.ADB", "DIR0000.NEW"}));
+  EXPECT_EQ(board_.read("YORL/MAIN/DIR0000.NEW"), "");
 }
 
 }  // namespace

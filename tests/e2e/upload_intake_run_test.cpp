@@ -1,0 +1,180 @@
+// The real programs on the demo board: PCBoard's entries of an upload DIR
+// file reach the upload area and stay in PCBoard's listing, also when the
+// file was made after the takeover (no record of it in WRITTEN.LST).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/e2e.h"
+
+namespace yorl {
+namespace {
+
+using json = nlohmann::json;
+using test::has;
+using test::RunOptions;
+using test::RunResult;
+using test::TempBoard;
+
+// The Main Board's public upload area and its files.
+constexpr int kUploadArea = 6;
+const char kUploadDir[] = "PCB/GEN/UPLOAD";
+const char kUploadPath[] = "PCB/UPLOAD/MAIN/";
+
+class UploadIntakeRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RunResult r = test::make_demo(board_);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  RunOptions options() const {
+    RunOptions o;
+    o.cwd = board_.host("YORL");
+    o.env["YORL_DIR"] = "C:\\YORL";
+    o.env["PCBDAT"] = "C:\\PCB\\PCBOARD.DAT";
+    o.env["YORL_POPUP_LOG"] = board_.host(".popups");
+    return o;
+  }
+  RunResult yorl(const std::string& keys, std::vector<std::string> args = {}) {
+    RunOptions o = options();
+    o.keys = keys;
+    o.args = std::move(args);
+    return test::run_program(board_, "yorl", o);
+  }
+  RunResult files(std::vector<std::string> args) {
+    RunOptions o = options();
+    o.args = std::move(args);
+    return test::run_program(board_, "yorl-files", o);
+  }
+  // "NAME.EXT" -> description lines of the upload area's file entries, the
+  // waiting ones too, as yorl-files lists them; a name listed twice fails.
+  std::map<std::string, std::vector<std::string>> uploads() {
+    RunResult r = files({"list", "--area", std::to_string(kUploadArea), "--format", "json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::vector<std::string>> out;
+    const json doc = json::parse(r.out, nullptr, false);
+    if (doc.is_discarded()) {
+      ADD_FAILURE() << r.out;
+      return out;
+    }
+    for (const json& e : doc["entries"]) {
+      if (e["type"] != "file") continue;
+      std::string name = e["name"].get<std::string>();
+      if (!e["ext"].get<std::string>().empty()) name += "." + e["ext"].get<std::string>();
+      EXPECT_EQ(out.count(name), 0u) << name << " listed twice";
+      out[name] = e["description"].get<std::vector<std::string>>();
+    }
+    return out;
+  }
+  // WRITTEN.LST without the record of one file: as if YORL never wrote it.
+  void forget_record(const std::string& dos_path) {
+    const std::string list = board_.read("YORL/WRITTEN.LST");
+    std::string kept;
+    for (size_t at = 0; at < list.size();) {
+      size_t end = list.find('\n', at);
+      end = end == std::string::npos ? list.size() : end + 1;
+      const std::string line = list.substr(at, end - at);
+      if (!has(line, " " + dos_path + "\r") && !has(line, " " + dos_path + "\n")) kept += line;
+      at = end;
+    }
+    ASSERT_NE(kept, list) << "no record of " << dos_path;
+    ASSERT_TRUE(board_.write("YORL/WRITTEN.LST", kept));
+  }
+  // An upload as PCBoard makes it: the file in the upload path, its entry
+  // appended to the upload DIR file.
+  void pcboard_upload(const std::string& name, const std::string& size,
+                      const std::vector<std::string>& desc) {
+    ASSERT_TRUE(board_.write(kUploadPath + name, std::string(std::stoul(size), 'u')));
+    std::string entry = name + std::string(12 - name.size(), ' ') +
+                        std::string(9 - size.size(), ' ') + size + "  12-18-26  " + desc[0] +
+                        "\r\n";
+    for (size_t k = 1; k < desc.size(); ++k)
+      entry += std::string(31, ' ') + "| " + desc[k] + "\r\n";
+    ASSERT_TRUE(board_.write(kUploadDir, board_.read(kUploadDir) + entry));
+  }
+  TempBoard board_;
+};
+
+// PCBoard makes a conference's upload DIR file at its first upload, so one
+// made after the takeover has no record. Its entries are taken in as those
+// PCBoard appends to a known one, and the file is then rewritten without a
+// question and without losing one of them: by yorl --generate, and by a
+// File Manager visit of the upload area.
+struct Rewrite {
+  const char* what;
+  std::vector<std::string> args;
+  const char* keys;
+  int status;
+};
+
+class UnknownUploadDirFile : public UploadIntakeRun,
+                             public ::testing::WithParamInterface<Rewrite> {};
+
+TEST_P(UnknownUploadDirFile, IsTakenInAndRewrittenWithEveryEntry) {
+  const Rewrite& c = GetParam();
+  const std::map<std::string, std::vector<std::string>> callers = {
+      {"GUPA.ZIP", {"A first upload", "Uploaded by: Ann Caller"}},
+      {"GUPB.ZIP", {"A second upload", "Uploaded by: Bob Caller"}},
+  };
+  std::map<std::string, std::vector<std::string>> before = uploads();
+  forget_record("C:\\PCB\\GEN\\UPLOAD");
+  for (const auto& [name, desc] : callers) pcboard_upload(name, "11", desc);
+  // A change of the area, so its DIR file is written again.
+  const RunResult d =
+      files({"describe", std::to_string(kUploadArea), "PIERFISH.TXT", "--desc", "Pier notes"});
+  ASSERT_EQ(d.status, 0) << d.err;
+  const RunResult r = yorl(c.keys, c.args);
+  EXPECT_EQ(r.status, c.status) << r.err;
+  const std::string said = r.err + board_.read(".popups");
+  EXPECT_FALSE(has(said, "changed outside")) << said;
+  const std::string dir = board_.read(kUploadDir);
+  before["PIERFISH.TXT"] = {"Pier notes"};
+  std::map<std::string, std::vector<std::string>> want = before;
+  for (const auto& [name, desc] : callers) {
+    EXPECT_EQ(test::count_of(dir, name + " "), 1u) << dir;
+    EXPECT_TRUE(has(dir, desc[1])) << dir;
+    want[name] = desc;
+  }
+  for (const auto& [name, desc] : before) EXPECT_EQ(test::count_of(dir, name + " "), 1u) << dir;
+  EXPECT_EQ(uploads(), want);
+  // Once taken in, a second run finds nothing more to take.
+  const RunResult again = yorl("", {"--generate"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(board_.read(kUploadDir), dir);
+  EXPECT_EQ(uploads(), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByEachWriter, UnknownUploadDirFile,
+    ::testing::Values(
+        Rewrite{"generate", {"--generate"}, "", 0},
+        // Down to the upload area, its File Manager, leave it
+        // and the program.
+        Rewrite{"FileManager", {}, "DOWN DOWN DOWN DOWN DOWN ENTER WAIT ESC WAIT ESC", 1}),
+    [](const ::testing::TestParamInfo<Rewrite>& i) { return std::string(i.param.what); });
+
+// A file YORL never wrote that holds more than entries (a line of text of
+// the sysop's): its entries are taken in all the same, and the file it
+// replaces is kept in the backup folder.
+TEST_F(UploadIntakeRun, AnUnknownUploadDirFileWithTextIsKeptInTheBackupFolder) {
+  forget_record("C:\\PCB\\GEN\\UPLOAD");
+  ASSERT_TRUE(board_.write(kUploadDir, "  Uploads of the week\r\n" + board_.read(kUploadDir)));
+  pcboard_upload("GUPA.ZIP", "11", {"A first upload", "Uploaded by: Ann Caller"});
+  ASSERT_EQ(
+      files({"describe", std::to_string(kUploadArea), "PIERFISH.TXT", "--desc", "Pier"}).status, 0);
+  const std::string old = board_.read(kUploadDir);
+  const RunResult r = yorl("", {"--generate"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(test::count_of(board_.read(kUploadDir), "GUPA.ZIP "), 1u) << board_.read(kUploadDir);
+  EXPECT_EQ(board_.read("YORL/BACKUP/C/PCB/GEN/UPLOAD"), old);
+  const auto now = uploads();
+  ASSERT_EQ(now.count("GUPA.ZIP"), 1u);
+  EXPECT_EQ(now.at("GUPA.ZIP"),
+            (std::vector<std::string>{"A first upload", "Uploaded by: Ann Caller"}));
+}
+
+}  // namespace
+}  // namespace yorl
