@@ -289,8 +289,21 @@ bool adb_torn_from(std::string_view part, std::string_view whole) {
   if (part.size() % kAdbLineSize != 0 || whole.size() % kAdbLineSize != 0 ||
       part.size() >= whole.size() || !may_be_torn(part) || !may_be_torn(whole))
     return false;
-  const int count = static_cast<int>(part.size() / kAdbLineSize);
-  return adb_group_key(bytes_of(part), count) == adb_group_key(bytes_of(whole), count);
+  const auto line_key = [](std::string_view lines, size_t k) {
+    return adb_group_key(bytes_of(lines) + k * kAdbLineSize, 1);
+  };
+  if (line_key(part, 0) != line_key(whole, 0)) return false;
+  // Each further line of `part` is one of `whole`, in order: a kill takes
+  // the last lines, damage inside the entry those it stood in (description
+  // lines carry their number, so each stands for one place only).
+  const size_t part_lines = part.size() / kAdbLineSize, whole_lines = whole.size() / kAdbLineSize;
+  size_t j = 1;
+  for (size_t i = 1; i < part_lines; ++i, ++j) {
+    const std::string key = line_key(part, i);
+    while (j < whole_lines && line_key(whole, j) != key) ++j;
+    if (j == whole_lines) return false;
+  }
+  return true;
 }
 
 bool adb_replace_torn(std::string* db, std::string_view whole) {

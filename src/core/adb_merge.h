@@ -72,10 +72,16 @@ MergeResult adb_merge(std::string_view db, std::string_view waiting, MergeKind k
 // the whole entry, whose lines differ (more of them), so it is no copy by
 // the key; kept both, the area would list the upload twice, once cut short.
 
-// True when `part` holds fewer lines than `whole` and they are the first
-// lines of `whole`, sequence numbers aside, and both start with a header or
-// a text line's first half (a group of description lines alone is never
-// taken for the start of an entry). Whole lines only.
+// Damage inside an entry of an upload file does the same: the reader
+// (core/adb_recover.h) gives the entry without the lines the damage stood
+// in, so it too is taken for a part of the whole one.
+
+// True when `part` holds fewer lines than `whole`, its first line is that
+// of `whole` and its other lines are lines of `whole` in the same order
+// (the first lines after a kill; those damage left), sequence numbers
+// aside, and both start with a header or a text line's first half (a group
+// of description lines alone is never taken for the start of an entry).
+// Whole lines only.
 bool adb_torn_from(std::string_view part, std::string_view whole);
 
 // Puts the entry `whole` in the place of the first group of the database

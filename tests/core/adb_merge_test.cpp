@@ -259,6 +259,7 @@ TEST(AdbMerge, AnEntryTornByAKillGivesWayToTheWholeOne) {
 
 TEST(AdbMerge, WhatCountsAsTorn) {
   const std::string whole = lines({file("TOOL", "first\nsecond")}, 7);
+  const std::string three = lines({file("TOOL", "first\nsecond\nthird")}, 7);
   const std::string text = lines({comment(std::string(60, 't'))}, 7);
   const std::string desc = adb_desc(7, 0, "first") + adb_desc(7, 1, "second");
   std::string renumbered = whole.substr(0, 100);
@@ -279,6 +280,15 @@ TEST(AdbMerge, WhatCountsAsTorn) {
       {"description lines alone", desc.substr(0, 50), desc, false},
       {"another description line", whole.substr(0, 50) + adb_desc(7, 0, "other"), whole, false},
       {"nothing", "", whole, false},
+      // Damage inside the entry took the lines it stood in.
+      {"its header and last description line", three.substr(0, 50) + three.substr(150, 50), three,
+       true},
+      {"its first description line lost", three.substr(0, 50) + three.substr(100, 100), three,
+       true},
+      {"its lines out of order",
+       three.substr(0, 50) + three.substr(150, 50) + three.substr(100, 50), three, false},
+      {"a line twice", three.substr(0, 50) + three.substr(100, 50) + three.substr(100, 50), three,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,6 +1,7 @@
 // The real programs on the demo board: PCBoard's entries of an upload DIR
 // file reach the upload area and stay in PCBoard's listing, also when the
-// file was made after the takeover (no record of it in WRITTEN.LST).
+// file was made after the takeover (no record of it in WRITTEN.LST), and
+// when the upload file that brought an entry too was damaged.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -43,6 +44,11 @@ class UploadIntakeRun : public ::testing::Test {
     o.keys = keys;
     o.args = std::move(args);
     return test::run_program(board_, "yorl", o);
+  }
+  RunResult yorlproc(const std::string& name) {
+    RunOptions o = options();
+    o.args = {"C:\\PCB\\UPLOAD\\MAIN\\" + name, "UPLOAD"};
+    return test::run_program(board_, "yorlproc", o);
   }
   RunResult files(std::vector<std::string> args) {
     RunOptions o = options();
@@ -110,10 +116,9 @@ struct Rewrite {
   int status;
 };
 
-class UnknownUploadDirFile : public UploadIntakeRun,
-                             public ::testing::WithParamInterface<Rewrite> {};
+class UploadAreaRewrite : public UploadIntakeRun, public ::testing::WithParamInterface<Rewrite> {};
 
-TEST_P(UnknownUploadDirFile, IsTakenInAndRewrittenWithEveryEntry) {
+TEST_P(UploadAreaRewrite, AFileYorlNeverWroteIsTakenInWithEveryEntry) {
   const Rewrite& c = GetParam();
   const std::map<std::string, std::vector<std::string>> callers = {
       {"GUPA.ZIP", {"A first upload", "Uploaded by: Ann Caller"}},
@@ -147,8 +152,37 @@ TEST_P(UnknownUploadDirFile, IsTakenInAndRewrittenWithEveryEntry) {
   EXPECT_EQ(uploads(), want);
 }
 
+// Ten bytes inserted into an upload's entry in the upload file (here in
+// its first description line, as a disk error or a stray write would): the
+// damaged entry is never listed beside the whole one PCBoard's upload DIR
+// file holds, nor is it listed cut short. Read by a File Manager visit and
+// by yorl --generate.
+TEST_P(UploadAreaRewrite, DamageInAWaitingUploadListsItOnceAndWhole) {
+  const Rewrite& c = GetParam();
+  const std::vector<std::string> desc = {"A third upload", "Uploaded by: Cy Caller",
+                                         "with a last line"};
+  pcboard_upload("NEWUP3.ZIP", "33", desc);
+  const std::string before = board_.read("YORL/MAIN/PUBDIR.ADB");
+  ASSERT_EQ(yorlproc("NEWUP3.ZIP").status, 0);
+  std::string pub = board_.read("YORL/MAIN/PUBDIR.ADB");
+  ASSERT_EQ(pub.size(), before.size() + 4 * 50);
+  pub.insert(before.size() + 50 + 20, "0123456789");
+  ASSERT_TRUE(board_.write("YORL/MAIN/PUBDIR.ADB", pub));
+  const RunResult d =
+      files({"describe", std::to_string(kUploadArea), "PIERFISH.TXT", "--desc", "Pier notes"});
+  ASSERT_EQ(d.status, 0) << d.err;
+  yorl(c.keys, c.args);
+  const std::string dir = board_.read(kUploadDir);
+  EXPECT_EQ(test::count_of(dir, "NEWUP3.ZIP "), 1u) << dir;
+  for (const std::string& line : desc) EXPECT_TRUE(has(dir, line)) << dir;
+  const auto now = uploads();
+  ASSERT_EQ(now.count("NEWUP3.ZIP"), 1u);
+  EXPECT_EQ(now.at("NEWUP3.ZIP"), desc);
+  EXPECT_TRUE(has(board_.read(".popups"), "damaged")) << board_.read(".popups");
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    ByEachWriter, UnknownUploadDirFile,
+    ByEachWriter, UploadAreaRewrite,
     ::testing::Values(
         Rewrite{"generate", {"--generate"}, "", 0},
         // Down to the upload area, its File Manager, leave it
@@ -159,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A file YORL never wrote that holds more than entries (a line of text of
 // the sysop's): its entries are taken in all the same, and the file it
 // replaces is kept in the backup folder.
-TEST_F(UploadIntakeRun, AnUnknownUploadDirFileWithTextIsKeptInTheBackupFolder) {
+TEST_F(UploadIntakeRun, AnUploadAreaRewriteWithTextIsKeptInTheBackupFolder) {
   forget_record("C:\\PCB\\GEN\\UPLOAD");
   ASSERT_TRUE(board_.write(kUploadDir, "  Uploads of the week\r\n" + board_.read(kUploadDir)));
   pcboard_upload("GUPA.ZIP", "11", {"A first upload", "Uploaded by: Ann Caller"});
