@@ -3,9 +3,12 @@
 // cut into a database and a waiting file. Made again on its own result the
 // merge must change nothing (an interrupted merge is made again), an
 // upload merge keeps the database's whole lines first, unchanged (unless it
-// put a whole entry in the place of one a kill cut short), and appends only
-// well-formed lines (whatever damage the upload file holds).
+// put an entry in the place of one of its name: every name stays listed),
+// and appends only well-formed lines (whatever damage the upload file
+// holds).
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "core/adb_line.h"
 #include "core/adb_merge.h"
@@ -13,6 +16,22 @@
 #include "fuzz/fuzz_check.h"
 
 using namespace yorl;
+
+namespace {
+
+// The names of the file entries of a database image.
+std::set<std::string> header_names(std::string_view image) {
+  std::set<std::string> out;
+  const auto* b = reinterpret_cast<const unsigned char*>(image.data());
+  for (const AdbGroup& g : adb_split_groups(b, image.size() - image.size() % kAdbLineSize)) {
+    const unsigned char* l = b + g.first * kAdbLineSize;
+    if (!g.skip && adb_line_type(l) == kAdbHeader)
+      out.insert(adb_file_name(adb_header_name(l), adb_header_ext(l)));
+  }
+  return out;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view db, waiting;
@@ -32,8 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(
             adb_line_well_formed(reinterpret_cast<const unsigned char*>(r.bytes.data()) + at));
     } else if (kind == MergeKind::kUpload) {
-      // A whole entry in the place of a torn one: longer by its lines.
-      FUZZ_CHECK(r.bytes.size() > db.size() - r.db_cut);
+      // An entry in the place of one of its name (the whole one of a torn
+      // one, an upload of a file listed without a description): every name
+      // the database listed stays listed.
+      for (const std::string& n : header_names(db.substr(0, db.size() - r.db_cut)))
+        FUZZ_CHECK(header_names(r.bytes).count(n) != 0);
     }
     const MergeResult again = adb_merge(r.bytes, waiting, kind);
     if (kind == MergeKind::kUpload) FUZZ_CHECK(again.replaced == 0);

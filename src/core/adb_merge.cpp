@@ -45,6 +45,27 @@ bool holds_lines(std::string_view image, std::string_view lines) {
   return false;
 }
 
+// Whether the file entry `lines` has no description of its own: no text in
+// its description lines, or only `undescribed` (the default description a
+// listed file gets), blanks at the ends aside.
+bool undescribed_entry(std::string_view lines, std::string_view undescribed) {
+  const auto trim = [](std::string_view t) {
+    const size_t from = t.find_first_not_of(' ');
+    if (from == std::string_view::npos) return std::string_view();
+    return t.substr(from, t.find_last_not_of(' ') + 1 - from);
+  };
+  std::string text;
+  for (size_t at = kAdbLineSize; at + kAdbLineSize <= lines.size(); at += kAdbLineSize) {
+    const unsigned char* line = bytes_of(lines) + at;
+    if (adb_line_type(line) != kAdbDescription) continue;
+    const std::string_view t = trim(adb_description_text(line));
+    if (t.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text.append(t);
+  }
+  return text.empty() || text == trim(undescribed);
+}
+
 // Whether a group may be the start of a longer entry cut short: a header
 // or a text line's first half.
 bool may_be_torn(std::string_view lines) {
@@ -76,7 +97,8 @@ class FirstLines {
   std::unordered_multimap<std::string, size_t> index_;
 };
 
-MergeResult merge_upload(std::string_view db, std::string_view up, MergeResult r) {
+MergeResult merge_upload(std::string_view db, std::string_view up, std::string_view undescribed,
+                         MergeResult r) {
   // The upload file as the groups it holds, read past damage.
   AdbRecovered found = adb_recover_upload(up);
   r.waiting_cut = found.tail;
@@ -95,6 +117,11 @@ MergeResult merge_upload(std::string_view db, std::string_view up, MergeResult r
         db.substr(g.first * kAdbLineSize, static_cast<size_t>(g.count) * kAdbLineSize));
     db_firsts.add(db_groups.back(), db_groups.size() - 1);
   }
+  // The first entry of each file name the database lists.
+  std::unordered_map<std::string, size_t> db_names;
+  for (size_t j = 0; j < db_groups.size(); ++j)
+    if (std::string key = header_key(bytes_of(db_groups[j])); !key.empty())
+      db_names.emplace(std::move(key), j);
   in_place.resize(db_groups.size());
   for (size_t k = 0; k < groups.size(); ++k) up_firsts.add(groups[k], k);
   std::unordered_map<std::string, bool> held;
@@ -156,6 +183,20 @@ MergeResult merge_upload(std::string_view db, std::string_view up, MergeResult r
       replace = j;
       return true;
     });
+    // A file the database lists already under another entry (the sysop
+    // listed the upload before its entry arrived): the caller's entry takes
+    // the place of one with no description of its own (when it has one); a
+    // description the sysop gave stays.
+    if (replace == db_groups.size() && type == kAdbHeader) {
+      if (auto it = db_names.find(header_key(bytes_of(lines))); it != db_names.end()) {
+        if (!in_place[it->second].empty() || undescribed_entry(lines, undescribed) ||
+            !undescribed_entry(db_groups[it->second], undescribed)) {
+          ++r.left_out;
+          continue;
+        }
+        replace = it->second;
+      }
+    }
     if (replace < db_groups.size()) {
       in_place[replace] = lines;
       set_seq(&in_place[replace], adb_line_seq(bytes_of(db_groups[replace])));
@@ -277,11 +318,12 @@ MergeResult merge_pending(std::string_view db, std::string_view pend, MergeResul
 
 }  // namespace
 
-MergeResult adb_merge(std::string_view db, std::string_view waiting, MergeKind kind) {
+MergeResult adb_merge(std::string_view db, std::string_view waiting, MergeKind kind,
+                      std::string_view undescribed) {
   MergeResult r;
   r.db_cut = db.size() % kAdbLineSize;
   db.remove_suffix(r.db_cut);
-  if (kind == MergeKind::kUpload) return merge_upload(db, waiting, std::move(r));
+  if (kind == MergeKind::kUpload) return merge_upload(db, waiting, undescribed, std::move(r));
   return merge_pending(db, waiting, std::move(r));
 }
 
@@ -320,6 +362,26 @@ bool adb_replace_torn(std::string* db, std::string_view whole) {
   return false;
 }
 
+ListedName adb_upload_over_listed(std::string* db, std::string_view entry,
+                                  std::string_view undescribed) {
+  const std::string key = header_key(bytes_of(entry));
+  if (key.empty() || entry.size() % kAdbLineSize != 0) return ListedName::kNone;
+  const std::string_view image(*db);
+  for (const AdbGroup& g : adb_split_groups(bytes_of(image), image.size())) {
+    const size_t at = g.first * kAdbLineSize;
+    if (header_key(bytes_of(image) + at) != key) continue;
+    const size_t size = static_cast<size_t>(g.count) * kAdbLineSize;
+    if (undescribed_entry(entry, undescribed) ||
+        !undescribed_entry(image.substr(at, size), undescribed))
+      return ListedName::kKept;
+    std::string group(entry);
+    set_seq(&group, adb_line_seq(bytes_of(image) + at));
+    db->replace(at, size, group);
+    return ListedName::kReplaced;
+  }
+  return ListedName::kNone;
+}
+
 int adb_entry_count(std::string_view db) {
   int n = 0;
   for (const AdbGroup& g : adb_split_groups(bytes_of(db), db.size() - db.size() % kAdbLineSize))
@@ -328,9 +390,9 @@ int adb_entry_count(std::string_view db) {
 }
 
 MergeResult adb_merge_capped(std::string_view db, std::string_view waiting, MergeKind kind,
-                             int max_entries, std::string* rest) {
+                             int max_entries, std::string* rest, std::string_view undescribed) {
   rest->clear();
-  MergeResult all = adb_merge(db, waiting, kind);
+  MergeResult all = adb_merge(db, waiting, kind, undescribed);
   if (adb_entry_count(all.bytes) <= max_entries) return all;
   // The places the waiting file may be cut: after each group that is not a
   // replace mark (or other skipped group), which belongs to what follows.
@@ -347,7 +409,7 @@ MergeResult adb_merge_capped(std::string_view db, std::string_view waiting, Merg
   // More of the waiting file never gives fewer entries, so the longest run
   // that fits is found by halving.
   size_t lo = 0, hi = cuts.size() - 1;  // cuts[lo] fits, cuts[hi] does not
-  MergeResult best = adb_merge(db, whole.substr(0, 0), kind);
+  MergeResult best = adb_merge(db, whole.substr(0, 0), kind, undescribed);
   if (adb_entry_count(best.bytes) > max_entries) {
     rest->assign(whole);
     best.waiting_cut = all.waiting_cut;
@@ -355,7 +417,7 @@ MergeResult adb_merge_capped(std::string_view db, std::string_view waiting, Merg
   }
   while (hi - lo > 1) {
     const size_t mid = lo + (hi - lo) / 2;
-    MergeResult r = adb_merge(db, whole.substr(0, cuts[mid]), kind);
+    MergeResult r = adb_merge(db, whole.substr(0, cuts[mid]), kind, undescribed);
     if (adb_entry_count(r.bytes) <= max_entries) {
       lo = mid;
       best = std::move(r);

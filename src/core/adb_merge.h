@@ -24,6 +24,12 @@
 // first lines alone, adb_torn_from) stands for the same upload as the whole
 // entry a run made again appends: of the two only the whole one goes in,
 // and a torn one merged before is replaced by it where it stands.
+// A file entry whose file name the database lists already under another
+// entry (the sysop listed the upload before its entry came) takes the place
+// of the database's first entry of that name when that one has no
+// description of its own (no text, or only `undescribed`, the default
+// description a listed file gets) and it has one; otherwise it is left out,
+// and the sysop's description stays.
 // Pending files, besides:
 //   - a file entry whose name the database lists already is left out (the
 //     entry there wins: the sysop may have listed the file meanwhile);
@@ -63,7 +69,8 @@ struct MergeResult {
   int waiting_damaged = 0;
 };
 
-MergeResult adb_merge(std::string_view db, std::string_view waiting, MergeKind kind);
+MergeResult adb_merge(std::string_view db, std::string_view waiting, MergeKind kind,
+                      std::string_view undescribed = {});
 
 // ---- Entries torn by a kill ------------------------------------------------
 // A kill in the middle of an append leaves the first lines of an upload
@@ -90,6 +97,15 @@ bool adb_torn_from(std::string_view part, std::string_view whole);
 // was, when there is none.
 bool adb_replace_torn(std::string* db, std::string_view whole);
 
+// The upload's file entry `entry` over a database image *db (whole lines)
+// that may list its file name already, by the rule of the upload merge
+// above: kNone when no entry of *db has its name; kReplaced when the first
+// one had no description of its own, `entry` has one, and it took that
+// one's place (with its sequence number); kKept otherwise (*db as it was).
+enum class ListedName { kNone, kReplaced, kKept };
+ListedName adb_upload_over_listed(std::string* db, std::string_view entry,
+                                  std::string_view undescribed);
+
 // The most entries (groups of any kind that are not skipped: files and
 // comment lines) an area database may hold: the entry table holds one more,
 // the spare the File Manager works with, so every database within the
@@ -106,7 +122,7 @@ int adb_entry_count(std::string_view db);
 // merged): they stay waiting. A database that holds more than the limit
 // already takes nothing (its waiting file stays whole).
 MergeResult adb_merge_capped(std::string_view db, std::string_view waiting, MergeKind kind,
-                             int max_entries, std::string* rest);
+                             int max_entries, std::string* rest, std::string_view undescribed = {});
 
 // The replace mark of a file: one type-4 line, sequence number seq, the
 // name at byte 3 and the extension at byte 12 as in a header line, and the

@@ -188,7 +188,8 @@ int merge_waiting_file(const std::string& waiting_path, MergeKind kind) {
   // What would take the area past the database's limit stays waiting, so
   // the area can still be loaded.
   std::string rest;
-  const MergeResult merged = adb_merge_capped(db, uploads, kind, kAreaEntryLimit, &rest);
+  const MergeResult merged =
+      adb_merge_capped(db, uploads, kind, kAreaEntryLimit, &rest, Settings.Def_Desc);
   // A damaged upload file is kept for the sysop while it is still there.
   std::string kept;
   if (merged.waiting_skipped != 0 &&

@@ -54,7 +54,8 @@ int read_if_there(const std::string& path, AreaBytes* out) {
 
 // The merge of a waiting file into the lines, in memory.
 void merge_into(AreaBytes* db, const AreaBytes& waiting, MergeKind kind) {
-  const std::string merged = adb_merge(view_of(*db), view_of(waiting), kind).bytes;
+  const std::string merged =
+      adb_merge(view_of(*db), view_of(waiting), kind, Settings.Def_Desc).bytes;
   db->assign(merged.begin(), merged.end());
 }
 

@@ -161,6 +161,18 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
       ++out->taken;
       continue;
     }
+    // A file the sysop listed before its upload entry came: the caller's
+    // entry takes the place of one without a description of its own (the
+    // upload file's merge does the same with the entries put there).
+    if (into == IntakeInto::kDatabase) {
+      const ListedName listed = adb_upload_over_listed(&db, group, Settings.Def_Desc);
+      if (listed == ListedName::kKept) continue;
+      if (listed == ListedName::kReplaced) {
+        replaced = true;
+        ++out->taken;
+        continue;
+      }
+    }
     if (same_start) {
       if (adb_image_holds(db, key) || pending_keys.count(key) != 0) continue;
     } else {

@@ -52,16 +52,55 @@ std::vector<AdbEntry> decode(const std::string& bytes) {
 
 TEST(AdbMerge, UploadsAppendWhatTheDatabaseLacks) {
   const std::string db = lines({file("A", "a"), file("B", "b")});
-  // B again with other sequence numbers, C new, and a B of other text.
+  // B again with other sequence numbers, C new, and a B of other text
+  // (B is listed with a description: it stays).
   const std::string up = lines({file("B", "b"), file("C", "c"), file("B", "other")}, 7);
   const MergeResult r = adb_merge(db + "xyz", up, MergeKind::kUpload);
   EXPECT_EQ(r.db_cut, 3u);
-  EXPECT_EQ(r.added, 2);
-  EXPECT_EQ(r.left_out, 1);
+  EXPECT_EQ(r.added, 1);
+  EXPECT_EQ(r.left_out, 2);
   EXPECT_EQ(r.bytes.substr(0, db.size()), db);
-  EXPECT_EQ(decode(r.bytes), (std::vector<AdbEntry>{file("A", "a"), file("B", "b"), file("C", "c"),
-                                                    file("B", "other")}));
+  EXPECT_EQ(decode(r.bytes),
+            (std::vector<AdbEntry>{file("A", "a"), file("B", "b"), file("C", "c")}));
   EXPECT_EQ(adb_merge(r.bytes, up, MergeKind::kUpload).bytes, r.bytes);
+}
+
+// The sysop listed an upload before its entry came: the caller's entry
+// takes the place of one without a description of its own, and a
+// description of the sysop's stays; the intake of PCBoard's upload DIR file
+// decides alike. Merging again changes nothing.
+TEST(AdbMerge, AnUploadOfAFileListedMeanwhileTakesAnUndescribedPlace) {
+  const std::string def = "No description given";
+  const AdbEntry caller = file("B", "Tide tables\nUploaded by: Cy Caller", 11);
+  const struct Case {
+    const char* what;
+    std::string listed;  // B's description in the database
+    bool replaced;
+  } cases[] = {
+      {"no description", "", true},
+      {"the default description", def, true},
+      {"the default description, blanks around it", "  " + def + " ", true},
+      {"the sysop's description", "Tides of 1996", false},
+      {"the default and more", def + "\nbut checked", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string db = lines({file("A", "a"), file("B", c.listed), file("C", "c")});
+    const std::string up = lines({caller}, 9);
+    const MergeResult r = adb_merge(db, up, MergeKind::kUpload, def);
+    EXPECT_EQ(r.added, 0);
+    EXPECT_EQ(r.replaced, c.replaced ? 1 : 0);
+    const AdbEntry b = c.replaced ? caller : file("B", c.listed);
+    EXPECT_EQ(decode(r.bytes), (std::vector<AdbEntry>{file("A", "a"), b, file("C", "c")}));
+    EXPECT_EQ(adb_merge(r.bytes, up, MergeKind::kUpload, def).bytes, r.bytes);
+    // The intake's one entry at a time.
+    std::string image = db;
+    EXPECT_EQ(adb_upload_over_listed(&image, up, def),
+              c.replaced ? ListedName::kReplaced : ListedName::kKept);
+    EXPECT_EQ(image, r.bytes);
+  }
+  std::string image = lines({file("A", "a")});
+  EXPECT_EQ(adb_upload_over_listed(&image, lines({caller}), def), ListedName::kNone);
 }
 
 TEST(AdbMerge, PendingEntriesListedByNameOrReplaced) {

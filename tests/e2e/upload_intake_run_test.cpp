@@ -1,9 +1,11 @@
 // The real programs on the demo board: PCBoard's entries of an upload DIR
 // file reach the upload area and stay in PCBoard's listing, also when the
 // file was made after the takeover (no record of it in WRITTEN.LST), and
-// when the upload file that brought an entry too was damaged.
+// when the upload file that brought an entry too was damaged, and when
+// the sysop listed the upload before its entry came.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -179,6 +181,56 @@ TEST_P(UploadAreaRewrite, DamageInAWaitingUploadListsItOnceAndWhole) {
   ASSERT_EQ(now.count("NEWUP3.ZIP"), 1u);
   EXPECT_EQ(now.at("NEWUP3.ZIP"), desc);
   EXPECT_TRUE(has(board_.read(".popups"), "damaged")) << board_.read(".popups");
+}
+
+// The sysop lists an upload the File Manager shows as an unlisted file
+// before its entry comes (PCBoard wrote it late, or the upload run waited
+// in the queue). The entry that comes then never lists the file a second
+// time: it takes the place of the sysop's entry while that has only the
+// default description, and the sysop's own description stays.
+TEST_P(UploadAreaRewrite, AnUploadTheSysopListedFirstIsListedOnce) {
+  const Rewrite& c = GetParam();
+  const std::vector<std::string> caller = {"Tide tables", "Uploaded by: Cy Caller"};
+  struct Case {
+    const char* what;
+    std::string sysop;  // the description the sysop gave; "" none
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"listed with the default description", "", caller},
+      {"described by the sysop", "Tides of 1996, by the sysop", {"Tides of 1996, by the sysop"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string gupc = std::string(kUploadPath) + "GUPC.ZIP";
+    ASSERT_TRUE(board_.write(gupc, std::string(11, 'u')));
+    // Area 6's File Manager: GUPC.ZIP, the fourth row, listed; saved.
+    RunResult r =
+        yorl("DOWN DOWN DOWN DOWN DOWN ENTER WAIT DOWN DOWN DOWN \"L\" ESC \"y\" WAIT ESC");
+    ASSERT_EQ(r.status, 1) << r.err;
+    ASSERT_EQ(uploads().at("GUPC.ZIP"), std::vector<std::string>{"No description given"});
+    if (!k.sysop.empty()) {
+      ASSERT_EQ(files({"describe", "6", "GUPC.ZIP", "--desc", k.sysop}).status, 0);
+      ASSERT_EQ(yorl("", {"--generate"}).status, 0);
+    }
+    // The upload's entry comes: in PCBoard's upload DIR file and, by the
+    // upload processor, in the upload file.
+    std::filesystem::remove(board_.host(gupc));
+    pcboard_upload("GUPC.ZIP", "11", caller);
+    ASSERT_EQ(yorlproc("GUPC.ZIP").status, 0);
+    // A change of the area, so its DIR file is written again.
+    ASSERT_EQ(files({"describe", "6", "PIERFISH.TXT", "--desc", "Pier notes"}).status, 0);
+    r = yorl(c.keys, c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    const std::string dir = board_.read(kUploadDir);
+    EXPECT_EQ(test::count_of(dir, "GUPC.ZIP "), 1u) << dir;
+    EXPECT_TRUE(has(dir, k.want.back())) << dir;
+    EXPECT_EQ(uploads().at("GUPC.ZIP"), k.want);
+    // Back to the start for the next case.
+    ASSERT_EQ(files({"remove", "6", "GUPC.ZIP"}).status, 0)
+        << files({"remove", "6", "GUPC.ZIP"}).err;
+    ASSERT_EQ(yorl("", {"--generate"}).status, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
