@@ -15,6 +15,7 @@
 #include "db/state.h"
 #include "platform/cli_text.h"
 #include "platform/cp437.h"
+#include "platform/dos_file.h"
 
 namespace yorl::files {
 
@@ -55,7 +56,12 @@ std::string csv_row(const std::vector<std::string>& fields) {
   return out + "\n";
 }
 
-bool has_pending(int a) { return fexist(area_pending_path(Conference, a).c_str()) != 0; }
+// Entries wait in the area's pending file (an empty one only marks its DIR
+// file as due).
+bool has_pending(int a) {
+  platform::FindData d;
+  return platform::dos_stat(area_pending_path(Conference, a), &d) == 0 && d.size > 0;
+}
 
 std::string conference_name() {
   return Conf[Conference] != nullptr ? utf8(Conf[Conference]->name) : std::string();

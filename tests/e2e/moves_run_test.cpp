@@ -344,6 +344,9 @@ TEST_F(MovesRun, AStopAfterAnySaveLeavesTheDirFilesToTheNextRun) {
         EXPECT_EQ(stopped.status, 1) << stopped.err;
       }
       stops += was_stopped;
+      // The marks left are empty: no entries wait.
+      const RunResult list = files({"list"});
+      EXPECT_FALSE(has(list.out, "(entries pending)")) << list.out;
       RunOptions next = options();
       next.args = c.next_args;
       next.keys = c.next_keys;
