@@ -715,20 +715,19 @@ class TtyBackend : public ConsoleBackend {
     }
   }
 
-  // Where the new frame holds a block of rows of the shown one moved up or
-  // down by a few rows (a list scrolled), the terminal moves them itself:
-  // a scroll region over the block and the rows it leaves, a line delete
-  // (up) or insert (down) at its top, the region reset. The rows that come
-  // in are blank in the colour set before the delete or insert where the
-  // terminal fills them with it (the colour of most of their blanks in the
-  // new frame), else unknown and drawn whole. Done when it saves bytes over
-  // drawing the moved rows again.
+  // Where the new frame holds rows of the shown one moved up or down by a
+  // few rows (a list scrolled), the terminal moves them itself: a scroll
+  // region, a line delete (up) or insert (down) at its top, the region
+  // reset. The rows that come in at the region's end are blank in the
+  // colour set before the delete or insert where the terminal fills them
+  // with it (the colour of most of their blanks in the new frame), else
+  // unknown and drawn whole. The region and the shift are the ones that
+  // leave the fewest bytes to draw: each row of the frame costs what drawing
+  // it over what the terminal then holds there costs (nothing for a row that
+  // only moved), so a region may take in rows that change anyway (a list's
+  // last entry, a bar) when moving them costs no more than drawing them.
   void scroll_rows(const Cell* cells, int rows, int mode, bool* unknown) {
-    auto same = [](const Cell* a, const Cell* b) {
-      for (int i = 0; i < kScreenCols; ++i)
-        if (a[i].ch != b[i].ch || a[i].attr != b[i].attr) return false;
-      return true;
-    };
+    if (rows < 2) return;
     // About the bytes drawing row a over row b takes: each run of changed
     // cells (short gaps bridged, as the drawing does) a cursor move and
     // colour change, and a byte a cell.
@@ -750,59 +749,82 @@ class TtyBackend : public ConsoleBackend {
       }
       return bytes;
     };
-    const Cell* old = shown_;
-    int best_gain = 0, best_top = 0, best_bottom = 0, best_k = 0;
-    for (int k = -kMaxShift; k <= kMaxShift; ++k) {
-      if (k == 0) continue;
-      // Row r of the new frame equal to row r + k of the shown one (k > 0:
-      // the rows moved up).
-      for (int r = 0; r < rows;) {
-        const int from = r + k;
-        if (from < 0 || from >= rows || !same(cells + r * kScreenCols, old + from * kScreenCols)) {
-          ++r;
-          continue;
-        }
-        int end = r;
-        int saved = 0;
-        while (end < rows && end + k >= 0 && end + k < rows &&
-               same(cells + end * kScreenCols, old + (end + k) * kScreenCols)) {
-          saved += changed(cells + end * kScreenCols, old + end * kScreenCols);
-          ++end;
-        }
-        // The region: the block and the rows it moves over; the rows that
-        // come in are drawn whole instead of as they differ.
-        const int top = k > 0 ? r : r + k, bottom = k > 0 ? end - 1 + k : end - 1;
-        const int in_from = k > 0 ? end : top, in_to = k > 0 ? bottom + 1 : r;
-        int cost = kScrollBytes;
-        for (int x = in_from; x < in_to; ++x)
-          cost += kRunBytes + kScreenCols - changed(cells + x * kScreenCols, old + x * kScreenCols);
-        if (saved - cost > best_gain) {
-          best_gain = saved - cost;
-          best_top = top;
-          best_bottom = bottom;
-          best_k = k;
-        }
-        r = end;
-      }
-    }
-    if (best_k == 0) return;
-    const int n = best_k > 0 ? best_k : -best_k;
-    const int in_top = best_k > 0 ? best_bottom + 1 - n : best_top;
-    int fill = -1;
-    if (bce_) {
+    // The colour an incoming row is filled with: the colour of most of the
+    // blanks of the rows given (-1 none that an erase can show).
+    auto fill_of = [&](int from, int to) {
       int count[256] = {};
-      for (int x = in_top; x < in_top + n; ++x)
+      for (int x = from; x < to; ++x)
         for (int i = 0; i < kScreenCols; ++i) {
           const Cell& c = cells[x * kScreenCols + i];
           if (c.ch == ' ') ++count[c.attr];
         }
+      int fill = -1;
       for (int a = 0; a < 256; ++a) {
+        if (count[a] == 0 || (fill >= 0 && count[a] <= count[fill])) continue;
         const Look l = look_of(static_cast<uint8_t>(a), mode);
-        if (count[a] > 0 && !l.reverse && !l.underline && (fill < 0 || count[a] > count[fill]))
-          fill = a;
+        if (!l.reverse && !l.underline) fill = a;
       }
-      if (fill >= 0) set_look(look_of(static_cast<uint8_t>(fill), mode));
+      return fill;
+    };
+    const Cell* old = shown_;
+    // Prefix sums over the rows: drawn where it stands, drawn over a blank
+    // row, drawn over the row k further down the shown frame.
+    int stay[kMaxRows + 1] = {}, blank[kMaxRows + 1] = {};
+    for (int r = 0; r < rows; ++r) {
+      const Cell* row = cells + r * kScreenCols;
+      stay[r + 1] = stay[r] + changed(row, old + r * kScreenCols);
+      int cost = kRunBytes + kScreenCols;
+      if (bce_) {
+        const int fill = fill_of(r, r + 1);
+        if (fill >= 0) {
+          Cell empty[kScreenCols];
+          for (Cell& c : empty) c = Cell{' ', static_cast<uint8_t>(fill)};
+          cost = changed(row, empty);
+        }
+      }
+      blank[r + 1] = blank[r] + cost;
     }
+    int best_gain = 0, best_top = 0, best_bottom = 0, best_k = 0;
+    int moved[kMaxRows + 1];
+    for (int k = -kMaxShift; k <= kMaxShift; ++k) {
+      const int n = k > 0 ? k : -k;
+      if (k == 0 || n >= rows) continue;
+      // moved[r + 1] - moved[r]: row r drawn over the shown row r + k.
+      moved[0] = 0;
+      bool any = false;
+      for (int r = 0; r < rows; ++r) {
+        const int from = r + k;
+        int cost = 0;
+        if (from >= 0 && from < rows) {
+          cost = changed(cells + r * kScreenCols, old + from * kScreenCols);
+          any = any || cost == 0;
+        }
+        moved[r + 1] = moved[r] + cost;
+      }
+      if (!any) continue;  // no row only moved: nothing to gain
+      for (int top = 0; top + n < rows; ++top)
+        for (int bottom = top + n; bottom < rows; ++bottom) {
+          // Up: rows top..bottom-n take the rows n further down, the last n
+          // come in. Down: the first n come in, the rest take the rows above.
+          const int in_top = k > 0 ? bottom + 1 - n : top;
+          const int kept_top = k > 0 ? top : top + n,
+                    kept_end = k > 0 ? bottom + 1 - n : bottom + 1;
+          const int cost =
+              kScrollBytes + moved[kept_end] - moved[kept_top] + blank[in_top + n] - blank[in_top];
+          const int gain = stay[bottom + 1] - stay[top] - cost;
+          if (gain > best_gain) {
+            best_gain = gain;
+            best_top = top;
+            best_bottom = bottom;
+            best_k = k;
+          }
+        }
+    }
+    if (best_k == 0) return;
+    const int n = best_k > 0 ? best_k : -best_k;
+    const int in_top = best_k > 0 ? best_bottom + 1 - n : best_top;
+    const int fill = bce_ ? fill_of(in_top, in_top + n) : -1;
+    if (fill >= 0) set_look(look_of(static_cast<uint8_t>(fill), mode));
     char buf[48];
     std::snprintf(buf, sizeof buf, "\x1b[%d;%dr\x1b[%dH", best_top + 1, best_bottom + 1,
                   best_top + 1);

@@ -165,9 +165,14 @@ class TermModel {
         cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
       i += len;
       if (col_ >= 80) continue;  // nothing is drawn past the last column here
+      drawn_[row_] = true;
       cells_[row_][col_++] = Glyph{cp, fg_, bg_};
     }
   }
+  // Whether a glyph was written or cells erased on a row (1-25) since the
+  // last call.
+  bool drawn(int row) const { return drawn_[row - 1]; }
+  void forget_drawn() { drawn_.fill(false); }
   // The differences between the model and a frame, one line each.
   std::string differences(const Cell* frame) const {
     std::string out;
@@ -213,6 +218,7 @@ class TermModel {
         col_ = std::min(79, col_ + arg(0, 1));
         break;
       case 'X':
+        drawn_[row_] = true;
         for (int k = 0; k < arg(0, 1) && col_ + k < 80; ++k)
           cells_[row_][col_ + k] = Glyph{U' ', fg_, bg_};
         break;
@@ -248,6 +254,7 @@ class TermModel {
     }
   }
   std::array<std::array<Glyph, 80>, 25> cells_;
+  std::array<bool, 25> drawn_{};
   int row_ = 0, col_ = 0, fg_ = 7, bg_ = 0, top_ = 0, bottom_ = 24;
 };
 
@@ -310,6 +317,94 @@ TEST(TtyPty, ScrollsAListAndErasesBlanksOnTheTerminal) {
           "\x1b[22;5H\x1b[34;47m20\x1b[22;14H380\x1b[22;62H340";
       EXPECT_EQ(out, want);
     }
+  }
+  b->stop();
+}
+
+// A File Manager's page: a frame (rows 1-25), a header on rows 2-4, a list
+// on rows 6-23 of entries three rows high (a name line, two description
+// lines indented), the bar on the first line of entry `bar`, arrows at the
+// list's right edge where more entries lie above or below, a status line
+// naming the entry under the bar on row 24.
+void draw_entries(Cell* cells, int first, int bar) {
+  for (int i = 0; i < 25 * 80; ++i) cells[i] = {' ', 0x17};
+  for (int r = 0; r < 25; ++r) {
+    cells[r * 80] = {0xB3, 0x1E};
+    cells[r * 80 + 79] = {0xB3, 0x1E};
+  }
+  for (int c = 0; c < 80; ++c) {
+    cells[c] = {0xC4, 0x1E};
+    cells[4 * 80 + c] = {0xC4, 0x1E};
+    cells[24 * 80 + c] = {0xC4, 0x1E};
+  }
+  auto text = [&](int row, int col, const std::string& s, uint8_t attr) {
+    for (size_t i = 0; i < s.size() && col + static_cast<int>(i) < 79; ++i)
+      cells[(row - 1) * 80 + col - 1 + static_cast<int>(i)] = {static_cast<uint8_t>(s[i]), attr};
+  };
+  text(2, 3, "Area 1: Demo files", 0x1F);
+  text(3, 3, "Name          Size     Date      Description", 0x1B);
+  const char* words[] = {"utility", "archive", "network", "graphics", "sound", "editor"};
+  for (int e = 0; e < 6; ++e) {
+    const int item = first + e, row = 6 + 3 * e;
+    char name[80];
+    std::snprintf(name, sizeof name, "FILE%04d.ZIP  %7d  01/%02d/26", item, item * 7919 % 90000,
+                  item % 28 + 1);
+    const uint8_t attr = item == bar ? 0x71 : 0x1F;
+    for (int c = 2; c < 79; ++c) cells[(row - 1) * 80 + c - 1] = {' ', attr};
+    text(row, 3, name, attr);
+    for (int l = 0; l < 3; ++l) {
+      std::string desc;
+      for (int w = 0; w <= (item + l) % 5; ++w)
+        desc += std::string(words[(item * 3 + l + w) % 6]) + " ";
+      text(row + l, 34, desc, l == 0 ? attr : 0x17);
+    }
+  }
+  if (first > 1) cells[5 * 80 + 79] = {0x18, 0x1B};
+  cells[22 * 80 + 79] = {0x19, 0x1B};
+  char status[40];
+  std::snprintf(status, sizeof status, "Entry %d of 90", bar);
+  text(24, 3, status, 0x1D);
+}
+
+// The File Manager's list moving down through its entries and scrolling by
+// two entries at a time, and back: the terminal's screen after each frame's
+// bytes is the frame, and a row of the list that only moved (the row six
+// rows further down or up before) is moved by the terminal, never drawn.
+TEST(TtyPty, FileManagerScrollReplaysToTheFrame) {
+  Pty pty(80, 25);
+  ASSERT_TRUE(pty.ok());
+  auto b = backend_on(pty, "xterm-256color");
+  std::string err;
+  ASSERT_EQ(b->start(&err), 0) << err;
+  pty.drain();
+  TermModel term;
+  static Cell cells[25 * 80], before[25 * 80];
+  struct Step {
+    int first, bar;
+  };
+  const Step steps[] = {
+      {1, 1}, {1, 2}, {1, 6}, {3, 7}, {3, 8}, {5, 9}, {5, 5}, {3, 4}, {9, 13}, {1, 1},
+  };
+  int shown_first = 0;
+  for (const Step& st : steps) {
+    const std::string what = "first " + std::to_string(st.first) + " bar " + std::to_string(st.bar);
+    std::memcpy(before, cells, sizeof cells);
+    draw_entries(cells, st.first, st.bar);
+    term.forget_drawn();
+    b->present(cells, 25, kModeColor80, 1, 1, kCursorNone);
+    term.feed(pty.drain());
+    EXPECT_EQ(term.differences(cells), "") << what;
+    const int shift = shown_first > 0 ? 3 * (st.first - shown_first) : 0;
+    if (shift != 0 && shift >= -6 && shift <= 6) {
+      for (int r = 6; r <= 23; ++r) {
+        const int from = r + shift;
+        if (from < 6 || from > 23 ||
+            std::memcmp(cells + (r - 1) * 80, before + (from - 1) * 80, sizeof(Cell) * 80) != 0)
+          continue;
+        EXPECT_FALSE(term.drawn(r)) << what << ": row " << r << " only moved";
+      }
+    }
+    shown_first = st.first;
   }
   b->stop();
 }
