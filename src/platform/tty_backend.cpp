@@ -240,6 +240,7 @@ class TtyBackend : public ConsoleBackend {
       return;
     }
     too_small_shown_ = false;
+    set_blank_keys(mode);
     if (full_redraw_ || rows != shown_rows_ || mode != shown_mode_) {
       out_buf_ += "\x1b[0m\x1b[H\x1b[2J";
       line_on_ = false;
@@ -255,8 +256,7 @@ class TtyBackend : public ConsoleBackend {
       bool unknown[kMaxRows] = {};
       if (scroll_ok_) scroll_rows(cells, rows < rows_ ? rows : rows_, mode, unknown);
       for (int i = 0; i < rows * kScreenCols; ++i) {
-        dirty_all_[i] = unknown[i / kScreenCols] || cells[i].ch != shown_[i].ch ||
-                        cells[i].attr != shown_[i].attr;
+        dirty_all_[i] = unknown[i / kScreenCols] || !looks_same(cells[i], shown_[i]);
       }
     }
     const int draw_rows = rows < rows_ ? rows : rows_;
@@ -649,7 +649,12 @@ class TtyBackend : public ConsoleBackend {
 
   void put_cell(const Cell& cell, int mode) {
     const Look l = look_of(cell.attr, mode);
-    set_look(l);
+    // A blank shows only its background: written in the colour set when
+    // that has the same one.
+    const bool plain = !l.reverse && !l.underline;
+    if (!(cell.ch == ' ' && plain && look_valid_ && !look_.reverse && !look_.underline &&
+          look_.bg == l.bg))
+      set_look(l);
     uint8_t ch = cell.ch;
     // Monochrome "invisible" attributes show blanks.
     if ((mode == kModeMono || colors_ == 0) && (cell.attr & 0x77) == 0) ch = ' ';
@@ -691,8 +696,7 @@ class TtyBackend : public ConsoleBackend {
     while (col < to) {
       int len = 0;
       if (erase_ok_ && row[col].ch == ' ') {
-        while (col + len < to && row[col + len].ch == ' ' && row[col + len].attr == row[col].attr)
-          ++len;
+        while (col + len < to && looks_same(row[col + len], row[col])) ++len;
       }
       const Look l = len > 0 ? look_of(row[col].attr, mode) : Look();
       const bool last = col + len == to;
@@ -731,17 +735,17 @@ class TtyBackend : public ConsoleBackend {
     // About the bytes drawing row a over row b takes: each run of changed
     // cells (short gaps bridged, as the drawing does) a cursor move and
     // colour change, and a byte a cell.
-    auto changed = [](const Cell* a, const Cell* b) {
+    auto changed = [this](const Cell* a, const Cell* b) {
       int bytes = 0;
       for (int i = 0; i < kScreenCols;) {
-        if (a[i].ch == b[i].ch && a[i].attr == b[i].attr) {
+        if (looks_same(a[i], b[i])) {
           ++i;
           continue;
         }
         bytes += kRunBytes;
         int gap = 0;
         for (; i < kScreenCols && gap <= kBridge; ++i) {
-          const bool differs = a[i].ch != b[i].ch || a[i].attr != b[i].attr;
+          const bool differs = !looks_same(a[i], b[i]);
           gap = differs ? 0 : gap + 1;
           ++bytes;
         }
@@ -856,6 +860,20 @@ class TtyBackend : public ConsoleBackend {
     }
   }
 
+  // Two cells look the same on the terminal: the same glyph in the same
+  // colours, or both blank on the same background (no reverse or underline,
+  // which show a blank's foreground); set_blank_keys gives the mode's.
+  bool looks_same(const Cell& a, const Cell& b) const {
+    if (a.ch != b.ch) return false;
+    return a.attr == b.attr || (a.ch == ' ' && blank_key_[a.attr] == blank_key_[b.attr]);
+  }
+  void set_blank_keys(int mode) {
+    for (int a = 0; a < 256; ++a) {
+      const Look l = look_of(static_cast<uint8_t>(a), mode);
+      blank_key_[a] = l.reverse || l.underline ? 0x100 + a : l.bg + 1;
+    }
+  }
+
   void move_to(int row, int col) {
     if (tcol_ == col && trow_ == row) return;
     char buf[24];
@@ -929,6 +947,7 @@ class TtyBackend : public ConsoleBackend {
   bool active_ = false, suspended_ = false, eof_ = false;
   bool linux_ = false, xterm_ = false;
   bool scroll_ok_ = false, erase_ok_ = false, bce_ = false;
+  int blank_key_[256] = {};  // looks_same's key of a blank in each colour
   int colors_ = 16;
   int cols_ = 80, rows_ = 25;
   KeyDecodeOptions kopt_;
