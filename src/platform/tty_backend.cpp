@@ -874,10 +874,13 @@ class TtyBackend : public ConsoleBackend {
     }
   }
 
+  // Moves the cursor the shortest way: forward along the row where the
+  // column is known (at most 5 bytes, a position at least 6), else to the
+  // row and column.
   void move_to(int row, int col) {
     if (tcol_ == col && trow_ == row) return;
     char buf[24];
-    if (trow_ == row && tcol_ > 0 && col > tcol_ && col - tcol_ < 4) {
+    if (trow_ == row && tcol_ > 0 && col > tcol_) {
       std::snprintf(buf, sizeof buf, "\x1b[%dC", col - tcol_);
     } else if (col == 1) {
       std::snprintf(buf, sizeof buf, "\x1b[%dH", row);

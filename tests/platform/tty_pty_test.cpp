@@ -310,12 +310,13 @@ TEST(TtyPty, ScrollsAListAndErasesBlanksOnTheTerminal) {
       // the region 4-21, whose last row comes in blank in the list's colour
       // (set first); of row 21 only what is not blank is drawn, of the bar
       // on row 22 what differs from the item above it. Blanks after the
-      // frame line stay in its colour: they show only the background.
+      // frame line stay in its colour: they show only the background. Along
+      // a row the cursor moves forward rather than to a position.
       const std::string want =
           "\x1b[37;44m\x1b[4;21r\x1b[4H\x1b[M\x1b[r"
-          "\x1b[21H\x1b[93m\u2502   \x1b[37m19  Item 461\x1b[21;61H2223 files"
-          "\x1b[21;80H\x1b[93m\u2502"
-          "\x1b[22;5H\x1b[34;47m20\x1b[22;14H380\x1b[22;62H340";
+          "\x1b[21H\x1b[93m\u2502   \x1b[37m19  Item 461\x1b[44C2223 files"
+          "\x1b[9C\x1b[93m\u2502"
+          "\x1b[22;5H\x1b[34;47m20\x1b[7C380\x1b[45C340";
       EXPECT_EQ(out, want);
     }
   }
