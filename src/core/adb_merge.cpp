@@ -192,6 +192,7 @@ MergeResult merge_upload(std::string_view db, std::string_view up, std::string_v
         if (!in_place[it->second].empty() || undescribed_entry(lines, undescribed) ||
             !undescribed_entry(db_groups[it->second], undescribed)) {
           ++r.left_out;
+          ++r.left_out_by_name;
           continue;
         }
         replace = it->second;

@@ -60,6 +60,10 @@ struct MergeResult {
   int replaced = 0;   // entries put in the place of one of the same name
   int removed = 0;    // entries taken out by a remove mark
   int left_out = 0;   // entries the database held already (or listed by name)
+  // Of those, upload entries left out for their file name alone (the
+  // database lists it under a description the sysop gave): a DIR file
+  // PCBoard appended them to lists that name twice until it is written again.
+  int left_out_by_name = 0;
   size_t db_cut = 0;  // bytes of an incomplete last line of the database
   // The same of the waiting file (of an upload file: the bytes after its
   // last line taken, too few for a line).

@@ -155,8 +155,13 @@ void report_damage(const char* title, const std::string& path, const MergeResult
 // short) is dropped and reported, so the appended lines stand on line
 // boundaries; an upload file is read past damage (reported, and a copy of
 // it kept in BACKUP). Returns the number of entries added, replaced or
-// removed (0 also when the merge failed, after its popup).
-int merge_waiting_file(const std::string& waiting_path, MergeKind kind) {
+// removed (0 also when the merge failed, after its popup). *listing_differs
+// (when given) is set when an upload entry took the place of one the
+// database listed or was left out for its file name: the area's DIR file,
+// which PCBoard appended that entry to, then no longer lists what the
+// database holds.
+int merge_waiting_file(const std::string& waiting_path, MergeKind kind,
+                       bool* listing_differs = nullptr) {
   platform::DosFile up;
   if (open_upload_for_merge(waiting_path, &up) != platform::kFileOk) return 0;
   platform::clear_file_failure();
@@ -210,6 +215,8 @@ int merge_waiting_file(const std::string& waiting_path, MergeKind kind) {
           dirbbspath, kWait);
     }
   }
+  if (listing_differs != nullptr && kind == MergeKind::kUpload)
+    *listing_differs = merged.replaced + merged.left_out_by_name > 0;
   if (!rest.empty()) {
     const int left = adb_entry_count(rest);
     g_left_waiting = left;
@@ -479,7 +486,8 @@ int load_file_list(int a, int mode, bool sort) {
 
   if (DIZ_Import == 0 && Number_Areas >= 2 && a >= Number_Areas - 2) {
     std::string up = upload_file_path(Conference, a == Number_Areas - 1);
-    if (fexist(up.c_str())) merge_waiting_file(up, MergeKind::kUpload);
+    bool differs = false;
+    if (fexist(up.c_str())) merge_waiting_file(up, MergeKind::kUpload, &differs);
     // Entries PCBoard appended to the upload DIR file whose upload run was
     // missed come in with the rest, and the record then covers the file, so
     // an upload moved or deleted in this session is not taken in again
@@ -489,7 +497,11 @@ int load_file_list(int a, int mode, bool sort) {
       UploadDirIntake intake;
       take_in_upload_dir(a, &written, &intake);
       written.save();
+      differs = differs || intake.listing_differs;
     }
+    // PCBoard's listing holds an entry the database replaced or left out
+    // (the file listed twice): it is due, even when nothing is saved now.
+    if (differs) mark_dir_file_due(a);
   }
   // Entries the shell tools brought: the area is to be re-sorted and its DIR
   // file written again (a pending file is that mark, also an empty one).

@@ -158,6 +158,7 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
     if (adb_image_holds(db, key)) continue;
     if (into == IntakeInto::kDatabase && adb_replace_torn(&db, group)) {
       replaced = true;
+      out->listing_differs = !out->start_changed;
       ++out->taken;
       continue;
     }
@@ -166,9 +167,13 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
     // upload file's merge does the same with the entries put there).
     if (into == IntakeInto::kDatabase) {
       const ListedName listed = adb_upload_over_listed(&db, group, Settings.Def_Desc);
-      if (listed == ListedName::kKept) continue;
+      if (listed == ListedName::kKept) {
+        out->listing_differs = !out->start_changed;
+        continue;
+      }
       if (listed == ListedName::kReplaced) {
         replaced = true;
+        out->listing_differs = !out->start_changed;
         ++out->taken;
         continue;
       }
@@ -211,6 +216,7 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
       reporter().file_failure("Upload DIR File", "Couldn't add PCBoard's upload entries to",
                               db_path, "The DIR file stays as it is.");
       out->taken = 0;
+      out->listing_differs = false;
       return -1;
     }
   }

@@ -37,6 +37,12 @@ struct UploadDirIntake {
   // and every entry after it is in the database or the upload file), so the
   // safety net lets yorl replace it.
   bool accounted = false;
+  // An entry of the file took the place of one the database listed, or was
+  // left out for a name the database lists: the file lists what the
+  // database does not, so it is to be written again. Only for a file that
+  // starts as yorl wrote it (or that it never wrote): one changed otherwise
+  // is not written without the sysop's word anyway.
+  bool listing_differs = false;
 };
 
 // Where the entries taken in go: into the area's database (its load, which
