@@ -104,6 +104,7 @@ MergeResult merge_upload(std::string_view db, std::string_view up, std::string_v
   r.waiting_cut = found.tail;
   r.waiting_skipped = found.skipped;
   r.waiting_damaged = found.places;
+  r.waiting_dropped = found.dropped_lines;
   const std::vector<std::string>& groups = found.groups;
   auto key_of = [](std::string_view lines) {
     return adb_group_key(bytes_of(lines), static_cast<int>(lines.size() / kAdbLineSize));

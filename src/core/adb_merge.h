@@ -71,6 +71,8 @@ struct MergeResult {
   // Upload files: bytes of damaged runs passed over, and how many runs.
   size_t waiting_skipped = 0;
   int waiting_damaged = 0;
+  // Upload files: lines taken out before those runs (they may hold damage).
+  int waiting_dropped = 0;
 };
 
 MergeResult adb_merge(std::string_view db, std::string_view waiting, MergeKind kind,

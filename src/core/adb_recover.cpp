@@ -110,6 +110,23 @@ void add_line(Open* o, const unsigned char* line) {
   ++o->count;
 }
 
+// Takes the open group's last line out, as damaged (the group goes when it
+// was its only line).
+void drop_last_line(Open* o, bool* reading, size_t* group_end, AdbRecovered* r) {
+  o->lines.resize(o->lines.size() - kLine);
+  --o->count;
+  *group_end -= kLine;
+  ++r->dropped_lines;
+  if (o->count == 0) {
+    *reading = false;
+    return;
+  }
+  const auto* last =
+      reinterpret_cast<const unsigned char*>(o->lines.data()) + o->lines.size() - kLine;
+  o->last_type = adb_line_type(last);
+  o->last_number = adb_line_number(last);
+}
+
 bool continues(const Open* o, const unsigned char* line) {
   if (o == nullptr || o->count >= kAdbMaxGroupLines) return false;
   const int type = adb_line_type(line);
@@ -208,9 +225,20 @@ AdbRecovered recover(std::string_view bytes, Kind kind) {
       group = begin_group(line);
       reading = true;
     } else {
+      const bool line_before = kind == Kind::kUpload && reading && group_end == p;
       size_t q = p + 1;
       for (; q + kLine <= n; ++q)
         if (continues(open(), data + q) || (starts(data + q, kind, false) && confirmed(q))) break;
+      // Bytes put into a line's text (or fields) leave that line well
+      // formed when its zero tail takes them: only the line after it shows
+      // the damage, and the bytes passed over are its tail, zeros. In an
+      // upload file that line goes too, so its entry counts as cut short
+      // (core/adb_merge.h) and gives way to the whole copy in PCBoard's
+      // upload DIR file instead of listing the damaged text. (Zeros put in
+      // between two lines look the same.) A pending file has no other copy:
+      // its line stays.
+      if (line_before && q + kLine <= n && zeros(data + p, q - p))
+        drop_last_line(&group, &reading, &group_end, &r);
       ++r.places;
       if (q + kLine > n) {
         r.skipped += n - p;

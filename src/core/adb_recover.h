@@ -42,6 +42,11 @@
 // is not there), and reads on from there; the bytes passed over are
 // skipped. A group whose header was damaged is skipped whole, its
 // description lines with it: they never become an entry of their own.
+// In an upload file, a run of zero bytes right after a line the group took
+// (the zero tail of that line, pushed on by bytes put into its text or
+// fields) takes that line out too: it cannot be trusted, and its entry is
+// then one cut short (core/adb_merge.h), which gives way to the whole copy
+// PCBoard's upload DIR file holds.
 #pragma once
 
 #include <cstddef>
@@ -62,6 +67,9 @@ struct AdbRecovered {
   std::vector<size_t> ends;
   size_t skipped = 0;  // bytes of damaged runs passed over
   int places = 0;      // damaged runs
+  // Lines of an upload file taken out right before a damaged run (they may
+  // hold some of the damage); not counted in `skipped`.
+  int dropped_lines = 0;
   // Bytes after the last line taken that are too few for a line (an append
   // cut short at the end of the file); not counted in `skipped`.
   size_t tail = 0;

@@ -129,12 +129,24 @@ void report_cut_tail(const std::string& path, size_t bytes, const char* title = 
 // for room in the area.
 void report_damage(const char* title, const std::string& path, const MergeResult& merged,
                    const std::string& kept, bool all_added) {
-  char text[400];
+  // The lines right before the damage may hold some of it: they are said
+  // to be skipped too, and what becomes of their entries.
+  char dropped[300] = "";
+  if (merged.waiting_dropped > 0)
+    std::snprintf(dropped, sizeof dropped,
+                  "with %s before them: %s may hold,some of them. An entry without %s counts,"
+                  "as cut short: a whole copy in the upload,DIR file takes its place if there "
+                  "is one.,",
+                  merged.waiting_dropped == 1 ? "the line" : "the lines",
+                  merged.waiting_dropped == 1 ? "it" : "they",
+                  merged.waiting_dropped == 1 ? "it" : "one");
+  char text[800];
   std::snprintf(text, sizeof text,
                 "%s,,,%s,held %zu bytes in %d %s that are no whole,entry line "
-                "(damaged or shifted): skipped.,%s,%s%s,",
+                "(damaged or shifted): skipped%s%s%s,%s%s,",
                 title, path.c_str(), merged.waiting_skipped, merged.waiting_damaged,
-                merged.waiting_damaged == 1 ? "place" : "places",
+                merged.waiting_damaged == 1 ? "place" : "places", dropped[0] != 0 ? "," : ".,",
+                dropped,
                 all_added ? "Every whole entry in it was added." : "Its whole entries were read.",
                 kept.empty() ? "No copy of it could be kept in BACKUP." : "A copy of the file: ",
                 kept.c_str());

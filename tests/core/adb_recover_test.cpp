@@ -146,31 +146,38 @@ TEST(AdbRecover, DamagedUploadFiles) {
     size_t skipped;
     int places;
     size_t tail;
+    int dropped;  // lines taken out before a run of zeros
   } cases[] = {
-      {"clean", clean, "FOO.ZIP/3 BAR.ARJ/1 README./2 LAST.ZIP/1", 0, 0, 0},
+      {"clean", clean, "FOO.ZIP/3 BAR.ARJ/1 README./2 LAST.ZIP/1", 0, 0, 0, 0},
       {"10 bytes between two entries", insert(bar, std::string(10, '\xA5')),
-       "FOO.ZIP/3 BAR.ARJ/1 README./2 LAST.ZIP/1", 10, 1, 0},
+       "FOO.ZIP/3 BAR.ARJ/1 README./2 LAST.ZIP/1", 10, 1, 0, 0},
+      // Zeros are what bytes put into the text of the line before push on
+      // (its zero tail): that line cannot be trusted.
       {"10 zero bytes between two entries", insert(bar, std::string(10, '\0')),
-       "FOO.ZIP/3 BAR.ARJ/1 README./2 LAST.ZIP/1", 10, 1, 0},
+       "FOO.ZIP/2 BAR.ARJ/1 README./2 LAST.ZIP/1", 10, 1, 0, 1},
+      {"10 bytes inside a description line's text", insert(kLine + 9, "0123456789"),
+       "FOO.ZIP/2 BAR.ARJ/1 README./2 LAST.ZIP/1", 10, 1, 0, 1},
+      {"10 bytes inside the text of an entry's last line", insert(bar - kLine + 9, "0123456789"),
+       "FOO.ZIP/2 BAR.ARJ/1 README./2 LAST.ZIP/1", 10, 1, 0, 1},
       {"one byte before the first entry", insert(0, "\x07"),
-       "FOO.ZIP/3 BAR.ARJ/1 README./2 LAST.ZIP/1", 1, 1, 0},
+       "FOO.ZIP/3 BAR.ARJ/1 README./2 LAST.ZIP/1", 1, 1, 0, 0},
       // The rest of the entry after the damaged line is still its own.
       {"10 bytes in a description line's zero tail", insert(kLine + 30, std::string(10, '\xFF')),
-       "FOO.ZIP/2 BAR.ARJ/1 README./2 LAST.ZIP/1", 60, 1, 0},
+       "FOO.ZIP/2 BAR.ARJ/1 README./2 LAST.ZIP/1", 60, 1, 0, 0},
       {"10 bytes in a header line", insert(bar + 20, std::string(10, '\xFF')),
-       "FOO.ZIP/3 README./2 LAST.ZIP/1", 110, 1, 0},
+       "FOO.ZIP/3 README./2 LAST.ZIP/1", 110, 1, 0, 0},
       {"10 bytes cut from a description line", cut(kLine + 10, 10),
-       "FOO.ZIP/2 BAR.ARJ/1 README./2 LAST.ZIP/1", 40, 1, 0},
+       "FOO.ZIP/2 BAR.ARJ/1 README./2 LAST.ZIP/1", 40, 1, 0, 0},
       {"a header with a control byte in its name", bad_name, "FOO.ZIP/3 BAR.ARJ/1 LAST.ZIP/1", 150,
-       1, 0},
+       1, 0, 0},
       // An append cut short after 73 bytes, and the next upload after it.
       {"an append cut short, then more uploads", clean.substr(0, readme + 73) + clean.substr(last),
-       "FOO.ZIP/3 BAR.ARJ/1 README./0 LAST.ZIP/1", 23, 1, 0},
+       "FOO.ZIP/3 BAR.ARJ/1 README./0 LAST.ZIP/1", 23, 1, 0, 0},
       {"the last append cut short", clean.substr(0, last + 73),
-       "FOO.ZIP/3 BAR.ARJ/1 README./2 LAST.ZIP/0", 0, 0, 23},
+       "FOO.ZIP/3 BAR.ARJ/1 README./2 LAST.ZIP/0", 0, 0, 23, 0},
       {"60 bytes of junk at the end", clean + std::string(60, '\x02'),
-       "FOO.ZIP/3 BAR.ARJ/1 README./2 LAST.ZIP/1", 60, 1, 0},
-      {"nothing but junk", std::string(333, '\x03'), "", 333, 1, 0},
+       "FOO.ZIP/3 BAR.ARJ/1 README./2 LAST.ZIP/1", 60, 1, 0, 0},
+      {"nothing but junk", std::string(333, '\x03'), "", 333, 1, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -179,6 +186,7 @@ TEST(AdbRecover, DamagedUploadFiles) {
     EXPECT_EQ(r.skipped, c.skipped);
     EXPECT_EQ(r.places, c.places);
     EXPECT_EQ(r.tail, c.tail);
+    EXPECT_EQ(r.dropped_lines, c.dropped);
     for (const std::string& g : r.groups)
       for (size_t at = 0; at < g.size(); at += kLine)
         EXPECT_TRUE(adb_line_well_formed(u(g) + at)) << "line " << at / kLine;

@@ -154,33 +154,59 @@ TEST_P(UploadAreaRewrite, AFileYorlNeverWroteIsTakenInWithEveryEntry) {
   EXPECT_EQ(uploads(), want);
 }
 
-// Ten bytes inserted into an upload's entry in the upload file (here in
-// its first description line, as a disk error or a stray write would): the
-// damaged entry is never listed beside the whole one PCBoard's upload DIR
-// file holds, nor is it listed cut short. Read by a File Manager visit and
-// by yorl --generate.
+// Ten bytes inserted into an upload's entry in the upload file, as a disk
+// error or a stray write would, at a table of places: the damaged entry is
+// never listed beside the whole one PCBoard's upload DIR file holds, nor is
+// it listed cut short or with the bytes in its text. Read by a File Manager
+// visit and by yorl --generate.
 TEST_P(UploadAreaRewrite, DamageInAWaitingUploadListsItOnceAndWhole) {
   const Rewrite& c = GetParam();
-  const std::vector<std::string> desc = {"A third upload", "Uploaded by: Cy Caller",
-                                         "with a last line"};
-  pcboard_upload("NEWUP3.ZIP", "33", desc);
-  const std::string before = board_.read("YORL/MAIN/PUBDIR.ADB");
-  ASSERT_EQ(yorlproc("NEWUP3.ZIP").status, 0);
-  std::string pub = board_.read("YORL/MAIN/PUBDIR.ADB");
-  ASSERT_EQ(pub.size(), before.size() + 4 * 50);
-  pub.insert(before.size() + 50 + 20, "0123456789");
-  ASSERT_TRUE(board_.write("YORL/MAIN/PUBDIR.ADB", pub));
-  const RunResult d =
-      files({"describe", std::to_string(kUploadArea), "PIERFISH.TXT", "--desc", "Pier notes"});
-  ASSERT_EQ(d.status, 0) << d.err;
-  yorl(c.keys, c.args);
-  const std::string dir = board_.read(kUploadDir);
-  EXPECT_EQ(test::count_of(dir, "NEWUP3.ZIP "), 1u) << dir;
-  for (const std::string& line : desc) EXPECT_TRUE(has(dir, line)) << dir;
-  const auto now = uploads();
-  ASSERT_EQ(now.count("NEWUP3.ZIP"), 1u);
-  EXPECT_EQ(now.at("NEWUP3.ZIP"), desc);
-  EXPECT_TRUE(has(board_.read(".popups"), "damaged")) << board_.read(".popups");
+  struct Case {
+    const char* name;
+    const char* what;
+    size_t at;         // in the entry's lines: header, then its description lines
+    const char* said;  // what the popup says besides "damaged"
+  };
+  const Case cases[] = {
+      {"NEWUP3.ZIP", "inside the header's name", 5, "skipped"},
+      {"NEWUP4.ZIP", "in a description line's zero tail", 50 + 20, "skipped"},
+      {"NEWUP5.ZIP", "in a description line's text", 50 + 4 + 7,
+       "with the line before them: it may hold"},
+      {"NEWUP6.ZIP", "at a line end", 100, "skipped"},
+  };
+  int run = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::vector<std::string> desc = {"A third upload", "Uploaded by: Cy Caller",
+                                           "with a last line"};
+    pcboard_upload(k.name, "33", desc);
+    const std::string before = board_.read("YORL/MAIN/PUBDIR.ADB");
+    ASSERT_EQ(yorlproc(k.name).status, 0);
+    std::string pub = board_.read("YORL/MAIN/PUBDIR.ADB");
+    ASSERT_EQ(pub.size(), before.size() + 4 * 50);
+    pub.insert(before.size() + k.at, "0123456789");
+    ASSERT_TRUE(board_.write("YORL/MAIN/PUBDIR.ADB", pub));
+    ASSERT_TRUE(board_.write(".popups", ""));
+    const RunResult d = files({"describe", std::to_string(kUploadArea), "PIERFISH.TXT", "--desc",
+                               "Pier notes " + std::to_string(++run)});
+    ASSERT_EQ(d.status, 0) << d.err;
+    yorl(c.keys, c.args);
+    const std::string dir = board_.read(kUploadDir);
+    EXPECT_EQ(test::count_of(dir, std::string(k.name) + " "), 1u) << dir;
+    for (const std::string& line : desc)
+      EXPECT_EQ(test::count_of(dir, line), static_cast<size_t>(run)) << dir;
+    EXPECT_FALSE(has(dir, "0123456789")) << dir;
+    const auto now = uploads();
+    ASSERT_EQ(now.count(k.name), 1u);
+    EXPECT_EQ(now.at(k.name), desc);
+    const std::string popups = board_.read(".popups");
+    EXPECT_TRUE(has(popups, "damaged")) << popups;
+    EXPECT_TRUE(has(popups, k.said)) << popups;
+    // Nothing is left to do.
+    const RunResult again = yorl("", {"--generate"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(board_.read(kUploadDir), dir);
+  }
 }
 
 // The sysop lists an upload the File Manager shows as an unlisted file
