@@ -6,6 +6,7 @@
 #include "core/area_record.h"
 #include "core/conf_paths.h"
 #include "core/dir_line.h"
+#include "core/pending_file.h"
 #include "core/upload_entry.h"
 #include "core/upload_lock.h"
 #include "platform/dos_file.h"
@@ -47,14 +48,37 @@ std::string format(const char* fmt, const std::string& a) {
   return buf;
 }
 
+// The index of the public (or private) upload area of the conference: the
+// last two areas of its area list; -1 when the list has fewer.
+int upload_area_index(const std::string& yorl_dir, int conf, bool is_private) {
+  platform::FindData fd;
+  if (platform::dos_stat(conference_folder(yorl_dir, conf) + "\\AREAS.LST", &fd) != 0) return -1;
+  const int areas = static_cast<int>(fd.size / kAreaRecordSize);
+  if (areas < 2) return -1;
+  return is_private ? areas - 1 : areas - 2;
+}
+
+// The upload area lists the file already (the sysop listed it before its
+// upload's entry came): PCBoard has appended the caller's entry to its
+// upload DIR file all the same, which now lists the file twice. The mark
+// that the area's DIR file is due (an empty pending file, as a save of the
+// area leaves it) makes the next leave of yorl or listing run take the
+// entry in and write the file again. A mark or waiting entries already
+// there do the same.
+void mark_upload_area_due(const std::string& yorl_dir, int conf, bool is_private) {
+  const int a = upload_area_index(yorl_dir, conf, is_private);
+  if (a < 0) return;
+  const std::string path = pending_file_path(yorl_dir, conf, a);
+  platform::FindData fd;
+  if (platform::dos_stat(path, &fd) == 0) return;
+  append_pending(path, {});
+}
+
 }  // namespace
 
 std::string upload_area_database(const std::string& yorl_dir, int conf, bool is_private) {
-  platform::FindData fd;
-  if (platform::dos_stat(conference_folder(yorl_dir, conf) + "\\AREAS.LST", &fd) != 0) return "";
-  const int areas = static_cast<int>(fd.size / kAreaRecordSize);
-  if (areas < 2) return "";
-  return conference_database(yorl_dir, conf, is_private ? areas - 1 : areas - 2);
+  const int a = upload_area_index(yorl_dir, conf, is_private);
+  return a < 0 ? "" : conference_database(yorl_dir, conf, a);
 }
 
 UploadReport process_upload(const std::string& yorl_dir, const std::string& arg) {
@@ -126,6 +150,7 @@ UploadReport process_upload(const std::string& yorl_dir, const std::string& arg)
     case UploadAppend::kAlreadyInArea:
       rep.outcome = UploadOutcome::kAlreadyInArea;
       rep.printed += format("YORLPROC:  %s is in the upload area already\n", rep.name);
+      mark_upload_area_due(yorl_dir, conf, is_private);
       break;
     case UploadAppend::kOpenFailed:
       rep.outcome = UploadOutcome::kUploadFailed;

@@ -264,7 +264,8 @@ TEST_P(UploadAreaRewrite, AnUploadTheSysopListedFirstIsListedOnce) {
 // left out, so PCBoard's upload DIR file, which holds both, lists the file
 // twice until it is written again. A File Manager visit that takes the
 // entry in leaves the file due: its leave writes it, and yorl --generate
-// then finds nothing more to do.
+// then finds nothing more to do. With no visit, yorlproc's run leaves the
+// file due, and the next listing run writes it.
 TEST_F(UploadIntakeRun, AnUploadTheSysopListedFirstLeavesTheDirFileDue) {
   const std::vector<std::string> caller = {"Tide tables", "Uploaded by: Cy Caller"};
   struct Case {
@@ -276,34 +277,42 @@ TEST_F(UploadIntakeRun, AnUploadTheSysopListedFirstLeavesTheDirFileDue) {
       {"listed with the default description", "", caller},
       {"described by the sysop", "Tides of 1996, by the sysop", {"Tides of 1996, by the sysop"}},
   };
-  const char kVisit[] = "DOWN DOWN DOWN DOWN DOWN ENTER WAIT ESC WAIT ESC";
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    const std::string gupc = std::string(kUploadPath) + "GUPC.ZIP";
-    ASSERT_TRUE(board_.write(gupc, std::string(11, 'u')));
-    RunResult r =
-        yorl("DOWN DOWN DOWN DOWN DOWN ENTER WAIT DOWN DOWN DOWN \"L\" ESC \"y\" WAIT ESC");
-    ASSERT_EQ(r.status, 1) << r.err;
-    if (!k.sysop.empty()) {
-      ASSERT_EQ(files({"describe", "6", "GUPC.ZIP", "--desc", k.sysop}).status, 0);
+  struct Then {
+    const char* what;
+    const char* keys;  // a File Manager visit, or none: a listing run
+    int status;
+  };
+  const Then thens[] = {
+      {"a File Manager visit", "DOWN DOWN DOWN DOWN DOWN ENTER WAIT ESC WAIT ESC", 1},
+      {"a listing run", "", 0}};
+  for (const Case& k : cases)
+    for (const Then& t : thens) {
+      SCOPED_TRACE(std::string(k.what) + ", then " + t.what);
+      const std::string gupc = std::string(kUploadPath) + "GUPC.ZIP";
+      ASSERT_TRUE(board_.write(gupc, std::string(11, 'u')));
+      RunResult r =
+          yorl("DOWN DOWN DOWN DOWN DOWN ENTER WAIT DOWN DOWN DOWN \"L\" ESC \"y\" WAIT ESC");
+      ASSERT_EQ(r.status, 1) << r.err;
+      if (!k.sysop.empty()) {
+        ASSERT_EQ(files({"describe", "6", "GUPC.ZIP", "--desc", k.sysop}).status, 0);
+        ASSERT_EQ(yorl("", {"--generate"}).status, 0);
+      }
+      ASSERT_EQ(test::count_of(board_.read(kUploadDir), "GUPC.ZIP "), 1u);
+      std::filesystem::remove(board_.host(gupc));
+      pcboard_upload("GUPC.ZIP", "11", caller);
+      ASSERT_EQ(yorlproc("GUPC.ZIP").status, 0);
+      r = *t.keys != '\0' ? yorl(t.keys) : yorl("", {"--generate"});
+      EXPECT_EQ(r.status, t.status) << r.err;
+      const std::string dir = board_.read(kUploadDir);
+      EXPECT_EQ(test::count_of(dir, "GUPC.ZIP "), 1u) << dir;
+      EXPECT_TRUE(has(dir, k.want.back())) << dir;
+      EXPECT_EQ(uploads().at("GUPC.ZIP"), k.want);
+      EXPECT_FALSE(has(board_.read(".popups"), "changed outside")) << board_.read(".popups");
+      EXPECT_EQ(yorl("", {"--generate"}).status, 0);
+      EXPECT_EQ(board_.read(kUploadDir), dir);
+      ASSERT_EQ(files({"remove", "6", "GUPC.ZIP"}).status, 0);
       ASSERT_EQ(yorl("", {"--generate"}).status, 0);
     }
-    ASSERT_EQ(test::count_of(board_.read(kUploadDir), "GUPC.ZIP "), 1u);
-    std::filesystem::remove(board_.host(gupc));
-    pcboard_upload("GUPC.ZIP", "11", caller);
-    ASSERT_EQ(yorlproc("GUPC.ZIP").status, 0);
-    r = yorl(kVisit);
-    EXPECT_EQ(r.status, 1) << r.err;
-    const std::string dir = board_.read(kUploadDir);
-    EXPECT_EQ(test::count_of(dir, "GUPC.ZIP "), 1u) << dir;
-    EXPECT_TRUE(has(dir, k.want.back())) << dir;
-    EXPECT_EQ(uploads().at("GUPC.ZIP"), k.want);
-    EXPECT_FALSE(has(board_.read(".popups"), "changed outside")) << board_.read(".popups");
-    EXPECT_EQ(yorl("", {"--generate"}).status, 0);
-    EXPECT_EQ(board_.read(kUploadDir), dir);
-    ASSERT_EQ(files({"remove", "6", "GUPC.ZIP"}).status, 0);
-    ASSERT_EQ(yorl("", {"--generate"}).status, 0);
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
