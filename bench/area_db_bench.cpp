@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "board/session.h"
 #include "core/adb_line.h"
 #include "core/area_record.h"
 #include "db/area_db.h"
 #include "db/file_table.h"
-#include "db/state.h"
 #include "platform/dos_path.h"
 
 namespace {

@@ -29,11 +29,11 @@
 #include <vector>
 
 #include "bench_clock.h"
+#include "board/session.h"
 #include "config/conf_config.h"
 #include "config/conferences.h"
 #include "core/adb_line.h"
 #include "core/area_record.h"
-#include "db/state.h"
 #include "listing/file_list.h"
 #include "listing/pcb_files.h"
 #include "platform/console.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "board/session.h"
 #include "config/conferences.h"
 #include "core/fields.h"
 #include "core/fileutil.h"
 #include "core/text.h"
 #include "db/check_path.h"
-#include "db/state.h"
 #include "ui/forms.h"
 #include "ui/keys.h"
 #include "ui/popup.h"

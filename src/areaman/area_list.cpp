@@ -3,7 +3,7 @@
 
 #include "areaman/area_editor.h"
 #include "areaman/area_reorg.h"
-#include "db/state.h"
+#include "board/session.h"
 #include "ui/keys.h"
 
 namespace yorl {

@@ -11,12 +11,12 @@
 
 #include "areaman/area_editor.h"
 #include "areaman/area_manager.h"
+#include "board/session.h"
 #include "config/conferences.h"
 #include "core/area_record.h"
 #include "core/conf_paths.h"
 #include "core/fileutil.h"
 #include "db/sortfile.h"
-#include "db/state.h"
 #include "fileman/listing_nav.h"
 #include "listing/area_list.h"
 #include "platform/dos_file.h"

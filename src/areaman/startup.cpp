@@ -9,12 +9,12 @@
 
 #include "areaman/area_list.h"
 #include "areaman/area_manager.h"
+#include "board/session.h"
 #include "config/conferences.h"
 #include "core/conf_paths.h"
 #include "core/fileutil.h"
 #include "core/text.h"
 #include "db/move_journal.h"
-#include "db/state.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"

@@ -2,9 +2,13 @@
 #include "board/board_reset.h"
 
 #include "board/report.h"
+#include "board/session.h"
 
 namespace yorl {
 
-void reset_board_layer() { set_reporter(nullptr); }
+void reset_board_layer() {
+  set_reporter(nullptr);
+  program_session().reset();
+}
 
 }  // namespace yorl

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/report.h"
+#include "board/session.h"
 #include "config/conferences.h"
 #include "core/areainfo.h"
 #include "core/conf_paths.h"
@@ -16,20 +17,9 @@
 #include "core/fields.h"
 #include "core/fileutil.h"
 #include "db/check_path.h"
-#include "db/state.h"
 #include "platform/dos_file.h"
 
 namespace yorl {
-
-char dlpathlist[10][30] = {};
-char ConfHeaderName[36] = "";
-char ConfListingName[36] = "";
-char ConfDirHeader[31] = "";
-uint8_t dirinfo[10][50] = {};
-int16_t listmin = 1, listmax = 500;
-char keyword[10][25] = {};
-uint16_t LastScanDate = 0, LastAccessDate = 0;
-char DizPath[61] = "";
 
 namespace {
 

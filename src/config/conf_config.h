@@ -5,22 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "board/session.h"
+
 namespace yorl {
 
-// The settings of the current conference. Texts are zero-terminated inside
-// their arrays (ConfDirHeader and DizPath hold one byte more than their
-// 30- and 60-byte fields in the file, so a full field still ends in a zero
-// byte in memory). A keyword slot's text is at most 20 characters; the 5
-// bytes after them are carried from the file unchanged.
-extern char dlpathlist[10][30];
-extern char ConfHeaderName[36];
-extern char ConfListingName[36];
-extern char ConfDirHeader[31];
-extern uint8_t dirinfo[10][50];
-extern int16_t listmin, listmax;
-extern char keyword[10][25];
-extern uint16_t LastScanDate, LastAccessDate;
-extern char DizPath[61];
+// The settings of the current conference (dlpathlist, ConfHeaderName,
+// ConfListingName, ConfDirHeader, dirinfo, listmin, listmax, keyword,
+// LastScanDate, LastAccessDate, DizPath) are the session's
+// (board/session.h).
 
 // "%s\MAIN\AREAINFO.DAT" for conference 0, "%s\CONF%04i\AREAINFO.DAT" for
 // conference n (YORL_Dir for %s).

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "board/report.h"
+#include "board/session.h"
 #include "core/conf_paths.h"
 #include "core/confinfo.h"
 #include "core/fileutil.h"
 #include "core/text.h"
-#include "db/state.h"
 #include "platform/cli_text.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -24,11 +24,6 @@
 #include "platform/startup.h"
 
 namespace yorl {
-
-conflist* Conf[kMaxConfs] = {};
-int16_t Number_Confs = 0;
-char SysOp[21] = "";
-char BBS_Name[31] = "";
 
 namespace {
 

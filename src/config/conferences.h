@@ -5,15 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "board/session.h"
 #include "core/conf_reader.h"
 #include "core/pcboard_dat.h"
 
 namespace yorl {
 
-extern conflist* Conf[kMaxConfs];
-extern int16_t Number_Confs;
-extern char SysOp[21];
-extern char BBS_Name[31];
+// The conference table (Conf, Number_Confs) and the names of PCBOARD.DAT
+// (SysOp, BBS_Name) are the session's (board/session.h).
 
 // Reads the conferences (core/conf_reader.h) with CONFINFO.DAT's index
 // settings, each failure told by a popup, 3 seconds between attempts. 0; -1

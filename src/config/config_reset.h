@@ -1,7 +1,7 @@
 // Puts the configuration layer's process-wide state back as a program starts
-// with it: the conference configuration (download paths, headers, DIR
-// format, keywords, dates, DIZ path), the board's names and the screen
-// refresh handler. The conference records belong to whoever read them (the
+// with it: the conference reader's messages in popups. The conference
+// configuration and the board's names are the session's (the board layer's
+// reset); the conference records belong to whoever read them (the
 // conference reader, a test) and are released there. For test programs that
 // run many tests in one process (see platform/platform_reset.h).
 #pragma once

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/report.h"
+#include "board/session.h"
 #include "core/adb_line.h"
 #include "core/adb_merge.h"
 #include "core/area_lock.h"
@@ -23,16 +24,12 @@
 #include "core/written_list.h"
 #include "db/desc_store.h"
 #include "db/sortfile.h"
-#include "db/state.h"
 #include "db/upload_dir.h"
 #include "platform/backup.h"
 #include "platform/dos_file.h"
 #include "platform/heap.h"
 
 namespace yorl {
-
-char dirbbspath[81] = "";
-int16_t DIZ_Import = 0;
 
 namespace {
 

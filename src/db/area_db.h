@@ -8,16 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "board/session.h"
 #include "db/file_table.h"
 
 namespace yorl {
-
-// Path of the area database being worked on (set by readfilelist).
-extern char dirbbspath[81];
-
-// Set by the DIZ import while it loads areas: a missing database is then
-// created without asking, and the upload files are not merged.
-extern int16_t DIZ_Import;
 
 // Results of readfilelist besides the entry count.
 inline constexpr int kReadMissing = -1;   // no database, mode 0

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "board/session.h"
 #include "core/adb_line.h"
 #include "core/adb_merge.h"
 #include "core/area_record.h"
@@ -14,7 +15,6 @@
 #include "db/area_db.h"
 #include "db/desc_store.h"
 #include "db/file_table.h"
-#include "db/state.h"
 #include "platform/dos_file.h"
 
 namespace yorl {

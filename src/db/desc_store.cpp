@@ -11,13 +11,6 @@
 
 namespace yorl {
 
-int16_t EMS_active = 0;
-int16_t YORL_Handle = 0;
-int16_t YORL_Pages = 0;
-unsigned char* MAT = nullptr;
-int16_t EMS_curpage = 0;
-int16_t EMS_nextunit = 0;
-
 namespace {
 
 namespace ems = platform;

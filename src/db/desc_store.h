@@ -15,20 +15,13 @@
 
 #include <cstdint>
 
+#include "board/session.h"
 #include "db/file_table.h"
 
 namespace yorl {
 
-// 0 heap mode; non-zero (2) EMS mode. Set by EMS_init.
-extern int16_t EMS_active;
-// The store's EMS handle (0 none yet), its page count, the page frame (its
-// physical page 0 shows the table of the page mapped there), the page new
-// blocks come from and its first unused unit.
-extern int16_t YORL_Handle;
-extern int16_t YORL_Pages;
-extern unsigned char* MAT;
-extern int16_t EMS_curpage;
-extern int16_t EMS_nextunit;
+// The store's state (EMS_active, YORL_Handle, ...) is the session's `desc`
+// (board/session.h).
 
 inline constexpr int kEmsTableBytes = 1024;
 inline constexpr int kEmsUnitCount = 960;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "board/session.h"
 #include "core/adb_merge.h"
 #include "core/area_list_file.h"
 #include "core/area_lock.h"
@@ -11,7 +12,6 @@
 #include "core/fileutil.h"
 #include "core/pending_file.h"
 #include "db/area_db.h"
-#include "db/state.h"
 
 namespace yorl {
 

@@ -1,10 +1,10 @@
 // An entry's names and path (see entry_name.h).
 #include "db/entry_name.h"
 
+#include "board/session.h"
 #include "core/adb_line.h"
 #include "core/fields.h"
 #include "core/text.h"
-#include "db/state.h"
 
 namespace yorl {
 

@@ -8,10 +8,6 @@
 
 namespace yorl {
 
-filelist* file[kMaxFiles] = {};
-int16_t Number_Files = 0;
-int16_t Current_Area = -1;
-
 filelist* new_filelist() {
   void* mem = platform::far_malloc(sizeof(filelist));
   if (mem == nullptr) return nullptr;

@@ -1,14 +1,13 @@
 // The entry table of the loaded area: the entry record `filelist` (one file,
-// percent line or text line of an area's database), the global table `file`
-// with its counters, and the helpers that make and clear records.
+// percent line or text line of an area's database), the session's table
+// `file` with its counters, and the helpers that make and clear records.
 #pragma once
 
 #include <cstdint>
 
-namespace yorl {
+#include "board/session.h"
 
-// The table holds 3001 entries.
-inline constexpr int kMaxFiles = 3001;
+namespace yorl {
 
 // Entry types (the database's line types of the entry's first line).
 inline constexpr uint8_t kEntryFile = 0;
@@ -56,11 +55,8 @@ struct filelist {
   int16_t dest_area = 0;  // destination area (0-based) of a copy or move
 };
 
-// The entries of the loaded area: file[0 .. Number_Files - 1].
-extern filelist* file[kMaxFiles];
-extern int16_t Number_Files;
-// The loaded area, -1 when none is loaded.
-extern int16_t Current_Area;
+// The table itself (file, Number_Files, Current_Area) is the session's
+// (board/session.h).
 
 // A new record on the far heap, cleared as blankfile leaves it; nullptr when
 // memory ran out. Released with free_filelist (its text first, see

@@ -8,13 +8,13 @@
 #include <utility>
 
 #include "board/report.h"
+#include "board/session.h"
 #include "core/adb_line.h"
 #include "core/area_lock.h"
 #include "core/fileutil.h"
 #include "core/pending_file.h"
 #include "core/written_list.h"
 #include "db/area_db.h"
-#include "db/state.h"
 #include "platform/byte_lock.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"

@@ -1,8 +1,8 @@
 // Listing status of an entry and the area's file count.
 #include "db/set_status.h"
 
+#include "board/session.h"
 #include "db/file_table.h"
-#include "db/state.h"
 
 namespace yorl {
 

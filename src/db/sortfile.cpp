@@ -6,15 +6,13 @@
 #include <vector>
 
 #include "board/report.h"
+#include "board/session.h"
 #include "core/area_lock.h"
 #include "core/sort_order.h"
 #include "db/area_db.h"
 #include "db/desc_store.h"
-#include "db/state.h"
 
 namespace yorl {
-
-SortSettings sort_area;
 
 namespace {
 

@@ -35,12 +35,8 @@ void sf_swap(filelist** table, int i, int j);
 // its index. Returns 0.
 int sortfile(int a);
 
-// The sort settings sf_comp uses (the sort area's): set by sortfile; tests
-// may set them directly.
-struct SortSettings {
-  int key1 = 5, order1 = 0, key2 = 5, order2 = 0;
-};
-extern SortSettings sort_area;
+// The sort settings sf_comp uses (the sort area's) are the session's
+// sort_area (board/session.h): set by sortfile; tests may set them directly.
 
 // The re-sort pass: every area of the loaded list whose update flag is above
 // 0 is loaded (mode 0) and saved at once, which writes it sorted, and then

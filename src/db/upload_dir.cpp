@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/report.h"
+#include "board/session.h"
 #include "core/adb_line.h"
 #include "core/adb_merge.h"
 #include "core/adb_recover.h"
@@ -17,7 +18,6 @@
 #include "core/upload_lock.h"
 #include "core/written_list.h"
 #include "db/area_db.h"
-#include "db/state.h"
 #include "platform/dos_file.h"
 
 namespace yorl {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "board/session.h"
 #include "core/adb_line.h"
 #include "core/fields.h"
 #include "db/desc_store.h"
 #include "db/entry_name.h"
 #include "db/file_table.h"
-#include "db/state.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "ui/editor.h"

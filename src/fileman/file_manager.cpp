@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/session.h"
 #include "config/conferences.h"
 #include "core/area_lock.h"
 #include "core/text.h"
@@ -17,7 +18,6 @@
 #include "db/file_table.h"
 #include "db/move_journal.h"
 #include "db/set_status.h"
-#include "db/state.h"
 #include "db/table_digest.h"
 #include "fileman/file_reset.h"
 #include "fileman/listing_nav.h"

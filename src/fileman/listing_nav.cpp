@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "board/session.h"
 #include "core/dates.h"
 #include "core/fields.h"
 #include "db/desc_store.h"
 #include "db/file_table.h"
-#include "db/state.h"
 #include "platform/console.h"
 #include "ui/hilite.h"
 #include "ui/keys.h"

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/session.h"
 #include "config/conf_config.h"
 #include "config/conferences.h"
 #include "core/adb_merge.h"
@@ -24,7 +25,6 @@
 #include "db/file_copy.h"
 #include "db/file_table.h"
 #include "db/move_journal.h"
-#include "db/state.h"
 #include "fileman/file_manager.h"
 #include "fileman/listing_nav.h"
 #include "platform/console.h"

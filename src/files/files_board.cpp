@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/cli_reporter.h"
+#include "board/session.h"
 #include "config/conferences.h"
 #include "core/adb_merge.h"
 #include "core/area_list_file.h"
@@ -17,7 +18,6 @@
 #include "core/text.h"
 #include "core/yorl_cfg.h"
 #include "db/area_db.h"
-#include "db/state.h"
 #include "listing/area_list.h"
 #include "platform/cli_text.h"
 #include "platform/cp437.h"

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "board/session.h"
 #include "core/area_lock.h"
 #include "core/cli.h"
 #include "core/dates.h"
@@ -18,7 +19,6 @@
 #include "core/text.h"
 #include "db/area_db.h"
 #include "db/file_copy.h"
-#include "db/state.h"
 #include "files/files_import.h"
 #include "listing/area_list.h"
 #include "listing/pcb_files.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "board/session.h"
 #include "config/conferences.h"
 #include "core/area_record.h"
 #include "core/desc_lists.h"
@@ -12,7 +13,6 @@
 #include "core/fileutil.h"
 #include "core/text.h"
 #include "db/area_db.h"
-#include "db/state.h"
 #include "platform/cli_text.h"
 #include "platform/cp437.h"
 #include "platform/dos_file.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/report.h"
+#include "board/session.h"
 #include "config/conf_config.h"
 #include "config/conferences.h"
 #include "core/area_list_file.h"
@@ -18,7 +19,6 @@
 #include "core/area_record.h"
 #include "core/conf_paths.h"
 #include "core/fileutil.h"
-#include "db/state.h"
 #include "listing/pcb_files.h"
 #include "platform/dos_file.h"
 #include "platform/heap.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/report.h"
+#include "board/session.h"
 #include "config/conf_config.h"
 #include "config/conferences.h"
 #include "core/area_record.h"
@@ -15,7 +16,6 @@
 #include "core/dates.h"
 #include "core/fields.h"
 #include "core/fileutil.h"
-#include "db/state.h"
 #include "listing/pcb_files.h"
 
 namespace yorl {

@@ -9,7 +9,6 @@ namespace yorl {
 void reset_listing_layer() {
   MakeFilePtr = nullptr;
   MakeFileCrLf = 0;
-  Shared_Retry_Limit = 0;
   set_listing_retry_hook({});
   clear_pcb_files_left_alone();
   reset_area_list_link();

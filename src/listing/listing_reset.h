@@ -1,5 +1,5 @@
 // Puts the listing layer's process-wide state back as a program starts with
-// it: no listing file open, the retry limit and hook, no files left alone.
+// it: no listing file open, no retry hook, no files left alone.
 // For test programs that run many tests in one process (see
 // platform/platform_reset.h).
 #pragma once

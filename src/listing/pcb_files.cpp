@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board/report.h"
+#include "board/session.h"
 #include "config/conf_config.h"
 #include "config/conferences.h"
 #include "core/adb_line.h"
@@ -26,7 +27,6 @@
 #include "core/written_list.h"
 #include "db/area_db.h"
 #include "db/area_view.h"
-#include "db/state.h"
 #include "db/upload_dir.h"
 #include "listing/dir_format.h"
 #include "listing/dir_lines.h"
@@ -37,7 +37,6 @@ namespace yorl {
 
 platform::DosFile* MakeFilePtr = nullptr;
 int16_t MakeFileCrLf = 0;
-int16_t Shared_Retry_Limit = 0;
 
 void make_write(const char* text, size_t n) {
   if (MakeFilePtr == nullptr || n == 0) return;

@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "board/session.h"
 #include "core/area_record.h"
 #include "core/dir_lst.h"
-#include "db/state.h"
 #include "platform/dos_file.h"
 
 namespace yorl {
@@ -39,12 +39,11 @@ extern int16_t MakeFileCrLf;
 // Writes text to MakeFilePtr as the DOS text output does: every LF as CR LF.
 void make_write(const char* text, size_t n);
 
-// Attempts at a list file that another node holds (a sharing violation)
-// before the open gives up, with a short real pause between them: the
-// unattended listing run sets it, so that no lock can hold it for ever.
-// 0 (the default, interactive) retries for as long as the file is held, as
-// the retry popups say.
-extern int16_t Shared_Retry_Limit;
+// Shared_Retry_Limit (board/session.h): attempts at a list file that
+// another node holds (a sharing violation) before the open gives up, with a
+// short real pause between them: the unattended listing run sets it, so
+// that no lock can hold it for ever. 0 (the default, interactive) retries
+// for as long as the file is held, as the retry popups say.
 
 // Writes the PCBoard files of conference `Conference`: first the pending
 // file of every area that has one is merged and its database saved

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "board/session.h"
 #include "config/conferences.h"
 #include "core/area_record.h"
-#include "db/state.h"
 #include "screens/tool_screen.h"
 #include "ui/forms.h"
 #include "ui/help.h"

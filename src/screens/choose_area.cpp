@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "db/state.h"
+#include "board/session.h"
 #include "ui/chooser.h"
 
 namespace yorl {

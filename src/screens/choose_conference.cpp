@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "board/session.h"
 #include "config/conferences.h"
-#include "db/state.h"
 #include "ui/chooser.h"
 
 namespace yorl {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "board/session.h"
 #include "config/conf_config.h"
 #include "config/conferences.h"
 #include "core/areainfo.h"
 #include "core/fields.h"
 #include "db/check_path.h"
-#include "db/state.h"
 #include "ui/forms.h"
 #include "ui/help.h"
 #include "ui/popup.h"

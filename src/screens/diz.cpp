@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "board/session.h"
 #include "config/conf_config.h"
 #include "core/yorl_cfg.h"
-#include "db/state.h"
 #include "platform/console.h"
 #include "ui/fields.h"
 #include "ui/help.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "board/session.h"
 #include "core/text.h"
 #include "db/file_table.h"
-#include "db/state.h"
 #include "platform/dos_file.h"
 #include "tools/diz_import.h"
 #include "ui/help.h"

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "board/session.h"
 #include "core/adb_line.h"
 #include "core/dates.h"
 #include "db/entry_name.h"
 #include "db/file_table.h"
-#include "db/state.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "screens/tool_screen.h"

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "board/session.h"
 #include "core/yorl_cfg.h"
-#include "db/state.h"
 #include "platform/console.h"
 #include "tools/gifres.h"
 #include "ui/fields.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "board/session.h"
 #include "config/conf_config.h"
 #include "config/conferences.h"
 #include "core/area_record.h"
 #include "core/fileutil.h"
 #include "core/yorl_cfg.h"
-#include "db/state.h"
 #include "platform/dos_file.h"
 #include "screens/yorl_config.h"
 #include "ui/forms.h"

@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "board/report.h"
+#include "board/session.h"
 #include "core/fileutil.h"
 #include "core/yorl_cfg.h"
 #include "db/sortfile.h"
-#include "db/state.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/heap.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "board/report.h"
+#include "board/session.h"
 #include "db/desc_store.h"
 #include "db/entry_name.h"
 #include "db/file_table.h"
 #include "db/set_status.h"
-#include "db/state.h"
 #include "platform/dos_file.h"
 #include "platform/heap.h"
 #include "tools/gifres.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/report.h"
+#include "board/session.h"
 #include "config/conf_config.h"
 #include "core/adb_line.h"
 #include "core/area_lock.h"
@@ -22,7 +23,6 @@
 #include "db/file_table.h"
 #include "db/set_status.h"
 #include "db/sortfile.h"
-#include "db/state.h"
 #include "platform/archive_member.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"

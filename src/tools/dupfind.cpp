@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/report.h"
+#include "board/session.h"
 #include "config/conf_config.h"
 #include "core/adb_line.h"
 #include "core/byte_order.h"
@@ -18,7 +19,6 @@
 #include "db/area_view.h"
 #include "db/entry_name.h"
 #include "db/file_table.h"
-#include "db/state.h"
 #include "platform/dos_file.h"
 #include "platform/heap.h"
 #include "tools/dup_index.h"
@@ -28,9 +28,6 @@ namespace yorl {
 
 const char method[kDuplMethods][25] = {"Exact Match", "Filename Match", "Version Match",
                                        "Fuzzy Match", "Same Contents"};
-
-unsigned char* checkfile = nullptr;
-int16_t checkfile_count = 0;
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "board/session.h"
+
 namespace yorl {
 
 // The names of the match methods, by number: 0 "Exact Match", 1 "Filename
@@ -32,10 +34,8 @@ struct DuplEntry {
   int16_t area;
   int16_t file;
 };
-// The block (nullptr while none is allocated) and the number of entries in
-// use (0: no block allocated).
-extern unsigned char* checkfile;
-extern int16_t checkfile_count;
+// The block and the number of entries in use are the session's checkfile
+// and checkfile_count (board/session.h).
 // Entry k (0 <= k < checkfile_count) decoded from the block.
 DuplEntry checkfile_entry(int k);
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "board/report.h"
+#include "board/session.h"
 #include "core/area_record.h"
 #include "core/hash_cache.h"
 #include "core/text.h"
-#include "db/state.h"
 #include "platform/content_hash.h"
 #include "platform/dos_file.h"
 

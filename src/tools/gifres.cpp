@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "board/report.h"
+#include "board/session.h"
 #include "core/fields.h"
 #include "core/text.h"
 #include "db/desc_store.h"
 #include "db/entry_name.h"
 #include "db/file_table.h"
 #include "db/set_status.h"
-#include "db/state.h"
 #include "platform/dos_file.h"
 
 namespace yorl {

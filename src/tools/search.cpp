@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/report.h"
+#include "board/session.h"
 #include "core/adb_line.h"
 #include "core/fields.h"
 #include "core/fileutil.h"
@@ -19,13 +20,9 @@
 #include "db/entry_name.h"
 #include "db/file_table.h"
 #include "db/sortfile.h"
-#include "db/state.h"
 #include "platform/dos_file.h"
 
 namespace yorl {
-
-char Search_Text[21] = {};
-int16_t Search_Area = -1;
 
 namespace {
 

@@ -8,15 +8,15 @@
 
 #include <cstdint>
 
+#include "board/session.h"
 #include "platform/dos_file.h"
 
 namespace yorl {
 
-// The text searched for, in lower case (at most 20 characters). It stays
-// for the whole run, so search-next looks for the text typed last.
-extern char Search_Text[21];
-// The area of the previous check_file call, -1 before the first.
-extern int16_t Search_Area;
+// The text searched for, in lower case (at most 20 characters), is the
+// session's Search_Text (board/session.h). It stays for the whole run, so
+// search-next looks for the text typed last. Search_Area: the area of the
+// previous check_file call, -1 before the first.
 
 // Searches the whole conference for Search_Text: area names, descriptions
 // and paths, and every area's entries (one area loaded at a time), writing

@@ -17,9 +17,9 @@
 
 #include "areaman/area_list.h"
 #include "areaman/area_manager.h"
+#include "board/session.h"
 #include "config/conferences.h"
 #include "core/area_record.h"
-#include "db/state.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/headless_backend.h"

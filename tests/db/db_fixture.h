@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "board/session.h"
 #include "core/area_record.h"
 #include "db/area_db.h"
 #include "db/desc_store.h"
 #include "db/file_table.h"
-#include "db/state.h"
 #include "platform/dos_path.h"
 #include "platform/ems.h"
 #include "platform/heap.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "board/session.h"
 #include "core/area_record.h"
-#include "db/state.h"
 
 namespace yorl {
 namespace {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "board/session.h"
 #include "config/conferences.h"
 #include "core/area_record.h"
 #include "core/yorl_cfg.h"
 #include "db/db_fixture.h"
-#include "db/state.h"
 #include "fileman/desc_edit.h"
 #include "fileman/file_manager.h"
 #include "fileman/listing_nav.h"

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "board/session.h"
 #include "config/conf_config.h"
 #include "config/conferences.h"
 #include "core/adb_line.h"
 #include "core/area_record.h"
 #include "core/written_list.h"
-#include "db/state.h"
 #include "listing/pcb_files.h"
 #include "platform/dos_path.h"
 #include "support/adb_builder.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "db/state.h"
+#include "board/session.h"
 #include "support/screen_test.h"
 
 namespace yorl {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "board/session.h"
 #include "config/conf_config.h"
 #include "config/conferences.h"
 #include "core/area_record.h"
 #include "core/yorl_cfg.h"
-#include "db/state.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "platform/heap.h"

@@ -21,10 +21,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "board/session.h"
 #include "config/conf_config.h"
 #include "core/area_lock.h"
 #include "db/set_status.h"
-#include "db/state.h"
 #include "platform/archive_member.h"
 #include "platform/private_dir.h"
 #include "platform/process.h"

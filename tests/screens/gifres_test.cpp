@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "board/session.h"
 #include "db/desc_store.h"
 #include "db/file_table.h"
-#include "db/state.h"
 #include "platform/heap.h"
 #include "screens/gifres_form.h"
 #include "support/entry_table.h"

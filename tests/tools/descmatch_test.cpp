@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "board/session.h"
 #include "db/desc_store.h"
 #include "db/file_table.h"
-#include "db/state.h"
 #include "platform/dos_file.h"
 #include "platform/heap.h"
 #include "support/entry_table.h"

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "board/session.h"
 #include "config/conf_config.h"
 #include "core/adb_line.h"
 #include "core/area_record.h"
 #include "db/area_db.h"
 #include "db/desc_store.h"
-#include "db/state.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "support/adb_builder.h"
