@@ -1,14 +1,10 @@
 // The reset between tests of this layer (board_reset.h).
 #include "board/board_reset.h"
 
-#include "board/report.h"
 #include "board/session.h"
 
 namespace yorl {
 
-void reset_board_layer() {
-  set_reporter(nullptr);
-  program_session().reset();
-}
+void reset_board_layer() { program_session().reset(); }
 
 }  // namespace yorl

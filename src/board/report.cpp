@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "board/session.h"
 #include "core/message_text.h"
 #include "platform/cli_text.h"
 #include "platform/dos_file.h"
@@ -22,10 +23,12 @@ class LogOnlyReporter : public Reporter {
   }
 };
 
-LogOnlyReporter log_only;
-Reporter* current = nullptr;
-
 }  // namespace
+
+Reporter& log_only_reporter() {
+  static LogOnlyReporter log_only;
+  return log_only;
+}
 
 bool Reporter::ask(std::string_view text, Tone tone) {
   const int16_t key = popup({text, tone, Wait::kYesNo, 0});
@@ -72,8 +75,8 @@ void print_note(std::string_view line) {
   std::fflush(stdout);
 }
 
-Reporter& reporter() { return current != nullptr ? *current : log_only; }
+Reporter& reporter() { return program_session().report(); }
 
-void set_reporter(Reporter* r) { current = r; }
+void set_reporter(Reporter* r) { program_session().set_report(r); }
 
 }  // namespace yorl

@@ -124,12 +124,16 @@ class Reporter {
 // shown as visible escapes.
 void print_note(std::string_view line);
 
-// The reporter of the running program. Until one is set, a reporter that
-// shows nothing and writes each popup's line to the popup log
-// (YORL_POPUP_LOG), as a popup without a console does.
+// A reporter that shows nothing and writes each popup's line to the popup
+// log (YORL_POPUP_LOG), as a popup without a console does: a session's until
+// it is given one.
+Reporter& log_only_reporter();
+
+// The reporter of the running program: program_session().report()
+// (board/session.h).
 Reporter& reporter();
-// Sets the program's reporter (nullptr: the one above). The program keeps
-// it alive for as long as it is set.
+// Sets the program's reporter (nullptr: the log-only one). The program
+// keeps it alive for as long as it is set.
 void set_reporter(Reporter* r);
 
 }  // namespace yorl

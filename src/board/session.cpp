@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "board/report.h"
+
 namespace yorl {
 
 namespace {
@@ -14,7 +16,10 @@ Session g_program;
 
 }  // namespace
 
+Reporter& Session::report() const { return report_ != nullptr ? *report_ : log_only_reporter(); }
+
 void Session::reset() {
+  report_ = nullptr;
   YORL_Dir[0] = '\0';
   Settings = YorlConfig();
   Exclude_DLPATH = 0;

@@ -21,6 +21,7 @@
 
 namespace yorl {
 
+class Reporter;
 struct filelist;
 
 // The entry table holds 3001 entries.
@@ -73,8 +74,15 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Puts the values back to their start (the test reset between two
-  // tests). What holds records or blocks is left to its owner, which
+  // The reporter the board's functions tell the sysop through
+  // (board/report.h); until one is set, log_only_reporter().
+  Reporter& report() const;
+  // nullptr: the log-only reporter again. The caller keeps it alive for as
+  // long as it is set.
+  void set_report(Reporter* r) { report_ = r; }
+
+  // Puts the values back to their start, the reporter too (the test reset
+  // between two tests). What holds records or blocks is left to its owner, which
   // releases it: the area list and the conferences (with their counts),
   // the entry table and its counter, the description store and the
   // duplicate finder's reference list.
@@ -152,6 +160,9 @@ class Session {
   // area of the previous check_file call (-1 before the first).
   char Search_Text[21] = "";
   int16_t Search_Area = -1;
+
+ private:
+  Reporter* report_ = nullptr;
 };
 
 // The session of the running program.
