@@ -106,7 +106,8 @@ int main() {
   ::mkdir((root + "/YORL/MAIN").c_str(), 0755);
   ::mkdir((root + "/DL").c_str(), 0755);
   yorl::platform::set_drive_map({yorl::platform::Mount{'C', root}});
-  std::snprintf(yorl::YORL_Dir, sizeof yorl::YORL_Dir, "C:\\YORL");
+  yorl::Session& s = yorl::program_session();
+  std::snprintf(s.YORL_Dir, sizeof s.YORL_Dir, "C:\\YORL");
 
   const std::string db_dir = root + "/YORL/MAIN";
   const std::string db_host = db_dir + "/DIR0000.ADB";
@@ -120,22 +121,22 @@ int main() {
     ::close(fd);
   }
 
-  yorl::area[0] = new yorl::arealist();
-  yorl::blankarea(yorl::area[0], yorl::SortDefaults{});
-  yorl::area[0]->set_text(yorl::AreaField::kName, "Bench");
-  yorl::area[0]->set_text(yorl::AreaField::kPath1, "C:\\DL");
-  yorl::area[0]->set_sort(0, 0, 5, 0);
-  yorl::Number_Areas = 1;
+  s.area[0] = new yorl::arealist();
+  yorl::blankarea(s.area[0], yorl::SortDefaults{});
+  s.area[0]->set_text(yorl::AreaField::kName, "Bench");
+  s.area[0]->set_text(yorl::AreaField::kPath1, "C:\\DL");
+  s.area[0]->set_sort(0, 0, 5, 0);
+  s.Number_Areas = 1;
 
   std::vector<double> ours, plain, plain_sync;
   for (int run = 0; run < kRuns; ++run) {
     auto t0 = Clock::now();
-    int n = yorl::readfilelist(0, 1);
+    int n = yorl::readfilelist(s, 0, 1);
     if (n != kEntries) {
       std::fprintf(stderr, "load gave %d\n", n);
       return 1;
     }
-    yorl::savefilelist(0);
+    yorl::savefilelist(s, 0);
     ours.push_back(seconds_since(t0));
     plain.push_back(plain_round(db_host, db_dir, false));
     plain_sync.push_back(plain_round(db_host, db_dir, true));
@@ -144,12 +145,12 @@ int main() {
   std::vector<double> load0, save;
   for (int run = 0; run < kRuns; ++run) {
     auto t0 = Clock::now();
-    yorl::readfilelist(0, 0);
+    yorl::readfilelist(s, 0, 0);
     load0.push_back(seconds_since(t0));
-    yorl::freefilelist();
-    yorl::readfilelist(0, 1);
+    yorl::freefilelist(s);
+    yorl::readfilelist(s, 0, 1);
     t0 = Clock::now();
-    yorl::savefilelist(0);
+    yorl::savefilelist(s, 0);
     save.push_back(seconds_since(t0));
   }
   double o = median(ours), p = median(plain), ps = median(plain_sync);

@@ -18,7 +18,7 @@ namespace con = platform;
 [[noreturn]] void yorl_main(int argc, char** argv) {
   start_program();
   const int start_mode = con::console_is_open() ? con::con_getmode() : con::kModeColor80;
-  EMS_init();
+  EMS_init(program_session());
   setcolors();
   InitMouse(1);
   CheckForPrimer();

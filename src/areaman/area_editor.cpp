@@ -168,7 +168,7 @@ int16_t store_regular(arealist* rec, const panel* e) {
     char question[200];
     std::snprintf(question, sizeof question,
                   "Directory Error,,,Directory not found:,%s,Create? (Y/N),", p.c_str());
-    if (CheckPath(p.c_str(), question) < 1) return -1;
+    if (CheckPath(program_session(), p.c_str(), question) < 1) return -1;
   }
   // Checked before any path is stored: an area without a download path
   // would reach DIR.LST with the drive root as its path and leave DLPATH.LST.
@@ -201,7 +201,8 @@ int16_t store_regular(arealist* rec, const panel* e) {
   char question[200];
   std::snprintf(question, sizeof question,
                 "DIR File Error,Create Path (Y/N),,DIR file path does not exist:,%s,", dir.c_str());
-  if (CheckPath(dir.c_str(), question) >= 1 && !dirfile.empty() && dirfile.back() != '\\') {
+  if (CheckPath(program_session(), dir.c_str(), question) >= 1 && !dirfile.empty() &&
+      dirfile.back() != '\\') {
     // A DIR file moved to another name must be written there at the next
     // save: DIR.LST names the new file at once, and PCBoard would otherwise
     // find nothing there until the area's contents change.

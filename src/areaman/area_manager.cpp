@@ -78,7 +78,7 @@ std::string title_line() {
 // The commands of the running Area Manager.
 const AreaManagerCommands* commands = nullptr;
 
-void resort_areas() { resort(kResortBoxRow); }
+void resort_areas() { resort(program_session(), kResortBoxRow); }
 
 bool have_area() { return Conference >= 0 && Number_Areas > 0; }
 

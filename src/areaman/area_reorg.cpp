@@ -156,7 +156,7 @@ int16_t list_rows() { return static_cast<int16_t>(ScreenHeight - 6); }
 
 void set_lists_changed() { mark_lists_changed(Conference); }
 
-void resort_areas() { resort(kResortBoxRow); }
+void resort_areas() { resort(program_session(), kResortBoxRow); }
 
 // Takes the new record at q out of the table again.
 void remove_inserted(int q) {

@@ -135,7 +135,7 @@ void generate_conference(int c) {
   }
   // Entries the shell tools left pending go into their databases first, so
   // the file list shows them too (saving the list writes their DIR files).
-  for (int a = 0; a < Number_Areas; ++a) merge_pending_area(a);
+  for (int a = 0; a < Number_Areas; ++a) merge_pending_area(program_session(), a);
   if (ConfListingName[0] == 0) {
     // A board taken over has no Listing File set yet: that is no failure
     // of a nightly run (cron mails what reaches standard error).
@@ -155,7 +155,7 @@ void generate_conference(int c) {
 [[noreturn]] void generate_listings(int conference) {
   start_program();
   watch_the_run();
-  EMS_init();
+  EMS_init(program_session());
   check_database();
   if (check_config())
     readconfig();
@@ -169,7 +169,7 @@ void generate_conference(int c) {
   if (Number_Confs < 1) no_setup("PCBoard's conference file (CNAMES) holds no conference");
   // Moves, copies and deletes that a killed yorl left half done are
   // finished or undone before the listings are written from the databases.
-  journal_replay([](const std::string& told) { print_error("note: " + told); });
+  journal_replay(program_session(), [](const std::string& told) { print_error("note: " + told); });
   for (int c : chosen_conferences(conference)) generate_conference(c);
   finish(report().failures() == 0 ? kGenerateOk : kGenerateFailed);
 }

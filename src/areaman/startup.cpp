@@ -328,7 +328,7 @@ void load_start_area_list() {
   int32_t result = 0;
   // Moves, copies and deletes that a killed yorl left half done are
   // finished or undone before any area is worked on.
-  journal_replay([&result](const std::string& told) {
+  journal_replay(program_session(), [&result](const std::string& told) {
     const bool ask = interactive_run();
     std::string text = "YORL Startup,";
     text += ask ? "Press any key" : "";

@@ -43,7 +43,7 @@ void Session::reset() {
   load.outside.clear();
   load.keep_database = false;
   load.left_waiting = 0;
-  load.keep_pending_mark = false;
+  load.saved_sorted.clear();
   load.lock.release();
   sort_area = SortSettings();
   Search_Text[0] = '\0';

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,9 @@ struct AreaLoad {
   bool keep_database = false;
   // Entries the last merge of a waiting file left there (the area was full).
   int left_waiting = 0;
-  // Set while merge_pending_area loads an area: its merged pending file is
-  // emptied rather than removed (it stays the mark of a DIR file to write).
-  bool keep_pending_mark = false;
+  // The databases (by path) this run saved sorted since their DIR file mark
+  // was made: the mark alone asks for no new sort.
+  std::set<std::string> saved_sorted;
   // This program's lock on the loaded area, held from the load until the
   // entries are saved or dropped.
   AreaLock lock;

@@ -21,8 +21,8 @@ namespace yorl {
 
 namespace {
 
-std::string upload_path(int conference, int kind) {
-  return conference_upload_file(YORL_Dir, conference, kind == 2);
+std::string upload_path(const Session& s, int conference, int kind) {
+  return conference_upload_file(s.YORL_Dir, conference, kind == 2);
 }
 
 // Reads a whole file into *out. 0: read; 1: no such file; -1: there but
@@ -61,13 +61,13 @@ void merge_into(AreaBytes* db, const AreaBytes& waiting, MergeKind kind) {
 
 }  // namespace
 
-int view_upload_kind(int conference, int a) {
+int view_upload_kind(const Session& s, int conference, int a) {
   int count = 0;
-  if (conference == Conference && Number_Areas > 0) {
-    count = Number_Areas;
+  if (conference == s.Conference && s.Number_Areas > 0) {
+    count = s.Number_Areas;
   } else {
     platform::FindData found;
-    const std::string list = conference_folder(YORL_Dir, conference) + "\\AREAS.LST";
+    const std::string list = conference_folder(s.YORL_Dir, conference) + "\\AREAS.LST";
     if (platform::dos_stat(list, &found) != 0) return 0;
     count = static_cast<int>(found.size / kAreaRecordSize);
   }
@@ -75,13 +75,13 @@ int view_upload_kind(int conference, int a) {
   return a == count - 1 ? 2 : 1;
 }
 
-bool area_has_waiting(int conference, int a) {
-  if (fexist(pending_file_path(YORL_Dir, conference, a).c_str()) != 0) return true;
-  const int kind = view_upload_kind(conference, a);
-  return kind != 0 && fexist(upload_path(conference, kind).c_str()) != 0;
+bool area_has_waiting(const Session& s, int conference, int a) {
+  if (fexist(pending_file_path(s.YORL_Dir, conference, a).c_str()) != 0) return true;
+  const int kind = view_upload_kind(s, conference, a);
+  return kind != 0 && fexist(upload_path(s, conference, kind).c_str()) != 0;
 }
 
-int read_area_view(int conference, int a, AreaBytes* bytes) {
+int read_area_view(const Session& s, int conference, int a, AreaBytes* bytes) {
   bytes->clear();
   // The waiting files are read before the database, without the area's
   // lock: a shell tool merging them meanwhile replaces the database whole
@@ -89,10 +89,10 @@ int read_area_view(int conference, int a, AreaBytes* bytes) {
   // database read holds them, and one read twice replaces itself (the
   // merge puts an entry in the place of one of the same name).
   AreaBytes upload, pending;
-  const int kind = view_upload_kind(conference, a);
-  const int have_upload = kind != 0 ? read_if_there(upload_path(conference, kind), &upload) : 1;
-  const int have_pending = read_if_there(pending_file_path(YORL_Dir, conference, a), &pending);
-  const int have_db = read_if_there(conference_database(YORL_Dir, conference, a), bytes);
+  const int kind = view_upload_kind(s, conference, a);
+  const int have_upload = kind != 0 ? read_if_there(upload_path(s, conference, kind), &upload) : 1;
+  const int have_pending = read_if_there(pending_file_path(s.YORL_Dir, conference, a), &pending);
+  const int have_db = read_if_there(conference_database(s.YORL_Dir, conference, a), bytes);
   if (have_upload < 0 || have_pending < 0 || have_db < 0) {
     bytes->clear();
     return kViewUnreadable;
@@ -103,12 +103,12 @@ int read_area_view(int conference, int a, AreaBytes* bytes) {
   return 0;
 }
 
-int load_area_view(int a, std::string_view bytes) {
-  if (Number_Files > 0) freefilelist();
-  Current_Area = -1;
-  auto fail = [](int code) {
-    freefilelist();
-    desc_freeall();
+int load_area_view(Session& s, int a, std::string_view bytes) {
+  if (s.Number_Files > 0) freefilelist(s);
+  s.Current_Area = -1;
+  auto fail = [&s](int code) {
+    freefilelist(s);
+    desc_freeall(s);
     return code;
   };
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -122,16 +122,16 @@ int load_area_view(int a, std::string_view bytes) {
       if (n >= kMaxFiles) return fail(kReadTooMany);
       filelist* rec = new_filelist();
       if (rec == nullptr) return fail(kReadNoMemory);
-      file[n] = rec;
-      Number_Files = static_cast<int16_t>(++n);
-      blankfile(n - 1);
+      s.file[n] = rec;
+      s.Number_Files = static_cast<int16_t>(++n);
+      blankfile(s, n - 1);
       rec->listed = 1;
-      if (dirread(n - 1, p + at, count) == -2) return fail(kReadNoMemory);
+      if (dirread(s, n - 1, p + at, count) == -2) return fail(kReadNoMemory);
     }
     at += static_cast<size_t>(count) * kAdbLineSize;
   }
-  for (int k = 0; k < n; ++k) file[k]->order = static_cast<uint16_t>(k);
-  Current_Area = static_cast<int16_t>(a);
+  for (int k = 0; k < n; ++k) s.file[k]->order = static_cast<uint16_t>(k);
+  s.Current_Area = static_cast<int16_t>(a);
   return n;
 }
 

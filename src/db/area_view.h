@@ -47,13 +47,13 @@ inline constexpr int kViewUnreadable = -2;  // a database or waiting file there 
 // and which: 0 no, 1 the public one, 2 the private one (the last two areas
 // of the conference's list). For the loaded conference from Number_Areas,
 // for another from the size of its area list.
-int view_upload_kind(int conference, int a);
+int view_upload_kind(const Session& s, int conference, int a);
 
 // Reads area a of conference `conference` into *bytes (database lines, as
 // in DIRnnnn.ADB): the database, then what its upload file (upload areas)
 // and its pending file hold merged in. Returns 0 (also for waiting entries
 // without a database), kViewNoArea or kViewUnreadable (*bytes empty).
-int read_area_view(int conference, int a, AreaBytes* bytes);
+int read_area_view(const Session& s, int conference, int a, AreaBytes* bytes);
 
 // Puts the entries of a view of area a (of the loaded conference) into the
 // entry table in their order, as readfilelist_unsorted loads a database
@@ -61,7 +61,7 @@ int read_area_view(int conference, int a, AreaBytes* bytes);
 // only: the caller releases it with freefilelist and saves nothing).
 // Returns the number of entries (Current_Area = a), kReadNoMemory or
 // kReadTooMany (db/area_db.h; the table then empty, Current_Area -1).
-int load_area_view(int a, std::string_view bytes);
+int load_area_view(Session& s, int a, std::string_view bytes);
 
 // The fields of a table record (type, name, extension, size, date, listed)
 // from a decoded entry, as a load sets them; its text is not stored.
@@ -69,6 +69,6 @@ void view_entry_fields(const AdbEntry& e, filelist* f);
 
 // Whether entries wait for area a of conference `conference` (its pending
 // file, or the upload file of an upload area): one look-up each.
-bool area_has_waiting(int conference, int a);
+bool area_has_waiting(const Session& s, int conference, int a);
 
 }  // namespace yorl

@@ -10,23 +10,23 @@
 
 namespace yorl {
 
-int16_t CheckPath(const char* path, const char* question) {
+int16_t CheckPath(Session& s, const char* path, const char* question) {
   char msg[200];
   int16_t found = chkpath(path);
   if (found == 1) return 1;
   if (found == -2) {
     std::snprintf(msg, sizeof msg,
                   "Directory Error,,,Invalid Drive Letter,%s,Please correct and try again,", path);
-    reporter().error(msg, 2000);
+    s.report().error(msg, 2000);
     return -2;
   }
-  if (!reporter().ask(question, Tone::kWarning)) return 0;
+  if (!s.report().ask(question, Tone::kWarning)) return 0;
   makepath(path);
   if (chkpath(path) != 0) return 1;
   std::snprintf(
       msg, sizeof msg,
       "Directory Warning,,,Couldn't create directory,%s,Check the drive letter and retry,", path);
-  reporter().error(msg, 2500);
+  s.report().error(msg, 2500);
   return 0;
 }
 

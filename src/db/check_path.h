@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "board/session.h"
+
 namespace yorl {
 
 // Checks that a directory exists, offering to create it. question is a
@@ -13,6 +15,6 @@ namespace yorl {
 // declined, or it could not be created (after the "Couldn't create
 // directory" popup); -2 when the drive letter names no drive (after the
 // "Invalid Drive Letter" popup).
-int16_t CheckPath(const char* path, const char* question);
+int16_t CheckPath(Session& s, const char* path, const char* question);
 
 }  // namespace yorl

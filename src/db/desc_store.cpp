@@ -26,15 +26,15 @@ const char kNoEms[] =
   std::exit(1);
 }
 
-void check_active() {
-  if (EMS_active == 0) ems_required();
+void check_active(const Session& s) {
+  if (s.desc.EMS_active == 0) ems_required();
 }
 
 }  // namespace
 
-int32_t EMS_free_kb() {
-  if (EMS_active == 0) return -1;
-  long pages = EMS_coreleft();
+int32_t EMS_free_kb(Session& s) {
+  if (s.desc.EMS_active == 0) return -1;
+  long pages = EMS_coreleft(s);
   return pages < 0 ? -1 : static_cast<int32_t>(pages * 16);
 }
 
@@ -42,69 +42,69 @@ namespace {
 
 const char kEmpty[] = "";
 
-filelist* entry(int i) { return i >= 0 && i < kMaxFiles ? file[i] : nullptr; }
+filelist* entry(Session& s, int i) { return i >= 0 && i < kMaxFiles ? s.file[i] : nullptr; }
 
-unsigned char* frame_page(int physical) {
-  return MAT + static_cast<size_t>(physical) * platform::kEmsPageSize;
+unsigned char* frame_page(const Session& s, int physical) {
+  return s.desc.MAT + static_cast<size_t>(physical) * platform::kEmsPageSize;
 }
 
 // The text of an EMS block while its page is mapped into `physical`.
-unsigned char* ems_data(const DescRef& r, int physical) {
-  return frame_page(physical) + kEmsTableBytes + static_cast<size_t>(kEmsUnitBytes) * r.unit;
+unsigned char* ems_data(const Session& s, const DescRef& r, int physical) {
+  return frame_page(s, physical) + kEmsTableBytes + static_cast<size_t>(kEmsUnitBytes) * r.unit;
 }
 
 // Takes a new EMS block for n bytes into *out; the bump allocator of the
 // page layout. 0 or -1.
-int ems_take(int n, DescRef* out) {
-  MAT = EMS_segment();
-  if (MAT == nullptr || n < 0) return -1;
+int ems_take(Session& s, int n, DescRef* out) {
+  s.desc.MAT = EMS_segment(s);
+  if (s.desc.MAT == nullptr || n < 0) return -1;
   const int units = desc_units(n);
   if (units > kEmsMaxBlockUnits) return -1;
-  if (YORL_Handle == 0) {
-    YORL_Pages = 1;
-    int h = EMS_reserve(1);
+  if (s.desc.YORL_Handle == 0) {
+    s.desc.YORL_Pages = 1;
+    int h = EMS_reserve(s, 1);
     if (h < 1) {
-      YORL_Pages = 0;
-      reporter().error("Memory Error,,,Unable to allocate EMS,", 2000);
+      s.desc.YORL_Pages = 0;
+      s.report().error("Memory Error,,,Unable to allocate EMS,", 2000);
       return -1;
     }
-    YORL_Handle = static_cast<int16_t>(h);
-    EMS_curpage = 0;
-    EMS_nextunit = 0;
+    s.desc.YORL_Handle = static_cast<int16_t>(h);
+    s.desc.EMS_curpage = 0;
+    s.desc.EMS_nextunit = 0;
     // The table is cleared in the new page itself, so it is mapped first
     // (the frame may still show a page of an earlier handle, or none).
-    if (EMS_map(YORL_Handle, 0, 0) != 0) return -1;
-    std::memset(MAT, 0, kEmsUnitCount);
+    if (EMS_map(s, s.desc.YORL_Handle, 0, 0) != 0) return -1;
+    std::memset(s.desc.MAT, 0, kEmsUnitCount);
   }
-  if (EMS_nextunit + units < kEmsUnitCount) {
-    if (EMS_map(YORL_Handle, EMS_curpage, 0) != 0) return -1;
+  if (s.desc.EMS_nextunit + units < kEmsUnitCount) {
+    if (EMS_map(s, s.desc.YORL_Handle, s.desc.EMS_curpage, 0) != 0) return -1;
   } else {
-    if (EMS_rereserve(YORL_Handle, YORL_Pages + 1) == -1) {
-      reporter().error("Memory Error,,,Out of EMS memory,", 2000);
+    if (EMS_rereserve(s, s.desc.YORL_Handle, s.desc.YORL_Pages + 1) == -1) {
+      s.report().error("Memory Error,,,Out of EMS memory,", 2000);
       return -1;
     }
-    ++YORL_Pages;
-    EMS_curpage = static_cast<int16_t>(YORL_Pages - 1);
-    EMS_nextunit = 0;
-    if (EMS_map(YORL_Handle, EMS_curpage, 0) != 0) return -1;
-    std::memset(MAT, 0, kEmsTableBytes);
+    ++s.desc.YORL_Pages;
+    s.desc.EMS_curpage = static_cast<int16_t>(s.desc.YORL_Pages - 1);
+    s.desc.EMS_nextunit = 0;
+    if (EMS_map(s, s.desc.YORL_Handle, s.desc.EMS_curpage, 0) != 0) return -1;
+    std::memset(s.desc.MAT, 0, kEmsTableBytes);
   }
-  MAT[EMS_nextunit] = static_cast<unsigned char>(units);
-  for (int u = 1; u < units; ++u) MAT[EMS_nextunit + u] = 1;
+  s.desc.MAT[s.desc.EMS_nextunit] = static_cast<unsigned char>(units);
+  for (int u = 1; u < units; ++u) s.desc.MAT[s.desc.EMS_nextunit + u] = 1;
   out->block = nullptr;
-  out->page = static_cast<uint16_t>(EMS_curpage);
-  out->unit = static_cast<uint16_t>(EMS_nextunit);
+  out->page = static_cast<uint16_t>(s.desc.EMS_curpage);
+  out->unit = static_cast<uint16_t>(s.desc.EMS_nextunit);
   out->room = static_cast<uint16_t>(units * kEmsUnitBytes);
   out->held = true;
-  EMS_nextunit = static_cast<int16_t>(EMS_nextunit + units);
+  s.desc.EMS_nextunit = static_cast<int16_t>(s.desc.EMS_nextunit + units);
   return 0;
 }
 
 // Marks an EMS block's units free in its page's table.
-void ems_give_back(DescRef* r) {
-  if (YORL_Handle != 0 && EMS_map(YORL_Handle, r->page, 0) == 0) {
-    int len = MAT[r->unit];
-    for (int u = 0; u < len && r->unit + u < kEmsUnitCount; ++u) MAT[r->unit + u] = 0;
+void ems_give_back(Session& s, DescRef* r) {
+  if (s.desc.YORL_Handle != 0 && EMS_map(s, s.desc.YORL_Handle, r->page, 0) == 0) {
+    int len = s.desc.MAT[r->unit];
+    for (int u = 0; u < len && r->unit + u < kEmsUnitCount; ++u) s.desc.MAT[r->unit + u] = 0;
   }
   *r = DescRef{};
   r->page = 0xFFFF;
@@ -128,27 +128,29 @@ int heap_take(int n, DescRef* out) {
 
 // A block is released the way it was taken (a heap block has its pointer),
 // so records made before the mode was chosen are released safely too.
-void release(filelist* f) {
+void release(Session& s, filelist* f) {
   if (!f->desc_ref.held) return;
   if (f->desc_ref.block != nullptr) {
     platform::far_free(f->desc_ref.block);
     f->desc_ref = DescRef{};
   } else {
-    ems_give_back(&f->desc_ref);
+    ems_give_back(s, &f->desc_ref);
   }
   f->desc_len = -1;
 }
 
-int take(int n, DescRef* out) { return EMS_active != 0 ? ems_take(n, out) : heap_take(n, out); }
+int take(Session& s, int n, DescRef* out) {
+  return s.desc.EMS_active != 0 ? ems_take(s, n, out) : heap_take(n, out);
+}
 
 }  // namespace
 
 // ---- The expanded-memory manager -----------------------------------------
 
-int EMS_init() {
+int EMS_init(Session& s) {
   if (!ems::ems_present()) return -1;
   ems::ems_get_status();
-  EMS_active = 2;
+  s.desc.EMS_active = 2;
   unsigned char* frame = nullptr;
   if (ems::ems_get_page_frame(&frame) != ems::kEmsOk || frame == nullptr) {
     std::fputs(
@@ -159,40 +161,40 @@ int EMS_init() {
     std::fflush(stdout);
     std::exit(1);
   }
-  MAT = frame;
+  s.desc.MAT = frame;
   return 0;
 }
 
-unsigned char* EMS_segment() {
-  check_active();
+unsigned char* EMS_segment(Session& s) {
+  check_active(s);
   unsigned char* frame = nullptr;
   if (ems::ems_get_page_frame(&frame) != ems::kEmsOk) return nullptr;
   return frame;
 }
 
-long EMS_coreleft() {
-  check_active();
+long EMS_coreleft(Session& s) {
+  check_active(s);
   uint16_t free_pages = 0, total = 0;
   if (ems::ems_get_page_counts(&free_pages, &total) != ems::kEmsOk) return -1;
   return free_pages;
 }
 
-int EMS_reserve(int pages) {
-  if (EMS_active == 0) {
-    reporter().error(
+int EMS_reserve(Session& s, int pages) {
+  if (s.desc.EMS_active == 0) {
+    s.report().error(
         "Error,,,This application requires LIM EMS 4.0 to run.,Please check the Expanded Memory "
         "Manager on your machine,and then run the program.,",
         2000);
     ems_required();
   }
-  long free_pages = EMS_coreleft();
+  long free_pages = EMS_coreleft(s);
   if (free_pages < pages) {
     char text[200];
     std::snprintf(text, sizeof text,
                   "EMS Error,Press a key to continue,,This application requires %li bytes of EMS "
                   "memory.,Please free memory or reboot to free memory and try again,",
                   static_cast<long>(pages) * 16384L);
-    reporter().popup({text, Tone::kError, Wait::kKey, 2000});
+    s.report().popup({text, Tone::kError, Wait::kKey, 2000});
     std::exit(1);
   }
   if (pages < 0 || pages > 0xFFFF) return -1;
@@ -201,8 +203,8 @@ int EMS_reserve(int pages) {
   return handle;
 }
 
-int EMS_rereserve(int handle, int pages) {
-  check_active();
+int EMS_rereserve(Session& s, int handle, int pages) {
+  check_active(s);
   if (handle < 0 || handle > 0xFFFF || pages < 0 || pages > 0xFFFF) return -1;
   uint16_t now = 0;
   if (ems::ems_reallocate_pages(static_cast<uint16_t>(handle), static_cast<uint16_t>(pages),
@@ -211,8 +213,8 @@ int EMS_rereserve(int handle, int pages) {
   return now;
 }
 
-int EMS_map(int handle, int logical, int physical) {
-  check_active();
+int EMS_map(Session& s, int handle, int logical, int physical) {
+  check_active(s);
   if (handle < 0 || handle > 0xFFFF || logical < 0 || logical > 0xFFFF) return -1;
   return ems::ems_map_handle_page(static_cast<uint16_t>(handle), static_cast<uint16_t>(logical),
                                   physical) == ems::kEmsOk
@@ -220,31 +222,31 @@ int EMS_map(int handle, int logical, int physical) {
              : -1;
 }
 
-int EMS_release(int handle) {
-  check_active();
+int EMS_release(Session& s, int handle) {
+  check_active(s);
   if (handle < 0 || handle > 0xFFFF) return -1;
   return ems::ems_deallocate_pages(static_cast<uint16_t>(handle)) == ems::kEmsOk ? 0 : -1;
 }
 
 // ---- Store operations -------------------------------------------------------
 
-int desc_alloc(int i, int n) {
-  filelist* f = entry(i);
+int desc_alloc(Session& s, int i, int n) {
+  filelist* f = entry(s, i);
   if (f == nullptr) return -1;
   DescRef fresh;
-  if (take(n, &fresh) != 0) return -1;
+  if (take(s, n, &fresh) != 0) return -1;
   // Any earlier block goes only now, so a failed request leaves the text.
   int16_t len = f->desc_len;
-  release(f);
+  release(s, f);
   f->desc_len = len;
   f->desc_ref = fresh;
   return 0;
 }
 
-int desc_realloc(int i, int n) {
-  filelist* f = entry(i);
+int desc_realloc(Session& s, int i, int n) {
+  filelist* f = entry(s, i);
   if (f == nullptr) return -1;
-  if (!f->desc_ref.held) return desc_alloc(i, n);
+  if (!f->desc_ref.held) return desc_alloc(s, i, n);
   if (f->desc_ref.block != nullptr) {
     if (n < 0 || n > kHeapMaxRequest) return -1;
     char* p =
@@ -263,47 +265,47 @@ int desc_realloc(int i, int n) {
   // same), and the text is copied page to page through physical page 1.
   DescRef old = f->desc_ref;
   DescRef fresh;
-  if (ems_take(n, &fresh) != 0) return -1;
+  if (ems_take(s, n, &fresh) != 0) return -1;
   int keep = f->desc_len < 0 ? 0 : f->desc_len;
   if (n < keep) keep = n - 2 < 0 ? 0 : n - 2;
   if (keep > fresh.room - 1) keep = fresh.room - 1;
-  if (EMS_map(YORL_Handle, old.page, 1) != 0) return -1;
-  std::memcpy(ems_data(fresh, 0), ems_data(old, 1), static_cast<size_t>(keep));
-  ems_data(fresh, 0)[keep] = 0;
+  if (EMS_map(s, s.desc.YORL_Handle, old.page, 1) != 0) return -1;
+  std::memcpy(ems_data(s, fresh, 0), ems_data(s, old, 1), static_cast<size_t>(keep));
+  ems_data(s, fresh, 0)[keep] = 0;
   int16_t len = f->desc_len;
-  ems_give_back(&f->desc_ref);
+  ems_give_back(s, &f->desc_ref);
   f->desc_ref = fresh;
   f->desc_len = len > keep ? static_cast<int16_t>(keep) : len;
-  EMS_map(YORL_Handle, fresh.page, 0);
+  EMS_map(s, s.desc.YORL_Handle, fresh.page, 0);
   return 0;
 }
 
-int desc_free(int i) {
-  filelist* f = entry(i);
-  if (f != nullptr) release(f);
+int desc_free(Session& s, int i) {
+  filelist* f = entry(s, i);
+  if (f != nullptr) release(s, f);
   return 0;
 }
 
-int desc_freeall() {
-  if (EMS_active == 0) return 0;
-  if (YORL_Handle != 0) EMS_release(YORL_Handle);
-  YORL_Handle = 0;
-  YORL_Pages = 0;
-  EMS_curpage = 0;
-  EMS_nextunit = 0;
+int desc_freeall(Session& s) {
+  if (s.desc.EMS_active == 0) return 0;
+  if (s.desc.YORL_Handle != 0) EMS_release(s, s.desc.YORL_Handle);
+  s.desc.YORL_Handle = 0;
+  s.desc.YORL_Pages = 0;
+  s.desc.EMS_curpage = 0;
+  s.desc.EMS_nextunit = 0;
   // Records still in the table would point into pages that are gone.
   for (int k = 0; k < kMaxFiles; ++k) {
-    if (file[k] != nullptr && file[k]->desc_ref.held) {
-      file[k]->desc_ref = DescRef{};
-      file[k]->desc_len = -1;
+    if (s.file[k] != nullptr && s.file[k]->desc_ref.held) {
+      s.file[k]->desc_ref = DescRef{};
+      s.file[k]->desc_len = -1;
     }
   }
-  reporter().tick();
+  s.report().tick();
   return 0;
 }
 
-int desc_put(int i, const char* text) {
-  filelist* f = entry(i);
+int desc_put(Session& s, int i, const char* text) {
+  filelist* f = entry(s, i);
   if (f == nullptr || !f->desc_ref.held || text == nullptr) return -1;
   size_t len = std::strlen(text);
   int r = 0;
@@ -313,8 +315,8 @@ int desc_put(int i, const char* text) {
   }
   char* dst = f->desc_ref.block;
   if (dst == nullptr) {
-    if (EMS_map(YORL_Handle, f->desc_ref.page, 0) != 0) return -1;
-    dst = reinterpret_cast<char*>(ems_data(f->desc_ref, 0));
+    if (EMS_map(s, s.desc.YORL_Handle, f->desc_ref.page, 0) != 0) return -1;
+    dst = reinterpret_cast<char*>(ems_data(s, f->desc_ref, 0));
   }
   std::memmove(dst, text, len);
   dst[len] = 0;
@@ -322,8 +324,8 @@ int desc_put(int i, const char* text) {
   return r;
 }
 
-int desc_get(int i, char* buffer) {
-  filelist* f = entry(i);
+int desc_get(Session& s, int i, char* buffer) {
+  filelist* f = entry(s, i);
   if (buffer == nullptr) return 0;
   if (f == nullptr || !f->desc_ref.held || f->desc_len < 0) {
     buffer[0] = 0;
@@ -331,31 +333,33 @@ int desc_get(int i, char* buffer) {
   }
   size_t len = static_cast<size_t>(f->desc_len);
   if (len + 1 > f->desc_ref.room) len = f->desc_ref.room - 1u;
-  const char* src = desc_text(f, 0);
+  const char* src = desc_text(s, f, 0);
   std::memcpy(buffer, src, len);
   buffer[len] = 0;
   return 0;
 }
 
-const char* desc_text(const filelist* f, int physical) {
+const char* desc_text(Session& s, const filelist* f, int physical) {
   if (f == nullptr || !f->desc_ref.held) return kEmpty;
   if (f->desc_ref.block != nullptr) return f->desc_ref.block;
-  if (EMS_active == 0) return kEmpty;
+  if (s.desc.EMS_active == 0) return kEmpty;
   if (physical != 1) physical = 0;
-  if (EMS_map(YORL_Handle, f->desc_ref.page, physical) != 0) return kEmpty;
-  return reinterpret_cast<const char*>(ems_data(f->desc_ref, physical));
+  if (EMS_map(s, s.desc.YORL_Handle, f->desc_ref.page, physical) != 0) return kEmpty;
+  return reinterpret_cast<const char*>(ems_data(s, f->desc_ref, physical));
 }
 
-const char* desc_ptr(int i, int physical) { return desc_text(entry(i), physical); }
+const char* desc_ptr(Session& s, int i, int physical) {
+  return desc_text(s, entry(s, i), physical);
+}
 
-void desc_store_reset() {
-  if (EMS_active != 0 && YORL_Handle != 0) EMS_release(YORL_Handle);
-  EMS_active = 0;
-  YORL_Handle = 0;
-  YORL_Pages = 0;
-  MAT = nullptr;
-  EMS_curpage = 0;
-  EMS_nextunit = 0;
+void desc_store_reset(Session& s) {
+  if (s.desc.EMS_active != 0 && s.desc.YORL_Handle != 0) EMS_release(s, s.desc.YORL_Handle);
+  s.desc.EMS_active = 0;
+  s.desc.YORL_Handle = 0;
+  s.desc.YORL_Pages = 0;
+  s.desc.MAT = nullptr;
+  s.desc.EMS_curpage = 0;
+  s.desc.EMS_nextunit = 0;
 }
 
 }  // namespace yorl

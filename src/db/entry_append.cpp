@@ -21,12 +21,13 @@ namespace {
 
 // An entry went into area a of conference conf, whose area list is not the
 // loaded one.
-void note_in_other_conference(int16_t conf, int16_t a, uint32_t size, bool counted) {
-  append_pending(pending_file_path(YORL_Dir, conf, a), {});
+void note_in_other_conference(const Session& s, int16_t conf, int16_t a, uint32_t size,
+                              bool counted) {
+  append_pending(pending_file_path(s.YORL_Dir, conf, a), {});
   const size_t at = static_cast<size_t>(a) * kAreaRecordSize;
   // A list that cannot be written keeps its old numbers; the pending mark
   // still brings the DIR file and the counts at the next save there.
-  rewrite_area_list(YORL_Dir, conf, [&](std::string* image, bool exists) {
+  rewrite_area_list(s.YORL_Dir, conf, [&](std::string* image, bool exists) {
     if (!exists || image->size() < at + kAreaRecordSize) return false;
     arealist rec;
     std::memcpy(rec.bytes.data(), image->data() + at, kAreaRecordSize);
@@ -41,18 +42,18 @@ void note_in_other_conference(int16_t conf, int16_t a, uint32_t size, bool count
 }  // namespace
 
 bool EntryAppend::open(int16_t conf, int16_t a) {
-  const std::string db = area_database_path(conf, a);
+  const std::string db = area_database_path(s_, conf, a);
   conf_ = conf;
   area_ = a;
   existed_ = false;
   // Another conference's areas keep their numbers while the entry goes in:
   // a yorl there renumbers them only while no other program holds them.
-  if (conf != Conference &&
-      hold_.take(YORL_Dir, conf, area_lock_shared_tries()) == con::kFileShared)
+  if (conf != s_.Conference &&
+      hold_.take(s_.YORL_Dir, conf, area_lock_shared_tries()) == con::kFileShared)
     return false;
-  busy_ = area_edited_elsewhere(YORL_Dir, conf, a);
+  busy_ = area_edited_elsewhere(s_.YORL_Dir, conf, a);
   if (busy_) return false;
-  lock_.take(YORL_Dir, conf, a, false, area_lock_shared_tries());
+  lock_.take(s_.YORL_Dir, conf, a, false, area_lock_shared_tries());
   if (out_.open(db, false, con::kDenyWrite) != con::kFileOk) return false;
   content_.clear();
   con::FindData d;
@@ -100,12 +101,13 @@ bool EntryAppend::commit(int16_t i, bool replace) {
   const uint16_t seq = lines_ == 0 ? 0 : static_cast<uint16_t>(adb_line_seq(line(lines_ - 1)) + 1);
   unsigned char group[kAdbGroupBytes];
   int count = 0;
-  dirwrite(i, group, &count, seq);
+  dirwrite(s_, i, group, &count, seq);
   content_.append(reinterpret_cast<const char*>(group), static_cast<size_t>(count) * kAdbLineSize);
   const bool ok =
       out_.file().write(content_.data(), content_.size()) == static_cast<long>(content_.size()) &&
       out_.commit() == 0;
-  if (ok && conf_ != Conference) note_in_other_conference(conf_, area_, file[i]->size, !replace);
+  if (ok && conf_ != s_.Conference)
+    note_in_other_conference(s_, conf_, area_, s_.file[i]->size, !replace);
   return ok;
 }
 

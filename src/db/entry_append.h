@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "board/session.h"
 #include "core/adb_line.h"
 #include "core/area_lock.h"
 #include "platform/dos_file.h"
@@ -29,7 +30,8 @@ struct ListedEntry {
 
 class EntryAppend {
  public:
-  EntryAppend() = default;
+  // Writes into the databases of session s's board.
+  explicit EntryAppend(Session& s) : s_(s) {}
   EntryAppend(const EntryAppend&) = delete;
   EntryAppend& operator=(const EntryAppend&) = delete;
 
@@ -80,6 +82,7 @@ class EntryAppend {
     return reinterpret_cast<unsigned char*>(&content_[k * kAdbLineSize]);
   }
 
+  Session& s_;
   int16_t conf_ = 0, area_ = 0;
   bool busy_ = false;
   bool existed_ = false;

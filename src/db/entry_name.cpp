@@ -35,15 +35,15 @@ std::string entry_file_name(const filelist* f) {
   return adb_file_name(name, ext);
 }
 
-std::string entry_folder(int a, const filelist* f) {
-  if (a < 0 || a >= Number_Areas || area[a] == nullptr) return std::string();
-  std::string dir = trim_right(area[a]->path(f->path + 1));
+std::string entry_folder(const Session& s, int a, const filelist* f) {
+  if (a < 0 || a >= s.Number_Areas || s.area[a] == nullptr) return std::string();
+  std::string dir = trim_right(s.area[a]->path(f->path + 1));
   if (!dir.empty() && dir.back() != '\\') dir += '\\';
   return dir;
 }
 
-std::string entry_path(int a, const filelist* f) {
-  const std::string dir = entry_folder(a, f);
+std::string entry_path(const Session& s, int a, const filelist* f) {
+  const std::string dir = entry_folder(s, a, f);
   return (dir.empty() ? std::string("\\") : dir) + entry_file_name(f);
 }
 

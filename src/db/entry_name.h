@@ -25,9 +25,9 @@ std::string entry_file_name(const filelist* f);
 // The download path of area `a` (0-based, of the loaded list) that holds the
 // entry's file, trailing blanks removed, ending in a backslash; "" when the
 // area or that path is not there.
-std::string entry_folder(int a, const filelist* f);
+std::string entry_folder(const Session& s, int a, const filelist* f);
 // The entry's file in it: entry_folder and entry_file_name ("\NAME.EXT" when
 // there is no folder).
-std::string entry_path(int a, const filelist* f);
+std::string entry_path(const Session& s, int a, const filelist* f);
 
 }  // namespace yorl

@@ -20,9 +20,9 @@ void free_filelist(filelist* f) {
   platform::far_free(f);
 }
 
-void blankfile(int i) {
-  if (i < 0 || i >= kMaxFiles || file[i] == nullptr) return;
-  *file[i] = filelist{};
+void blankfile(Session& s, int i) {
+  if (i < 0 || i >= kMaxFiles || s.file[i] == nullptr) return;
+  *s.file[i] = filelist{};
 }
 
 }  // namespace yorl

@@ -66,6 +66,6 @@ void free_filelist(filelist* f);
 
 // Clears entry record i: every field zero except desc_len = -1 (no text).
 // The record must exist; a text it held must have been released first.
-void blankfile(int i);
+void blankfile(Session& s, int i);
 
 }  // namespace yorl

@@ -49,7 +49,7 @@ State& state() {
   return *s;
 }
 
-std::string lock_path() { return std::string(YORL_Dir) + "\\MOVES.LCK"; }
+std::string lock_path(const Session& s) { return std::string(s.YORL_Dir) + "\\MOVES.LCK"; }
 
 std::vector<std::string> split_tabs(std::string_view line) {
   std::vector<std::string> out;
@@ -79,29 +79,29 @@ bool to_int(const std::string& s, long long* out) {
 }
 
 // This program's slot, taken at the first record. -1 when none can be had.
-int own_slot() {
+int own_slot(const Session& s) {
   State& st = state();
-  if (st.slot >= 0 && st.slot_root == YORL_Dir) return st.slot;
+  if (st.slot >= 0 && st.slot_root == s.YORL_Dir) return st.slot;
   st.slot_file.reset();
   st.slot = -1;
   auto file = std::make_unique<con::ByteLockFile>();
-  if (file->open(lock_path()) != con::kFileOk) return -1;
+  if (file->open(lock_path(s)) != con::kFileOk) return -1;
   for (int k = 0; k < kSlots; ++k) {
     if (file->lock(k, true) != con::kFileOk) continue;
     st.slot_file = std::move(file);
     st.slot = k;
-    st.slot_root = YORL_Dir;
+    st.slot_root = s.YORL_Dir;
     return k;
   }
   return -1;
 }
 
 // True when the program of a slot is still running.
-bool slot_alive(int slot) {
+bool slot_alive(const Session& s, int slot) {
   State& st = state();
-  if (st.slot >= 0 && slot == st.slot && st.slot_root == YORL_Dir) return true;
+  if (st.slot >= 0 && slot == st.slot && st.slot_root == s.YORL_Dir) return true;
   con::ByteLockFile probe;
-  if (probe.open(lock_path()) != con::kFileOk) return false;
+  if (probe.open(lock_path(s)) != con::kFileOk) return false;
   const bool alive = probe.lock(slot, true) == con::kFileShared;
   probe.unlock(slot);
   return alive;
@@ -109,8 +109,8 @@ bool slot_alive(int slot) {
 
 // Rewrites the journal under its deny-write lock with what `change` makes of
 // its records. false when it could not be written (the old one stays).
-bool rewrite(const std::function<void(std::vector<JournalRecord>*)>& change) {
-  const std::string path = journal_path();
+bool rewrite(const Session& s, const std::function<void(std::vector<JournalRecord>*)>& change) {
+  const std::string path = journal_path(s);
   con::SafeWriter out;
   int r = con::kFileShared;
   for (int attempt = 0; attempt < kTries; ++attempt) {
@@ -166,10 +166,11 @@ bool lists(std::string_view db, const std::string& name, const std::string& ext)
 // Takes the first entry of that name out of an area's database, under the
 // area's exclusive lock (no yorl has it loaded). false when the area is
 // loaded elsewhere or the database could not be written.
-bool remove_entry(int conf, int area_no, const std::string& name, const std::string& ext) {
+bool remove_entry(const Session& s, int conf, int area_no, const std::string& name,
+                  const std::string& ext) {
   AreaLock lock;
-  if (lock.take(YORL_Dir, conf, area_no, true, 1) == con::kFileShared) return false;
-  const std::string path = area_database_path(conf, area_no);
+  if (lock.take(s.YORL_Dir, conf, area_no, true, 1) == con::kFileShared) return false;
+  const std::string path = area_database_path(s, conf, area_no);
   con::SafeWriter out;
   if (out.open(path, false, con::kDenyWrite) != con::kFileOk) return false;
   std::string db;
@@ -197,8 +198,8 @@ bool remove_entry(int conf, int area_no, const std::string& name, const std::str
 
 // The mark of an area's DIR file: an empty pending file (one that is there
 // already, empty or not, is the mark too).
-void mark_area(int conf, int area_no) {
-  const std::string path = pending_file_path(YORL_Dir, conf, area_no);
+void mark_area(const Session& s, int conf, int area_no) {
+  const std::string path = pending_file_path(s.YORL_Dir, conf, area_no);
   if (fexist(path.c_str()) == 0) append_pending(path, {});
 }
 
@@ -211,24 +212,25 @@ std::string file_name(const JournalRecord& r) { return adb_file_name(r.name, r.e
 
 // Finishes or undoes one record. false when it must wait (its source area
 // is loaded in another program, or a database could not be written).
-bool play(const JournalRecord& r, std::string* told) {
+bool play(const Session& s, const JournalRecord& r, std::string* told) {
   const std::string what = file_name(r);
   if (r.op == JournalOp::kDelete) {
     if (plain_file(r.src_path)) {
       *told = "The delete of " + what + " in " + where(r.src_conf, r.src_area) +
               " was cut short before the file was deleted: nothing was changed.";
     } else {
-      if (!remove_entry(r.src_conf, r.src_area, r.name, r.ext)) return false;
+      if (!remove_entry(s, r.src_conf, r.src_area, r.name, r.ext)) return false;
       *told = "The delete of " + what + " in " + where(r.src_conf, r.src_area) +
               " was cut short: YORL finished it (the entry is gone too).";
     }
-    mark_area(r.src_conf, r.src_area);
+    mark_area(s, r.src_conf, r.src_area);
     return true;
   }
   const bool move = r.op == JournalOp::kMove;
   const char* kind = move ? "move" : "copy";
   std::string dest_db;
-  const bool had_db = read_whole_file(area_database_path(r.dest_conf, r.dest_area), &dest_db) == 0;
+  const bool had_db =
+      read_whole_file(area_database_path(s, r.dest_conf, r.dest_area), &dest_db) == 0;
   const bool unchanged = had_db ? !r.dest_hash.empty() && dest_db.size() == r.dest_size &&
                                       content_hash(dest_db) == r.dest_hash
                                 : r.dest_hash.empty();
@@ -238,13 +240,13 @@ bool play(const JournalRecord& r, std::string* told) {
                            where(r.dest_conf, r.dest_area) + " was cut short: ";
   if (committed) {
     if (move) {
-      if (!remove_entry(r.src_conf, r.src_area, r.name, r.ext)) return false;
+      if (!remove_entry(s, r.src_conf, r.src_area, r.name, r.ext)) return false;
       if (plain_file(r.src_path) && plain_file(r.dest_path) && !same_file(r.src_path, r.dest_path))
         con::dos_unlink(r.src_path);
-      mark_area(r.src_conf, r.src_area);
+      mark_area(s, r.src_conf, r.src_area);
     }
     if (plain_file(r.kept_path)) con::dos_unlink(r.kept_path);
-    mark_area(r.dest_conf, r.dest_area);
+    mark_area(s, r.dest_conf, r.dest_area);
     *told = head + "YORL finished it.";
     return true;
   }
@@ -258,15 +260,15 @@ bool play(const JournalRecord& r, std::string* told) {
       con::dos_unlink(r.dest_path);
   }
   if (plain_file(r.kept_path)) con::dos_rename(r.kept_path, r.dest_path);
-  if (move) mark_area(r.src_conf, r.src_area);
-  mark_area(r.dest_conf, r.dest_area);
+  if (move) mark_area(s, r.src_conf, r.src_area);
+  mark_area(s, r.dest_conf, r.dest_area);
   *told = head + "YORL undid it (the file is where it was).";
   return true;
 }
 
 }  // namespace
 
-std::string journal_path() { return std::string(YORL_Dir) + "\\MOVES.JNL"; }
+std::string journal_path(const Session& s) { return std::string(s.YORL_Dir) + "\\MOVES.JNL"; }
 
 std::string encode_journal(const std::vector<JournalRecord>& records) {
   std::string out = std::string(kHeader) + "\n";
@@ -344,30 +346,30 @@ std::vector<JournalRecord> decode_journal(std::string_view text, int* bad) {
   return out;
 }
 
-int journal_begin(JournalRecord record) {
+int journal_begin(Session& s, JournalRecord record) {
   State& st = state();
-  const int slot = own_slot();
+  const int slot = own_slot(s);
   bool ok = slot >= 0;
   if (ok) {
     record.owner = slot;
-    ok = rewrite([&record](std::vector<JournalRecord>* all) { all->push_back(record); });
+    ok = rewrite(s, [&record](std::vector<JournalRecord>* all) { all->push_back(record); });
   }
   if (!ok) {
-    reporter().file_failure("File Processing Error", "YORL could not write its journal",
-                            journal_path(), "Nothing was moved, copied or deleted.");
+    s.report().file_failure("File Processing Error", "YORL could not write its journal",
+                            journal_path(s), "Nothing was moved, copied or deleted.");
     return 0;
   }
   // The areas' DIR files are due from now on, whatever happens next: the
   // flags in memory die with a killed program, the marks do not.
-  if (record.op != JournalOp::kCopy) mark_area(record.src_conf, record.src_area);
-  if (record.op != JournalOp::kDelete) mark_area(record.dest_conf, record.dest_area);
+  if (record.op != JournalOp::kCopy) mark_area(s, record.src_conf, record.src_area);
+  if (record.op != JournalOp::kDelete) mark_area(s, record.dest_conf, record.dest_area);
   const int id = st.next_id++;
   st.mine.emplace_back(id, std::move(record));
   journal_step("journal");
   return id;
 }
 
-void journal_end(int id) {
+void journal_end(Session& s, int id) {
   State& st = state();
   for (auto it = st.mine.begin(); it != st.mine.end(); ++it) {
     if (it->first != id) continue;
@@ -375,7 +377,7 @@ void journal_end(int id) {
     st.mine.erase(it);
     // Left in the journal (a full disk), the record is finished again by
     // the next start, which finds nothing left to do but the marks.
-    rewrite([&done](std::vector<JournalRecord>* all) {
+    rewrite(s, [&done](std::vector<JournalRecord>* all) {
       for (auto r = all->begin(); r != all->end(); ++r)
         if (*r == done) {
           all->erase(r);
@@ -386,7 +388,7 @@ void journal_end(int id) {
   }
 }
 
-void journal_area_saved(int conference, int area_no) {
+void journal_area_saved(Session& s, int conference, int area_no) {
   State& st = state();
   std::vector<JournalRecord> done;
   for (auto it = st.mine.begin(); it != st.mine.end();) {
@@ -399,7 +401,7 @@ void journal_area_saved(int conference, int area_no) {
     }
   }
   if (done.empty()) return;
-  rewrite([&done](std::vector<JournalRecord>* all) {
+  rewrite(s, [&done](std::vector<JournalRecord>* all) {
     for (const JournalRecord& d : done)
       for (auto r = all->begin(); r != all->end(); ++r)
         if (*r == d) {
@@ -409,15 +411,15 @@ void journal_area_saved(int conference, int area_no) {
   });
 }
 
-int journal_replay(const std::function<void(const std::string&)>& tell) {
-  if (fexist(journal_path().c_str()) == 0) return 0;
+int journal_replay(Session& s, const std::function<void(const std::string&)>& tell) {
+  if (fexist(journal_path(s).c_str()) == 0) return 0;
   int played = 0;
   std::vector<std::string> texts;
-  rewrite([&](std::vector<JournalRecord>* all) {
+  rewrite(s, [&](std::vector<JournalRecord>* all) {
     std::vector<JournalRecord> keep;
     for (const JournalRecord& r : *all) {
       std::string told;
-      if (slot_alive(r.owner) || !play(r, &told)) {
+      if (slot_alive(s, r.owner) || !play(s, r, &told)) {
         keep.push_back(r);
         continue;
       }

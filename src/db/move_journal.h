@@ -46,6 +46,8 @@
 #include <string_view>
 #include <vector>
 
+#include "board/session.h"
+
 namespace yorl {
 
 enum class JournalOp : char { kMove = 'M', kCopy = 'C', kDelete = 'D' };
@@ -67,7 +69,7 @@ struct JournalRecord {
 };
 
 // "<YORL_Dir>\MOVES.JNL".
-std::string journal_path();
+std::string journal_path(const Session& s);
 
 // The journal's text: a first line "YORL-JOURNAL 1", then one line per
 // record of tab-separated fields (op, owner, source conference and area,
@@ -82,18 +84,18 @@ std::vector<JournalRecord> decode_journal(std::string_view text, int* bad = null
 // areas it touches for their DIR files. Returns its id (> 0), or 0 when the
 // journal could not be written (after a popup that says the work is not
 // done): the caller must then not start the work.
-int journal_begin(JournalRecord record);
+int journal_begin(Session& s, JournalRecord record);
 // Removes the record of an id (0 does nothing). The mark of its areas'
 // DIR files is not needed then: the program goes on and flags them.
-void journal_end(int id);
+void journal_end(Session& s, int id);
 // Removes this program's records whose source is area `area` of conference
 // `conference` (its database was saved without their entries).
-void journal_area_saved(int conference, int area);
+void journal_area_saved(Session& s, int conference, int area);
 
 // Plays the records of programs that are gone (see above) and removes them.
 // `tell` gets one text for each (what was found and done), for the
 // start-up's popup or report. Returns the number of records played.
-int journal_replay(const std::function<void(const std::string&)>& tell);
+int journal_replay(Session& s, const std::function<void(const std::string&)>& tell);
 
 // Test seam: called with the name of each step of a move, copy or delete
 // once it is done ("journal", "file", "database", "source"), so a test can

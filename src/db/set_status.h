@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "board/session.h"
+
 namespace yorl {
 
 // Sets entry i's `listed` flag: value -1 toggles it, 0 or 1 sets it. When
@@ -12,6 +14,6 @@ namespace yorl {
 // File Manager or a tool works on) grows by 1, from 1 to 0 it shrinks by 1;
 // no count changes when Areanumber names no loaded area record. Returns the
 // entry's new `listed` (0 or 1), or -1 when i names no entry.
-int16_t set_status(int16_t i, int16_t value);
+int16_t set_status(Session& s, int16_t i, int16_t value);
 
 }  // namespace yorl

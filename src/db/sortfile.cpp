@@ -24,7 +24,7 @@ int text_compare(const unsigned char* a, const unsigned char* b, int len) {
 
 const unsigned char* bytes(const char* s) { return reinterpret_cast<const unsigned char*>(s); }
 
-int key_compare(filelist* a, filelist* b, int key, int d) {
+int key_compare(Session& s, filelist* a, filelist* b, int key, int d) {
   switch (key) {
     case 0:
       return text_compare(bytes(a->name), bytes(b->name), 8) * d;
@@ -40,8 +40,8 @@ int key_compare(filelist* a, filelist* b, int key, int d) {
       int len = a->desc_len < b->desc_len ? a->desc_len : b->desc_len;
       if (len <= 0) return 0;
       // Both texts in place at once: a through physical page 0, b through 1.
-      const char* ta = desc_text(a, 0);
-      const char* tb = desc_text(b, 1);
+      const char* ta = desc_text(s, a, 0);
+      const char* tb = desc_text(s, b, 1);
       return text_compare(bytes(ta), bytes(tb), len) * d;
     }
     case 5:
@@ -53,22 +53,22 @@ int key_compare(filelist* a, filelist* b, int key, int d) {
 
 }  // namespace
 
-int sf_comp(filelist** table, int i, int j) {
+int sf_comp(Session& s, filelist** table, int i, int j) {
   filelist* a = table[i];
   filelist* b = table[j];
   const int by_order = static_cast<int>(a->order) - static_cast<int>(b->order);
   // An unsorted area keeps its table as it stands, comment lines where they
   // are: a board taken over keeps the text between its entries.
   if (sort_keeps_order(
-          SortKeys{sort_area.key1, sort_area.order1, sort_area.key2, sort_area.order2}))
+          SortKeys{s.sort_area.key1, s.sort_area.order1, s.sort_area.key2, s.sort_area.order2}))
     return by_order;
   bool ca = a->type > 1, cb = b->type > 1;
   if (ca && cb) return by_order;
   if (ca) return -1;
   if (cb) return 1;
-  int r = key_compare(a, b, sort_area.key1, sort_area.order1 == 0 ? 1 : -1);
+  int r = key_compare(s, a, b, s.sort_area.key1, s.sort_area.order1 == 0 ? 1 : -1);
   if (r != 0) return r;
-  r = key_compare(a, b, sort_area.key2, sort_area.order2 == 0 ? 1 : -1);
+  r = key_compare(s, a, b, s.sort_area.key2, s.sort_area.order2 == 0 ? 1 : -1);
   if (r != 0) return r;
   // Entries equal in both keys keep their order, so the sort is stable and a
   // save with no change writes the same bytes.
@@ -81,57 +81,58 @@ void sf_swap(filelist** table, int i, int j) {
   table[j] = t;
 }
 
-void FarQuickSort(filelist** table, int lo, int hi, SortCompare compare, SortSwap swap) {
+void FarQuickSort(Session& s, filelist** table, int lo, int hi, SortCompare compare,
+                  SortSwap swap) {
   far_quicksort(
-      lo, hi, [table, compare](int i, int j) { return compare(table, i, j); },
+      lo, hi, [&s, table, compare](int i, int j) { return compare(s, table, i, j); },
       [table, swap](int i, int j) { swap(table, i, j); });
 }
 
-int sortfile(int a) {
-  reporter().tick();
-  if (a >= 0 && a <= kMaxAreas && area[a] != nullptr) {
-    const arealist* rec = area[a];
-    sort_area =
+int sortfile(Session& s, int a) {
+  s.report().tick();
+  if (a >= 0 && a <= kMaxAreas && s.area[a] != nullptr) {
+    const arealist* rec = s.area[a];
+    s.sort_area =
         SortSettings{rec->sort_key1(), rec->sort_order1(), rec->sort_key2(), rec->sort_order2()};
   }
-  FarQuickSort(file, 0, Number_Files - 1, sf_comp, sf_swap);
+  FarQuickSort(s, s.file, 0, s.Number_Files - 1, sf_comp, sf_swap);
   return 0;
 }
 
-void say_edited_elsewhere(int a, const char* what) {
-  std::string name = a >= 0 && a < Number_Areas && area[a] != nullptr ? area[a]->name() : "";
+void say_edited_elsewhere(Session& s, int a, const char* what) {
+  std::string name = a >= 0 && a < s.Number_Areas && s.area[a] != nullptr ? s.area[a]->name() : "";
   for (char& c : name)
     if (c == ',') c = ' ';
   char text[300];
   std::snprintf(text, sizeof text,
                 "Area Left Alone,,,Area #%i (%s),is open in another YORL session,,%s,", a + 1,
                 name.c_str(), what);
-  reporter().error(text, 3000);
+  s.report().error(text, 3000);
 }
 
-int resort(int row) {
+int resort(Session& s, int row) {
   Progress progress;
   progress.activity = Activity::kSortAreas;
   progress.top = row;
-  reporter().begin(progress);
-  for (int a = 0; a < Number_Areas; ++a) {
-    arealist* rec = area[a];
+  s.report().begin(progress);
+  for (int a = 0; a < s.Number_Areas; ++a) {
+    arealist* rec = s.area[a];
     if (rec == nullptr || rec->update_flag() <= 0) continue;
-    if (area_edited_elsewhere(YORL_Dir, Conference, a)) {
+    if (area_edited_elsewhere(s.YORL_Dir, s.Conference, a)) {
       // Its File Manager would save over the sorted database: the area
       // keeps its flag and is sorted by a later pass.
-      say_edited_elsewhere(a, "so it was not sorted now: a later pass sorts it.");
+      say_edited_elsewhere(s, a, "so it was not sorted now: a later pass sorts it.");
       continue;
     }
     const std::string name = rec->name();
     progress.area = a;
     progress.name = name;
     progress.files = rec->num_files();
-    reporter().step(progress);
-    if (readfilelist(a, 0) >= 0) savefilelist(a);
+    s.report().step(progress);
+    if (readfilelist(s, a, 0) >= 0) savefilelist(s, a);
     rec->set_update_flag(kAreaNeedsDirFile);
   }
-  reporter().end(Activity::kSortAreas);
+  s.report().end(Activity::kSortAreas);
   return 0;
 }
 

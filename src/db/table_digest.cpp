@@ -35,11 +35,11 @@ class Fnv64 {
 
 }  // namespace
 
-uint64_t table_digest() {
+uint64_t table_digest(Session& s) {
   Fnv64 h;
-  h.add_value(Number_Files);
-  for (int i = 0; i < Number_Files; ++i) {
-    const filelist* f = file[i];
+  h.add_value(s.Number_Files);
+  for (int i = 0; i < s.Number_Files; ++i) {
+    const filelist* f = s.file[i];
     if (f == nullptr) {
       h.add_value(uint8_t{0xFF});
       continue;
@@ -52,7 +52,7 @@ uint64_t table_digest() {
     h.add_value(f->listed);
     const int n = f->desc_len > 0 ? f->desc_len : 0;
     h.add_value(static_cast<uint16_t>(n));
-    if (n > 0) h.add(desc_ptr(i, 0), static_cast<size_t>(n));
+    if (n > 0) h.add(desc_ptr(s, i, 0), static_cast<size_t>(n));
   }
   return h.value();
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "board/session.h"
+
 namespace yorl {
 
 // FNV-1a (64 bits) over the entries of `file` in table order: each entry's
@@ -11,6 +13,6 @@ namespace yorl {
 // are never saved (order, ondisk, path, pending commands) are left out.
 // Equal digests before and after a step mean the step changed nothing the
 // database would hold (short of a 64-bit collision).
-uint64_t table_digest();
+uint64_t table_digest(Session& s);
 
 }  // namespace yorl

@@ -57,10 +57,12 @@ void number_group(std::string* group, uint16_t seq) {
 
 }  // namespace
 
-int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, IntakeInto into) {
+int take_in_upload_dir(Session& s, int a, WrittenList* written, UploadDirIntake* out,
+                       IntakeInto into) {
   *out = UploadDirIntake{};
-  if (Number_Areas < 2 || a < Number_Areas - 2 || a >= Number_Areas || area[a] == nullptr) return 0;
-  const std::string path = area[a]->dirfile();
+  if (s.Number_Areas < 2 || a < s.Number_Areas - 2 || a >= s.Number_Areas || s.area[a] == nullptr)
+    return 0;
+  const std::string path = s.area[a]->dirfile();
   if (path.empty()) return 0;
   const WrittenRecord* rec = written->find(path);
   platform::FileIdentity id;
@@ -100,11 +102,11 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
   if (!starts.empty() && !ends_whole && added.find('\n', starts.back()) == std::string::npos)
     starts.pop_back();
 
-  const std::string db_path = area_database_path(Conference, a);
-  const std::string up_path = upload_file_path(Conference, a == Number_Areas - 1);
+  const std::string db_path = area_database_path(s, s.Conference, a);
+  const std::string up_path = upload_file_path(s, s.Conference, a == s.Number_Areas - 1);
   platform::DosFile lock;
   if (!starts.empty() && open_upload_for_append(up_path, &lock) != platform::kFileOk) {
-    reporter().file_failure("Upload DIR File", "Couldn't take the upload file's lock for", path,
+    s.report().file_failure("Upload DIR File", "Couldn't take the upload file's lock for", path,
                             "The DIR file stays as it is.");
     return -1;
   }
@@ -114,7 +116,7 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
   const int dr = read_whole_file(db_path, &db);
   if (dr != 0 && dr != platform::kFileNotFound) {
     lock.close();
-    reporter().file_failure("Upload DIR File", "Couldn't read the area database", db_path,
+    s.report().file_failure("Upload DIR File", "Couldn't read the area database", db_path,
                             "The DIR file stays as it is.");
     return -1;
   }
@@ -124,11 +126,11 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
   std::set<std::string> names, pending_keys;
   add_upload_names(pending, &names, &pending_keys);
   if (!same_start && !starts.empty()) {
-    for (int k = 0; k < Number_Areas; ++k) {
+    for (int k = 0; k < s.Number_Areas; ++k) {
       std::string other;
       if (k == a) {
         add_names(db, &names);
-      } else if (read_whole_file(area_database_path(Conference, k), &other) == 0) {
+      } else if (read_whole_file(area_database_path(s, s.Conference, k), &other) == 0) {
         add_names(other, &names);
       }
     }
@@ -198,7 +200,7 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
       const platform::FileFailure why = platform::last_file_failure();
       lock.close();
       platform::restore_file_failure(why);
-      reporter().file_failure("Upload DIR File", "Couldn't add PCBoard's upload entries to",
+      s.report().file_failure("Upload DIR File", "Couldn't add PCBoard's upload entries to",
                               up_path, "The DIR file stays as it is.");
       out->taken = 0;
       return -1;
@@ -213,7 +215,7 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
       w.abort();
       lock.close();
       platform::restore_file_failure(why);
-      reporter().file_failure("Upload DIR File", "Couldn't add PCBoard's upload entries to",
+      s.report().file_failure("Upload DIR File", "Couldn't add PCBoard's upload entries to",
                               db_path, "The DIR file stays as it is.");
       out->taken = 0;
       out->listing_differs = false;
@@ -237,7 +239,7 @@ int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out, Intake
                   "Upload DIR File,,,%s,does not start as YORL last wrote it.,%d %s of it "
                   "that no area holds,%s added to the upload area.,",
                   path.c_str(), out->taken, one ? "entry" : "entries", one ? "was" : "were");
-    reporter().error(text, 3000);
+    s.report().error(text, 3000);
   }
   return 0;
 }

@@ -26,6 +26,8 @@
 
 #include <string>
 
+#include "board/session.h"
+
 namespace yorl {
 
 class WrittenList;
@@ -61,7 +63,7 @@ enum class IntakeInto { kDatabase, kUploadFile };
 // was appended to it. Returns 0, or -1 when the entries could not be
 // written (after a popup naming the file and the cause): the DIR file must
 // then stay as it is.
-int take_in_upload_dir(int a, WrittenList* written, UploadDirIntake* out,
+int take_in_upload_dir(Session& s, int a, WrittenList* written, UploadDirIntake* out,
                        IntakeInto into = IntakeInto::kDatabase);
 
 }  // namespace yorl

@@ -77,7 +77,7 @@ bool valid_dos_name(const std::string& s) {
 
 // Renames the entry's file in the download path that holds it. 0 or -1.
 int rename_on_disk(const filelist* f, const std::string& from, const std::string& to) {
-  const std::string dir = entry_folder(Current_Area, f);
+  const std::string dir = entry_folder(program_session(), Current_Area, f);
   if (dir.empty()) return -1;
   return con::dos_rename(dir + from, dir + to) == 0 ? 0 : -1;
 }
@@ -85,7 +85,7 @@ int rename_on_disk(const filelist* f, const std::string& from, const std::string
 // The stored text's lines (a text of no lines, "", is one empty line).
 std::vector<std::string> stored_lines(int i) {
   std::vector<char> buf(std::max<int>(file[i]->desc_len, 0) + 1);
-  desc_get(i, buf.data());
+  desc_get(program_session(), i, buf.data());
   const std::string text(buf.data());
   std::vector<std::string> out;
   size_t at = 0;
@@ -141,11 +141,11 @@ std::string edited_text(const std::vector<std::string>& rows, const std::vector<
 // popup and the old text stay.
 void store_text(int i, const std::string& text, const char* realloc_error) {
   const int n = static_cast<int>(text.size());
-  if (desc_realloc(i, n + 2) != 0) {
+  if (desc_realloc(program_session(), i, n + 2) != 0) {
     edit_error(realloc_error);
     return;
   }
-  if (desc_put(i, text.c_str()) != 0) {
+  if (desc_put(program_session(), i, text.c_str()) != 0) {
     edit_error("ERROR STORING FILE DESCRIPTION");
     return;
   }
@@ -155,7 +155,7 @@ void store_text(int i, const std::string& text, const char* realloc_error) {
 int16_t edit_comment(int16_t index, int16_t row) {
   filelist* f = file[index];
   std::vector<char> buf(std::max<int>(f->desc_len, 0) + 1);
-  desc_get(index, buf.data());
+  desc_get(program_session(), index, buf.data());
   // The field edits what the screen shows: the stored text is put there
   // first, in the row's own attribute.
   const uint8_t attr = con::con_readcell(kTextColumn, row).attr;
@@ -185,7 +185,8 @@ int16_t edit_comment(int16_t index, int16_t row) {
   // The line's block is sized to the new text first: a text longer than the
   // old one would otherwise be stored cut off.
   const int n = static_cast<int>(std::strlen(text));
-  if (desc_realloc(index, n + 2) != 0 || desc_put(index, text) != 0) {
+  if (desc_realloc(program_session(), index, n + 2) != 0 ||
+      desc_put(program_session(), index, text) != 0) {
     edit_error("FILE DESCRIPTION ALLOCATION ERROR");
     return key;
   }

@@ -135,7 +135,7 @@ void command_to_marks(uint8_t command, int16_t conf, int16_t dest) {
 
 // Removes entry i from the table (text and record released).
 void remove_entry(int i) {
-  desc_free(i);
+  desc_free(program_session(), i);
   free_filelist(file[i]);
   for (int k = i; k < Number_Files - 1; ++k) file[k] = file[k + 1];
   file[Number_Files - 1] = nullptr;
@@ -162,7 +162,7 @@ void edit_entry(int16_t mode) {
   const int16_t key =
       commands->edit(e, static_cast<int16_t>(kFirstListRow + (first < 0 ? 0 : first)), lines, mode);
   if (key != K_ESC) {
-    set_status(e, 1);
+    set_status(program_session(), e, 1);
     fm_raise_change();
     f = file[e];
     if (f != nullptr && f->type == kEntryFile &&
@@ -182,7 +182,7 @@ void edit_entry(int16_t mode) {
 void view_entry() {
   filelist* f = cursor_file();
   if (!is_file_entry(f)) return;
-  view(entry_path(Areanumber, f).c_str());
+  view(entry_path(program_session(), Areanumber, f).c_str());
   request(kRedrawAll);
 }
 
@@ -190,11 +190,12 @@ void toggle_listing() {
   const int16_t e = file_cursor_entry();
   if (e < 0 || !is_file_entry(file[e])) return;
   const int16_t row = cursor_row();
-  if (set_status(e, -1) == 1) {
+  if (set_status(program_session(), e, -1) == 1) {
     put(14, row, "L", col_AMhilite);
     if (file[e]->desc_len < 1) {
       const std::string& def = Settings.Def_Desc;
-      if (desc_realloc(e, static_cast<int>(def.size()) + 2) == 0 && desc_put(e, def.c_str()) == 0)
+      if (desc_realloc(program_session(), e, static_cast<int>(def.size()) + 2) == 0 &&
+          desc_put(program_session(), e, def.c_str()) == 0)
         put(34, row, def.substr(0, 45).c_str(), col_AMhilite);
     }
   } else {
@@ -209,7 +210,7 @@ void set_listing_below() {
   if (e < 0 || !is_file_entry(file[e])) return;
   const int16_t value = file[e]->listed != 0 ? 1 : 0;
   for (int i = e; i < Number_Files; ++i)
-    if (is_file_entry(file[i])) set_status(static_cast<int16_t>(i), value);
+    if (is_file_entry(file[i])) set_status(program_session(), static_cast<int16_t>(i), value);
   request(kRedrawAll);
   set_change_one();
 }
@@ -268,11 +269,11 @@ void insert_comment() {
   for (int k = Number_Files; k > pos; --k) file[k] = file[k - 1];
   file[pos] = rec;
   ++Number_Files;
-  blankfile(pos);
+  blankfile(program_session(), pos);
   rec->type = kEntryText;
   rec->listed = 1;
   rec->ondisk = 0;
-  if (desc_alloc(pos, 80) != 0 || desc_put(pos, "") != 0) {
+  if (desc_alloc(program_session(), pos, 80) != 0 || desc_put(program_session(), pos, "") != 0) {
     // No room for its text: the table goes back as it was.
     remove_entry(pos);
     return;
@@ -549,18 +550,18 @@ void copy_to(int16_t) { choose_destination(kCmdCopy); }
 // to do leaves without the "Listing Modified" question.
 void after_tool(uint64_t before) {
   request(kRedrawAll);
-  if (table_digest() != before) fm_raise_change();
+  if (table_digest(program_session()) != before) fm_raise_change();
   FileCountLines();
 }
 
 void description_matcher(int16_t) {
-  const uint64_t before = table_digest();
+  const uint64_t before = table_digest(program_session());
   add_desc();
   after_tool(before);
 }
 
 void gif_resolutions(int16_t) {
-  const uint64_t before = table_digest();
+  const uint64_t before = table_digest(program_session());
   add_res(Areanumber);
   after_tool(before);
 }
@@ -584,7 +585,7 @@ void reset_all_file_attributes(int16_t) {
 }
 
 void diz_import(int16_t) {
-  const uint64_t before = table_digest();
+  const uint64_t before = table_digest(program_session());
   diz_import_area();
   after_tool(before);
 }
@@ -734,7 +735,7 @@ namespace {
 // listed, and DOS programs (PCBoard under DOSBox) see them under made-up
 // short names. Once per load; the first few names are given.
 void tell_unnamed_files() {
-  const std::vector<std::string>& names = unnamed_disk_files();
+  const std::vector<std::string>& names = unnamed_disk_files(program_session());
   if (names.empty()) return;
   constexpr size_t kShown = 5, kNameMax = 60;
   std::string text = "File Manager,";
@@ -765,7 +766,7 @@ void tell_unnamed_files() {
 // with a size that wrapped round. Once per load; the first few names are
 // given.
 void tell_too_large_files() {
-  const std::vector<std::string>& names = too_large_disk_files();
+  const std::vector<std::string>& names = too_large_disk_files(program_session());
   if (names.empty()) return;
   constexpr size_t kShown = 5;
   const bool ask = interactive_run();
@@ -787,7 +788,7 @@ void tell_too_large_files() {
 // shown, and YORL never reads, copies or replaces them. Once per load; the
 // first few are named.
 void tell_outside_files() {
-  const std::vector<std::string>& names = outside_disk_files();
+  const std::vector<std::string>& names = outside_disk_files(program_session());
   if (names.empty()) return;
   constexpr size_t kShown = 5;
   const bool ask = interactive_run();
@@ -819,7 +820,7 @@ int16_t fileman(int16_t a, const FileManagerCommands& run_with) {
   message(col_AMstartborder, col_AMstartlabel, "File Manager Startup,,,   Reading File Listing   ,",
           &result, 0, 0);
   memfree();
-  const int loaded = readfilelist(a, 1);
+  const int loaded = readfilelist(program_session(), a, 1);
   memfree();
   if (loaded < 0) {
     if (loaded == kReadMissing)
@@ -873,15 +874,15 @@ int16_t fileman(int16_t a, const FileManagerCommands& run_with) {
     // The saved listing must reach PCBoard: the area's DIR file is written
     // again with the next update (a re-sort pending keeps its flag, which
     // leads there too).
-    const bool saved = savefilelist(a) == 0;
+    const bool saved = savefilelist(program_session(), a) == 0;
     if (saved && a >= 0 && a < Number_Areas && area[a] != nullptr && area[a]->update_flag() <= 0)
       area[a]->set_update_flag(kAreaNeedsDirFile);
     // The moves and deletes of this visit are complete on disk now; after
     // a failed save the journal finishes them at the next start.
-    if (saved) journal_area_saved(Conference, a);
+    if (saved) journal_area_saved(program_session(), Conference, a);
   }
-  freefilelist();
-  desc_freeall();
+  freefilelist(program_session());
+  desc_freeall(program_session());
   pophelp();
   commands = nullptr;
   return 0;

@@ -65,7 +65,7 @@ const filelist* entry_at(int row) {
 std::string text_of(int i) {
   const filelist* f = file[i];
   if (f == nullptr || f->desc_len <= 0) return std::string();
-  const char* p = desc_ptr(i, 0);
+  const char* p = desc_ptr(program_session(), i, 0);
   return std::string(p, strnlen(p, static_cast<size_t>(f->desc_len)));
 }
 
@@ -147,7 +147,7 @@ void FileCountLines() {
     const filelist* f = file[i];
     int n = 0;
     if (f != nullptr && f->type == kEntryFile && f->desc_len > 0) {
-      const char* p = desc_ptr(i, 0);
+      const char* p = desc_ptr(program_session(), i, 0);
       for (int k = 0; k < f->desc_len; ++k)
         if (p[k] == '\n') ++n;
     }

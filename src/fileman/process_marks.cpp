@@ -63,7 +63,9 @@ std::string join(const std::string& dir, const std::string& name) {
 }
 
 // Entry i's file in its download path of the File Manager's area.
-std::string source_path(int16_t i) { return upper_ascii(entry_path(Areanumber, file[i])); }
+std::string source_path(int16_t i) {
+  return upper_ascii(entry_path(program_session(), Areanumber, file[i]));
+}
 
 void put(int x, int y, const std::string& s, uint8_t attr) {
   con::con_textattr(attr);
@@ -156,14 +158,15 @@ int16_t copyfile(const char* source, int16_t i) {
   // The check takes the directory before the last backslash of a name with
   // a dot, so the name is given with its dot even without an extension.
   const std::string probe = join(dest_dir, entry_dos_name(f));
-  const int16_t checked = CheckPath(
-      probe.c_str(), "Copy Warning,Select Y/n,,The destination path does not exist.,Create Path?,");
+  const int16_t checked =
+      CheckPath(program_session(), probe.c_str(),
+                "Copy Warning,Select Y/n,,The destination path does not exist.,Create Path?,");
   if (checked == -2) return kCopyBadDrive;
   if (checked == 0) return kCopyDeclined;
 
   // The destination database stays locked until the file is in place and
   // the entry written (db/entry_append.h).
-  EntryAppend dest_db;
+  EntryAppend dest_db(program_session());
   if (!dest_db.open(f->dest_conf, f->dest_area))
     return dest_db.busy() ? kCopyAreaBusy : kCopyDbFail;
 
@@ -216,7 +219,7 @@ int16_t copyfile(const char* source, int16_t i) {
       return kCopyFailed;
     }
   }
-  const int journal = journal_begin(rec);
+  const int journal = journal_begin(program_session(), rec);
   if (journal == 0) return kCopyFailed;
   // A replaced file is kept aside until its successor is in place, and put
   // back on every way that brings none.
@@ -227,7 +230,7 @@ int16_t copyfile(const char* source, int16_t i) {
   };
   auto give_up = [&](int16_t result) {
     put_back();
-    journal_end(journal);
+    journal_end(program_session(), journal);
     return result;
   };
   if (keep_aside) {
@@ -266,7 +269,8 @@ int16_t copyfile(const char* source, int16_t i) {
 
   if (!dest_db.commit(i, replace)) {
     write_failure("File Copy Error", "COPYFIL3: Error writing the destination database.",
-                  area_database_path(f->dest_conf, f->dest_area), "The file stays where it was.");
+                  area_database_path(program_session(), f->dest_conf, f->dest_area),
+                  "The file stays where it was.");
     // Take the file back, so it is never out of both listings.
     if (renamed)
       con::dos_rename(dest_file, src);
@@ -283,7 +287,7 @@ int16_t copyfile(const char* source, int16_t i) {
   }
   // A copy is done; a move stays in the journal until the source area's
   // database is saved without the entry (journal_area_saved).
-  if (rec.op == JournalOp::kCopy) journal_end(journal);
+  if (rec.op == JournalOp::kCopy) journal_end(program_session(), journal);
   // A replaced entry leaves the area's count as it was.
   if (!replace && in_current_conference(f))
     area[f->dest_area]->set_num_files(static_cast<int16_t>(area[f->dest_area]->num_files() + 1));
@@ -336,13 +340,13 @@ int16_t delete_entry(int16_t i, bool journal) {
     rec.name = field_text(f->name, sizeof f->name);
     rec.ext = field_text(f->ext, sizeof f->ext);
     rec.src_path = path;
-    if (journal_begin(rec) == 0) return -1;
+    if (journal_begin(program_session(), rec) == 0) return -1;
   }
   arealist* a = Areanumber >= 0 && Areanumber < Number_Areas ? area[Areanumber] : nullptr;
   if (a != nullptr && f->listed == 1) a->set_num_files(static_cast<int16_t>(a->num_files() - 1));
   ferase(path.c_str());
   if (a != nullptr && f->ondisk == 1) a->add_total_bytes(-static_cast<int64_t>(f->size));
-  desc_free(i);
+  desc_free(program_session(), i);
   free_filelist(file[i]);
   for (int k = i; k < Number_Files - 1; ++k) file[k] = file[k + 1];
   file[Number_Files - 1] = nullptr;

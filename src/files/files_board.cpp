@@ -187,9 +187,10 @@ void tell_damage(const std::string& dos_path, const MergeResult& m) {
 
 std::vector<AreaEntry> area_entries(int a) {
   std::string db, up, pending;
-  read_whole_file(area_database_path(Conference, a), &db);
-  const std::string up_path = upload_file_path(Conference, a == Number_Areas - 1);
-  const std::string pending_path = area_pending_path(Conference, a);
+  read_whole_file(area_database_path(program_session(), Conference, a), &db);
+  const std::string up_path =
+      upload_file_path(program_session(), Conference, a == Number_Areas - 1);
+  const std::string pending_path = area_pending_path(program_session(), Conference, a);
   if (a >= Number_Areas - 2) read_whole_file(up_path, &up);
   read_whole_file(pending_path, &pending);
   db.resize(db.size() - db.size() % kAdbLineSize);

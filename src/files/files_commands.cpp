@@ -164,8 +164,8 @@ void write_dir_now(int a) {
          "): " + con::last_file_failure_text());
     return;
   }
-  const std::string pending = area_pending_path(Conference, a);
-  if (merge_pending_area(a) < 0) {
+  const std::string pending = area_pending_path(program_session(), Conference, a);
+  if (merge_pending_area(program_session(), a) < 0) {
     // Entries still in the pending file were not merged (a merge leaves it
     // empty, as the mark that the DIR file is due).
     con::FindData left;
@@ -196,7 +196,7 @@ void write_dir_now(int a) {
   if (area[a]->update_flag() == kAreaNeedsDirFile) {
     // An empty pending file keeps the mark, so yorl writes the DIR file at
     // its next save of the conference (or yorl --generate does).
-    append_pending(area_pending_path(Conference, a), {});
+    append_pending(area_pending_path(program_session(), Conference, a), {});
     fail("the DIR file of " + area_label(a) + " (" + host_of(area[a]->dirfile()) +
          ") was not written; yorl writes it with its next save");
   }
@@ -230,7 +230,7 @@ bool submit(int a, std::vector<PendingEntry> all, const Options& o) {
     print_output(Format::kText, text);
     return whole;
   }
-  const std::string path = area_pending_path(Conference, a);
+  const std::string path = area_pending_path(program_session(), Conference, a);
   long cut = 0;
   con::clear_file_failure();
   const int r = append_pending(path, entries, &cut);
@@ -792,7 +792,7 @@ int run_move(const Options& o) {
   EditLocks locks;
   locks.take(a);
   locks.take(b);
-  const std::string to_pending = area_pending_path(Conference, b);
+  const std::string to_pending = area_pending_path(program_session(), Conference, b);
   Listings listed;
   Progress progress;
   // First every check, with nothing done yet.

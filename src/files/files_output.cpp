@@ -60,7 +60,8 @@ std::string csv_row(const std::vector<std::string>& fields) {
 // file as due).
 bool has_pending(int a) {
   platform::FindData d;
-  return platform::dos_stat(area_pending_path(Conference, a), &d) == 0 && d.size > 0;
+  return platform::dos_stat(area_pending_path(program_session(), Conference, a), &d) == 0 &&
+         d.size > 0;
 }
 
 std::string conference_name() {

@@ -482,9 +482,9 @@ int16_t GenPCB_Files() {
   for (int a = 0; a < Number_Areas; ++a) {
     // One another yorl edits is not merged (that yorl's save would undo
     // it); its DIR file lists the entries waiting all the same.
-    if (merge_pending_area(a) == 0 && area[a] != nullptr &&
+    if (merge_pending_area(program_session(), a) == 0 && area[a] != nullptr &&
         area[a]->update_flag() == kAreaUpToDate &&
-        fexist(area_pending_path(Conference, a).c_str()) != 0 &&
+        fexist(area_pending_path(program_session(), Conference, a).c_str()) != 0 &&
         area_edited_elsewhere(YORL_Dir, Conference, a))
       area[a]->set_update_flag(kAreaNeedsDirFile);
   }
@@ -726,7 +726,7 @@ int16_t UpdateDIRFiles() {
       written().set(p.path, written_record(p.bytes.size(), hash, p.layout, ids[k]));
       for (int a : p.areas) {
         area[a]->set_update_flag(kAreaUpToDate);
-        drop_pending_mark(a);
+        drop_pending_mark(program_session(), a);
       }
     }
     for (size_t k = 0; k < pending.size(); ++k) {
@@ -853,7 +853,9 @@ int16_t UpdateDIRFiles() {
       // brought join the uploads waiting in the upload file before the
       // file is written (which lists them).
       UploadDirIntake intake;
-      if (take_in_upload_dir(a, &written(), &intake, IntakeInto::kUploadFile) != 0) continue;
+      if (take_in_upload_dir(program_session(), a, &written(), &intake, IntakeInto::kUploadFile) !=
+          0)
+        continue;
     }
     const std::string path = area[a]->dirfile();
     PcbTarget target = examine(path);
@@ -883,7 +885,7 @@ int16_t UpdateDIRFiles() {
     if (opened) {
       if (ok) {
         area[a]->set_update_flag(kAreaUpToDate);
-        drop_pending_mark(a);
+        drop_pending_mark(program_session(), a);
         written().save();
       }
     } else if (retries < kRetryMax) {
@@ -933,9 +935,9 @@ namespace {
 // read as it stands).
 bool waiting_view(int a, std::string* lines) {
   if (a < 0 || a >= Number_Areas || area[a] == nullptr) return false;
-  if (!area_has_waiting(Conference, a)) return false;
+  if (!area_has_waiting(program_session(), Conference, a)) return false;
   AreaBytes merged;
-  if (read_area_view(Conference, a, &merged) != 0) return false;
+  if (read_area_view(program_session(), Conference, a, &merged) != 0) return false;
 
   const auto* data = reinterpret_cast<const unsigned char*>(merged.data());
   const std::string_view bytes = view_of(merged);
@@ -983,7 +985,7 @@ int makedir_quiet(int16_t conference, int16_t area_no, int16_t pcbmode, bool crl
     // The plain list shows the area with the entries waiting for it (its
     // upload file, its pending file), which stay where they are.
     AreaBytes bytes;
-    if (read_area_view(conference, area_no, &bytes) == 0) {
+    if (read_area_view(program_session(), conference, area_no, &bytes) == 0) {
       DirLineConverter conv(pcbmode, sink, copy_named_file, crlf);
       conv.feed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size() / kAdbLineSize,
                 true);
@@ -992,8 +994,8 @@ int makedir_quiet(int16_t conference, int16_t area_no, int16_t pcbmode, bool crl
     }
   }
   platform::DosFile db;
-  if (db.open(area_database_path(conference, area_no), platform::kOpenRead, false) !=
-      platform::kFileOk)
+  if (db.open(area_database_path(program_session(), conference, area_no), platform::kOpenRead,
+              false) != platform::kFileOk)
     return -1;
   DirLineConverter conv(pcbmode, sink, copy_named_file, crlf);
   // One streaming pass over the lines, a block at a time; a line that needs

@@ -65,7 +65,8 @@ int16_t extrapath() {
       char question[120];
       std::snprintf(question, sizeof question,
                     "Invalid Path,Create Path? (Y/N),,YORL detected an invalid path:,%s,", slot);
-      if (CheckPath(slot, question) < 1) std::memset(slot, 0, sizeof dlpathlist[i]);
+      if (CheckPath(program_session(), slot, question) < 1)
+        std::memset(slot, 0, sizeof dlpathlist[i]);
     }
     mark_lists_changed(Conference);
     result = 0;

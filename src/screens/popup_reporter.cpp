@@ -62,7 +62,7 @@ void use_popup_reporter() {
   static PopupReporter popups;
   set_reporter(&popups);
   // The indicator shows free EMS once the description store uses it.
-  set_memfree_ems(EMS_free_kb);
+  set_memfree_ems([] { return EMS_free_kb(program_session()); });
 }
 
 }  // namespace yorl

@@ -101,7 +101,7 @@ void first_run() {
   for (int i = 0; i < Number_Areas; ++i) {
     if (area[i] != nullptr) area[i]->set_update_flag(kAreaNeedsSort);
   }
-  resort(16);
+  resort(program_session(), 16);
   refresh();
 }
 

@@ -66,7 +66,7 @@ bool wants_description(int i) {
   if (f == nullptr || f->type != kEntryFile) return false;
   if (f->desc_len < 1) return true;
   std::string body(static_cast<size_t>(f->desc_len) + 1, '\0');
-  desc_get(i, body.data());
+  desc_get(program_session(), i, body.data());
   body.resize(std::strlen(body.c_str()));
   return body.empty() || body == Settings.Def_Desc;
 }
@@ -215,9 +215,10 @@ int16_t add_desc() {
         res_reflow(text_of_line, 45);
         // Without room for the text the line stays unused in the file, so
         // the description is not lost.
-        if (desc_realloc(i, static_cast<int>(text_of_line.size()) + 2) != 0) break;
-        desc_put(i, text_of_line.c_str());
-        set_status(static_cast<int16_t>(i), 1);
+        if (desc_realloc(program_session(), i, static_cast<int>(text_of_line.size()) + 2) != 0)
+          break;
+        desc_put(program_session(), i, text_of_line.c_str());
+        set_status(program_session(), static_cast<int16_t>(i), 1);
         ++count;
         progress.count = count;
         step(kDescAdded);

@@ -152,7 +152,7 @@ std::string trimmed(std::string_view s) {
 bool wants_description(int i) {
   const filelist* f = file[i];
   if (f->desc_len < 1) return true;
-  const char* t = desc_ptr(i, 0);
+  const char* t = desc_ptr(program_session(), i, 0);
   return std::string(t, static_cast<size_t>(f->desc_len)) == Settings.Def_Desc;
 }
 
@@ -272,9 +272,10 @@ int import_loaded(Import* imp, Progress* progress, int before, bool* stop) {
       continue;
     }
     if (desc.empty()) continue;
-    if (desc_realloc(i, static_cast<int>(desc.size()) + 2) != 0 || desc_put(i, desc.c_str()) != 0)
+    if (desc_realloc(program_session(), i, static_cast<int>(desc.size()) + 2) != 0 ||
+        desc_put(program_session(), i, desc.c_str()) != 0)
       continue;
-    set_status(static_cast<int16_t>(i), 1);
+    set_status(program_session(), static_cast<int16_t>(i), 1);
     ++stored;
     progress->phase = kDizAdded;
     progress->count = before + stored;
@@ -521,7 +522,7 @@ int diz_import_areas(std::vector<DizNote>* notes) {
     if (area[a] == nullptr) continue;
     if (area_edited_elsewhere(YORL_Dir, Conference, a)) {
       // Its File Manager would save over the descriptions stored here.
-      say_edited_elsewhere(a,
+      say_edited_elsewhere(program_session(), a,
                            "so no descriptions were taken into it: run,the import again "
                            "once that session has left it.");
       continue;
@@ -530,20 +531,20 @@ int diz_import_areas(std::vector<DizNote>* notes) {
     progress.area = a;
     reporter().step(progress);
     Areanumber = static_cast<int16_t>(a);
-    if (readfilelist(a, 1) < 0) {
+    if (readfilelist(program_session(), a, 1) < 0) {
       Current_Area = -1;
       continue;
     }
     const int n = import_loaded(&imp, &progress, stored, &stop);
     stored += n;
     if (n > 0) {
-      if (savefilelist(a) == 0 && area[a]->update_flag() <= 0)
+      if (savefilelist(program_session(), a) == 0 && area[a]->update_flag() <= 0)
         area[a]->set_update_flag(kAreaNeedsDirFile);
     } else {
-      freefilelist();
+      freefilelist(program_session());
     }
     Current_Area = -1;
-    desc_freeall();
+    desc_freeall(program_session());
     if (!stop && reporter().escape_pressed(Activity::kDizImport)) stop = true;
   }
   reporter().end(Activity::kDizImport);

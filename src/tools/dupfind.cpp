@@ -61,7 +61,7 @@ void header_candidate(const unsigned char* line, Candidate* c) {
 template <typename Fn>
 int for_each_header(int16_t a, Fn fn) {
   AreaBytes bytes;
-  if (read_area_view(Conference, a, &bytes) != 0) return -1;
+  if (read_area_view(program_session(), Conference, a, &bytes) != 0) return -1;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t lines = bytes.size() / kAdbLineSize;
   int headers = 0;
@@ -180,7 +180,8 @@ int AddDuplNew() {
       // An area whose newest file is older than the last scan has nothing
       // new, unless entries wait for it (their dates count as its own).
       const bool upload = a >= Number_Areas - 2;
-      if (!upload && area[a]->newest_date() < LastScanDate && !area_has_waiting(Conference, a))
+      if (!upload && area[a]->newest_date() < LastScanDate &&
+          !area_has_waiting(program_session(), Conference, a))
         continue;
       for_each_header(a, [&](const unsigned char* line, int i) {
         const uint16_t date = adb_header_date(line);

@@ -42,7 +42,7 @@ std::string dec(uint32_t v) { return std::to_string(v); }
 std::string entry_text(int i) {
   const filelist* f = file[i];
   std::string body(static_cast<size_t>(f->desc_len > 0 ? f->desc_len : 0) + 1, '\0');
-  desc_get(i, body.data());
+  desc_get(program_session(), i, body.data());
   body.resize(std::strlen(body.c_str()));
   return body;
 }
@@ -181,14 +181,15 @@ int16_t add_res(int16_t a) {
     if (f == nullptr || f->type != kEntryFile) continue;
     if (std::strncmp(f->ext, "GIF", sizeof f->ext) != 0) continue;
     GifInfo info;
-    if (gif_file_info(entry_path(a, f), &info) != 0) continue;
+    if (gif_file_info(entry_path(program_session(), a, f), &info) != 0) continue;
     const std::string desc = entry_text(i);
     if (!gif_needs_tag(Settings.Gifformat, info, desc)) continue;
 
     std::string tagged = gif_format_text(Settings.Gifformat, info, desc);
     res_reflow(tagged, 45);
-    if (desc_realloc(i, static_cast<int>(tagged.size()) + 2) == 0) desc_put(i, tagged.c_str());
-    set_status(static_cast<int16_t>(i), 1);
+    if (desc_realloc(program_session(), i, static_cast<int>(tagged.size()) + 2) == 0)
+      desc_put(program_session(), i, tagged.c_str());
+    set_status(program_session(), static_cast<int16_t>(i), 1);
     ++count;
     progress.count = count;
     reporter().step(progress);

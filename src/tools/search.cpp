@@ -241,7 +241,7 @@ int report_view_hits(int a, std::string_view bytes) {
     int before = 0;
     for (int k = 0; k < n && counted; ++k) {
       if (k == hits[h].entry) continue;
-      const int c = sf_comp(table.data(), k, hits[h].entry);
+      const int c = sf_comp(program_session(), table.data(), k, hits[h].entry);
       // An entry equal to the hit: where the sort leaves the two is its own
       // affair, so it is asked.
       if (c == 0) counted = false;
@@ -250,7 +250,7 @@ int report_view_hits(int a, std::string_view bytes) {
     place[h] = before;
   }
   if (!counted) {
-    FarQuickSort(table.data(), 0, n - 1, sf_comp, sf_swap);
+    FarQuickSort(program_session(), table.data(), 0, n - 1, sf_comp, sf_swap);
     std::vector<int> at_place(recs.size());
     for (int k = 0; k < n; ++k) at_place[table[static_cast<size_t>(k)]->order] = k;
     for (size_t h = 0; h < hits.size(); ++h)
@@ -294,7 +294,7 @@ int report_view_hits(int a, std::string_view bytes) {
 int check_area_entries(int a) {
   arealist* rec = area[a];
   AreaBytes read;
-  const int view = read_area_view(Conference, a, &read);
+  const int view = read_area_view(program_session(), Conference, a, &read);
   const std::string_view bytes = view_of(read);
   if (view == kViewNoArea) return 0;
   int loaded = -1;
@@ -306,7 +306,7 @@ int check_area_entries(int a) {
     } else if (!view_has_hit(bytes)) {
       return 0;
     } else {
-      loaded = load_area_view(a, bytes);
+      loaded = load_area_view(program_session(), a, bytes);
     }
   }
   bool loaded_as_ever = false;
@@ -314,12 +314,12 @@ int check_area_entries(int a) {
   if (loaded < 0) {
     // An area the view cannot give (a database that cannot be read, more
     // entries than the table holds): the load says why, as for any area.
-    loaded = readfilelist_unsorted(a);
+    loaded = readfilelist_unsorted(program_session(), a);
     loaded_as_ever = true;
   }
   int hits = 0;
   if (loaded >= 0 && first_hit(0, Number_Files) >= 0) {
-    sortfile(a);
+    sortfile(program_session(), a);
     hits = check_file(a, Number_Files, -2);
   }
   if (loaded_as_ever) {
@@ -331,7 +331,7 @@ int check_area_entries(int a) {
         date = file[i]->date;
     rec->set_newest_date(date);
   }
-  freefilelist();
+  freefilelist(program_session());
   Current_Area = -1;
   return hits;
 }
@@ -345,7 +345,7 @@ namespace {
 std::string_view entry_text(int i) {
   const filelist* f = file[i];
   if (f->desc_len <= 0) return {};
-  const char* p = desc_ptr(i, 0);
+  const char* p = desc_ptr(program_session(), i, 0);
   return std::string_view(p, strnlen(p, static_cast<size_t>(f->desc_len)));
 }
 

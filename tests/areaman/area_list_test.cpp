@@ -211,7 +211,7 @@ TEST_F(AreaList, MissingListCreatedWithTheEditor) {
   // An empty area: its database is there, so its first re-sort and DIR file
   // find one.
   EXPECT_TRUE(board_.exists("YORL/CONF0001/DIR0000.ADB"));
-  resort(12);
+  resort(s, 12);
   savearealist();
   EXPECT_EQ(board_.read(list_rel(1)).size(), 3u * kAreaRecordSize);
   EXPECT_FALSE(waited_on("Couldn't open an area database"));

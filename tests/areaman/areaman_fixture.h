@@ -25,6 +25,7 @@
 #include "platform/headless_backend.h"
 #include "platform/heap.h"
 #include "support/adb_builder.h"
+#include "support/board_fixture.h"
 #include "support/e2e.h"
 #include "support/files.h"
 #include "support/recording_backend.h"
@@ -75,7 +76,7 @@ inline conflist make_conf(const std::string& name, int n) {
 
 using test::RecordingBackend;
 
-class BoardTest : public test::ScreenTest {
+class BoardTest : public test::ScreenTest, public test::BoardFixture {
  protected:
   void SetUp() override {
     test::ScreenTest::SetUp();
@@ -154,7 +155,6 @@ class BoardTest : public test::ScreenTest {
   // Runs the Area Manager with commands_.
   void run_area_manager() { area_manager(commands_); }
 
-  test::TempBoard board_;
   std::vector<std::string> waits_;
   int exhausted_ = 0;
   // The Area Manager's commands in these tests: ENTER records the list

@@ -37,11 +37,11 @@ TEST_F(AreaDbReportTest, FailedSaveIsReportedOnceWithItsCauseAndKeepsTheDatabase
     rec.is_interactive = c.interactive;
     set_reporter(&rec);
     ASSERT_TRUE(board_.write(db_rel(0), old));
-    ASSERT_EQ(readfilelist(ar, 0), 1);
-    for (int k = 0; k < 200; ++k) add_entry(0, "N" + std::to_string(k), "ZIP", 5, kD2, "new");
+    ASSERT_EQ(readfilelist(s, ar, 0), 1);
+    for (int k = 0; k < 200; ++k) add_entry(s, 0, "N" + std::to_string(k), "ZIP", 5, kD2, "new");
     platform::safe_writer_fail_after(c.writer_fails_after);
     platform::disk_full_after(c.disk_room);
-    const int saved = savefilelist(ar);
+    const int saved = savefilelist(s, ar);
     platform::safe_writer_fail_after(-1);
     platform::disk_full_after(-1);
     set_reporter(nullptr);
@@ -76,13 +76,13 @@ TEST_F(AreaDbReportTest, MissingDatabaseIsCreatedOnlyWhenTheAnswerIsYes) {
     RecordingReporter rec;
     rec.keys = {c.key};
     set_reporter(&rec);
-    EXPECT_EQ(readfilelist(ar, 1), c.want);
+    EXPECT_EQ(readfilelist(s, ar, 1), c.want);
     set_reporter(nullptr);
     ASSERT_EQ(rec.events.size(), 1u);
     EXPECT_EQ(rec.events[0].wait, Wait::kYesNo);
     EXPECT_EQ(rec.events[0].text, "Filemanager Startup | File List Not Found | Create One?");
     EXPECT_EQ(board_.exists("FILES/NEW"), c.created);
-    if (c.want == 0) freefilelist();
+    if (c.want == 0) freefilelist(s);
   }
 }
 

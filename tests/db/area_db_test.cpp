@@ -65,21 +65,21 @@ TEST_F(AreaDbTest, DirwriteMakesExactLinesAndDirreadReadsThemBack) {
   for (int ems = 0; ems < 2; ++ems) {
     if (ems == 1) {
       platform::ems_configure(16);
-      ASSERT_EQ(EMS_init(), 0);
+      ASSERT_EQ(EMS_init(s), 0);
     }
     for (const EntryCase& c : entry_cases()) {
       SCOPED_TRACE(std::string(c.what) + (ems ? " (EMS)" : " (heap)"));
-      int i = add_entry(c.type, c.name, c.ext, c.size, c.date, c.text);
+      int i = add_entry(s, c.type, c.name, c.ext, c.size, c.date, c.text);
       unsigned char buf[kAdbGroupBytes];
       int count = -1;
-      EXPECT_EQ(dirwrite(i, buf, &count, 7), c.type);
+      EXPECT_EQ(dirwrite(s, i, buf, &count, 7), c.type);
       ASSERT_EQ(static_cast<size_t>(count) * 50, c.lines.size());
       EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), c.lines.size()), c.lines);
 
       file[i + 1] = new_filelist();
       Number_Files = static_cast<int16_t>(i + 2);
-      blankfile(i + 1);
-      EXPECT_EQ(dirread(i + 1, buf, count), c.read_result);
+      blankfile(s, i + 1);
+      EXPECT_EQ(dirread(s, i + 1, buf, count), c.read_result);
       const filelist* r = file[i + 1];
       EXPECT_EQ(r->type, c.type);
       EXPECT_EQ(std::string(r->name), c.name);
@@ -87,11 +87,11 @@ TEST_F(AreaDbTest, DirwriteMakesExactLinesAndDirreadReadsThemBack) {
       EXPECT_EQ(r->size, c.size);
       EXPECT_EQ(r->date, c.date);
       EXPECT_EQ(r->listed, 1);
-      EXPECT_EQ(text_of(i + 1), c.text);
+      EXPECT_EQ(text_of(s, i + 1), c.text);
       EXPECT_EQ(r->desc_len, static_cast<int>(c.text.size()));
-      freefilelist();
+      freefilelist(s);
     }
-    desc_freeall();
+    desc_freeall(s);
   }
 }
 
@@ -100,14 +100,14 @@ TEST_F(AreaDbTest, SaveWritesEveryListedEntryNumberedFromZero) {
   std::snprintf(dirbbspath, sizeof dirbbspath, "C:\\YORL\\MAIN\\DIR0000.ADB");
   // Comment lines sort ahead of the files; with None as both keys the rest
   // keeps its order.
-  add_entry(2, "", "", 0, 0, "%ABC");
-  add_entry(3, "", "", 0, 0, k30);
-  add_entry(3, "", "", 0, 0, k78);
-  add_entry(0, "FOO", "ZIP", 1234, kD1, "");
-  int hidden = add_entry(0, "NEW", "ZIP", 9, kD2, "");
+  add_entry(s, 2, "", "", 0, 0, "%ABC");
+  add_entry(s, 3, "", "", 0, 0, k30);
+  add_entry(s, 3, "", "", 0, 0, k78);
+  add_entry(s, 0, "FOO", "ZIP", 1234, kD1, "");
+  int hidden = add_entry(s, 0, "NEW", "ZIP", 9, kD2, "");
   file[hidden]->listed = 0;  // found on disk only: not saved
-  add_entry(0, "BAR", "TXT", 77, dos_date(1990, 1, 2), "one\ntwo\nthree");
-  EXPECT_EQ(savefilelist(a), 0);
+  add_entry(s, 0, "BAR", "TXT", 77, dos_date(1990, 1, 2), "one\ntwo\nthree");
+  EXPECT_EQ(savefilelist(s, a), 0);
   EXPECT_EQ(Number_Files, 0);
   EXPECT_EQ(Current_Area, -1);
   std::string want = pct_line(0, "ABC") + text_lines(1, k30) + text_lines(2, k78) +
@@ -117,18 +117,18 @@ TEST_F(AreaDbTest, SaveWritesEveryListedEntryNumberedFromZero) {
   // The newest date of the listed entries (the unlisted one is newer).
   EXPECT_EQ(area[a]->newest_date(), kD1);
 
-  EXPECT_EQ(readfilelist(a, 0), 5);
-  EXPECT_EQ(labels(), (std::vector<std::string>{"%ABC", k30, k78, "FOO.ZIP", "BAR.TXT"}));
-  EXPECT_EQ(text_of(4), "one\ntwo\nthree");
+  EXPECT_EQ(readfilelist(s, a, 0), 5);
+  EXPECT_EQ(labels(s), (std::vector<std::string>{"%ABC", k30, k78, "FOO.ZIP", "BAR.TXT"}));
+  EXPECT_EQ(text_of(s, 4), "one\ntwo\nthree");
   EXPECT_EQ(Current_Area, a);
   EXPECT_EQ(std::string(dirbbspath), "C:\\YORL\\MAIN\\DIR0000.ADB");
 }
 
 TEST_F(AreaDbTest, PathsOfMainBoardAndConferences) {
-  EXPECT_EQ(area_database_path(0, 3), "C:\\YORL\\MAIN\\DIR0003.ADB");
-  EXPECT_EQ(area_database_path(12, 0), "C:\\YORL\\CONF0012\\DIR0000.ADB");
-  EXPECT_EQ(upload_file_path(0, false), "C:\\YORL\\MAIN\\PUBDIR.ADB");
-  EXPECT_EQ(upload_file_path(2, true), "C:\\YORL\\CONF0002\\PRIVDIR.ADB");
+  EXPECT_EQ(area_database_path(s, 0, 3), "C:\\YORL\\MAIN\\DIR0003.ADB");
+  EXPECT_EQ(area_database_path(s, 12, 0), "C:\\YORL\\CONF0012\\DIR0000.ADB");
+  EXPECT_EQ(upload_file_path(s, 0, false), "C:\\YORL\\MAIN\\PUBDIR.ADB");
+  EXPECT_EQ(upload_file_path(s, 2, true), "C:\\YORL\\CONF0002\\PRIVDIR.ADB");
 }
 
 // ---- Reading: grouping rule and damaged files -------------------------------
@@ -176,12 +176,12 @@ TEST_F(AreaDbTest, GroupingRuleOnReading) {
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(board_.write(db_rel(0), c.bytes));
-    ASSERT_EQ(readfilelist(ar, 0), static_cast<int>(c.labels.size()));
-    EXPECT_EQ(labels(), c.labels);
+    ASSERT_EQ(readfilelist(s, ar, 0), static_cast<int>(c.labels.size()));
+    EXPECT_EQ(labels(s), c.labels);
     std::vector<std::string> texts;
-    for (int i = 0; i < Number_Files; ++i) texts.push_back(text_of(i));
+    for (int i = 0; i < Number_Files; ++i) texts.push_back(text_of(s, i));
     EXPECT_EQ(texts, c.texts);
-    freefilelist();
+    freefilelist(s);
   }
 }
 
@@ -194,10 +194,10 @@ TEST_F(AreaDbTest, UploadLinesJoinTheEntryAboveByTheirSequenceByte) {
   ASSERT_TRUE(board_.write(
       "YORL/MAIN/PUBDIR.ADB",
       desc_line(5, 1, "joined") + pct_line(6, "alone") + file_entry(0, "UP", "ZIP", 3, kD2, "up")));
-  ASSERT_EQ(readfilelist(pub, 0), 3);
+  ASSERT_EQ(readfilelist(s, pub, 0), 3);
   // The area is unsorted: the percent line stays where it stood.
-  EXPECT_EQ(labels(), (std::vector<std::string>{"OLD.ZIP", "%alone", "UP.ZIP"}));
-  EXPECT_EQ(text_of(0), "old\njoined");
+  EXPECT_EQ(labels(s), (std::vector<std::string>{"OLD.ZIP", "%alone", "UP.ZIP"}));
+  EXPECT_EQ(text_of(s, 0), "old\njoined");
 }
 
 TEST_F(AreaDbTest, OverlongGroupLosesNoLine) {
@@ -209,25 +209,25 @@ TEST_F(AreaDbTest, OverlongGroupLosesNoLine) {
   for (int k = 0; k < 55; ++k) desc += (k ? "\n" : "") + std::string("line ") + std::to_string(k);
   std::string bytes = file_entry(0, "BIG", "ZIP", 1, kD1, desc);
   ASSERT_TRUE(board_.write(db_rel(0), bytes));
-  ASSERT_EQ(readfilelist(ar, 0), 2);
-  std::string joined = text_of(0) + "\n" + text_of(1);
+  ASSERT_EQ(readfilelist(s, ar, 0), 2);
+  std::string joined = text_of(s, 0) + "\n" + text_of(s, 1);
   EXPECT_EQ(joined, desc);
   EXPECT_EQ(std::string(file[1]->name), "");
-  ASSERT_EQ(savefilelist(ar), 0);
-  ASSERT_EQ(readfilelist(ar, 0), 2);
-  EXPECT_EQ(text_of(0) + "\n" + text_of(1), desc);
-  freefilelist();
+  ASSERT_EQ(savefilelist(s, ar), 0);
+  ASSERT_EQ(readfilelist(s, ar, 0), 2);
+  EXPECT_EQ(text_of(s, 0) + "\n" + text_of(s, 1), desc);
+  freefilelist(s);
 
   // A description of 60 lines made in memory is written whole: its lines
   // past the 49th follow with the same sequence number.
   std::snprintf(dirbbspath, sizeof dirbbspath, "C:\\YORL\\MAIN\\DIR0000.ADB");
   std::string big;
   for (int k = 0; k < 60; ++k) big += (k ? "\n" : "") + std::to_string(k);
-  add_entry(0, "HUGE", "TXT", 1, kD1, big);
-  ASSERT_EQ(savefilelist(ar), 0);
+  add_entry(s, 0, "HUGE", "TXT", 1, kD1, big);
+  ASSERT_EQ(savefilelist(s, ar), 0);
   EXPECT_EQ(board_.read(db_rel(0)).size(), 61u * 50);
-  ASSERT_EQ(readfilelist(ar, 0), 2);
-  EXPECT_EQ(text_of(0) + "\n" + text_of(1), big);
+  ASSERT_EQ(readfilelist(s, ar, 0), 2);
+  EXPECT_EQ(text_of(s, 0) + "\n" + text_of(s, 1), big);
 }
 
 TEST_F(AreaDbTest, TableLimitRefusesTheLoadAndLosesNothing) {
@@ -238,10 +238,10 @@ TEST_F(AreaDbTest, TableLimitRefusesTheLoadAndLosesNothing) {
     for (int k = 0; k < kMaxFiles + extra; ++k)
       bytes += file_entry(k & 0xFFFF, "F" + std::to_string(k), "ZIP", 1, kD1, "d");
     ASSERT_TRUE(board_.write(db_rel(0), bytes));
-    int r = readfilelist(ar, 0);
+    int r = readfilelist(s, ar, 0);
     if (extra == 0) {
       EXPECT_EQ(r, kMaxFiles);
-      freefilelist();
+      freefilelist(s);
     } else {
       EXPECT_EQ(r, kReadTooMany);
       EXPECT_EQ(Number_Files, 0);
@@ -255,18 +255,18 @@ TEST_F(AreaDbTest, TableLimitRefusesTheLoadAndLosesNothing) {
 
 TEST_F(AreaDbTest, MissingDatabase) {
   int ar = add_area("Files", "C:\\FILES\\NEW");
-  EXPECT_EQ(readfilelist(ar, 0), kReadMissing);
+  EXPECT_EQ(readfilelist(s, ar, 0), kReadMissing);
 
   open_headless("\"n\"");
-  EXPECT_EQ(readfilelist(ar, 1), kReadDeclined);
+  EXPECT_EQ(readfilelist(s, ar, 1), kReadDeclined);
   EXPECT_FALSE(board_.exists("FILES/NEW"));
 
   open_headless("\"y\"");
-  EXPECT_EQ(readfilelist(ar, 1), 0);
+  EXPECT_EQ(readfilelist(s, ar, 1), 0);
   EXPECT_EQ(Current_Area, ar);
   EXPECT_TRUE(board_.exists("FILES/NEW"));
   EXPECT_FALSE(board_.exists(db_rel(0)));
-  EXPECT_EQ(savefilelist(ar), 0);
+  EXPECT_EQ(savefilelist(s, ar), 0);
   EXPECT_EQ(board_.read(db_rel(0)), "");
   EXPECT_TRUE(board_.exists(db_rel(0)));
 }
@@ -295,10 +295,10 @@ TEST_F(AreaDbTest, UnreadableDatabaseLoadsEmptyAndIsNotOverwritten) {
   ::chmod(board_.host("YORL/MAIN").c_str(), 0777);
   ::chmod(board_.host(db_rel(0)).c_str(), 0);
   int code = run_unprivileged([&] {
-    int n = readfilelist(ar, 1);
+    int n = readfilelist(s, ar, 1);
     if (n != 1 || file[0]->listed != 0) return 1;  // only the disk file, unlisted
     file[0]->listed = 1;                           // even a listed one is not written
-    savefilelist(ar);
+    savefilelist(s, ar);
     return 0;
   });
   EXPECT_EQ(code, 0);
@@ -330,7 +330,7 @@ TEST_F(AreaDbTest, ReconcileWithTheDownloadPaths) {
   board_.mkdirs("P1/SUBDIR");
   ASSERT_TRUE(board_.write("P1/.HIDDEN", "h"));
 
-  ASSERT_EQ(readfilelist(ar, 1), 11);
+  ASSERT_EQ(readfilelist(s, ar, 1), 11);
   struct Want {
     std::string label;
     int listed, ondisk, path;
@@ -357,14 +357,14 @@ TEST_F(AreaDbTest, ReconcileWithTheDownloadPaths) {
   ASSERT_EQ(Number_Files, static_cast<int>(want.size()));
   for (int i = 0; i < Number_Files; ++i) {
     SCOPED_TRACE(want[i].label);
-    EXPECT_EQ(label(i), want[i].label);
+    EXPECT_EQ(label(s, i), want[i].label);
     EXPECT_EQ(file[i]->listed, want[i].listed);
     EXPECT_EQ(file[i]->ondisk, want[i].ondisk);
     EXPECT_EQ(file[i]->path, want[i].path);
     EXPECT_EQ(file[i]->size, want[i].size);
     EXPECT_EQ(file[i]->date, want[i].date);
     if (!want[i].listed) {
-      EXPECT_EQ(text_of(i), "");
+      EXPECT_EQ(text_of(s, i), "");
     }
   }
   // The listed files: the 7 file entries read; the 3 found only on disk are
@@ -374,8 +374,8 @@ TEST_F(AreaDbTest, ReconcileWithTheDownloadPaths) {
   EXPECT_EQ(area[ar]->newest_date(), dos_date(2005, 5, 5));
 
   // The unlisted entries are not saved; the new sizes and dates are.
-  ASSERT_EQ(savefilelist(ar), 0);
-  ASSERT_EQ(readfilelist(ar, 0), 8);
+  ASSERT_EQ(savefilelist(s, ar), 0);
+  ASSERT_EQ(readfilelist(s, ar, 0), 8);
   EXPECT_EQ(file[2]->size, 500u);
   EXPECT_EQ(file[3]->size, 777u);
 }
@@ -399,9 +399,9 @@ TEST_F(AreaDbTest, FnmatchComparesBothPartsWhole) {
       {"", "", "", 1},
   };
   for (const Case& c : cases) {
-    freefilelist();
-    add_entry(0, c.name, c.ext, 0, 0, "");
-    EXPECT_EQ(fnmatch(0, c.disk), c.want) << c.name << "." << c.ext << " vs " << c.disk;
+    freefilelist(s);
+    add_entry(s, 0, c.name, c.ext, 0, 0, "");
+    EXPECT_EQ(fnmatch(s, 0, c.disk), c.want) << c.name << "." << c.ext << " vs " << c.disk;
   }
 }
 
@@ -419,21 +419,21 @@ TEST_F(AreaDbTest, UploadFilesMergeIntoTheirUploadAreas) {
 
   // An ordinary area leaves the upload files alone.
   ASSERT_TRUE(board_.write(db_rel(plain), ""));
-  EXPECT_EQ(readfilelist(plain, 0), 0);
+  EXPECT_EQ(readfilelist(s, plain, 0), 0);
   EXPECT_TRUE(board_.exists("YORL/MAIN/PUBDIR.ADB"));
 
-  EXPECT_EQ(readfilelist(pub, 0), 3);
-  EXPECT_EQ(labels(), (std::vector<std::string>{"OLD.ZIP", "UP1.ZIP", "UP2.ZIP"}));
+  EXPECT_EQ(readfilelist(s, pub, 0), 3);
+  EXPECT_EQ(labels(s), (std::vector<std::string>{"OLD.ZIP", "UP1.ZIP", "UP2.ZIP"}));
   EXPECT_FALSE(board_.exists("YORL/MAIN/PUBDIR.ADB"));
   EXPECT_EQ(board_.read(db_rel(pub)), file_entry(0, "OLD", "ZIP", 1, kD1, "old") + up);
-  freefilelist();
-  EXPECT_EQ(readfilelist(pub, 0), 3);  // loading again finds no upload file
-  freefilelist();
+  freefilelist(s);
+  EXPECT_EQ(readfilelist(s, pub, 0), 3);  // loading again finds no upload file
+  freefilelist(s);
 
   // The private area: its database is created by the merge (mode 1, yes).
   open_headless("\"y\"");
-  EXPECT_EQ(readfilelist(priv, 1), 1);
-  EXPECT_EQ(labels(), (std::vector<std::string>{"PRIV.ZIP"}));
+  EXPECT_EQ(readfilelist(s, priv, 1), 1);
+  EXPECT_EQ(labels(s), (std::vector<std::string>{"PRIV.ZIP"}));
   EXPECT_FALSE(board_.exists("YORL/MAIN/PRIVDIR.ADB"));
 }
 
@@ -444,8 +444,8 @@ TEST_F(AreaDbTest, UploadMergeAlignsAfterAnIncompleteLastLine) {
   const std::string old = file_entry(0, "OLD", "ZIP", 1, kD1, "old");
   ASSERT_TRUE(board_.write(db_rel(pub), old + "garbage"));
   ASSERT_TRUE(board_.write("YORL/MAIN/PUBDIR.ADB", file_entry(0, "UP", "ZIP", 2, kD2, "up")));
-  EXPECT_EQ(readfilelist(pub, 0), 2);
-  EXPECT_EQ(labels(), (std::vector<std::string>{"OLD.ZIP", "UP.ZIP"}));
+  EXPECT_EQ(readfilelist(s, pub, 0), 2);
+  EXPECT_EQ(labels(s), (std::vector<std::string>{"OLD.ZIP", "UP.ZIP"}));
 }
 
 TEST_F(AreaDbTest, UploadMergeWaitsForTheLockAndKeepsTheFileWhenItStaysTaken) {
@@ -460,12 +460,12 @@ TEST_F(AreaDbTest, UploadMergeWaitsForTheLockAndKeepsTheFileWhenItStaysTaken) {
   {
     platform::DosFile appender;
     ASSERT_EQ(open_upload_for_append("C:\\YORL\\MAIN\\PUBDIR.ADB", &appender), platform::kFileOk);
-    EXPECT_EQ(readfilelist(pub, 0), 1);  // the upload waits for the next load
+    EXPECT_EQ(readfilelist(s, pub, 0), 1);  // the upload waits for the next load
     EXPECT_EQ(board_.read("YORL/MAIN/PUBDIR.ADB"), up);
     EXPECT_EQ(board_.read(db_rel(pub)), old);
-    freefilelist();
+    freefilelist(s);
   }
-  EXPECT_EQ(readfilelist(pub, 0), 2);
+  EXPECT_EQ(readfilelist(s, pub, 0), 2);
   EXPECT_FALSE(board_.exists("YORL/MAIN/PUBDIR.ADB"));
   set_upload_lock_retry(50, 10, 100);
 }
@@ -476,7 +476,7 @@ TEST_F(AreaDbTest, DizImportCreatesWithoutAskingAndSkipsTheMerge) {
   add_area("Private Uploads");
   ASSERT_TRUE(board_.write("YORL/MAIN/PUBDIR.ADB", file_entry(0, "UP", "ZIP", 2, kD2, "up")));
   DIZ_Import = 1;
-  EXPECT_EQ(readfilelist(pub, 1), 0);
+  EXPECT_EQ(readfilelist(s, pub, 1), 0);
   EXPECT_TRUE(board_.exists("YORL/MAIN/PUBDIR.ADB"));
 }
 
@@ -498,14 +498,14 @@ TEST_F(AreaDbTest, OutOfMemoryLoadReleasesEverything) {
   for (int ems = 0; ems < 2; ++ems) {
     if (ems == 1) {
       platform::ems_configure(16);
-      ASSERT_EQ(EMS_init(), 0);
+      ASSERT_EQ(EMS_init(s), 0);
     }
     int loaded_at = -1;
     for (long long extra = 1; extra < 60000 && loaded_at < 0; extra += 97) {
       SCOPED_TRACE(std::to_string(extra) + (ems ? " EMS" : " heap"));
       long long base = platform::far_in_use();
       platform::set_heap_budget(base + extra);
-      int r = readfilelist(ar, 1);
+      int r = readfilelist(s, ar, 1);
       platform::set_heap_budget(0);
       if (r == kReadNoMemory) {
         EXPECT_EQ(Number_Files, 0);
@@ -517,8 +517,8 @@ TEST_F(AreaDbTest, OutOfMemoryLoadReleasesEverything) {
       } else {
         ASSERT_EQ(r, 40 + 8 + 10);
         loaded_at = static_cast<int>(extra);
-        freefilelist();
-        desc_freeall();
+        freefilelist(s);
+        desc_freeall(s);
         EXPECT_EQ(platform::far_in_use(), base);
       }
     }
@@ -537,10 +537,10 @@ TEST_F(AreaDbTest, FailedSaveKeepsTheOldDatabaseAndSaysWhy) {
     SCOPED_TRACE(fail_after);
     log.clear();
     ASSERT_TRUE(board_.write(db_rel(0), old));
-    ASSERT_EQ(readfilelist(ar, 0), 1);
-    for (int k = 0; k < 200; ++k) add_entry(0, "N" + std::to_string(k), "ZIP", 5, kD2, "new");
+    ASSERT_EQ(readfilelist(s, ar, 0), 1);
+    for (int k = 0; k < 200; ++k) add_entry(s, 0, "N" + std::to_string(k), "ZIP", 5, kD2, "new");
     platform::safe_writer_fail_after(fail_after);
-    EXPECT_EQ(savefilelist(ar), -1);
+    EXPECT_EQ(savefilelist(s, ar), -1);
     platform::safe_writer_fail_after(-1);
     EXPECT_EQ(log.lines(), std::vector<std::string>{full});
     EXPECT_EQ(board_.read(db_rel(0)), old);
@@ -552,10 +552,10 @@ TEST_F(AreaDbTest, FailedSaveKeepsTheOldDatabaseAndSaysWhy) {
   for (long long room : {0LL, 100LL, 5000LL}) {
     SCOPED_TRACE(room);
     log.clear();
-    ASSERT_EQ(readfilelist(ar, 0), 1);
-    for (int k = 0; k < 200; ++k) add_entry(0, "N" + std::to_string(k), "ZIP", 5, kD2, "new");
+    ASSERT_EQ(readfilelist(s, ar, 0), 1);
+    for (int k = 0; k < 200; ++k) add_entry(s, 0, "N" + std::to_string(k), "ZIP", 5, kD2, "new");
     platform::disk_full_after(room);
-    EXPECT_EQ(savefilelist(ar), -1);
+    EXPECT_EQ(savefilelist(s, ar), -1);
     platform::disk_full_after(-1);
     EXPECT_EQ(log.lines(), std::vector<std::string>{full});
     EXPECT_EQ(board_.read(db_rel(0)), old);
@@ -564,8 +564,8 @@ TEST_F(AreaDbTest, FailedSaveKeepsTheOldDatabaseAndSaysWhy) {
   log.clear();
   Conference = 7;
   std::snprintf(dirbbspath, sizeof dirbbspath, "C:\\YORL\\CONF0007\\DIR0000.ADB");
-  add_entry(0, "X", "ZIP", 1, kD1, "x");
-  EXPECT_EQ(savefilelist(ar), -1);
+  add_entry(s, 0, "X", "ZIP", 1, kD1, "x");
+  EXPECT_EQ(savefilelist(s, ar), -1);
   EXPECT_EQ(log.lines(), std::vector<std::string>{
                              "Save Error | Couldn't open output DIR file | "
                              "C:\\YORL\\CONF0007\\DIR0000.ADB | The file or its folder does not "

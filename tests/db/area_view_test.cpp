@@ -77,18 +77,18 @@ TEST_F(AreaViewTest, ViewIsWhatTheNextLoadLoads) {
     }
     const auto before = snapshot(board_);
     AreaBytes bytes;
-    ASSERT_EQ(read_area_view(0, c.area, &bytes), 0);
-    ASSERT_GE(load_area_view(c.area, view_of(bytes)), 0);
-    const V viewed = labels();
+    ASSERT_EQ(read_area_view(s, 0, c.area, &bytes), 0);
+    ASSERT_GE(load_area_view(s, c.area, view_of(bytes)), 0);
+    const V viewed = labels(s);
     EXPECT_EQ(viewed, c.want);
-    EXPECT_EQ(text_of(0), c.first_text);
-    freefilelist();
+    EXPECT_EQ(text_of(s, 0), c.first_text);
+    freefilelist(s);
     EXPECT_TRUE(snapshot(board_) == before) << "the view wrote or removed a file";
-    EXPECT_EQ(area_has_waiting(0, c.area), !c.pending.empty() || !c.upload.empty());
+    EXPECT_EQ(area_has_waiting(s, 0, c.area), !c.pending.empty() || !c.upload.empty());
     if (c.db.empty() && c.pending.empty()) continue;
-    ASSERT_GE(readfilelist_unsorted(c.area), 0);
-    EXPECT_EQ(viewed, labels());
-    freefilelist();
+    ASSERT_GE(readfilelist_unsorted(s, c.area), 0);
+    EXPECT_EQ(viewed, labels(s));
+    freefilelist(s);
   }
 }
 
@@ -100,10 +100,10 @@ TEST_F(AreaViewTest, AreaWithoutLines) {
   add_area("Public Uploads");
   add_area("Private Uploads");
   AreaBytes bytes;
-  EXPECT_EQ(read_area_view(0, 0, &bytes), kViewNoArea);
-  EXPECT_FALSE(area_has_waiting(0, 0));
+  EXPECT_EQ(read_area_view(s, 0, 0, &bytes), kViewNoArea);
+  EXPECT_FALSE(area_has_waiting(s, 0, 0));
   board_.mkdirs(db_rel(1));
-  EXPECT_EQ(read_area_view(0, 1, &bytes), kViewNoArea);
+  EXPECT_EQ(read_area_view(s, 0, 1, &bytes), kViewNoArea);
   EXPECT_TRUE(bytes.empty());
 }
 

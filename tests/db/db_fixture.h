@@ -24,6 +24,7 @@
 #include "platform/dos_path.h"
 #include "platform/ems.h"
 #include "platform/heap.h"
+#include "support/board_fixture.h"
 #include "support/dos_text.h"
 #include "support/e2e.h"
 #include "support/entry_table.h"
@@ -88,41 +89,24 @@ inline std::string file_entry(unsigned seq, const std::string& name, const std::
 
 // ---- The fixture ----------------------------------------------------------
 
-class DbTest : public ::testing::Test {
+class DbTest : public ::testing::Test, public BoardFixture {
  protected:
   void SetUp() override {
     reset_toolkit();
     open_headless("");
-    platform::set_drive_map({platform::Mount{'C', board_.root()}});
-    std::snprintf(YORL_Dir, sizeof YORL_Dir, "C:\\YORL");
-    board_.mkdirs("YORL/MAIN");
-    Conference = 0;
-    Number_Areas = 0;
+    mount_board();
+    s.Conference = 0;
+    s.Number_Areas = 0;
   }
-  void TearDown() override {
-    freefilelist();
-    desc_store_reset();
-    for (int a = 0; a <= kMaxAreas; ++a) {
-      delete area[a];
-      area[a] = nullptr;
-    }
-    Number_Areas = 0;
-  }
+  void TearDown() override { release_board(); }
 
   // Appends an area (sort settings None / None unless given) with download
   // paths (DOS paths). Returns its number.
   int add_area(const std::string& name, const std::string& p1 = "", const std::string& p2 = "",
                const std::string& p3 = "", int key1 = 5, int or1 = 0, int key2 = 5, int or2 = 0) {
-    int a = Number_Areas++;
-    area[a] = new arealist();
-    blankarea(area[a], SortDefaults{});
-    area[a]->set_text(AreaField::kName, name);
-    area[a]->set_text(AreaField::kPath1, p1);
-    area[a]->set_text(AreaField::kPath2, p2);
-    area[a]->set_text(AreaField::kPath3, p3);
-    area[a]->set_sort(key1, or1, key2, or2);
-    return a;
+    return append_area(name, p1, p2, p3, key1, or1, key2, or2);
   }
+
   static std::string db_rel(int a, int conf = 0) {
     char buf[60];
     if (conf == 0)
@@ -144,8 +128,6 @@ class DbTest : public ::testing::Test {
       out.push_back(e.path().filename().string());
     return out;
   }
-
-  TempBoard board_;
 };
 
 }  // namespace yorl::test

@@ -19,12 +19,12 @@ constexpr unsigned kD2 = dos_date(1995, 7, 1);
 TEST_F(EntryAppendTest, AppendsOrReplacesUnderTheNextSequenceNumber) {
   add_area("Utilities", "C:\\A");
   add_area("Texts", "C:\\B");
-  const int i = add_entry(0, "UNO", "ZIP", 100, kD1, "Uno, the first");
+  const int i = add_entry(s, 0, "UNO", "ZIP", 100, kD1, "Uno, the first");
   const std::string uno9 = hdr_line(9, "UNO", "ZIP", 100, kD1) + desc_line(9, 0, "Uno, the first");
 
   // A missing database: the entry alone, sequence number 0.
   {
-    EntryAppend db;
+    EntryAppend db(s);
     ASSERT_TRUE(db.open(0, 1));
     EXPECT_FALSE(db.find("UNO", "ZIP", nullptr));
     ASSERT_TRUE(db.commit(static_cast<int16_t>(i), false));
@@ -39,7 +39,7 @@ TEST_F(EntryAppendTest, AppendsOrReplacesUnderTheNextSequenceNumber) {
   const std::string old = file_entry(8, "OLD", "TXT", 5, kD1, "Old one");
   ASSERT_TRUE(board_.write(db_rel(1), listed + old + "PIECE"));
   {
-    EntryAppend db;
+    EntryAppend db(s);
     ASSERT_TRUE(db.open(0, 1));
     ListedEntry seen;
     ASSERT_TRUE(db.find("UNO", "ZIP", &seen));
@@ -57,7 +57,7 @@ TEST_F(EntryAppendTest, AppendsOrReplacesUnderTheNextSequenceNumber) {
   // Without replace the listed entry stays as it is.
   ASSERT_TRUE(board_.write(db_rel(1), listed + old));
   {
-    EntryAppend db;
+    EntryAppend db(s);
     ASSERT_TRUE(db.open(0, 1));
     ASSERT_TRUE(db.find("UNO", "ZIP", nullptr));
     ASSERT_TRUE(db.commit(static_cast<int16_t>(i), false));

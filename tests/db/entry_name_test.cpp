@@ -55,6 +55,8 @@ class EntryPath : public ::testing::Test {
     area[0] = nullptr;
     Number_Areas = 0;
   }
+
+  Session& s = program_session();
 };
 
 TEST_F(EntryPath, FolderAndPath) {
@@ -71,8 +73,8 @@ TEST_F(EntryPath, FolderAndPath) {
       {-1, entry("UNO", "ZIP", 0), "", "\\UNO.ZIP"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(entry_folder(c.area, &c.f), c.folder) << c.path;
-    EXPECT_EQ(entry_path(c.area, &c.f), c.path) << c.path;
+    EXPECT_EQ(entry_folder(s, c.area, &c.f), c.folder) << c.path;
+    EXPECT_EQ(entry_path(s, c.area, &c.f), c.path) << c.path;
   }
 }
 

@@ -105,7 +105,7 @@ class ReplayTest : public DbTest {
   }
   std::vector<std::string> replay() {
     std::vector<std::string> told;
-    journal_replay([&told](const std::string& t) { told.push_back(t); });
+    journal_replay(s, [&told](const std::string& t) { told.push_back(t); });
     return told;
   }
   std::string src_db_, dest_db_;
@@ -270,16 +270,16 @@ TEST_F(DbTest, AMergePastTheLimitKeepsTheRestPendingAndTheAreaLoads) {
                               file_entry(2, "NEW3", "ZIP", 1, kD1, "three");
   ASSERT_TRUE(board_.write("YORL/MAIN/DIR0000.NEW", pending));
   PopupLog log;
-  EXPECT_EQ(readfilelist(0, 0), kAreaEntryLimit);
-  freefilelist();
+  EXPECT_EQ(readfilelist(s, 0, 0), kAreaEntryLimit);
+  freefilelist(s);
   EXPECT_EQ(board_.read("YORL/MAIN/DIR0000.NEW"), pending.substr(100));
   bool told = false;
   for (const std::string& l : log.lines())
     told = told || (has(l, "The area is full") && has(l, "2 entries of"));
   EXPECT_TRUE(told);
   // Loading again takes nothing more and still loads.
-  EXPECT_EQ(readfilelist(0, 0), kAreaEntryLimit);
-  freefilelist();
+  EXPECT_EQ(readfilelist(s, 0, 0), kAreaEntryLimit);
+  freefilelist(s);
   EXPECT_EQ(board_.read("YORL/MAIN/DIR0000.NEW"), pending.substr(100));
 }
 

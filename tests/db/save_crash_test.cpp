@@ -21,10 +21,10 @@ using SaveCrashTest = DbTest;
 
 // The change each child makes before saving: one more entry and a new text
 // for the first file.
-void change_table() {
-  add_entry(0, "ADDED", "ZIP", 42, dos_date(2020, 2, 2), "added\nin the child");
-  desc_realloc(0, 40);
-  desc_put(0, "a changed description");
+void change_table(Session& s) {
+  add_entry(s, 0, "ADDED", "ZIP", 42, dos_date(2020, 2, 2), "added\nin the child");
+  desc_realloc(s, 0, 40);
+  desc_put(s, 0, "a changed description");
 }
 
 TEST_F(SaveCrashTest, KilledSaveLeavesOldOrNewDatabase) {
@@ -36,10 +36,10 @@ TEST_F(SaveCrashTest, KilledSaveLeavesOldOrNewDatabase) {
   ASSERT_TRUE(board_.write(db_rel(0), old));
 
   // The new contents, made once in this process.
-  ASSERT_EQ(readfilelist(ar, 0), 3000);
-  change_table();
+  ASSERT_EQ(readfilelist(s, ar, 0), 3000);
+  change_table(s);
   long long t0 = platform::monotonic_ms();
-  ASSERT_EQ(savefilelist(ar), 0);
+  ASSERT_EQ(savefilelist(s, ar), 0);
   long long save_ms = platform::monotonic_ms() - t0 + 1;
   const std::string fresh = board_.read(db_rel(0));
   ASSERT_NE(fresh, old);
@@ -54,11 +54,11 @@ TEST_F(SaveCrashTest, KilledSaveLeavesOldOrNewDatabase) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       ::close(ready[0]);
-      if (readfilelist(ar, 0) != 3000) ::_exit(3);
-      change_table();
+      if (readfilelist(s, ar, 0) != 3000) ::_exit(3);
+      change_table(s);
       char c = 1;
       if (::write(ready[1], &c, 1) != 1) ::_exit(4);
-      savefilelist(ar);
+      savefilelist(s, ar);
       ::_exit(0);
     }
     ::close(ready[1]);
@@ -84,7 +84,7 @@ TEST_F(SaveCrashTest, KilledSaveLeavesOldOrNewDatabase) {
   }
   EXPECT_TRUE(killed_once);
   // Whatever the killed saves left behind is invisible to the programs.
-  int n = readfilelist(ar, 0);
+  int n = readfilelist(s, ar, 0);
   EXPECT_TRUE(n == 3000 || n == 3001) << n;
   // Their temporary files go with the first save of the next run, once
   // they are old enough to be sure no writer is still at them.
@@ -95,7 +95,7 @@ TEST_F(SaveCrashTest, KilledSaveLeavesOldOrNewDatabase) {
     ASSERT_EQ(::utime(board_.host("YORL/MAIN/" + name).c_str(), &ut), 0) << name;
   }
   platform::safe_writer_forget_folders();
-  ASSERT_EQ(savefilelist(ar), 0);
+  ASSERT_EQ(savefilelist(s, ar), 0);
   // The areas' lock file stays: it holds no data; so does the empty mark
   // that the area's DIR file is due.
   std::vector<std::string> left = list("YORL/MAIN");

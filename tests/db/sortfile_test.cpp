@@ -31,16 +31,16 @@ constexpr unsigned kY93 = dos_date(1993, 1, 1), kY94 = dos_date(1994, 1, 1),
                    kY95 = dos_date(1995, 1, 1), kY96 = dos_date(1996, 1, 1);
 
 // Files among comment lines, as a database might hold them.
-void build_table() {
-  freefilelist();
-  add_entry(2, "", "", 0, 0, "%c1");
-  add_entry(0, "beta", "ZIP", 300, kY95, "Zebra");
-  add_entry(0, "ALPHA", "TXT", 100, kY96, "apple pie");
-  add_entry(3, "", "", 0, 0, "t2");
-  add_entry(0, "Gamma", "ARJ", 200, kY94, "Mango");
-  add_entry(0, "A_B", "LZH", 200, kY96, "apple");
-  add_entry(2, "", "", 0, 0, "%c3");
-  add_entry(0, "AZ", "ZIP", 50, kY93, "_under");
+void build_table(Session& s) {
+  freefilelist(s);
+  add_entry(s, 2, "", "", 0, 0, "%c1");
+  add_entry(s, 0, "beta", "ZIP", 300, kY95, "Zebra");
+  add_entry(s, 0, "ALPHA", "TXT", 100, kY96, "apple pie");
+  add_entry(s, 3, "", "", 0, 0, "t2");
+  add_entry(s, 0, "Gamma", "ARJ", 200, kY94, "Mango");
+  add_entry(s, 0, "A_B", "LZH", 200, kY96, "apple");
+  add_entry(s, 2, "", "", 0, 0, "%c3");
+  add_entry(s, 0, "AZ", "ZIP", 50, kY93, "_under");
   for (int i = 0; i < Number_Files; ++i) file[i]->order = static_cast<uint16_t>(i);
 }
 
@@ -75,19 +75,19 @@ TEST_F(SortTest, EveryKeyAndOrder) {
   int a = add_area("Files");
   for (int ems = 0; ems < 2; ++ems) {
     if (ems == 1) {
-      freefilelist();
+      freefilelist(s);
       platform::ems_configure(8);
-      ASSERT_EQ(EMS_init(), 0);
+      ASSERT_EQ(EMS_init(s), 0);
     }
     for (const Case& c : cases) {
       SCOPED_TRACE(::testing::Message() << "keys " << c.key1 << "/" << c.or1 << " " << c.key2 << "/"
                                         << c.or2 << (ems ? " EMS" : " heap"));
       area[a]->set_sort(c.key1, c.or1, c.key2, c.or2);
-      build_table();
-      EXPECT_EQ(sortfile(a), 0);
+      build_table(s);
+      EXPECT_EQ(sortfile(s, a), 0);
       std::vector<std::string> want = {"%c1", "t2", "%c3"};
       want.insert(want.end(), c.files.begin(), c.files.end());
-      EXPECT_EQ(labels(), c.files.empty() ? as_built : want);
+      EXPECT_EQ(labels(s), c.files.empty() ? as_built : want);
     }
   }
 }
@@ -95,14 +95,14 @@ TEST_F(SortTest, EveryKeyAndOrder) {
 TEST_F(SortTest, CaseOfLettersDoesNotCount) {
   int a = add_area("Files");
   for (int or2 = 0; or2 < 2; ++or2) {
-    freefilelist();
-    add_entry(0, "readme", "txt", 2, kY93, "");
-    add_entry(0, "README", "TXT", 1, kY93, "");
+    freefilelist(s);
+    add_entry(s, 0, "readme", "txt", 2, kY93, "");
+    add_entry(s, 0, "README", "TXT", 1, kY93, "");
     for (int i = 0; i < 2; ++i) file[i]->order = static_cast<uint16_t>(i);
     area[a]->set_sort(0, 0, 3, or2);
-    sortfile(a);
-    EXPECT_EQ(labels(), or2 == 0 ? (std::vector<std::string>{"README.TXT", "readme.txt"})
-                                 : (std::vector<std::string>{"readme.txt", "README.TXT"}))
+    sortfile(s, a);
+    EXPECT_EQ(labels(s), or2 == 0 ? (std::vector<std::string>{"README.TXT", "readme.txt"})
+                                  : (std::vector<std::string>{"readme.txt", "README.TXT"}))
         << or2;
   }
 }
@@ -145,22 +145,22 @@ TEST_F(SortTest, EqualEntriesKeepTheirOrder) {
     SCOPED_TRACE(c.what);
     area[a]->set_sort(c.key1, c.or1, c.key2, c.or2);
     for (int round = 0; round < 2; ++round) {
-      freefilelist();
-      for (const auto& [name, size, date] : c.entries) add_entry(0, name, "", size, date, "");
+      freefilelist(s);
+      for (const auto& [name, size, date] : c.entries) add_entry(s, 0, name, "", size, date, "");
       for (int i = 0; i < Number_Files; ++i) file[i]->order = static_cast<uint16_t>(i);
-      sortfile(a);
-      EXPECT_EQ(labels(), c.want) << "round " << round;
+      sortfile(s, a);
+      EXPECT_EQ(labels(s), c.want) << "round " << round;
     }
   }
   // Two hundred equal entries among others: each run of equal ones stays in
   // the order it had, and sorting the result again changes nothing.
-  freefilelist();
+  freefilelist(s);
   for (int i = 0; i < 200; ++i)
-    add_entry(0, "F" + std::to_string(1000 + i), "", static_cast<uint32_t>(i % 3), kY93, "");
+    add_entry(s, 0, "F" + std::to_string(1000 + i), "", static_cast<uint32_t>(i % 3), kY93, "");
   for (int i = 0; i < Number_Files; ++i) file[i]->order = static_cast<uint16_t>(i);
   area[a]->set_sort(3, 0, 5, 0);
-  sortfile(a);
-  std::vector<std::string> once = labels();
+  sortfile(s, a);
+  std::vector<std::string> once = labels(s);
   for (size_t k = 1; k < once.size(); ++k) {
     const bool same_size = std::stoi(once[k - 1].substr(1)) % 3 == std::stoi(once[k].substr(1)) % 3;
     if (same_size) {
@@ -168,49 +168,49 @@ TEST_F(SortTest, EqualEntriesKeepTheirOrder) {
     }
   }
   for (int i = 0; i < Number_Files; ++i) file[i]->order = static_cast<uint16_t>(i);
-  sortfile(a);
-  EXPECT_EQ(labels(), once);
+  sortfile(s, a);
+  EXPECT_EQ(labels(s), once);
 }
 
 // The quicksort as a plain recursion of both parts, smaller first.
-void reference_sort(filelist** t, int lo, int hi, SortCompare cmp, SortSwap swp) {
+void reference_sort(Session& s, filelist** t, int lo, int hi, SortCompare cmp, SortSwap swp) {
   if (lo >= hi) return;
   if (hi == lo + 1) {
-    if (cmp(t, lo, hi) > 0) swp(t, lo, hi);
+    if (cmp(s, t, lo, hi) > 0) swp(t, lo, hi);
     return;
   }
   swp(t, (lo + hi) / 2, hi);
   int i = lo, j = hi;
   while (i < j) {
-    while (i < j && cmp(t, i, hi) <= 0) ++i;
-    while (j > i && cmp(t, j, hi) >= 0) --j;
+    while (i < j && cmp(s, t, i, hi) <= 0) ++i;
+    while (j > i && cmp(s, t, j, hi) >= 0) --j;
     if (i < j) swp(t, i, j);
   }
   swp(t, i, hi);
   if (i - lo < hi - i) {
-    reference_sort(t, lo, i - 1, cmp, swp);
-    reference_sort(t, i + 1, hi, cmp, swp);
+    reference_sort(s, t, lo, i - 1, cmp, swp);
+    reference_sort(s, t, i + 1, hi, cmp, swp);
   } else {
-    reference_sort(t, i + 1, hi, cmp, swp);
-    reference_sort(t, lo, i - 1, cmp, swp);
+    reference_sort(s, t, i + 1, hi, cmp, swp);
+    reference_sort(s, t, lo, i - 1, cmp, swp);
   }
 }
 
 TEST_F(SortTest, QuicksortMatchesItsPlainRecursion) {
   std::mt19937 rng(12345);
   for (int round = 0; round < 30; ++round) {
-    freefilelist();
+    freefilelist(s);
     int n = 1 + static_cast<int>(rng() % 300);
     int spread = 1 + static_cast<int>(rng() % 12);
     for (int i = 0; i < n; ++i) {
       int type = rng() % 10 == 0 ? 2 : 0;
-      add_entry(type, "N" + std::to_string(rng() % spread), "", rng() % spread, kY93, "");
+      add_entry(s, type, "N" + std::to_string(rng() % spread), "", rng() % spread, kY93, "");
       file[i]->order = static_cast<uint16_t>(i);
     }
     sort_area = SortSettings{3, static_cast<int>(rng() % 2), 0, static_cast<int>(rng() % 2)};
     std::vector<filelist*> copy(file, file + n);
-    reference_sort(copy.data(), 0, n - 1, sf_comp, sf_swap);
-    FarQuickSort(file, 0, n - 1, sf_comp, sf_swap);
+    reference_sort(s, copy.data(), 0, n - 1, sf_comp, sf_swap);
+    FarQuickSort(s, file, 0, n - 1, sf_comp, sf_swap);
     for (int i = 0; i < n; ++i) ASSERT_EQ(file[i], copy[i]) << "round " << round << " at " << i;
   }
 }
@@ -224,7 +224,7 @@ TEST_F(SortTest, TheViewOfASortOverPlainEntriesIsTheSort) {
   const char* const descs[] = {"", "apple", "apple pie", "Banana", "_under", "zebra"};
   int a = add_area("Files");
   for (int round = 0; round < 200; ++round) {
-    freefilelist();
+    freefilelist(s);
     std::vector<AdbEntry> plain;
     const int n = 1 + static_cast<int>(rng() % 40);
     for (int i = 0; i < n; ++i) {
@@ -240,21 +240,21 @@ TEST_F(SortTest, TheViewOfASortOverPlainEntriesIsTheSort) {
       } else {
         e.text = (e.type == kAdbPercent ? "%c" : "t") + std::to_string(i);
       }
-      add_entry(e.type, e.name, e.ext, e.size, e.date, e.text);
+      add_entry(s, e.type, e.name, e.ext, e.size, e.date, e.text);
       file[i]->order = static_cast<uint16_t>(i);
       plain.push_back(e);
     }
     const SortKeys keys{static_cast<int>(rng() % 6), static_cast<int>(rng() % 2),
                         static_cast<int>(rng() % 6), static_cast<int>(rng() % 2)};
     area[a]->set_sort(keys.key1, keys.order1, keys.key2, keys.order2);
-    std::vector<std::string> before = labels();
-    sortfile(a);
+    std::vector<std::string> before = labels(s);
+    sortfile(s, a);
     std::vector<const AdbEntry*> view;
     for (const AdbEntry& e : plain) view.push_back(&e);
     std::vector<std::string> want;
     for (size_t p : sorted_positions(view, keys)) want.push_back(before[p]);
-    ASSERT_EQ(labels(), want) << "round " << round << " keys " << keys.key1 << "/" << keys.order1
-                              << " " << keys.key2 << "/" << keys.order2;
+    ASSERT_EQ(labels(s), want) << "round " << round << " keys " << keys.key1 << "/" << keys.order1
+                               << " " << keys.key2 << "/" << keys.order2;
   }
 }
 
@@ -268,8 +268,8 @@ TEST_F(SortTest, NoneAndNoneLeavesTheDatabaseAsItWas) {
   const std::string saved = bytes;
   ASSERT_TRUE(board_.write(db_rel(0), bytes));
   for (int round = 0; round < 2; ++round) {
-    ASSERT_EQ(readfilelist(a, 0), 5);
-    ASSERT_EQ(savefilelist(a), 0);
+    ASSERT_EQ(readfilelist(s, a, 0), 5);
+    ASSERT_EQ(savefilelist(s, a), 0);
     EXPECT_EQ(board_.read(db_rel(0)), saved) << round;
   }
 }
@@ -288,7 +288,7 @@ TEST_F(SortTest, ResortWithNothingFlaggedChangesNothing) {
   text(10, 10, "something under the box");
   const std::string screen = screen_snapshot();
   ASSERT_NE(screen.find("something under the box"), std::string::npos);
-  EXPECT_EQ(resort(8), 0);
+  EXPECT_EQ(resort(s, 8), 0);
   EXPECT_EQ(screen_snapshot(), screen);
   EXPECT_EQ(board_.read(db_rel(0)), bytes);
   EXPECT_EQ(area[a]->update_flag(), 0);
@@ -312,7 +312,7 @@ TEST_F(SortTest, ResortSortsTheFlaggedAreasAndFlagsThemForNewDirFiles) {
   text(10, 10, "something under the box");
   const std::string screen = screen_cells();
   ASSERT_NE(screen.find("something under the box"), std::string::npos);
-  EXPECT_EQ(resort(8), 0);
+  EXPECT_EQ(resort(s, 8), 0);
   EXPECT_EQ(screen_cells(), screen);  // the box is gone again
   EXPECT_EQ(board_.read(db_rel(a0)),
             file_entry(0, "A", "ZIP", 2, kY93, "a") + file_entry(1, "Z", "ZIP", 1, kY95, "z"));
@@ -365,7 +365,7 @@ TEST_F(SortTest, ResortLeavesAnAreaEditedElsewhereAlone) {
   test::PopupLog log;
   {
     EditedElsewhere held(board_, a0);
-    EXPECT_EQ(resort(8), 0);
+    EXPECT_EQ(resort(s, 8), 0);
     EXPECT_EQ(board_.read(db_rel(a0)), bytes);
     EXPECT_EQ(area[a0]->update_flag(), 1);
     EXPECT_EQ(board_.read(db_rel(a1)), sorted);
@@ -375,7 +375,7 @@ TEST_F(SortTest, ResortLeavesAnAreaEditedElsewhereAlone) {
               "Area Left Alone | Area #1 (Edited  elsewhere) | is open in another YORL session | "
               "so it was not sorted now: a later pass sorts it.");
   }
-  EXPECT_EQ(resort(8), 0);
+  EXPECT_EQ(resort(s, 8), 0);
   EXPECT_EQ(board_.read(db_rel(a0)), sorted);
   EXPECT_EQ(area[a0]->update_flag(), -1);
 }
@@ -419,7 +419,7 @@ TEST_F(SortTest, ResortShowsItsProgressBoxWhileEachAreaIsSorted) {
   area[a2]->set_update_flag(1);
   area[a2]->set_num_files(123);
   ASSERT_TRUE(board_.write(db_rel(a1), file_entry(0, "A", "ZIP", 1, kY95, "a")));
-  EXPECT_EQ(resort(12), 0);
+  EXPECT_EQ(resort(s, 12), 0);
   // One frame per flagged area, each shown before that area is loaded.
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_TRUE(text_matches_file(frames[0], std::string(YORL_GOLDEN_DIR) + "/db/resort_box.txt"));

@@ -18,11 +18,11 @@ namespace {
 class TableDigestTest : public DbTest {
  protected:
   // A file entry, a percent line and another file entry.
-  static void fill() {
-    freefilelist();
-    add_entry(kEntryFile, "DISKMAP", "ZIP", 1739, 0x1E6E, "Shows clusters\nFreeware");
-    add_entry(kEntryPercent, "", "", 0, 0, "%C:\\PCB\\HDR");
-    add_entry(kEntryFile, "UNDEL30", "ZIP", 599, 0x1CE1, "Brings files back");
+  void fill() {
+    freefilelist(s);
+    add_entry(s, kEntryFile, "DISKMAP", "ZIP", 1739, 0x1E6E, "Shows clusters\nFreeware");
+    add_entry(s, kEntryPercent, "", "", 0, 0, "%C:\\PCB\\HDR");
+    add_entry(s, kEntryFile, "UNDEL30", "ZIP", 599, 0x1CE1, "Brings files back");
   }
 };
 
@@ -38,11 +38,11 @@ TEST_F(TableDigestTest, FollowsWhatASaveWritesAndNothingElse) {
       {"the size", [] { file[2]->size = 600; }, true},
       {"the date", [] { file[2]->date = 0x1CE2; }, true},
       {"the listing status", [] { file[0]->listed = 0; }, true},
-      {"a text of the same length", [] { desc_put(2, "Brings files BACK"); }, true},
+      {"a text of the same length", [this] { desc_put(s, 2, "Brings files BACK"); }, true},
       {"a longer text",
-       [] {
-         desc_realloc(0, 40);
-         desc_put(0, "Shows clusters\nFreeware\nv2");
+       [this] {
+         desc_realloc(s, 0, 40);
+         desc_put(s, 0, "Shows clusters\nFreeware\nv2");
        },
        true},
       {"the order of the entries", [] { std::swap(file[0], file[2]); }, true},
@@ -55,16 +55,16 @@ TEST_F(TableDigestTest, FollowsWhatASaveWritesAndNothingElse) {
   };
   for (bool ems : {false, true}) {
     if (ems) {
-      freefilelist();
-      desc_store_reset();
+      freefilelist(s);
+      desc_store_reset(s);
       ASSERT_EQ(platform::ems_configure(4), 4u);
-      ASSERT_EQ(EMS_init(), 0);
+      ASSERT_EQ(EMS_init(s), 0);
     }
     for (const Case& c : cases) {
       fill();
-      const uint64_t before = table_digest();
+      const uint64_t before = table_digest(s);
       c.change();
-      EXPECT_EQ(table_digest() != before, c.differs) << c.what << (ems ? " (EMS)" : "");
+      EXPECT_EQ(table_digest(s) != before, c.differs) << c.what << (ems ? " (EMS)" : "");
       if (Number_Files == 2) ++Number_Files;  // give the last entry back for freefilelist
     }
   }

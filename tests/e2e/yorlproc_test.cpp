@@ -820,8 +820,8 @@ class ProcMergeTest : public ProcTest {
     add_area("Private Uploads", "");
   }
   void TearDown() override {
-    freefilelist();
-    desc_store_reset();
+    freefilelist(s);
+    desc_store_reset(s);
     for (int a = 0; a <= kMaxAreas; ++a) {
       delete area[a];
       area[a] = nullptr;
@@ -846,12 +846,14 @@ class ProcMergeTest : public ProcTest {
     const filelist* f = file[i];
     return std::string(f->name) + (f->ext[0] ? "." + std::string(f->ext) : "");
   }
-  static std::string text(int i) {
-    std::string s(static_cast<size_t>(file[i]->desc_len < 0 ? 0 : file[i]->desc_len) + 1, '\0');
-    desc_get(i, s.data());
-    s.resize(std::strlen(s.c_str()));
-    return s;
+  std::string text(int i) {
+    std::string t(static_cast<size_t>(file[i]->desc_len < 0 ? 0 : file[i]->desc_len) + 1, '\0');
+    desc_get(s, i, t.data());
+    t.resize(std::strlen(t.c_str()));
+    return t;
   }
+
+  Session& s = program_session();
 };
 
 // Many nodes' runs at once while yorl loads the public upload area again and
@@ -905,14 +907,14 @@ TEST_F(ProcMergeTest, ConcurrentRunsAndLoadsOfTheUploadAreaLoseNothing) {
   int running = kUploads;
   int loads = 0, merging_loads = 0, before = 0;
   while (running > 0) {
-    int n = readfilelist(kPublicUploads, 1);
+    int n = readfilelist(s, kPublicUploads, 1);
     EXPECT_GE(n, before) << "load " << loads;
     if (n > before) ++merging_loads;
     before = n < 0 ? before : n;
     if (loads % 2 == 0) {
-      EXPECT_EQ(savefilelist(kPublicUploads), 0) << "load " << loads;
+      EXPECT_EQ(savefilelist(s, kPublicUploads), 0) << "load " << loads;
     } else {
-      freefilelist();
+      freefilelist(s);
     }
     ++loads;
     for (int i = 0; i < kUploads; ++i) {
@@ -931,7 +933,7 @@ TEST_F(ProcMergeTest, ConcurrentRunsAndLoadsOfTheUploadAreaLoseNothing) {
   RecordProperty("loads", loads);
   RecordProperty("loads_that_merged", merging_loads);
 
-  ASSERT_EQ(readfilelist(kPublicUploads, 1), kUploads);
+  ASSERT_EQ(readfilelist(s, kPublicUploads, 1), kUploads);
   EXPECT_FALSE(board_.exists(upload_rel(0, false)));
   std::map<std::string, int> seen;
   for (int i = 0; i < Number_Files; ++i) {
@@ -984,7 +986,7 @@ TEST_F(ProcMergeTest, DemoBoardUploadReachesTheUploadAreaDatabase) {
   // merge adds only what the database does not hold.
   const std::string db_before = demo.read("YORL/MAIN/DIR0005.ADB");
   ASSERT_NE(db_before.find(pierfish.substr(3, 20)), std::string::npos);
-  int n = readfilelist(Number_Areas - 2, 1);
+  int n = readfilelist(s, Number_Areas - 2, 1);
   ASSERT_GT(n, 0);
   EXPECT_FALSE(demo.exists("YORL/MAIN/PUBDIR.ADB"));
   EXPECT_EQ(demo.read("YORL/MAIN/DIR0005.ADB"), db_before + pending);

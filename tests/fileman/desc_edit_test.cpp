@@ -48,7 +48,7 @@ class DescEdit : public test::DbTest {
     for (int r = 1; r <= 25; ++r) put(1, r, std::string(80, ' '), kText);
     for (int r = 6; r <= 23; ++r) put(2, r, "-", kText);
     const filelist* f = file[i];
-    const std::string text = test::text_of(i);
+    const std::string text = test::text_of(s, i);
     int rows = 1;
     if (f->type == kEntryFile) {
       std::string first = " " + std::string(8, ' ') + "   L     " + f->name +
@@ -77,7 +77,7 @@ class DescEdit : public test::DbTest {
     return editdirbbs(static_cast<int16_t>(i), kRow, static_cast<int16_t>(rows), mode);
   }
 
-  std::string name_of(int i) const { return test::label(i); }
+  std::string name_of(int i) const { return test::label(s, i); }
 };
 
 struct EditCase {
@@ -131,18 +131,18 @@ TEST_F(DescEdit, DescriptionAndNameOfAnEntryNotOnDisk) {
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
-    freefilelist();
+    freefilelist(s);
     const int i =
-        test::add_entry(kEntryFile, "README", "TXT", 100, test::dos_date(2020, 1, 2), c.desc);
+        test::add_entry(s, kEntryFile, "README", "TXT", 100, test::dos_date(2020, 1, 2), c.desc);
     EXPECT_EQ(c.key, edit(c.script, i, c.mode));
-    EXPECT_EQ(c.want_desc, test::text_of(i));
+    EXPECT_EQ(c.want_desc, test::text_of(s, i));
     EXPECT_EQ(static_cast<int16_t>(c.want_desc.size()), file[i]->desc_len);
     EXPECT_EQ(c.want_name, name_of(i));
   }
 }
 
 TEST_F(DescEdit, TheLineAttributeAndTheBlockColourAfterwards) {
-  const int i = test::add_entry(kEntryFile, "README", "TXT", 100, 0, "one\ntwo");
+  const int i = test::add_entry(s, kEntryFile, "README", "TXT", 100, 0, "one\ntwo");
   file[i]->ondisk = 1;
   EXPECT_EQ(K_F10, edit("SNAP F10", i, 2));
   // While the description is edited: columns 3-78 of the first row in the
@@ -159,7 +159,7 @@ TEST_F(DescEdit, TheLineAttributeAndTheBlockColourAfterwards) {
 }
 
 TEST_F(DescEdit, AnEntryMissingOnDiskShowsBrightWhite) {
-  const int i = test::add_entry(kEntryFile, "README", "TXT", 100, 0, "one");
+  const int i = test::add_entry(s, kEntryFile, "README", "TXT", 100, 0, "one");
   file[i]->ondisk = 0;
   EXPECT_EQ(K_F10, edit("F10", i, 2));
   EXPECT_EQ(0x1F, test::cell_attr(40, kRow));
@@ -167,7 +167,7 @@ TEST_F(DescEdit, AnEntryMissingOnDiskShowsBrightWhite) {
 }
 
 TEST_F(DescEdit, NameFieldShowsTheNameTwelveWide) {
-  const int i = test::add_entry(kEntryFile, "PROG", "EXE", 100, 0, "text");
+  const int i = test::add_entry(s, kEntryFile, "PROG", "EXE", 100, 0, "text");
   EXPECT_EQ(K_ENTER, edit("SNAP ENTER", i, 1));
   const std::string snap = test::script_snap(1);
   // "PROG.EXE" padded to 12 at column 20, in yellow on magenta.
@@ -178,7 +178,7 @@ TEST_F(DescEdit, NameFieldShowsTheNameTwelveWide) {
 
 TEST_F(DescEdit, AllUpperOffKeepsTheCase) {
   Settings.AllUpper = 0;
-  const int i = test::add_entry(kEntryFile, "README", "TXT", 100, 0, "text");
+  const int i = test::add_entry(s, kEntryFile, "README", "TXT", 100, 0, "text");
   EXPECT_EQ(K_ENTER, edit("CTRL-BACKSPACE \"Mixed.Txt\" ENTER", i, 1));
   EXPECT_EQ("Mixed.Txt", name_of(i));
 }
@@ -209,7 +209,7 @@ TEST_F(DescEdit, RenamesTheFileInItsDownloadPath) {
   };
   for (const RenameCase& c : cases) {
     SCOPED_TRACE(c.name);
-    freefilelist();
+    freefilelist(s);
     const std::string dir = c.path == 0 ? "PCB/DL1/" : "PCB/DL2/";
     std::filesystem::remove_all(board_.host("PCB/DL1"));
     std::filesystem::remove_all(board_.host("PCB/DL2"));
@@ -217,7 +217,7 @@ TEST_F(DescEdit, RenamesTheFileInItsDownloadPath) {
     board_.mkdirs("PCB/DL2");
     ASSERT_TRUE(board_.write(dir + "README.TXT", "the file"));
     ASSERT_TRUE(board_.write(dir + "OTHER.TXT", "another file"));
-    const int i = test::add_entry(kEntryFile, "README", "TXT", 8, 0, "desc");
+    const int i = test::add_entry(s, kEntryFile, "README", "TXT", 8, 0, "desc");
     file[i]->ondisk = 1;
     file[i]->path = static_cast<uint16_t>(c.path);
     // The refused names show a popup that a key closes.
@@ -226,7 +226,7 @@ TEST_F(DescEdit, RenamesTheFileInItsDownloadPath) {
     const std::string script = "CTRL-BACKSPACE \"" + typed + "\" ENTER SNAP ESC";
     EXPECT_EQ(K_ENTER, edit(script, i, 1));
     EXPECT_EQ(c.want_name, name_of(i));
-    EXPECT_EQ("desc", test::text_of(i));
+    EXPECT_EQ("desc", test::text_of(s, i));
     EXPECT_EQ(!c.renamed, board_.exists(dir + "README.TXT"));
     EXPECT_EQ("another file", board_.read(dir + "OTHER.TXT"));
     if (c.renamed) {
@@ -243,7 +243,7 @@ TEST_F(DescEdit, RenamesTheFileInItsDownloadPath) {
 TEST_F(DescEdit, RenameRefusedGolden) {
   ASSERT_TRUE(board_.write("PCB/DL1/README.TXT", "x"));
   ASSERT_TRUE(board_.write("PCB/DL1/OTHER.TXT", "y"));
-  const int i = test::add_entry(kEntryFile, "README", "TXT", 1, 0, "desc");
+  const int i = test::add_entry(s, kEntryFile, "README", "TXT", 1, 0, "desc");
   file[i]->ondisk = 1;
   EXPECT_EQ(K_ENTER, edit("CTRL-BACKSPACE \"OTHER.TXT\" ENTER SNAP ESC", i, 1));
   EXPECT_TRUE(test::snap_matches_golden(1, "fileman", "editdirbbs_rename_failed"));
@@ -251,7 +251,7 @@ TEST_F(DescEdit, RenameRefusedGolden) {
 
 TEST_F(DescEdit, AnEntryNotOnDiskChangesOnlyTheDatabase) {
   ASSERT_TRUE(board_.write("PCB/DL1/README.TXT", "x"));
-  const int i = test::add_entry(kEntryFile, "README", "TXT", 1, 0, "desc");
+  const int i = test::add_entry(s, kEntryFile, "README", "TXT", 1, 0, "desc");
   file[i]->ondisk = 0;
   EXPECT_EQ(K_ENTER, edit("CTRL-BACKSPACE \"NEW.TXT\" ENTER", i, 1));
   EXPECT_EQ("NEW.TXT", name_of(i));
@@ -262,11 +262,11 @@ TEST_F(DescEdit, AnEntryNotOnDiskChangesOnlyTheDatabase) {
 TEST_F(DescEdit, AnUnchangedNameTouchesNothingOnDisk) {
   // The entry claims a file that is not there: without a new name no rename
   // is tried and no popup comes.
-  const int i = test::add_entry(kEntryFile, "GONE", "ZIP", 1, 0, "desc");
+  const int i = test::add_entry(s, kEntryFile, "GONE", "ZIP", 1, 0, "desc");
   file[i]->ondisk = 1;
   EXPECT_EQ(K_F10, edit("TAB \"D\" F10", i, 1));
   EXPECT_EQ("GONE.ZIP", name_of(i));
-  EXPECT_EQ("Desc", test::text_of(i));
+  EXPECT_EQ("Desc", test::text_of(s, i));
 }
 
 // ---- Long descriptions -------------------------------------------------------
@@ -276,12 +276,12 @@ TEST_F(DescEdit, LinesBelowTheListingAreKept) {
   // the screen and stay after the edited ones.
   std::string desc;
   for (int k = 0; k < 20; ++k) desc += (k ? "\n" : "") + std::string("line ") + std::to_string(k);
-  const int i = test::add_entry(kEntryFile, "LONG", "TXT", 1, 0, desc);
+  const int i = test::add_entry(s, kEntryFile, "LONG", "TXT", 1, 0, desc);
   test::open_headless("\"L\" F10");
   first_output();
   draw(i);
   EXPECT_EQ(K_F10, editdirbbs(static_cast<int16_t>(i), kRow, 20, 2));
-  EXPECT_EQ("L" + desc.substr(1), test::text_of(i));
+  EXPECT_EQ("L" + desc.substr(1), test::text_of(s, i));
   EXPECT_EQ('\xC3', static_cast<char>(platform::con_readcell(1, 24).ch));
 }
 
@@ -340,18 +340,18 @@ TEST_F(DescEdit, CommentLines) {
   };
   for (const CommentCase& c : cases) {
     SCOPED_TRACE(c.name);
-    freefilelist();
+    freefilelist(s);
     Insert_Mode = 0;
-    const int i = test::add_entry(c.type, "", "", 0, 0, c.text);
+    const int i = test::add_entry(s, c.type, "", "", 0, 0, c.text);
     EXPECT_EQ(c.key, edit(c.script, i, 2));
-    EXPECT_EQ(c.want, test::text_of(i));
+    EXPECT_EQ(c.want, test::text_of(s, i));
     EXPECT_EQ(c.want_type, file[i]->type);
   }
   Insert_Mode = 0;
 }
 
 TEST_F(DescEdit, ALongPercentLineIsRefusedWithAMessage) {
-  const int i = test::add_entry(kEntryText, "", "", 0, 0, "");
+  const int i = test::add_entry(s, kEntryText, "", "", 0, 0, "");
   std::vector<std::string> waits;
   test::open_recorded_headless("\"%" + std::string(50, 'p') + "\" ENTER ESC",
                                platform::kModeColor80, board_.host("snap.txt"), &waits);
@@ -360,11 +360,11 @@ TEST_F(DescEdit, ALongPercentLineIsRefusedWithAMessage) {
   EXPECT_EQ(K_ESC, editdirbbs(static_cast<int16_t>(i), kRow, 1, 2));
   EXPECT_TRUE(test::any_screen_has(waits, "at most 47 characters"));
   EXPECT_TRUE(test::any_screen_has(waits, "This one has 50: please shorten it."));
-  EXPECT_EQ(test::text_of(i), "");
+  EXPECT_EQ(test::text_of(s, i), "");
 }
 
 TEST_F(DescEdit, CommentLineFieldGolden) {
-  const int i = test::add_entry(kEntryText, "", "", 0, 0, "---- Utilities for your PC ----");
+  const int i = test::add_entry(s, kEntryText, "", "", 0, 0, "---- Utilities for your PC ----");
   EXPECT_EQ(K_ENTER, edit("END SNAP ENTER", i, 2));
   EXPECT_TRUE(test::snap_matches_golden(1, "fileman", "editdirbbs_comment"));
 }
@@ -375,22 +375,22 @@ TEST_F(DescEdit, StoreFailureKeepsTheOldDescription) {
   // One EMS page, filled up: the longer text needs a block on a new page,
   // which the manager refuses.
   ASSERT_EQ(platform::ems_configure(1), 1u);
-  ASSERT_EQ(EMS_init(), 0);
-  const int i = test::add_entry(kEntryFile, "README", "TXT", 1, 0, "old");
+  ASSERT_EQ(EMS_init(s), 0);
+  const int i = test::add_entry(s, kEntryFile, "README", "TXT", 1, 0, "old");
   // A block never ends at the page's last unit, so the page is full with
   // unit 959 reached.
   const int full = kEmsUnitCount - 1;
   while (EMS_nextunit < full) {
-    const int filler = test::add_entry(kEntryText, "", "", 0, 0, "");
+    const int filler = test::add_entry(s, kEntryText, "", "", 0, 0, "");
     const int units = std::min(full - EMS_nextunit, 250);
     if (units > 0) {
-      ASSERT_EQ(0, desc_alloc(filler, (units - 1) * kEmsUnitBytes));
+      ASSERT_EQ(0, desc_alloc(s, filler, (units - 1) * kEmsUnitBytes));
     }
   }
   ASSERT_EQ(full, EMS_nextunit);
   ASSERT_EQ(1, YORL_Pages);
   EXPECT_EQ(K_F10, edit("END \" and a much longer text\" F10 SNAP ESC SNAP ESC", i, 2));
-  EXPECT_EQ("old", test::text_of(i));
+  EXPECT_EQ("old", test::text_of(s, i));
   EXPECT_EQ(3, file[i]->desc_len);
   EXPECT_EQ("README.TXT", name_of(i));
   bool shown = false;

@@ -49,9 +49,9 @@ class FileManagerTest : public FmTest {
   }
   // The labels of the database as saved.
   std::vector<std::string> saved_labels() {
-    EXPECT_GE(readfilelist(0, 0), 0);
-    std::vector<std::string> out = test::labels();
-    freefilelist();
+    EXPECT_GE(readfilelist(s, 0, 0), 0);
+    std::vector<std::string> out = test::labels(s);
+    freefilelist(s);
     return out;
   }
   std::string db_before_;
@@ -192,9 +192,9 @@ TEST_F(FileManagerTest, ListingAnUnlistedFileGivesItTheDefaultDescription) {
   EXPECT_EQ(run(), 0);
   EXPECT_TRUE(snap_matches(1, "listed_default_description"));
   EXPECT_EQ(area[0]->num_files(), 5);
-  ASSERT_GE(readfilelist(0, 0), 0);
-  EXPECT_EQ(test::labels()[4], "NEW.TXT");
-  EXPECT_EQ(test::text_of(4), "No description yet");
+  ASSERT_GE(readfilelist(s, 0, 0), 0);
+  EXPECT_EQ(test::labels(s)[4], "NEW.TXT");
+  EXPECT_EQ(test::text_of(s, 4), "No description yet");
 }
 
 TEST_F(FileManagerTest, UnlistingLowersTheCountAndDropsTheEntryOnSaving) {
@@ -372,12 +372,12 @@ TEST_F(FileManagerTest, FilesOf4GBAndMoreAreReportedAndKeepTheLargestSize) {
   // The area's total stops at the field's end; the database keeps the
   // largest size for the 5 GB file.
   EXPECT_EQ(area[1]->total_bytes(), kTotalBytesFull);
-  ASSERT_GE(readfilelist(1, 0), 3);
+  ASSERT_GE(readfilelist(s, 1, 0), 3);
   std::map<std::string, uint32_t> sizes;
-  for (int i = 0; i < Number_Files; ++i) sizes[test::label(i)] = file[i]->size;
+  for (int i = 0; i < Number_Files; ++i) sizes[test::label(s, i)] = file[i]->size;
   EXPECT_EQ(sizes["DVD.ISO"], 1500000000u);
   EXPECT_EQ(sizes["HUGE.ISO"], 4294967295u);
-  freefilelist();
+  freefilelist(s);
 }
 
 TEST_F(FileManagerTest, SaveQuestionScreen) {
@@ -424,8 +424,8 @@ TEST_F(FileManagerTest, EditCallsTheEditorWithTheEntrysRows) {
 TEST_F(FileManagerTest, EditingWithTheDescriptionEditor) {
   open("DOWN ENTER \"Disk map\" F10 ESC \"y\"");
   EXPECT_EQ(run(), 0);
-  ASSERT_GE(readfilelist(0, 0), 0);
-  EXPECT_EQ(test::text_of(1),
+  ASSERT_GE(readfilelist(s, 0, 0), 0);
+  EXPECT_EQ(test::text_of(s, 1),
             "Disk mapv2.1 - Shows which files sit on\nwhich clusters of a disk.\nFreeware.");
 }
 

@@ -34,7 +34,7 @@ class FileResetTest : public FmTest {
     write_db(0, file_entry(0, "ALPHA", "ZIP", 100, kOld, "First") + pct_line(1, "Heading") +
                     file_entry(2, "BETA", "TXT", 200, dos_date(1999, 1, 2), "Second") +
                     text_lines(3, "A comment line"));
-    ASSERT_EQ(readfilelist(0, 0), 4);
+    ASSERT_EQ(readfilelist(s, 0, 0), 4);
   }
   static std::vector<unsigned> dates() {
     std::vector<unsigned> out;
@@ -80,13 +80,13 @@ TEST_F(FileResetTest, FormAndSavedDates) {
   // The file entries carry the date into the database; the comment lines
   // hold none (reloaded, their records' dates are 0).
   Areanumber = 0;
-  ASSERT_EQ(savefilelist(0), 0);
+  ASSERT_EQ(savefilelist(s, 0), 0);
   const std::string db = read_db(0);
   EXPECT_NE(db.find(test::hdr_line(0, "ALPHA", "ZIP", 100, kToday).substr(3)), std::string::npos);
   EXPECT_NE(db.find(test::hdr_line(0, "BETA", "TXT", 200, kToday).substr(3)), std::string::npos);
-  ASSERT_EQ(readfilelist(0, 0), 4);
+  ASSERT_EQ(readfilelist(s, 0, 0), 4);
   for (int i = 0; i < Number_Files; ++i)
-    EXPECT_EQ(file[i]->date, file[i]->type == kEntryFile ? kToday : 0u) << test::label(i);
+    EXPECT_EQ(file[i]->date, file[i]->type == kEntryFile ? kToday : 0u) << test::label(s, i);
 }
 
 TEST_F(FileResetTest, CommandCountsTheListingAsChanged) {

@@ -23,6 +23,7 @@
 #include "fileman/listing_nav.h"
 #include "platform/console.h"
 #include "platform/headless_backend.h"
+#include "support/board_fixture.h"
 #include "support/recording_backend.h"
 #include "ui/editor.h"
 #include "ui/fields.h"
@@ -48,7 +49,7 @@ inline std::ostream& operator<<(std::ostream& os, const Seen& s) {
             << s.dest_area << " L" << s.listed << "}";
 }
 
-class FmTest : public test::ScreenTest {
+class FmTest : public test::ScreenTest, public test::BoardFixture {
  protected:
   void SetUp() override {
     test::ScreenTest::SetUp();
@@ -77,8 +78,8 @@ class FmTest : public test::ScreenTest {
     while (Help > 0) pophelp();
   }
   void TearDown() override {
-    freefilelist();
-    desc_store_reset();
+    freefilelist(s);
+    desc_store_reset(s);
     for (int a = 0; a <= kMaxAreas; ++a) {
       delete area[a];
       area[a] = nullptr;
@@ -150,12 +151,12 @@ class FmTest : public test::ScreenTest {
   bool waited_on(const std::string& text) const { return test::any_screen_has(waits_, text); }
 
   // The table as it is now.
-  static std::vector<Seen> table() {
+  std::vector<Seen> table() {
     std::vector<Seen> out;
     for (int i = 0; i < Number_Files; ++i) {
       const filelist* f = file[i];
       out.push_back(
-          Seen{test::label(i), f->type, f->command, f->dest_conf, f->dest_area, f->listed});
+          Seen{test::label(s, i), f->type, f->command, f->dest_conf, f->dest_area, f->listed});
     }
     return out;
   }
@@ -178,7 +179,6 @@ class FmTest : public test::ScreenTest {
     }
   }
 
-  test::TempBoard board_;
   std::vector<std::string> waits_;
   int exhausted_ = 0;
   // The File Manager's commands in these tests: the description editor, and

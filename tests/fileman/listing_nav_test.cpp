@@ -32,9 +32,9 @@ class ListingNavTest : public FmTest {
       char name[9];
       std::snprintf(name, sizeof name, "FILE%02d", static_cast<int>(k));
       if (heights[k] == 0)
-        test::add_entry(kEntryText, "", "", 0, 0, "Comment " + std::to_string(k));
+        test::add_entry(s, kEntryText, "", "", 0, 0, "Comment " + std::to_string(k));
       else
-        test::add_entry(kEntryFile, name, "ZIP", 1000, dos_date(1995, 3, 14), desc);
+        test::add_entry(s, kEntryFile, name, "ZIP", 1000, dos_date(1995, 3, 14), desc);
     }
     Current_Area = 0;
     Areanumber = 0;
@@ -91,7 +91,7 @@ TEST_F(ListingNavTest, CursorRules) {
       {"tall: after a tall first entry", {40, 1, 1}, 0, 0, kInc, 0, 1, 0, 1},
   };
   for (const NavCase& c : cases) {
-    freefilelist();
+    freefilelist(s);
     make_table(c.heights);
     view(c.top, c.cursor);
     int r = -1;
@@ -146,9 +146,9 @@ TEST_F(ListingNavTest, FiftyRowScreenPages) {
 
 TEST_F(ListingNavTest, CountLines) {
   open("");
-  test::add_entry(kEntryFile, "A", "ZIP", 1, 0, "one\ntwo\n\nfour");
-  test::add_entry(kEntryText, "", "", 0, 0, "text\nwith a line feed");
-  test::add_entry(kEntryFile, "B", "ZIP", 1, 0, "");
+  test::add_entry(s, kEntryFile, "A", "ZIP", 1, 0, "one\ntwo\n\nfour");
+  test::add_entry(s, kEntryText, "", "", 0, 0, "text\nwith a line feed");
+  test::add_entry(s, kEntryFile, "B", "ZIP", 1, 0, "");
   FileCountLines();
   EXPECT_EQ(FileLineRec[0], 3);
   EXPECT_EQ(FileLineRec[1], 0);
@@ -179,22 +179,22 @@ TEST_F(ListingNavTest, ResetKeepsTheViewOfTheSameArea) {
 TEST_F(ListingNavTest, DrawsEveryKindOfRow) {
   open("");
   Areanumber = 0;
-  test::add_entry(kEntryPercent, "", "", 0, 0, "%C:\\PCB\\GEN\\UTILHEAD");
-  test::add_entry(kEntryText, "", "", 0, 0, "All files were checked with a virus scanner.");
-  int i = test::add_entry(kEntryFile, "DISKMAP", "ZIP", 123456, dos_date(1995, 3, 14),
+  test::add_entry(s, kEntryPercent, "", "", 0, 0, "%C:\\PCB\\GEN\\UTILHEAD");
+  test::add_entry(s, kEntryText, "", "", 0, 0, "All files were checked with a virus scanner.");
+  int i = test::add_entry(s, kEntryFile, "DISKMAP", "ZIP", 123456, dos_date(1995, 3, 14),
                           "DISKMAP v2.1 - Shows which files sit on\nwhich clusters of a disk.\n"
                           "Freeware.");
   file[i]->ondisk = 1;
   file[i]->command = kCmdCopy;
   file[i]->dest_conf = 1;
   file[i]->dest_area = 4;
-  i = test::add_entry(kEntryFile, "GONE", "ARJ", 5000, dos_date(1994, 1, 2), "Not on disk");
+  i = test::add_entry(s, kEntryFile, "GONE", "ARJ", 5000, dos_date(1994, 1, 2), "Not on disk");
   file[i]->command = kCmdDelete;
-  i = test::add_entry(kEntryFile, "NEW", "TXT", 77, dos_date(2026, 12, 19), "");
+  i = test::add_entry(s, kEntryFile, "NEW", "TXT", 77, dos_date(2026, 12, 19), "");
   file[i]->listed = 0;
   file[i]->ondisk = 1;
   file[i]->command = kCmdMarked;
-  i = test::add_entry(kEntryFile, "EMPTY", "", 0, dos_date(2001, 6, 30), "Zero bytes");
+  i = test::add_entry(s, kEntryFile, "EMPTY", "", 0, dos_date(2001, 6, 30), "Zero bytes");
   file[i]->ondisk = 1;
   file[i]->command = kCmdMove;
   file[i]->dest_conf = 0;

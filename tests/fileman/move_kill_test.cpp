@@ -71,7 +71,7 @@ class MoveKillTest : public FmTest {
         if (step == s) ::_exit(9);
       });
       Areanumber = 0;
-      if (readfilelist(0, 0) != 2) ::_exit(2);
+      if (readfilelist(s, 0, 0) != 2) ::_exit(2);
       file[0]->command = command;
       file[0]->dest_conf = 0;
       file[0]->dest_area = 1;
@@ -81,8 +81,8 @@ class MoveKillTest : public FmTest {
         fman_move(0);
       else
         fman_copy(0);
-      if (savefilelist(0) != 0) ::_exit(3);
-      journal_area_saved(0, 0);
+      if (savefilelist(s, 0) != 0) ::_exit(3);
+      journal_area_saved(s, 0, 0);
       ::_exit(0);
     }
     int status = 0;
@@ -146,7 +146,7 @@ TEST_F(MoveKillTest, AKillAtEachStepIsFinishedOrUndoneAtTheNextStart) {
       // The next start.
       reset_move_journal();
       std::vector<std::string> told;
-      journal_replay([&told](const std::string& t) { told.push_back(t); });
+      journal_replay(s, [&told](const std::string& t) { told.push_back(t); });
       EXPECT_EQ(told.size(), step.empty() ? 0u : 1u);
 
       const bool done = op.command == kCmdDelete ? step == "source" || step.empty()
@@ -235,12 +235,12 @@ TEST_F(MoveKillTest, NoCopyIntoAnAreaAnotherSessionEdits) {
   ASSERT_EQ(other.lock(kAreaEditLockBase + 1, true), platform::kFileOk);
   open("");
   Areanumber = 0;
-  ASSERT_EQ(readfilelist(0, 0), 2);
+  ASSERT_EQ(readfilelist(s, 0, 0), 2);
   file[0]->command = kCmdMove;
   file[0]->dest_conf = 0;
   file[0]->dest_area = 1;
   EXPECT_EQ(fman_move(0), kCopyAreaBusy);
-  freefilelist();
+  freefilelist(s);
   EXPECT_EQ(read_db(1), old_b_);
   EXPECT_TRUE(board_.exists("FILES/A/UNO.ZIP"));
   EXPECT_FALSE(board_.exists("FILES/B/UNO.ZIP"));

@@ -50,9 +50,9 @@ class MarksTest : public FmTest {
     return ::stat(host.c_str(), &st) == 0 ? st.st_ino : 0;
   }
   std::vector<std::string> saved_labels(int a) {
-    EXPECT_GE(readfilelist(a, 0), 0);
-    std::vector<std::string> out = test::labels();
-    freefilelist();
+    EXPECT_GE(readfilelist(s, a, 0), 0);
+    std::vector<std::string> out = test::labels(s);
+    freefilelist(s);
     return out;
   }
   std::string old_b_;
@@ -344,7 +344,7 @@ TEST_F(MarksTest, MoveFailurePointsLeaveBothAreasWhole) {
 
     open(row.replace ? "\"y\"" : "");
     Areanumber = 0;
-    ASSERT_EQ(readfilelist(0, 0), 3);
+    ASSERT_EQ(readfilelist(s, 0, 0), 3);
     file[0]->command = kCmdMove;
     file[0]->dest_conf = 0;
     file[0]->dest_area = 1;
@@ -378,8 +378,8 @@ TEST_F(MarksTest, MoveFailurePointsLeaveBothAreasWhole) {
     platform::dos_rename_fail_after(-1);
     platform::safe_writer_fail_after(-1);
     platform::set_safe_write_observer({});
-    ASSERT_EQ(savefilelist(0), 0);
-    freefilelist();
+    ASSERT_EQ(savefilelist(s, 0), 0);
+    freefilelist(s);
 
     EXPECT_EQ(board_.exists("FILES/A/UNO.ZIP"), !row.moved);
     std::string dest_names;

@@ -21,6 +21,7 @@
 #include "listing/pcb_files.h"
 #include "platform/dos_path.h"
 #include "support/adb_builder.h"
+#include "support/board_fixture.h"
 #include "support/dos_text.h"
 #include "support/e2e.h"
 #include "support/screen_test.h"
@@ -32,7 +33,7 @@ using test::dos_date;
 using test::make_area;
 using Db = test::AdbBuilder;
 
-class ListingTest : public test::ScreenTest {
+class ListingTest : public test::ScreenTest, public test::BoardFixture {
  protected:
   void SetUp() override {
     test::ScreenTest::SetUp();
@@ -123,8 +124,6 @@ class ListingTest : public test::ScreenTest {
     out.close();
     return board_.read("OUT.TXT");
   }
-
-  test::TempBoard board_;
 };
 
 }  // namespace yorl::listtest

@@ -1160,8 +1160,8 @@ TEST_F(PcbFilesTest, WaitingEntriesAreListedWhereTheMergeWillPutThem) {
       }
 
     // The merge of the next load, then the DIR file again.
-    ASSERT_GE(readfilelist(n, 1), 0);
-    ASSERT_EQ(savefilelist(n), 0);
+    ASSERT_GE(readfilelist(s, n, 1), 0);
+    ASSERT_EQ(savefilelist(s, n), 0);
     EXPECT_FALSE(board_.exists("YORL/MAIN/PUBDIR.ADB"));
     area[n]->set_update_flag(kAreaNeedsDirFile);
     ASSERT_EQ(UpdateDIRFiles(), 0);

@@ -22,6 +22,7 @@
 #include "platform/dos_path.h"
 #include "platform/heap.h"
 #include "screens/yorl_config.h"
+#include "support/board_fixture.h"
 #include "support/e2e.h"
 #include "support/fixed_clock.h"
 #include "support/screen_test.h"
@@ -55,7 +56,7 @@ inline void reset_config_state() {
 
 // A screen test on a temporary board: C: is the board root and the current
 // directory, YORL_Dir is C:\YORL, D: is the board's "pcb" folder.
-class ConfigTest : public test::ScreenTest {
+class ConfigTest : public test::ScreenTest, public test::BoardFixture {
  protected:
   void SetUp() override {
     test::ScreenTest::SetUp();
@@ -96,7 +97,6 @@ class ConfigTest : public test::ScreenTest {
     Number_Areas = static_cast<int16_t>(n);
   }
 
-  test::TempBoard board_;
   int16_t help_depth_ = 0;
 };
 

@@ -233,7 +233,7 @@ class DizImportTest : public ToolsTest {
       else
         unsetenv(it->name.c_str());
     }
-    desc_store_reset();
+    desc_store_reset(s);
     ToolsTest::TearDown();
   }
   // Sets an environment variable until the test ends (nullptr unsets it).
@@ -279,11 +279,11 @@ class DizImportTest : public ToolsTest {
   static Member diz(const std::string& text) { return {"FILE_ID.DIZ", text}; }
   // The scratch directories were all removed and nothing else landed there.
   bool tmp_empty() const { return fs::is_empty(board_.host("TMP")); }
-  static std::string desc(int i) {
-    std::string s(static_cast<size_t>(file[i]->desc_len > 0 ? file[i]->desc_len : 0) + 1, '\0');
-    desc_get(i, s.data());
-    s.resize(std::strlen(s.c_str()));
-    return s;
+  std::string desc(int i) {
+    std::string text(static_cast<size_t>(file[i]->desc_len > 0 ? file[i]->desc_len : 0) + 1, '\0');
+    desc_get(s, i, text.data());
+    text.resize(std::strlen(text.c_str()));
+    return text;
   }
   static int find(const std::string& name) {
     for (int i = 0; i < Number_Files; ++i)
@@ -614,7 +614,7 @@ TEST_F(DizImportTest, LoadedAreaGetsOnlyMissingDescriptions) {
   zip("FILES/A/EPSILON.ZIP", {diz("Epsilon, on disk only")});
   ASSERT_TRUE(board_.write("FILES/A/NOTE.TXT", "text"));
   Areanumber = 0;
-  ASSERT_GE(readfilelist(0, 1), 0);
+  ASSERT_GE(readfilelist(s, 0, 1), 0);
   const int16_t files_before = area[0]->num_files();
   open("");
   EXPECT_EQ(diz_import_area(), 3);
@@ -653,7 +653,7 @@ TEST_F(DizImportTest, NotesAreCountedAndListed) {
   board_.mkdirs("EMPTYBIN");
   save_env("PATH", board_.host("EMPTYBIN").c_str());
   Areanumber = 0;
-  ASSERT_GE(readfilelist(0, 1), 0);
+  ASSERT_GE(readfilelist(s, 0, 1), 0);
   open("");
   EXPECT_EQ(diz_import_area(), 1);
   EXPECT_EQ(desc(find("GOOD.ZIP")), "Good one");
@@ -691,7 +691,7 @@ TEST_F(DizImportTest, MissingArchiveLibraryIsNotedWithItsPackage) {
   EXPECT_EQ(text, "");
   EXPECT_EQ(program, "libarchive.so.13");
   Areanumber = 0;
-  ASSERT_GE(readfilelist(0, 1), 0);
+  ASSERT_GE(readfilelist(s, 0, 1), 0);
   open("");
   EXPECT_EQ(diz_import_area(), 0);
   EXPECT_EQ(desc(find("ALPHA.ZIP")), "");
@@ -752,11 +752,11 @@ TEST_F(DizImportTest, ConferenceWithMetacharactersInNames) {
   EXPECT_FALSE(board_.exists(db_rel(2)));
 
   Areanumber = 0;
-  ASSERT_EQ(readfilelist(0, 0), 2);
+  ASSERT_EQ(readfilelist(s, 0, 0), 2);
   EXPECT_EQ(desc(find(odd + ".ZIP")), "Odd name works");
   EXPECT_EQ(desc(find("PLAIN.ZIP")), "Own words");
-  freefilelist();
-  ASSERT_EQ(readfilelist(1, 0), 1);
+  freefilelist(s);
+  ASSERT_EQ(readfilelist(s, 1, 0), 1);
   EXPECT_EQ(desc(find("GAME.ZIP")), "A game\nfor two");
   EXPECT_EQ(file[0]->listed, 1);
 }
@@ -788,9 +788,9 @@ TEST_F(DizImportTest, ConferenceLeavesAnAreaEditedElsewhereAlone) {
   EXPECT_EQ(area[0]->update_flag(), kAreaUpToDate);
   EXPECT_EQ(area[1]->update_flag(), kAreaNeedsDirFile);
   Areanumber = 1;
-  ASSERT_EQ(readfilelist(1, 0), 1);
+  ASSERT_EQ(readfilelist(s, 1, 0), 1);
   EXPECT_EQ(desc(find("GAME.ZIP")), "Game from DIZ");
-  freefilelist();
+  freefilelist(s);
   bool noted = false;
   for (const std::string& l : log.lines())
     if (l.rfind("Area Left Alone | Area #1 (Utilities) | is open in another YORL session", 0) == 0)
@@ -808,7 +808,7 @@ TEST_F(DizImportTest, NoArchiveTypes) {
   open("");
   EXPECT_EQ(diz_import_conference(), -1);
   Areanumber = 0;
-  ASSERT_GE(readfilelist(0, 1), 0);
+  ASSERT_GE(readfilelist(s, 0, 1), 0);
   EXPECT_EQ(diz_import_area(), -1);
   EXPECT_EQ(desc(0), "");
   EXPECT_EQ(Help, help_before);

@@ -363,7 +363,7 @@ TEST_F(DuplTest, FileCommandLeavesTheFileItselfOut) {
 TEST_F(DuplTest, EntryCommandUsesTheLoadedEntry) {
   set_areas({make_area("One")});
   write_db(0, Db().file("ZED", "ZIP").file("ZED", "ARC").text("comment"));
-  ASSERT_EQ(readfilelist(0, 0), 3);
+  ASSERT_EQ(readfilelist(s, 0, 0), 3);
   int16_t zip = -1;
   for (int16_t i = 0; i < Number_Files; ++i)
     if (std::string(file[i]->name) == "ZED" && std::string(file[i]->ext) == "ZIP") zip = i;

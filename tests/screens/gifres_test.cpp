@@ -213,9 +213,9 @@ class AddResTest : public tooltest::ToolsTest {
   }
   // Appends an entry; desc nullptr leaves it without text.
   int entry(const char* name, const char* ext, const char* desc, uint16_t listed = 1) {
-    return test::add_bare_entry(name, ext, desc, listed);
+    return test::add_bare_entry(s, name, ext, desc, listed);
   }
-  std::string text_of(int i) { return test::text_of(i); }
+  std::string text_of(int i) { return test::text_of(s, i); }
   void put_file(const std::string& name, const std::string& bytes) {
     ASSERT_TRUE(board_.write("GIFS/" + name, bytes));
   }

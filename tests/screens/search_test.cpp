@@ -100,7 +100,7 @@ TEST_F(SearchTest, HitsAreNumberedByTheirSortedPlaceUnderEverySort) {
     }
     write_db(0, db);
     // What the File Manager shows: the area loaded and sorted.
-    ASSERT_GE(readfilelist(0, 0), 0);
+    ASSERT_GE(readfilelist(s, 0, 0), 0);
     std::vector<std::string> want_lines;
     std::strcpy(Search_Text, c.text);
     for (int i = 0; i < Number_Files; ++i) {
@@ -110,7 +110,7 @@ TEST_F(SearchTest, HitsAreNumberedByTheirSortedPlaceUnderEverySort) {
       if (lower_name.find(c.text) != std::string::npos)
         want_lines.push_back("Area #1, File #" + std::to_string(i + 1) + " Filename:  " + name);
     }
-    freefilelist();
+    freefilelist(s);
     Current_Area = -1;
     open(std::string("\"") + c.text + "\" ENTER");
     ASSERT_GT(search(-2), 0);
@@ -198,7 +198,7 @@ TEST_F(SearchTest, LoadedAreaSearchFindsFirstAndNextHits) {
                   .file("DELTA", "TXT", 0, {"unzip it"})
                   .file("GAMMA", "TXT", 0, {"plain"}));
   write_db(1, Db().file("ZETA", "ZIP"));
-  ASSERT_EQ(readfilelist(0, 0), 4);
+  ASSERT_EQ(readfilelist(s, 0, 0), 4);
   open("SNAP \"Zip\" ENTER");
   EXPECT_EQ(search(-1), 1);
   EXPECT_TRUE(test::snap_matches_golden(1, "tools", "search_input"));
@@ -208,7 +208,7 @@ TEST_F(SearchTest, LoadedAreaSearchFindsFirstAndNextHits) {
   for (const Next& n : std::vector<Next>{{2, 2}, {3, -1}, {4, -1}, {0, 1}})
     EXPECT_EQ(search(n.start), n.want) << "search-next from entry " << n.start;
   // Another area: from its first entry, whatever the start.
-  ASSERT_EQ(readfilelist(1, 0), 1);
+  ASSERT_EQ(readfilelist(s, 1, 0), 1);
   EXPECT_EQ(search(5), 0);
   EXPECT_EQ(search(1), -1);
 }
@@ -217,7 +217,7 @@ TEST_F(SearchTest, CheckFileCountsEveryHitOfAnEntry) {
   set_areas({make_area("One")});
   write_db(0, Db().file("ZIPPY", "ZIP", 0, {"zip"}).percent("zip header").file("NONE", "TXT"));
   std::strcpy(Search_Text, "zip");
-  ASSERT_EQ(readfilelist(0, 0), 3);
+  ASSERT_EQ(readfilelist(s, 0, 0), 3);
   // Name and description of the first entry, the percent line's text.
   EXPECT_EQ(check_file(0, Number_Files, -2), 3);
   std::strcpy(Search_Text, ".");

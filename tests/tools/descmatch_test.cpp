@@ -101,9 +101,9 @@ class AddDescTest : public tooltest::ToolsTest {
   }
   int entry(const char* name, const char* ext, const char* desc, uint16_t listed = 1,
             uint8_t type = kEntryFile) {
-    return test::add_bare_entry(name, ext, desc, listed, type);
+    return test::add_bare_entry(s, name, ext, desc, listed, type);
   }
-  std::string text_of(int i) { return test::text_of(i); }
+  std::string text_of(int i) { return test::text_of(s, i); }
   void put_desc_file(const std::string& text) { ASSERT_TRUE(board_.write("DESCS.TXT", text)); }
   std::string desc_file() { return board_.read("DESCS.TXT"); }
 };
@@ -294,7 +294,7 @@ TEST_F(AddDescTest, RewriteFailureKeepsTheMarkedFile) {
   EXPECT_EQ(desc_file(), crlf("**********    A game\n" + line("BAR.ZIP", "Other")));
   // A later run does not hand the used line out again.
   file[i]->desc_len = 0;
-  desc_put(i, "");
+  desc_put(s, i, "");
   EXPECT_EQ(add_desc(), 0);
   EXPECT_EQ(text_of(i), "");
 }

@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "support/adb_builder.h"
+#include "support/board_fixture.h"
 #include "support/dos_text.h"
 #include "support/e2e.h"
 #include "support/fixed_clock.h"
@@ -48,7 +49,7 @@ inline arealist make_area(const std::string& name, const std::string& desc = "",
   return a;
 }
 
-class ToolsTest : public test::ScreenTest {
+class ToolsTest : public test::ScreenTest, public test::BoardFixture {
  protected:
   void SetUp() override {
     test::ScreenTest::SetUp();
@@ -68,7 +69,7 @@ class ToolsTest : public test::ScreenTest {
     Search_Area = -1;
   }
   void TearDown() override {
-    freefilelist();
+    freefilelist(s);
     clear_tables();
     std::error_code ec;
     std::filesystem::current_path("/", ec);
@@ -114,8 +115,6 @@ class ToolsTest : public test::ScreenTest {
     }
     return out;
   }
-
-  test::TempBoard board_;
 };
 
 }  // namespace yorl::tooltest
