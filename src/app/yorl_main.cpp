@@ -26,7 +26,7 @@ namespace con = platform;
   disablekeybuff();
   con::con_clrscr();
 
-  readconfig();
+  readconfig(program_session());
   load_conferences();
   open_first_screen(start_mode);
   load_start_area_list();

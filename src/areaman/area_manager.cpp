@@ -163,7 +163,7 @@ void edit_highlighted() {
   // edit is on disk at once, for the sessions that read it next.
   sync_area_list(ListSync::kTakeIn);
   edit_area_until_done(area[pos], pos, "Edit Area # %i");
-  mark_lists_changed(Conference);
+  mark_lists_changed(program_session(), Conference);
   resort_areas();
   sync_area_list(ListSync::kWriteQuietly);
   state.redraw = true;
@@ -200,7 +200,7 @@ constexpr char kMoveKeys[] = "Move cursor to new position:  ENTER,F5=Move  ESCAP
 // Marks of the key table: the key works while an area is moved.
 constexpr uint8_t kWhileMoving = 1;
 
-void set_lists_changed() { mark_lists_changed(Conference); }
+void set_lists_changed() { mark_lists_changed(program_session(), Conference); }
 
 // Puts the held record back at Move (the table as before the pick-up).
 void put_back_held() {

@@ -154,7 +154,7 @@ void free_record(arealist* rec) {
 
 int16_t list_rows() { return static_cast<int16_t>(ScreenHeight - 6); }
 
-void set_lists_changed() { mark_lists_changed(Conference); }
+void set_lists_changed() { mark_lists_changed(program_session(), Conference); }
 
 void resort_areas() { resort(program_session(), kResortBoxRow); }
 

@@ -158,12 +158,12 @@ void generate_conference(int c) {
   EMS_init(program_session());
   check_database();
   if (check_config())
-    readconfig();
+    readconfig(program_session());
   else
-    use_default_config();
+    use_default_config(program_session());
   Shared_Retry_Limit = kSharedAttempts;
   // The popups of readconf are on standard error already.
-  const int16_t confs = readconf();
+  const int16_t confs = readconf(program_session());
   if (confs == kConfNoMemory) finish(kGenerateFailed);
   if (confs < 0) finish(kGenerateNoSetup);
   if (Number_Confs < 1) no_setup("PCBoard's conference file (CNAMES) holds no conference");

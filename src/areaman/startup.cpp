@@ -61,7 +61,7 @@ bool headless() {
 // The common end: the screen put back, the banner, the exit code.
 [[noreturn]] void end_program(int code, bool write_conferences) {
   if (write_conferences && conferences_loaded) {
-    freeconf();
+    freeconf(program_session());
     conferences_loaded = false;
   }
   char banner[64];
@@ -265,7 +265,7 @@ int16_t CheckForPrimer() {
   int32_t result = 0;
   message(col_AMstartborder, col_AMstartlabel, "YORL Shutdown,,,Writing Area List File,", &result,
           0, 0);
-  saveconfig();
+  saveconfig(program_session());
   // With no conference loaded there is no list to write (savearealist
   // writes nothing then either).
   if (Conference >= 0) savearealist();
@@ -291,7 +291,7 @@ void load_conferences() {
   // cannot work without: its message is on screen, nothing may be written
   // from the empty table, and the status says it failed. Memory that ran out
   // for the records ends it as every other lack of memory does.
-  const int16_t confs = readconf();
+  const int16_t confs = readconf(program_session());
   // Whatever would still wait for a key is answered with ESC.
   if (confs == kConfNoPcbDat) pushkeybuffer(K_ESC);
   if (confs == kConfNoMemory) end_program(1, false);

@@ -16,7 +16,7 @@ namespace yorl {
 
 // "%s\MAIN\AREAINFO.DAT" for conference 0, "%s\CONF%04i\AREAINFO.DAT" for
 // conference n (YORL_Dir for %s).
-std::string areainfo_path(int16_t conf);
+std::string areainfo_path(const Session& s, int16_t conf);
 
 // Loads AREAINFO.DAT of `Conference` (called as the last step of loading an
 // area list, so the two upload areas are in `area`): 0 when it was read, -1
@@ -25,15 +25,15 @@ std::string areainfo_path(int16_t conf);
 // no additional paths, an empty DIR format table, the range 1-500, no
 // keywords and no listing, header, DIR header or DIZ path names (the dates
 // stay as they were). A short file gives each block it lacks its default.
-int16_t load_conf_config();
+int16_t load_conf_config(Session& s);
 // Writes AREAINFO.DAT of `Conference` (through the safe replacement):
 // 0, or -1 after the message when it could not be written (the old file
 // stays) or the current conference does not exist (nothing written).
 // Sets LastAccessDate to today and clears the unused text bytes of the DIR
 // format records in memory.
-int16_t save_conf_config();
+int16_t save_conf_config(Session& s);
 // True when `Conference` is one of PCBoard's conferences (its record read).
-bool conference_exists();
+bool conference_exists(const Session& s);
 // A text field of `width` bytes, up to its first zero byte.
 std::string ztext(const char* s, size_t width);
 // Puts `src` into a zero-filled text field of `size` bytes (cut to leave

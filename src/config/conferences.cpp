@@ -64,7 +64,7 @@ std::string pcbdat_missing_popup(std::string_view value) {
   return text;
 }
 
-void show(ConfReadEvent ev, int attempt, std::string_view path) {
+void show(Session& s, ConfReadEvent ev, int attempt, std::string_view path) {
   const std::string line = platform::cp437_data_utf8(conf_read_line(ev, attempt, path));
   if (g_messages_on_stderr) {
     platform::print_error_line(platform::program_name() + ": " + line);
@@ -72,10 +72,10 @@ void show(ConfReadEvent ev, int attempt, std::string_view path) {
   }
   g_last_failure = line;
   if (ev == kConfPcbDatMissing) {
-    reporter().error(pcbdat_missing_popup(path), kConfReadMessages[ev].popup_ms);
+    s.report().error(pcbdat_missing_popup(path), kConfReadMessages[ev].popup_ms);
     return;
   }
-  reporter().error(kConfReadMessages[ev].popup, kConfReadMessages[ev].popup_ms);
+  s.report().error(kConfReadMessages[ev].popup, kConfReadMessages[ev].popup_ms);
 }
 
 void copy_cut(char* dst, size_t size, const std::string& src) {
@@ -84,18 +84,18 @@ void copy_cut(char* dst, size_t size, const std::string& src) {
   dst[n] = '\0';
 }
 
-std::string confinfo_path() {
-  std::string dir = YORL_Dir;
+std::string confinfo_path(const Session& s) {
+  std::string dir = s.YORL_Dir;
   if (!dir.empty() && dir.back() == '\\') dir.pop_back();
   return dir + "\\CONFINFO.DAT";
 }
 
 // The whole of CONFINFO.DAT, or nothing when it is missing or unreadable
 // (then every conference starts without index settings).
-std::vector<uint8_t> read_confinfo() {
+std::vector<uint8_t> read_confinfo(const Session& s) {
   std::vector<uint8_t> bytes;
   platform::DosFile f;
-  if (f.open(confinfo_path(), platform::kOpenRead, false, platform::kDenyNone) != 0) return bytes;
+  if (f.open(confinfo_path(s), platform::kOpenRead, false, platform::kDenyNone) != 0) return bytes;
   uint8_t chunk[4096];
   long n;
   while ((n = f.read(chunk, sizeof chunk)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
@@ -112,76 +112,79 @@ void set_conference_messages_on_stderr(bool on) {
 
 const std::string& last_conference_failure() { return g_last_failure; }
 
-int16_t readconf() {
+int16_t readconf(Session& s) {
   PcbNames names;
   const int16_t r =
       // A program without a screen does not wait between the attempts: it
       // has no sysop to read a message meanwhile.
-      read_conferences({show, g_messages_on_stderr ? 0 : kRetryWaitMs}, read_confinfo(), Conf,
-                       &Number_Confs, &names);
+      read_conferences({[&s](ConfReadEvent ev, int attempt, std::string_view path) {
+                          show(s, ev, attempt, path);
+                        },
+                        g_messages_on_stderr ? 0 : kRetryWaitMs},
+                       read_confinfo(s), s.Conf, &s.Number_Confs, &names);
   if (names.read) {
-    copy_cut(SysOp, sizeof SysOp, names.sysop);
-    copy_cut(BBS_Name, sizeof BBS_Name, names.bbs_name);
+    copy_cut(s.SysOp, sizeof s.SysOp, names.sysop);
+    copy_cut(s.BBS_Name, sizeof s.BBS_Name, names.bbs_name);
   }
   return r;
 }
 
-int16_t freeconf() {
+int16_t freeconf(Session& s) {
   // Without a successful read there is nothing to write back: writing the
   // records of zero conferences would wipe every conference's index settings.
-  if (Number_Confs > 0) {
+  if (s.Number_Confs > 0) {
     std::vector<conflist> confs;
-    confs.reserve(static_cast<size_t>(Number_Confs));
-    for (int i = 0; i < Number_Confs; ++i) {
-      if (Conf[i] == nullptr) break;
-      Conf[i]->use_indexing &= 1;  // the record follows the file
-      confs.push_back(*Conf[i]);
+    confs.reserve(static_cast<size_t>(s.Number_Confs));
+    for (int i = 0; i < s.Number_Confs; ++i) {
+      if (s.Conf[i] == nullptr) break;
+      s.Conf[i]->use_indexing &= 1;  // the record follows the file
+      confs.push_back(*s.Conf[i]);
     }
     const std::vector<uint8_t> image = encode_confinfo(confs);
     platform::clear_file_failure();
     platform::SafeWriter w;
-    if (w.open(confinfo_path(), false) != 0 ||
+    if (w.open(confinfo_path(s), false) != 0 ||
         w.file().write(image.data(), image.size()) != static_cast<long>(image.size()) ||
         w.commit() != 0) {
       w.abort();
-      reporter().file_failure("File Creation Error",
-                              "YORL could not save the conference index settings", confinfo_path(),
+      s.report().file_failure("File Creation Error",
+                              "YORL could not save the conference index settings", confinfo_path(s),
                               "The file keeps the settings it had.");
     }
   }
-  release_conferences(Conf, &Number_Confs);
+  release_conferences(s.Conf, &s.Number_Confs);
   return 0;
 }
 
 namespace {
 
-conflist* conference_record(int16_t conference) {
-  if (conference < 0 || conference >= Number_Confs) return nullptr;
-  return Conf[conference];
+conflist* conference_record(Session& s, int16_t conference) {
+  if (conference < 0 || conference >= s.Number_Confs) return nullptr;
+  return s.Conf[conference];
 }
 
 }  // namespace
 
-std::string lists_mark_path(int16_t conference) {
-  return conference_folder(YORL_Dir, conference) + "\\LISTS.NEW";
+std::string lists_mark_path(const Session& s, int16_t conference) {
+  return conference_folder(s.YORL_Dir, conference) + "\\LISTS.NEW";
 }
 
-void mark_lists_changed(int16_t conference) {
-  conflist* c = conference_record(conference);
+void mark_lists_changed(Session& s, int16_t conference) {
+  conflist* c = conference_record(s, conference);
   if (c == nullptr) return;
   c->lists_changed = 1;
-  settle_lists_mark(conference);
+  settle_lists_mark(s, conference);
 }
 
-void load_lists_mark(int16_t conference) {
-  conflist* c = conference_record(conference);
-  if (c != nullptr && fexist(lists_mark_path(conference).c_str()) != 0) c->lists_changed = 1;
+void load_lists_mark(Session& s, int16_t conference) {
+  conflist* c = conference_record(s, conference);
+  if (c != nullptr && fexist(lists_mark_path(s, conference).c_str()) != 0) c->lists_changed = 1;
 }
 
-void settle_lists_mark(int16_t conference) {
-  conflist* c = conference_record(conference);
+void settle_lists_mark(Session& s, int16_t conference) {
+  conflist* c = conference_record(s, conference);
   if (c == nullptr) return;
-  const std::string mark = lists_mark_path(conference);
+  const std::string mark = lists_mark_path(s, conference);
   const bool there = fexist(mark.c_str()) != 0;
   if (c->lists_changed == 0) {
     if (there) platform::dos_unlink(mark);
@@ -191,7 +194,7 @@ void settle_lists_mark(int16_t conference) {
   platform::clear_file_failure();
   platform::SafeWriter out;
   if (out.open(mark, false) != platform::kFileOk || out.commit() != 0)
-    reporter().file_failure("File Creation Error", "YORL could not keep the mark", mark,
+    s.report().file_failure("File Creation Error", "YORL could not keep the mark", mark,
                             "DIR.LST and DLPATH.LST are written at the next save all the same.");
 }
 

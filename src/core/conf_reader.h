@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,7 +22,7 @@ struct ConfReporter {
   // the command line conf_read_line); `attempt` counts the failed opens
   // from 0; `path` is the file concerned as the set-up names it: PCBDAT's
   // value (empty when it is unset) or the CNAMES path of PCBOARD.DAT.
-  void (*tell)(ConfReadEvent event, int attempt, std::string_view path);
+  std::function<void(ConfReadEvent event, int attempt, std::string_view path)> tell;
   // Milliseconds waited after each failed open.
   int retry_wait_ms;
 };

@@ -103,7 +103,7 @@ void open_board(bool print_writes, bool changes) {
             " (its folder MAIN is missing): set YORL_DIR to the board's YORL folder");
   if (!read_config("YORL.CFG")) read_config(std::string(YORL_Dir) + "\\YORL.CFG");
   set_conference_messages_on_stderr(true);
-  const int16_t confs = readconf();
+  const int16_t confs = readconf(program_session());
   if (confs < 0) finish(kExitSetup);
   if (Number_Confs < 1) give_up("PCBoard's conference file (CNAMES) holds no conference");
 }

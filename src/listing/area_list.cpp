@@ -199,7 +199,7 @@ int16_t load_area_list(const std::function<bool(arealist*)>& first_area) {
     conflist* c = Conference >= 0 && Conference < Number_Confs ? Conf[Conference] : nullptr;
     con::FindData found;
     if (c != nullptr && (con::dos_stat(c->dir_lst, &found) != 0 || found.size == 0))
-      mark_lists_changed(Conference);
+      mark_lists_changed(program_session(), Conference);
   } else {
     Image image;
     if (!read_image(name, &image)) {
@@ -245,9 +245,9 @@ int16_t load_area_list(const std::function<bool(arealist*)>& first_area) {
   l.loaded = true;
   l.file_there = file_there;
   l.base = std::move(base);
-  load_conf_config();
+  load_conf_config(program_session());
   // A change of the lists that a run before this one did not write.
-  load_lists_mark(Conference);
+  load_lists_mark(program_session(), Conference);
   return Number_Areas;
 }
 
@@ -339,7 +339,7 @@ int16_t sync_area_list(ListSync mode, int skip) {
       tell_conflicts(conflicts);
       // PCBoard's lists show what another session changed: they are written
       // at this program's next save too.
-      if (took) mark_lists_changed(Conference);
+      if (took) mark_lists_changed(program_session(), Conference);
       return kListSynced;
     }
     // Only the write of the leave is told: one on the way (or a look at the
@@ -412,13 +412,13 @@ int16_t savearealist() {
   // here too.
   const bool renumbered = sync_area_list(ListSync::kTakeIn) == kListRenumberedElsewhere;
   if (!renumbered) {
-    load_lists_mark(Conference);
+    load_lists_mark(program_session(), Conference);
     // The table's numbers no longer name the databases when another program
     // renumbered them: no DIR file is written from it.
     GenPCB_Files();
-    settle_lists_mark(Conference);
+    settle_lists_mark(program_session(), Conference);
   }
-  save_conf_config();
+  save_conf_config(program_session());
   if (!renumbered) sync_area_list(ListSync::kWrite);
   for (int i = 0; i < Number_Areas && i < kMaxAreas; ++i) {
     free_record(area[i]);

@@ -56,7 +56,7 @@ bool excluded_by_keyword(const std::string& name, const std::vector<std::string>
 
 int16_t makelist(int16_t conference) {
   // The settings are read back from the file, so it must hold those in force.
-  save_conf_config();
+  save_conf_config(program_session());
   gendir();
 
   const std::string dir = conference_dir(conference);

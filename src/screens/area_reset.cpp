@@ -74,7 +74,7 @@ int16_t setarea(int16_t count) {
         continue;
       rec->set_sort(k1, o1, k2, o2);
       // DIR.LST carries the area's sort byte.
-      mark_lists_changed(Conference);
+      mark_lists_changed(program_session(), Conference);
       // An area the pass is already to re-sort keeps its flag; one whose DIR
       // file was due gets it again after the re-sort.
       if (rec->update_flag() <= 0) rec->set_update_flag(kAreaNeedsSort);

@@ -19,7 +19,7 @@
 namespace yorl {
 
 int16_t extrapath() {
-  if (!conference_exists()) {
+  if (!conference_exists(program_session())) {
     error("Configure Conference,,,No conference is loaded.,Select a conference first.,", 2000);
     return -1;
   }
@@ -68,7 +68,7 @@ int16_t extrapath() {
       if (CheckPath(program_session(), slot, question) < 1)
         std::memset(slot, 0, sizeof dlpathlist[i]);
     }
-    mark_lists_changed(Conference);
+    mark_lists_changed(program_session(), Conference);
     result = 0;
   }
 

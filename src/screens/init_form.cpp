@@ -134,7 +134,7 @@ int16_t init_yorl(int16_t firsttime) {
     LastVideoMode = s.LastVideoMode = kVideoModes[in_range(el[13].choice, 3)];
     DirectVideoWrites = s.DirectVideoWrites = in_range(el[14].choice, 2);
     if (!s.Desc_File.empty() && !fexist(s.Desc_File.c_str())) create_description_file(s.Desc_File);
-    saveconfig();
+    saveconfig(program_session());
   }
 
   if (firsttime) {
@@ -142,7 +142,7 @@ int16_t init_yorl(int16_t firsttime) {
       if (area[i] != nullptr) area[i]->set_sort(s.Def_Op1, s.Def_Or1, s.Def_Op2, s.Def_Or2);
     }
     // DIR.LST carries every area's sort byte.
-    if (Number_Areas > 0) mark_lists_changed(Conference);
+    if (Number_Areas > 0) mark_lists_changed(program_session(), Conference);
     apply_first_run_defaults(&s);
     listmin = 0;
     listmax = 500;

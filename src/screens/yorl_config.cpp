@@ -37,19 +37,19 @@ void refresh() {
 }
 
 // Settings -> the toolkit's copies, after a load or the first set-up.
-void settings_to_toolkit() {
-  viewers_from_bytes(Settings.viewers.bytes.data());
-  LastVideoMode = Settings.LastVideoMode;
-  DirectVideoWrites = Settings.DirectVideoWrites;
+void settings_to_toolkit(const Session& s) {
+  viewers_from_bytes(s.Settings.viewers.bytes.data());
+  LastVideoMode = s.Settings.LastVideoMode;
+  DirectVideoWrites = s.Settings.DirectVideoWrites;
 }
 
 // The toolkit's copies -> Settings, before a save.
-void toolkit_to_settings() {
-  viewers_to_bytes(Settings.viewers.bytes.data());
-  Settings.LastVideoMode = LastVideoMode;
-  Settings.DirectVideoWrites = DirectVideoWrites;
+void toolkit_to_settings(Session& s) {
+  viewers_to_bytes(s.Settings.viewers.bytes.data());
+  s.Settings.LastVideoMode = LastVideoMode;
+  s.Settings.DirectVideoWrites = DirectVideoWrites;
   // While no conference is loaded (-1) the file keeps the last real one.
-  if (Conference >= 0) Settings.Conference = Conference;
+  if (s.Conference >= 0) s.Settings.Conference = s.Conference;
 }
 
 [[noreturn]] void refuse_other_layout() {
@@ -87,7 +87,7 @@ void toolkit_to_settings() {
   con::program_exit(kOldLayoutExit);
 }
 
-void first_run() {
+void first_run(Session& s) {
   refresh();
   init_yorl(1);
   refresh();
@@ -98,10 +98,10 @@ void first_run() {
           "with default sort options,,",
           &result, 0, 0);
   platform::con_window(1, 1, 80, 25);
-  for (int i = 0; i < Number_Areas; ++i) {
-    if (area[i] != nullptr) area[i]->set_update_flag(kAreaNeedsSort);
+  for (int i = 0; i < s.Number_Areas; ++i) {
+    if (s.area[i] != nullptr) s.area[i]->set_update_flag(kAreaNeedsSort);
   }
-  resort(program_session(), 16);
+  resort(s, 16);
   refresh();
 }
 
@@ -109,9 +109,9 @@ void first_run() {
 
 void set_refresh_screen_hook(std::function<void()> fn) { refresh_hook = std::move(fn); }
 
-int16_t readconfig() {
+int16_t readconfig(Session& s) {
   if (!fexist(kCfgName)) {
-    first_run();
+    first_run(s);
     return 0;
   }
   platform::DosFile f;
@@ -121,7 +121,7 @@ int16_t readconfig() {
   auto* buf = static_cast<uint8_t*>(platform::far_malloc(want));
   if (buf == nullptr) {
     f.close();
-    reporter().error("Configuration Error,,,Could not allocate memory,when reading configuration.,",
+    s.report().error("Configuration Error,,,Could not allocate memory,when reading configuration.,",
                      2000);
     return 0;
   }
@@ -138,33 +138,33 @@ int16_t readconfig() {
     refuse_other_layout();
   }
   // A command-line choice of the video state wins over the file's.
-  Settings.LastVideoMode = LastVideoMode;
-  Settings.DirectVideoWrites = DirectVideoWrites;
-  decode_yorl_cfg(image, &Settings);
+  s.Settings.LastVideoMode = LastVideoMode;
+  s.Settings.DirectVideoWrites = DirectVideoWrites;
+  decode_yorl_cfg(image, &s.Settings);
   platform::far_free(buf);
-  settings_to_toolkit();
-  Conference = Settings.Conference;
+  settings_to_toolkit(s);
+  s.Conference = s.Settings.Conference;
   return 0;
 }
 
-void use_default_config() {
-  Settings = YorlConfig{};
-  Settings.LastVideoMode = LastVideoMode;
-  Settings.DirectVideoWrites = DirectVideoWrites;
-  settings_to_toolkit();
-  Conference = Settings.Conference;
+void use_default_config(Session& s) {
+  s.Settings = YorlConfig{};
+  s.Settings.LastVideoMode = LastVideoMode;
+  s.Settings.DirectVideoWrites = DirectVideoWrites;
+  settings_to_toolkit(s);
+  s.Conference = s.Settings.Conference;
 }
 
-int16_t saveconfig() {
-  toolkit_to_settings();
-  const auto image = encode_yorl_cfg(Settings, Version ? Version : "");
+int16_t saveconfig(Session& s) {
+  toolkit_to_settings(s);
+  const auto image = encode_yorl_cfg(s.Settings, Version ? Version : "");
   platform::clear_file_failure();
   platform::SafeWriter w;
   if (w.open(kCfgName, false) != 0 ||
       w.file().write(image.data(), image.size()) != static_cast<long>(image.size()) ||
       w.commit() != 0) {
     w.abort();
-    reporter().file_failure("Configuration Error", "YORL could not save its settings", kCfgName,
+    s.report().file_failure("Configuration Error", "YORL could not save its settings", kCfgName,
                             "The file keeps the settings it had.");
     return 0;
   }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "board/session.h"
+
 namespace yorl {
 
 // Loads the settings of YORL.CFG in the current directory into Settings
@@ -16,17 +18,17 @@ namespace yorl {
 // with exit code 2 before anything is written. Returns 0 (also when the file
 // cannot be opened, or the read buffer cannot be allocated after a message:
 // the initial values stay).
-int16_t readconfig();
+int16_t readconfig(Session& s);
 // Puts yorl's own defaults in force, as readconfig would put those of a
 // file, without the first-run path: for a run without a terminal on a
 // board that has no YORL.CFG yet (one taken over by primer). Nothing is
 // asked or written.
-void use_default_config();
+void use_default_config(Session& s);
 // Writes YORL.CFG in the current directory from the settings in force (the
 // viewer table, the video state and `Conference` taken into Settings first),
 // through the safe replacement. 1 when written, 0 when it could not be
 // written (the old file stays; nothing is reported).
-int16_t saveconfig();
+int16_t saveconfig(Session& s);
 
 // The first-run path draws the Area Manager's frame, which lives in a higher
 // layer; the program installs it at start-up. It defaults to nothing.

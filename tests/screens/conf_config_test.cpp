@@ -76,7 +76,7 @@ class ConfConfigTest : public cfgtest::ConfigTest {
 
 TEST_F(ConfConfigTest, SaveWritesTheImageAndLoadGivesTheSettingsBack) {
   fill_settings();
-  ASSERT_EQ(save_conf_config(), 0);
+  ASSERT_EQ(save_conf_config(s), 0);
   const AreaInfo want = expected_info();
   EXPECT_EQ(file(),
             cfgtest::bytes_of(encode_areainfo(want, "Public uploads here", "Private ones")));
@@ -96,7 +96,7 @@ TEST_F(ConfConfigTest, SaveWritesTheImageAndLoadGivesTheSettingsBack) {
   DizPath[0] = '\0';
   area[2]->set_text(AreaField::kDescription, "Files in the Public Upload Area");
   area[3]->set_text(AreaField::kDescription, "Files in the Private Upload Area");
-  ASSERT_EQ(load_conf_config(), 0);
+  ASSERT_EQ(load_conf_config(s), 0);
   EXPECT_STREQ(dlpathlist[0], "C:\\EXTRA");
   EXPECT_STREQ(dlpathlist[1], "");
   EXPECT_STREQ(dlpathlist[9], "D:\\CDROM\\DISK1");
@@ -119,7 +119,7 @@ TEST_F(ConfConfigTest, SaveWritesTheImageAndLoadGivesTheSettingsBack) {
 
 TEST_F(ConfConfigTest, ShortAndOverLongFiles) {
   fill_settings();
-  ASSERT_EQ(save_conf_config(), 0);
+  ASSERT_EQ(save_conf_config(s), 0);
   const std::string full = file();
   struct Case {
     const char* name;
@@ -145,7 +145,7 @@ TEST_F(ConfConfigTest, ShortAndOverLongFiles) {
     listmin = listmax = 77;
     LastScanDate = LastAccessDate = 9;
     area[2]->set_text(AreaField::kDescription, "default");
-    ASSERT_EQ(load_conf_config(), 0);
+    ASSERT_EQ(load_conf_config(s), 0);
     if (c.range_and_keywords) {
       EXPECT_EQ(listmin, 5);
       EXPECT_EQ(listmax, 80);
@@ -166,7 +166,7 @@ TEST_F(ConfConfigTest, ShortAndOverLongFiles) {
 TEST_F(ConfConfigTest, AConferenceWithoutTheFileGetsTheDefaults) {
   fill_settings();
   // The conference before had additional paths and keywords.
-  ASSERT_EQ(load_conf_config(), -1);
+  ASSERT_EQ(load_conf_config(s), -1);
   for (int i = 0; i < 10; ++i) {
     EXPECT_STREQ(dlpathlist[i], "") << "slot " << i;
     EXPECT_STREQ(keyword[i], "") << "keyword " << i;
@@ -193,8 +193,8 @@ TEST_F(ConfConfigTest, AConferenceThatDoesNotExistGetsNoFile) {
   for (int16_t conf : {int16_t{-1}, int16_t{3}, int16_t{499}}) {
     SCOPED_TRACE(conf);
     Conference = conf;
-    EXPECT_EQ(save_conf_config(), -1);
-    EXPECT_EQ(load_conf_config(), -1);
+    EXPECT_EQ(save_conf_config(s), -1);
+    EXPECT_EQ(load_conf_config(s), -1);
     EXPECT_STREQ(dlpathlist[0], "");
   }
   EXPECT_FALSE(board_.exists("YORL/CONF0003"));
@@ -206,23 +206,23 @@ TEST_F(ConfConfigTest, AFileThatCannotBeWrittenKeepsTheOldOne) {
   open("");
   fill_settings();
   Conference = 2;  // its folder YORL\CONF0002 does not exist
-  EXPECT_EQ(save_conf_config(), -1);
+  EXPECT_EQ(save_conf_config(s), -1);
   EXPECT_EQ(LastAccessDate, 0x0101) << "the settings in memory stay";
   EXPECT_FALSE(board_.exists("YORL/CONF0002"));
 
   // AREAINFO.DAT that is a directory: not a file to read, not one to replace.
   Conference = 1;
   board_.mkdirs("YORL/CONF0001/AREAINFO.DAT");
-  EXPECT_EQ(load_conf_config(), -1);
-  EXPECT_EQ(save_conf_config(), -1);
+  EXPECT_EQ(load_conf_config(s), -1);
+  EXPECT_EQ(save_conf_config(s), -1);
 }
 
 TEST_F(ConfConfigTest, TheMainBoardLivesInMain) {
   Conference = 0;
   make_areas(2);
-  ASSERT_EQ(save_conf_config(), 0);
+  ASSERT_EQ(save_conf_config(s), 0);
   EXPECT_EQ(board_.read("YORL/MAIN/AREAINFO.DAT").size(), 1418u);
-  EXPECT_EQ(areainfo_path(12), "C:\\YORL\\CONF0012\\AREAINFO.DAT");
+  EXPECT_EQ(areainfo_path(s, 12), "C:\\YORL\\CONF0012\\AREAINFO.DAT");
 }
 
 // ---- Configure Conference -------------------------------------------------

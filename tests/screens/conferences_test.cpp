@@ -97,7 +97,7 @@ TEST_F(ConferencesTest, ReadsTheRealPcboardDatAndCnames) {
     // A trailing partial block without its final line feed is no conference.
     write_pcb(c.crlf ? crlf(dat) : dat, three_blocks() + "Partial\r\n0\r\n0");
     if (c.host_path) ::setenv("PCBDAT", board_.host("pcb/PCB/PCBOARD.DAT").c_str(), 1);
-    ASSERT_EQ(readconf(), 0);
+    ASSERT_EQ(readconf(s), 0);
     EXPECT_STREQ(SysOp, "David");
     EXPECT_STREQ(BBS_Name, "\xAE Salt Air Private BBS System ");
     ASSERT_EQ(Number_Confs, 3);
@@ -115,7 +115,7 @@ TEST_F(ConferencesTest, ReadsTheRealPcboardDatAndCnames) {
       EXPECT_EQ(Conf[i]->index_name, "");
       EXPECT_EQ(Conf[i]->use_indexing, 0);
     }
-    freeconf();
+    freeconf(s);
     ::setenv("PCBDAT", "D:\\PCB\\PCBOARD.DAT", 1);
   }
 }
@@ -131,7 +131,7 @@ TEST_F(ConferencesTest, ConfinfoShorterThanTheListAndTheFlagWrittenBackAsOne) {
   image[2 + 52 + 50] = 3;  // a flag byte of 3
   ASSERT_TRUE(board_.write("YORL/CONFINFO.DAT", cfgtest::bytes_of(image)));
 
-  ASSERT_EQ(readconf(), 0);
+  ASSERT_EQ(readconf(s), 0);
   ASSERT_EQ(Number_Confs, 3);
   EXPECT_EQ(Conf[0]->index_name, "C:\\IDX\\MAIN");
   EXPECT_EQ(Conf[1]->use_indexing, 3) << "kept as read until it is written";
@@ -143,7 +143,7 @@ TEST_F(ConferencesTest, ConfinfoShorterThanTheListAndTheFlagWrittenBackAsOne) {
   expected[0].use_indexing = 1;
   expected[1].index_name = expected[2].index_name = "C:\\IDX\\LONG";
   expected[1].use_indexing = expected[2].use_indexing = 1;
-  EXPECT_EQ(freeconf(), 0);
+  EXPECT_EQ(freeconf(s), 0);
   const std::string written = board_.read("YORL/CONFINFO.DAT");
   EXPECT_EQ(written.size(), 2u + 3 * 52);
   EXPECT_EQ(written, cfgtest::bytes_of(encode_confinfo(expected)));
@@ -154,10 +154,10 @@ TEST_F(ConferencesTest, ConfinfoShorterThanTheListAndTheFlagWrittenBackAsOne) {
 TEST_F(ConferencesTest, WithoutConfinfoEveryConferenceHasNoIndexAndTheFileIsCreated) {
   YORL_SKIP_WITHOUT_REAL_FIXTURES();
   write_pcb(fixture_pcboard_dat(), three_blocks());
-  ASSERT_EQ(readconf(), 0);
+  ASSERT_EQ(readconf(s), 0);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Conf[i]->index_name, "");
   EXPECT_FALSE(board_.exists("YORL/CONFINFO.DAT"));
-  freeconf();
+  freeconf(s);
   std::string expected = std::string("\x34\0", 2) + std::string(3 * 52, '\0');
   EXPECT_EQ(board_.read("YORL/CONFINFO.DAT"), expected);
 }
@@ -198,13 +198,13 @@ TEST_F(ConferencesTest, MissingOrUnusableFiles) {
       ::unsetenv("PCBDAT");
     clearkeybuff();
     SysOp[0] = '\0';
-    EXPECT_EQ(readconf(), c.result);
+    EXPECT_EQ(readconf(s), c.result);
     EXPECT_STREQ(SysOp, c.sysop_read ? "David" : "");
     EXPECT_EQ(Number_Confs, 0);
     EXPECT_EQ(Conf[0], nullptr);
     // yorl's start-up answers what waits with ESC, not the reader.
     EXPECT_EQ(popkeybuffer(), -1) << "the keystroke buffer is left alone";
-    freeconf();
+    freeconf(s);
     EXPECT_FALSE(board_.exists("YORL/CONFINFO.DAT")) << "nothing written without conferences";
   }
   EXPECT_EQ(test::exhausted_count(), 0) << "no popup waited for a key";
@@ -230,7 +230,7 @@ TEST_F(ConferencesTest, DamagedCnamesNeverFails) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write_pcb(fixture_pcboard_dat(), c.cnames);
-    ASSERT_EQ(readconf(), 0);
+    ASSERT_EQ(readconf(s), 0);
     if (c.confs >= 0) {
       EXPECT_EQ(Number_Confs, c.confs);
     }
@@ -238,7 +238,7 @@ TEST_F(ConferencesTest, DamagedCnamesNeverFails) {
       EXPECT_LE(Conf[i]->name.size(), 15u);
       EXPECT_LE(Conf[i]->pub_upload_dir.size(), 30u);
     }
-    freeconf();
+    freeconf(s);
   }
 }
 
@@ -260,11 +260,11 @@ TEST_F(ConferencesTest, DamagedConfinfoNeverFails) {
     SCOPED_TRACE(c.name);
     write_pcb(fixture_pcboard_dat(), three_blocks());
     ASSERT_TRUE(board_.write("YORL/CONFINFO.DAT", c.image));
-    ASSERT_EQ(readconf(), 0);
+    ASSERT_EQ(readconf(s), 0);
     ASSERT_EQ(Number_Confs, 3);
     EXPECT_EQ(Conf[0]->index_name, c.index0);
     for (int i = 0; i < 3; ++i) EXPECT_LE(Conf[i]->index_name.size(), 50u);
-    freeconf();
+    freeconf(s);
     EXPECT_EQ(board_.read("YORL/CONFINFO.DAT").size(), 2u + 3 * 52) << "rewritten whole";
   }
 }
@@ -272,7 +272,7 @@ TEST_F(ConferencesTest, DamagedConfinfoNeverFails) {
 TEST_F(ConferencesTest, TheChooserListsTheConferencesWithTheirNamesCut) {
   YORL_SKIP_WITHOUT_REAL_FIXTURES();
   write_pcb(fixture_pcboard_dat(), three_blocks());
-  ASSERT_EQ(readconf(), 0);
+  ASSERT_EQ(readconf(s), 0);
   Conference = 1;
   open("SNAP ESC");
   EXPECT_EQ(selectconf(), -1);

@@ -43,10 +43,10 @@ std::string bytes_of(const std::array<uint8_t, N>& a) {
   return std::string(a.begin(), a.end());
 }
 
-// Puts every global the configuration layer reads or writes back to its
-// start value (areas and conference records released).
-inline void reset_config_state() {
-  freeconf();  // writes nothing without conferences; releases records
+// Puts what the configuration layer reads or writes back to its start
+// value (areas and conference records released).
+inline void reset_config_state(Session& s) {
+  freeconf(s);  // writes nothing without conferences; releases records
   for (auto*& a : area) {
     delete a;
     a = nullptr;
@@ -66,14 +66,14 @@ class ConfigTest : public test::ScreenTest, public test::BoardFixture {
     ASSERT_EQ(platform::set_current_dir("C:\\"), 0);
     std::strcpy(YORL_Dir, "C:\\YORL");
     platform::set_clock(std::make_unique<FixedClock>());
-    reset_config_state();
+    reset_config_state(s);
     // The general topic the program pushes at start-up, which stays.
     if (Help < 0) pushhelp("yorlhelp.hlp");
     help_depth_ = Help;
   }
   void TearDown() override {
     EXPECT_EQ(Help, help_depth_) << "the help stack was left changed";
-    reset_config_state();
+    reset_config_state(s);
     test::ScreenTest::TearDown();
   }
 

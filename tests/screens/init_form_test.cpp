@@ -37,7 +37,7 @@ TEST_F(InitFormTest, FirstRunShowsTheFormAndEscStillStores) {
   // TAB, SPACE makes "Make Filenames Uppercase" No; then ESC.
   open("SNAP TAB TAB TAB TAB TAB TAB TAB TAB SPACE TAB SPACE SNAP ESC");
   ASSERT_FALSE(board_.exists("YORL.CFG"));
-  ASSERT_EQ(readconfig(), 0);
+  ASSERT_EQ(readconfig(s), 0);
   EXPECT_TRUE(test::snap_matches_golden(1, "config", "init_yorl_first_run"));
   EXPECT_TRUE(test::snap_matches_golden(2, "config", "init_yorl_first_run_edited"));
 
@@ -67,7 +67,7 @@ TEST_F(InitFormTest, FirstRunShowsTheFormAndEscStillStores) {
   EXPECT_EQ(test::exhausted_count(), 0);
 
   // The next save stores the first set-up values.
-  ASSERT_EQ(saveconfig(), 1);
+  ASSERT_EQ(saveconfig(s), 1);
   EXPECT_EQ(cfg_byte(203), 0);
   EXPECT_EQ(cfg_byte(202), 1);
   EXPECT_EQ(cfg_bytes().substr(1000, 17), "{W}x{H}x{C} - {D}");
@@ -75,7 +75,7 @@ TEST_F(InitFormTest, FirstRunShowsTheFormAndEscStillStores) {
 
 TEST_F(InitFormTest, EscFromTheMenuChangesNothingAndWritesNothing) {
   Settings.ListingName = "LIST.TXT";
-  ASSERT_EQ(saveconfig(), 1);
+  ASSERT_EQ(saveconfig(s), 1);
   const std::string before = cfg_bytes();
   const auto stamp = std::filesystem::last_write_time(board_.host("YORL.CFG"));
   const YorlConfig settings = Settings;

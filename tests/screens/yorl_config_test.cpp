@@ -61,7 +61,7 @@ TEST_F(YorlConfigTest, SaveWritesTheImageAndReadingGivesTheSettingsBack) {
   DirectVideoWrites = Settings.DirectVideoWrites;
   viewers_from_bytes(Settings.viewers.bytes.data());
   Conference = Settings.Conference;
-  ASSERT_EQ(saveconfig(), 1);
+  ASSERT_EQ(saveconfig(s), 1);
 
   const std::string file = cfg_bytes();
   ASSERT_EQ(file.size(), 1100u);
@@ -78,7 +78,7 @@ TEST_F(YorlConfigTest, SaveWritesTheImageAndReadingGivesTheSettingsBack) {
   LastVideoMode = DirectVideoWrites = -1;
   std::memset(viewers, 0, sizeof viewers);
   Conference = 0;
-  ASSERT_EQ(readconfig(), 0);
+  ASSERT_EQ(readconfig(s), 0);
   EXPECT_EQ(Settings, saved);
   EXPECT_EQ(Conference, 3);
   EXPECT_EQ(LastVideoMode, 64);
@@ -95,31 +95,31 @@ TEST_F(YorlConfigTest, AVideoModeChosenOnTheCommandLineWins) {
   c.DirectVideoWrites = 1;
   write_cfg(bytes_of(encode_yorl_cfg(c, "0.92")));
   LastVideoMode = 7;  // "mono" on the command line
-  ASSERT_EQ(readconfig(), 0);
+  ASSERT_EQ(readconfig(s), 0);
   EXPECT_EQ(LastVideoMode, 7);
   EXPECT_EQ(DirectVideoWrites, 1);
-  ASSERT_EQ(saveconfig(), 1);
+  ASSERT_EQ(saveconfig(s), 1);
   EXPECT_EQ(get_i16le(reinterpret_cast<const uint8_t*>(cfg_bytes().data()) + 212), 7);
 }
 
 TEST_F(YorlConfigTest, ADefaultDescriptionOf35CharactersHasNoTerminator) {
   const std::string desc = "12345678901234567890123456789012345";
   Settings.Def_Desc = desc;
-  ASSERT_EQ(saveconfig(), 1);
+  ASSERT_EQ(saveconfig(s), 1);
   EXPECT_EQ(cfg_bytes().substr(125, 35), desc);
   Settings = YorlConfig();
-  ASSERT_EQ(readconfig(), 0);
+  ASSERT_EQ(readconfig(s), 0);
   EXPECT_EQ(Settings.Def_Desc, desc);
 }
 
 TEST_F(YorlConfigTest, TheConferenceInUseAtTheEndIsStoredAndNoneKeepsTheLastOne) {
   Conference = 5;
-  ASSERT_EQ(saveconfig(), 1);
+  ASSERT_EQ(saveconfig(s), 1);
   Conference = 0;
-  ASSERT_EQ(readconfig(), 0);
+  ASSERT_EQ(readconfig(s), 0);
   EXPECT_EQ(Conference, 5);
   Conference = -1;  // no conference loaded at the end
-  ASSERT_EQ(saveconfig(), 1);
+  ASSERT_EQ(saveconfig(s), 1);
   EXPECT_EQ(get_i16le(reinterpret_cast<const uint8_t*>(cfg_bytes().data()) + 216), 5);
 }
 
@@ -127,7 +127,7 @@ TEST_F(YorlConfigTest, AShortFileKeepsTheInitialValuesOfWhatItLacks) {
   YorlConfig c = sample();
   const std::string image = bytes_of(encode_yorl_cfg(c, "0.92"));
   write_cfg(image.substr(0, 600));
-  ASSERT_EQ(readconfig(), 0);
+  ASSERT_EQ(readconfig(s), 0);
   EXPECT_EQ(Settings.ListingName, c.ListingName);
   EXPECT_EQ(Settings.Conference, 3);
   EXPECT_EQ(Settings.diz, c.diz);
@@ -140,7 +140,7 @@ TEST_F(YorlConfigTest, AnOverLongFileIsReadForItsFirst1100Bytes) {
   std::string image = bytes_of(encode_yorl_cfg(c, "0.92"));
   image += std::string(3000, '\xFF');
   write_cfg(image);
-  ASSERT_EQ(readconfig(), 0);
+  ASSERT_EQ(readconfig(s), 0);
   c.LastVideoMode = 64;
   EXPECT_EQ(Settings, c);
 }
@@ -151,7 +151,7 @@ TEST_F(YorlConfigTest, NoMemoryForTheReadBufferKeepsTheInitialValues) {
   image += std::string(200 * 1024, '\0');
   write_cfg(image);
   platform::set_heap_budget(platform::far_in_use() + 64 * 1024);
-  ASSERT_EQ(readconfig(), 0);
+  ASSERT_EQ(readconfig(s), 0);
   platform::set_heap_budget(0);
   EXPECT_EQ(Settings, YorlConfig());
   EXPECT_EQ(Conference, 0);
@@ -163,7 +163,7 @@ TEST_F(YorlConfigTest, AFileThatCannotBeReplacedStaysAsItWas) {
   ASSERT_EQ(::chmod(board_.host("YORL.CFG").c_str(), 0444), 0);
   const std::string before = cfg_bytes();
   Settings.ListingName = "CHANGED";
-  EXPECT_EQ(saveconfig(), 0);
+  EXPECT_EQ(saveconfig(s), 0);
   EXPECT_EQ(cfg_bytes(), before);
   ::chmod(board_.host("YORL.CFG").c_str(), 0644);
 }
@@ -211,7 +211,7 @@ TEST_F(YorlConfigTest, AnotherLayoutEndsTheProgramWithCode2AndChangesNothing) {
     EXPECT_EXIT(
         {
           dump_screen_at_exit();
-          readconfig();
+          readconfig(s);
         },
         ::testing::ExitedWithCode(2), c.shown);
     EXPECT_EQ(cfg_bytes(), c.image);
