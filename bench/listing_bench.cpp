@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     for (int a = 0; a < kAreas; ++a) area[a]->set_update_flag(kAreaNeedsDirFile);
     conf->lists_changed = 1;
     const double t_gen0 = now_s();
-    GenPCB_Files();
+    GenPCB_Files(program_session());
     t_gen = std::min(t_gen, now_s() - t_gen0);
     gen_bytes = 0;
     for (int a = 0; a < kAreas; ++a) gen_bytes += file_size(root + "/PCB/DIR" + std::to_string(a));
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
     for (int a = 0; a < kAreas; ++a) left += area[a]->update_flag() != 0;
 
     const double t_list0 = now_s();
-    makelist(0);
+    makelist(program_session(), 0);
     t_list = std::min(t_list, now_s() - t_list0);
     list_bytes = file_size(root + "/PCB/LISTING.TXT");
 

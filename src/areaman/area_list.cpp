@@ -29,7 +29,7 @@ arealist create_first_area() {
 }  // namespace
 
 int16_t readarealist() {
-  return load_area_list([](arealist* rec) {
+  return load_area_list(program_session(), [](arealist* rec) {
     *rec = create_first_area();
     // An empty area, as one added with F3: its re-sort and DIR file need a
     // database to read.

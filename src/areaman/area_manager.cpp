@@ -161,11 +161,11 @@ void edit_highlighted() {
   pushhelp("editarea.hlp");
   // The form shows the area as another session may have changed it, and the
   // edit is on disk at once, for the sessions that read it next.
-  sync_area_list(ListSync::kTakeIn);
+  sync_area_list(program_session(), ListSync::kTakeIn);
   edit_area_until_done(area[pos], pos, "Edit Area # %i");
   mark_lists_changed(program_session(), Conference);
   resort_areas();
-  sync_area_list(ListSync::kWriteQuietly);
+  sync_area_list(program_session(), ListSync::kWriteQuietly);
   state.redraw = true;
   pophelp();
   pophelp();
@@ -220,7 +220,7 @@ void end_move_mode() {
 // The conference is this session's alone for the renumbering of a move, or
 // the sysop is told why not.
 bool alone_for_move() {
-  const int16_t r = take_area_list_alone();
+  const int16_t r = take_area_list_alone(program_session());
   if (r == kAreaListShared)
     error(
         "Move Area,,,Another YORL program has this conference open,(a yorl session in it or "
@@ -239,7 +239,7 @@ int16_t pick_up(int16_t position) {
   }
   // Refused before the move mode starts; the drop asks again.
   if (!alone_for_move()) return kReorgNotDone;
-  end_area_list_alone(false);
+  end_area_list_alone(program_session(), false);
   Move = position;
   Move_Code = -1;
   pushhelp("areamove.hlp");
@@ -276,7 +276,7 @@ int16_t drop_held(int16_t position) {
   for (int i = Move; i < n - 1; ++i) area[i] = area[i + 1];
   for (int i = n - 1; i > t; --i) area[i] = area[i - 1];
   area[t] = held;
-  end_area_list_alone(true);
+  end_area_list_alone(program_session(), true);
   set_lists_changed();
   return kReorgDone;
 }
@@ -288,11 +288,11 @@ void use_file_manager(int16_t) {
   // The area as the other sessions left it (its paths, DIR file, sort),
   // and its new counts on disk at once: another session that saves the
   // area later counts it later, so the last count wins.
-  sync_area_list(ListSync::kTakeIn);
+  sync_area_list(program_session(), ListSync::kTakeIn);
   commands->file_manager(highlighted());
   refresh_screen();
   resort_areas();
-  sync_area_list(ListSync::kWriteQuietly);
+  sync_area_list(program_session(), ListSync::kWriteQuietly);
   state.redraw = true;
 }
 
@@ -322,7 +322,7 @@ void move_command(int16_t) {
 }
 
 void generate_file_list(int16_t) {
-  if (Conference >= 0) makelist(Conference);
+  if (Conference >= 0) makelist(program_session(), Conference);
 }
 
 void new_conference(int16_t) { switch_conference(); }
@@ -615,7 +615,7 @@ void switch_conference() {
   }
   if (c == Conference || c < 0 || c >= Number_Confs) return;
   if (Conference != -1) {
-    savearealist();
+    savearealist(program_session());
     PrevConference = Conference;
   }
   Conference = c;

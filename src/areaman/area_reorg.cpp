@@ -129,7 +129,7 @@ class RenameLog {
 // The conference is this session's alone for a renumbering, or the sysop
 // is told why not (another program holds it: kAreaListShared).
 int16_t alone_for(const char* title, int skip = -1) {
-  const int16_t r = take_area_list_alone(skip);
+  const int16_t r = take_area_list_alone(program_session(), skip);
   if (r == kAreaListShared) {
     const std::string text = std::string(title) +
                              ",,,Another YORL program has this conference open,(a yorl "
@@ -205,7 +205,7 @@ int16_t add_at(int16_t position) {
   if (!ok) {
     tmessage_undo();
     log.undo();
-    end_area_list_alone(false);
+    end_area_list_alone(program_session(), false);
     log.report();
     remove_inserted(q);
     return kReorgRenameFailed;
@@ -214,7 +214,7 @@ int16_t add_at(int16_t position) {
   // would leave its DIR file unwritten and ask for a report at the next
   // leave.
   create_empty_database(q);
-  end_area_list_alone(true);
+  end_area_list_alone(program_session(), true);
   resort_areas();
   set_lists_changed();
   File_lastarea = -1;
@@ -257,7 +257,7 @@ int16_t add_area(int16_t position) {
   // Refused before the sysop fills in the new area; add_at asks again once
   // it is filled in.
   if (alone_for("Add Area") != kListSynced) return kReorgNotDone;
-  end_area_list_alone(false);
+  end_area_list_alone(program_session(), false);
   pushhelp("popup.hlp");
   pushhelp("editarea.hlp");
   const int16_t result = add_at(position);
@@ -299,7 +299,7 @@ int16_t delete_area(int16_t position) {
   if (!ok) {
     tmessage_undo();
     log.undo();
-    end_area_list_alone(false);
+    end_area_list_alone(program_session(), false);
     log.report();
     st.redraw = true;
     return kReorgRenameFailed;
@@ -313,7 +313,7 @@ int16_t delete_area(int16_t position) {
   for (int i = position; i <= n - 2; ++i) area[i] = area[i + 1];
   area[n - 1] = nullptr;
   Number_Areas = static_cast<int16_t>(n - 1);
-  end_area_list_alone(true);
+  end_area_list_alone(program_session(), true);
   // Keep the screen filled, the highlight on the same area.
   const int v = list_rows();
   if (st.top > 0 && st.top == Number_Areas - v + 1) {
@@ -352,7 +352,7 @@ int16_t move_databases(int from, int to) {
   tmessage_undo();
   if (!ok) {
     log.undo();
-    end_area_list_alone(false);
+    end_area_list_alone(program_session(), false);
     log.report();
     return kReorgRenameFailed;
   }

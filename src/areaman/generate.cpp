@@ -109,13 +109,14 @@ bool check_config() {
 std::vector<int> chosen_conferences(int conference) {
   std::vector<int> out;
   if (conference != kGenerateAll) {
-    const std::string unusable = conference_unusable(conference);
+    const std::string unusable = conference_unusable(program_session(), conference);
     if (!unusable.empty()) no_setup(unusable);
     out.push_back(conference);
     return out;
   }
   for (int c = 0; c < Number_Confs; ++c)
-    if (fexist(area_list_file(static_cast<int16_t>(c)).c_str()) != 0) out.push_back(c);
+    if (fexist(area_list_file(program_session(), static_cast<int16_t>(c)).c_str()) != 0)
+      out.push_back(c);
   if (out.empty()) no_setup("no conference has an area list in " + std::string(YORL_Dir));
   return out;
 }
@@ -129,7 +130,7 @@ void generate_conference(int c) {
   if (readarealist() < 0) {
     if (report().failures() == before)
       fail("the area list of conference " + std::to_string(c) + " could not be loaded (" +
-           area_list_file(static_cast<int16_t>(c)) + ")");
+           area_list_file(program_session(), static_cast<int16_t>(c)) + ")");
     Conference = -1;
     return;
   }
@@ -144,10 +145,11 @@ void generate_conference(int c) {
         "list was written\n",
         c);
     std::fflush(stdout);
-  } else if (makelist(static_cast<int16_t>(c)) != 0 && report().failures() == before) {
+  } else if (makelist(program_session(), static_cast<int16_t>(c)) != 0 &&
+             report().failures() == before) {
     fail("the file list of conference " + std::to_string(c) + " was not written");
   }
-  savearealist();
+  savearealist(program_session());
 }
 
 }  // namespace

@@ -268,7 +268,7 @@ int16_t CheckForPrimer() {
   saveconfig(program_session());
   // With no conference loaded there is no list to write (savearealist
   // writes nothing then either).
-  if (Conference >= 0) savearealist();
+  if (Conference >= 0) savearealist(program_session());
   pophelp();
   pophelp();
   InitMouse(0);

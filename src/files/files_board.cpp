@@ -64,7 +64,7 @@ int failures() { return g_failures_before + (g_report != nullptr ? g_report->fai
 void finish(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
-  release_area_list();
+  release_area_list(program_session());
   con::program_exit(status == kExitOk && failures() > 0 ? kExitPartly : status);
 }
 
@@ -109,11 +109,12 @@ void open_board(bool print_writes, bool changes) {
 }
 
 void load_conference(int conference) {
-  const std::string unusable = conference_unusable(conference);
+  const std::string unusable = conference_unusable(program_session(), conference);
   if (!unusable.empty()) give_up(unusable);
   Conference = static_cast<int16_t>(conference);
-  if (load_area_list({}) < 0)
-    give_up("the area list " + area_list_file(Conference) + " could not be loaded");
+  if (load_area_list(program_session(), {}) < 0)
+    give_up("the area list " + area_list_file(program_session(), Conference) +
+            " could not be loaded");
 }
 
 int find_area(const std::string& arg) {

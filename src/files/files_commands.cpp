@@ -187,12 +187,13 @@ void write_dir_now(int a) {
   // The area list shows the new count and bytes at once.
   if (!store_area_counts(a))
     say("warning: the file count and bytes of " + area_label(a) + " in " +
-        host_of(area_list_file(Conference)) + " follow the next time yorl opens the area");
+        host_of(area_list_file(program_session(), Conference)) +
+        " follow the next time yorl opens the area");
   // Only this area's DIR file: the others are yorl's to write.
   for (int k = 0; k < Number_Areas; ++k)
     if (k != a && area[k] != nullptr && area[k]->update_flag() < 0)
       area[k]->set_update_flag(kAreaUpToDate);
-  UpdateDIRFiles();
+  UpdateDIRFiles(program_session());
   if (area[a]->update_flag() == kAreaNeedsDirFile) {
     // An empty pending file keeps the mark, so yorl writes the DIR file at
     // its next save of the conference (or yorl --generate does).

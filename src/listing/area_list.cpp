@@ -31,10 +31,11 @@ namespace {
 
 // The conference record of `Conference`; an empty one stands in when the
 // table has none, so a damaged state never reads through a null pointer.
-const conflist& current_conf() {
+const conflist& current_conf(Session& s) {
   static const conflist kNone;
-  if (Conference < 0 || Conference >= Number_Confs || Conf[Conference] == nullptr) return kNone;
-  return *Conf[Conference];
+  if (s.Conference < 0 || s.Conference >= s.Number_Confs || s.Conf[s.Conference] == nullptr)
+    return kNone;
+  return *s.Conf[s.Conference];
 }
 
 arealist* new_record(const arealist& from) {
@@ -86,10 +87,10 @@ void forget_link() {
 
 // The records of the table, but for the one at `skip` (a new area not on
 // disk yet; -1: none).
-std::vector<arealist> table_records(int skip = -1) {
+std::vector<arealist> table_records(Session& s, int skip = -1) {
   std::vector<arealist> out;
-  for (int i = 0; i < Number_Areas && i < kMaxAreas; ++i)
-    if (i != skip) out.push_back(area[i] != nullptr ? *area[i] : arealist());
+  for (int i = 0; i < s.Number_Areas && i < kMaxAreas; ++i)
+    if (i != skip) out.push_back(s.area[i] != nullptr ? *s.area[i] : arealist());
   return out;
 }
 
@@ -99,26 +100,26 @@ std::string image_of(const std::vector<arealist>& list) {
 }
 
 // The popup line of an area: "Area #2 (Text Files)", commas left out.
-std::string area_words(int a) {
-  std::string name = a < Number_Areas && area[a] != nullptr ? area[a]->name() : "";
+std::string area_words(Session& s, int a) {
+  std::string name = a < s.Number_Areas && s.area[a] != nullptr ? s.area[a]->name() : "";
   for (char& c : name)
     if (c == ',') c = ' ';
   return "Area #" + std::to_string(a + 1) + (name.empty() ? "" : " (" + name + ")");
 }
 
-void tell_conflicts(const std::vector<AreaConflict>& conflicts) {
+void tell_conflicts(Session& s, const std::vector<AreaConflict>& conflicts) {
   if (conflicts.empty()) return;
   const AreaConflict& first = conflicts.front();
-  std::string text = "Warning,,," + area_words(first.area) +
+  std::string text = "Warning,,," + area_words(s, first.area) +
                      ",was changed in another YORL session too.,Kept as set here: " +
                      area_setting_words(first.fields) + ".,";
   if (conflicts.size() > 1)
     text += "(and " + std::to_string(conflicts.size() - 1) + " more areas likewise),";
-  reporter().error(text, 3000);
+  s.report().error(text, 3000);
 }
 
-void tell_renumbered() {
-  reporter().error(
+void tell_renumbered(Session& s) {
+  s.report().error(
       "Area List Error,,,Another program added or deleted or moved,areas of this conference "
       "while YORL,had its list loaded. The list on disk,stands as that program left it:,YORL's "
       "changes to the areas are not saved.,",
@@ -139,39 +140,39 @@ bool read_image(const std::string& name, Image* image) {
 
 }  // namespace
 
-std::string area_list_file(int16_t conference) {
-  return conference_folder(YORL_Dir, conference) + "\\AREAS.LST";
+std::string area_list_file(const Session& s, int16_t conference) {
+  return conference_folder(s.YORL_Dir, conference) + "\\AREAS.LST";
 }
 
-std::string conference_unusable(int conference) {
-  if (conference < 0 || conference >= Number_Confs)
+std::string conference_unusable(const Session& s, int conference) {
+  if (conference < 0 || conference >= s.Number_Confs)
     return "conference " + std::to_string(conference) + " does not exist: PCBoard has " +
-           (Number_Confs == 1 ? std::string("only conference 0")
-                              : "conferences 0 to " + std::to_string(Number_Confs - 1));
-  const std::string list = area_list_file(static_cast<int16_t>(conference));
+           (s.Number_Confs == 1 ? std::string("only conference 0")
+                                : "conferences 0 to " + std::to_string(s.Number_Confs - 1));
+  const std::string list = area_list_file(s, static_cast<int16_t>(conference));
   if (fexist(list.c_str()) == 0)
     return "conference " + std::to_string(conference) + " has no area list (" + list + ")";
   return "";
 }
 
-void release_area_list() {
-  for (int i = 0; i < Number_Areas && i < kMaxAreas; ++i) {
-    free_record(area[i]);
-    area[i] = nullptr;
+void release_area_list(Session& s) {
+  for (int i = 0; i < s.Number_Areas && i < kMaxAreas; ++i) {
+    free_record(s.area[i]);
+    s.area[i] = nullptr;
   }
-  Number_Areas = 0;
+  s.Number_Areas = 0;
   forget_link();
 }
 
-int16_t load_area_list(const std::function<bool(arealist*)>& first_area) {
-  const std::string name = area_list_file(Conference);
+int16_t load_area_list(Session& s, const std::function<bool(arealist*)>& first_area) {
+  const std::string name = area_list_file(s, s.Conference);
   forget_link();
   ListLink& l = link();
   // Held before the file is read: no renumbering slips in between. One
   // under way takes a moment; a lock file that cannot be made (a new
   // conference's folder) keeps no list from loading.
-  if (l.hold.take(YORL_Dir, Conference, area_lock_shared_tries()) == con::kFileShared) {
-    reporter().error(
+  if (l.hold.take(s.YORL_Dir, s.Conference, area_lock_shared_tries()) == con::kFileShared) {
+    s.report().error(
         "Error,,,Another YORL session is adding or,deleting or moving areas of this,conference. "
         "Please try again in a moment.,",
         4000);
@@ -180,7 +181,7 @@ int16_t load_area_list(const std::function<bool(arealist*)>& first_area) {
   std::vector<arealist> list;
   bool file_there = false;
   if (fexist(name.c_str()) == 0) {
-    if (!reporter().ask("YORL Startup,Select Y/N,,AREALIST File Not Found,Create?,",
+    if (!s.report().ask("YORL Startup,Select Y/N,,AREALIST File Not Found,Create?,",
                         Tone::kError)) {
       forget_link();
       return kAreaListDeclined;
@@ -196,15 +197,16 @@ int16_t load_area_list(const std::function<bool(arealist*)>& first_area) {
     // unless the conference's DIR.LST already names areas, which this one
     // area must not replace (primer takes such a board over; an edit of the
     // area still writes the lists, with the safety net's question).
-    conflist* c = Conference >= 0 && Conference < Number_Confs ? Conf[Conference] : nullptr;
+    conflist* c =
+        s.Conference >= 0 && s.Conference < s.Number_Confs ? s.Conf[s.Conference] : nullptr;
     con::FindData found;
     if (c != nullptr && (con::dos_stat(c->dir_lst, &found) != 0 || found.size == 0))
-      mark_lists_changed(program_session(), Conference);
+      mark_lists_changed(s, s.Conference);
   } else {
     Image image;
     if (!read_image(name, &image)) {
       forget_link();
-      reporter().error("Error,,,Error reading AREAS.LST file,", 4000);
+      s.report().error("Error,,,Error reading AREAS.LST file,", 4000);
       return kAreaListRefused;
     }
     file_there = true;
@@ -215,14 +217,14 @@ int16_t load_area_list(const std::function<bool(arealist*)>& first_area) {
                     "(%i).,It was left unchanged.,",
                     static_cast<int>(image.size / kAreaRecordSize));
       forget_link();
-      reporter().error(msg, 4000);
+      s.report().error(msg, 4000);
       return kAreaListRefused;
     }
   }
   std::vector<arealist> base = file_there ? list : std::vector<arealist>();
-  if (place_upload_areas(&list, current_conf(), sort_defaults()) == kAreaListTooLong) {
+  if (place_upload_areas(&list, current_conf(s), sort_defaults(s.Settings)) == kAreaListTooLong) {
     forget_link();
-    reporter().error(
+    s.report().error(
         "Error,,,The area list of this conference holds,more areas than YORL can load.,It was "
         "left unchanged.,",
         4000);
@@ -231,50 +233,50 @@ int16_t load_area_list(const std::function<bool(arealist*)>& first_area) {
 
   const int count = static_cast<int>(list.size());
   for (int i = 0; i < count; ++i) {
-    area[i] = new_record(list[i]);
-    if (area[i] == nullptr) {
-      Number_Areas = static_cast<int16_t>(i);
-      release_area_list();
+    s.area[i] = new_record(list[i]);
+    if (s.area[i] == nullptr) {
+      s.Number_Areas = static_cast<int16_t>(i);
+      release_area_list(s);
       return kAreaListNoMemory;
     }
   }
   // Once for the whole list: drawn for every record it cost the start-up
   // more than reading the list.
-  reporter().tick();
-  Number_Areas = static_cast<int16_t>(count);
+  s.report().tick();
+  s.Number_Areas = static_cast<int16_t>(count);
   l.loaded = true;
   l.file_there = file_there;
   l.base = std::move(base);
-  load_conf_config(program_session());
+  load_conf_config(s);
   // A change of the lists that a run before this one did not write.
-  load_lists_mark(program_session(), Conference);
-  return Number_Areas;
+  load_lists_mark(s, s.Conference);
+  return s.Number_Areas;
 }
 
 namespace {
 
 // The records of the table (but the one at `skip`) set to the merged ones.
-void put_in_table(const std::vector<arealist>& list, int skip) {
+void put_in_table(Session& s, const std::vector<arealist>& list, int skip) {
   size_t k = 0;
-  for (int i = 0; i < Number_Areas && i < kMaxAreas && k < list.size(); ++i) {
+  for (int i = 0; i < s.Number_Areas && i < kMaxAreas && k < list.size(); ++i) {
     if (i == skip) continue;
-    if (area[i] != nullptr) area[i]->bytes = list[k].bytes;
+    if (s.area[i] != nullptr) s.area[i]->bytes = list[k].bytes;
     ++k;
   }
 }
 
 // One attempt of sync_area_list. *renumbered set when the file's numbers no
 // longer agree with the table's (nothing merged, nothing written).
-int sync_once(bool write, int skip, bool* renumbered, std::vector<AreaConflict>* conflicts,
-              bool* took_list_settings) {
+int sync_once(Session& s, bool write, int skip, bool* renumbered,
+              std::vector<AreaConflict>* conflicts, bool* took_list_settings) {
   ListLink& l = link();
   // A table filled in by hand has no file behind it: it is written as it
   // stands, and nothing comes in.
   if (!l.loaded && !write) return 0;
-  const std::vector<arealist> ours = table_records(skip);
+  const std::vector<arealist> ours = table_records(s, skip);
   std::vector<arealist> theirs, merged;
   bool theirs_there = false;
-  const int r = rewrite_area_list(YORL_Dir, Conference, [&](std::string* bytes, bool exists) {
+  const int r = rewrite_area_list(s.YORL_Dir, s.Conference, [&](std::string* bytes, bool exists) {
     theirs_there = exists;
     merged = ours;
     if (exists && decode_area_list({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()},
@@ -303,7 +305,7 @@ int sync_once(bool write, int skip, bool* renumbered, std::vector<AreaConflict>*
   });
   if (*renumbered) return r;
   if (r == kListUnreadable || r == kListWriteFailed) return r;
-  put_in_table(merged, skip);
+  put_in_table(s, merged, skip);
   l.loaded = true;
   if (write) {
     l.base = merged;
@@ -318,28 +320,28 @@ int sync_once(bool write, int skip, bool* renumbered, std::vector<AreaConflict>*
 
 }  // namespace
 
-int16_t sync_area_list(ListSync mode, int skip) {
-  if (Conference < 0 || Number_Areas <= 0) return kListSynced;
+int16_t sync_area_list(Session& s, ListSync mode, int skip) {
+  if (s.Conference < 0 || s.Number_Areas <= 0) return kListSynced;
   const bool write = mode != ListSync::kTakeIn;
-  const std::string name = area_list_file(Conference);
+  const std::string name = area_list_file(s, s.Conference);
   if (write && chkpath(name.c_str()) != 1) makepath(name.c_str());
   for (;;) {
     bool renumbered = false, took = false;
     std::vector<AreaConflict> conflicts;
     con::clear_file_failure();
-    const int r = sync_once(write, skip, &renumbered, &conflicts, &took);
+    const int r = sync_once(s, write, skip, &renumbered, &conflicts, &took);
     if (renumbered) {
       // Said once a load: every later attempt finds the same.
       ListLink& l = link();
-      if (!l.renumbered_told) tell_renumbered();
+      if (!l.renumbered_told) tell_renumbered(s);
       l.renumbered_told = true;
       return kListRenumberedElsewhere;
     }
     if (r == 0) {
-      tell_conflicts(conflicts);
+      tell_conflicts(s, conflicts);
       // PCBoard's lists show what another session changed: they are written
       // at this program's next save too.
-      if (took) mark_lists_changed(program_session(), Conference);
+      if (took) mark_lists_changed(s, s.Conference);
       return kListSynced;
     }
     // Only the write of the leave is told: one on the way (or a look at the
@@ -347,40 +349,40 @@ int16_t sync_area_list(ListSync mode, int skip) {
     if (mode != ListSync::kWrite) return kListNotWritten;
     const char* what =
         r == kListUnreadable ? "Error reading AREAS.LST file" : "Error writing AREAS.LST file";
-    if (!reporter().file_failure_retry("File Creation Error", what, name,
+    if (!s.report().file_failure_retry("File Creation Error", what, name,
                                        "The area list on disk stays as it was."))
       return kListNotWritten;
   }
 }
 
-int16_t take_area_list_alone(int skip) {
-  if (Conference < 0) return kAreaListShared;
+int16_t take_area_list_alone(Session& s, int skip) {
+  if (s.Conference < 0) return kAreaListShared;
   ListLink& l = link();
-  const int r = l.hold.take_alone(YORL_Dir, Conference);
+  const int r = l.hold.take_alone(s.YORL_Dir, s.Conference);
   if (r == con::kFileShared) return kAreaListShared;
   // A lock file that cannot be opened tells nobody anything: the
   // renumbering goes ahead as it did before the hold.
   if (r != con::kFileOk) return kListSynced;
   // What others wrote before the list became this program's alone.
-  if (sync_area_list(ListSync::kTakeIn, skip) == kListRenumberedElsewhere) {
+  if (sync_area_list(s, ListSync::kTakeIn, skip) == kListRenumberedElsewhere) {
     l.hold.end_alone();
     return kListRenumberedElsewhere;
   }
   return kListSynced;
 }
 
-void end_area_list_alone(bool renumbered) {
+void end_area_list_alone(Session& s, bool renumbered) {
   ListLink& l = link();
-  if (renumbered && Conference >= 0 && Number_Areas > 0) {
+  if (renumbered && s.Conference >= 0 && s.Number_Areas > 0) {
     // The databases carry the new numbers now: the list on disk must too,
     // before any other program loads it. Nobody else holds it, so it is
     // written as it stands here.
-    const std::string name = area_list_file(Conference);
-    const std::vector<arealist> ours = table_records();
+    const std::string name = area_list_file(s, s.Conference);
+    const std::vector<arealist> ours = table_records(s);
     const std::string bytes = image_of(ours);
     for (;;) {
       con::clear_file_failure();
-      const int r = rewrite_area_list(YORL_Dir, Conference, [&](std::string* b, bool) {
+      const int r = rewrite_area_list(s.YORL_Dir, s.Conference, [&](std::string* b, bool) {
         *b = bytes;
         return true;
       });
@@ -390,7 +392,7 @@ void end_area_list_alone(bool renumbered) {
         l.base = ours;
         break;
       }
-      if (!reporter().file_failure_retry(
+      if (!s.report().file_failure_retry(
               "File Creation Error", "Error writing AREAS.LST file", name,
               "The renumbered list is written when the conference is left."))
         break;
@@ -401,32 +403,32 @@ void end_area_list_alone(bool renumbered) {
 
 void reset_area_list_link() { forget_link(); }
 
-int16_t savearealist() {
-  if (Conference < 0) {
-    release_area_list();
+int16_t savearealist(Session& s) {
+  if (s.Conference < 0) {
+    release_area_list(s);
     return 0;
   }
   // What other sessions saved since this one read the list comes in first,
   // so PCBoard's lists below are written from every session's areas; a
   // change of those lists another session has not written yet is written
   // here too.
-  const bool renumbered = sync_area_list(ListSync::kTakeIn) == kListRenumberedElsewhere;
+  const bool renumbered = sync_area_list(s, ListSync::kTakeIn) == kListRenumberedElsewhere;
   if (!renumbered) {
-    load_lists_mark(program_session(), Conference);
+    load_lists_mark(s, s.Conference);
     // The table's numbers no longer name the databases when another program
     // renumbered them: no DIR file is written from it.
-    GenPCB_Files();
-    settle_lists_mark(program_session(), Conference);
+    GenPCB_Files(s);
+    settle_lists_mark(s, s.Conference);
   }
-  save_conf_config(program_session());
-  if (!renumbered) sync_area_list(ListSync::kWrite);
-  for (int i = 0; i < Number_Areas && i < kMaxAreas; ++i) {
-    free_record(area[i]);
-    area[i] = nullptr;
+  save_conf_config(s);
+  if (!renumbered) sync_area_list(s, ListSync::kWrite);
+  for (int i = 0; i < s.Number_Areas && i < kMaxAreas; ++i) {
+    free_record(s.area[i]);
+    s.area[i] = nullptr;
   }
-  Number_Areas = 0;
+  s.Number_Areas = 0;
   forget_link();
-  reporter().tick();
+  s.report().tick();
   return 0;
 }
 

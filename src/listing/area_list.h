@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "board/session.h"
 #include "core/area_record.h"
 
 namespace yorl {
@@ -19,13 +20,13 @@ inline constexpr int16_t kAreaListRefused = -3;   // unreadable or too long (aft
 
 // "%s\MAIN\AREAS.LST" (conference 0) or "%s\CONF%04i\AREAS.LST" with
 // YORL_Dir.
-std::string area_list_file(int16_t conference);
+std::string area_list_file(const Session& s, int16_t conference);
 
 // Why a conference named on a command line (yorl --generate, yorl-files)
 // cannot be worked on: "conference 7 does not exist: PCBoard has conferences
 // 0 to 3" or "conference 2 has no area list (<its file>)"; "" when it exists
 // and has an area list. PCBoard's conferences must be loaded.
-std::string conference_unusable(int conference);
+std::string conference_unusable(const Session& s, int conference);
 
 // Loads the list of conference `Conference` (which must name a loaded
 // conference). Returns the number of areas loaded (the two upload areas
@@ -40,7 +41,7 @@ std::string conference_unusable(int conference);
 // as declined) and sets the conference's lists-changed flag (DIR.LST and
 // DLPATH.LST are written at the next save). Loads the conference
 // configuration as its last step.
-int16_t load_area_list(const std::function<bool(arealist*)>& first_area);
+int16_t load_area_list(Session& s, const std::function<bool(arealist*)>& first_area);
 
 // Several programs may have a conference's list loaded at once (two yorl
 // sessions in it, yorl-files, yorl --generate). None writes its list over
@@ -62,10 +63,10 @@ int16_t load_area_list(const std::function<bool(arealist*)>& first_area);
 // is written from this list (a popup says so). With no conference loaded
 // (Conference < 0) nothing is written and the records (if any) are
 // released. Returns 0.
-int16_t savearealist();
+int16_t savearealist(Session& s);
 
 // Releases every loaded record without writing anything; Number_Areas 0.
-void release_area_list();
+void release_area_list(Session& s);
 
 // Results of sync_area_list, take_area_list_alone.
 inline constexpr int16_t kListSynced = 0;
@@ -96,7 +97,7 @@ enum class ListSync {
 // the retry popup; the table is as before); kListRenumberedElsewhere when
 // another program added, deleted or moved areas without the hold (a popup,
 // once a load).
-int16_t sync_area_list(ListSync mode, int skip = -1);
+int16_t sync_area_list(Session& s, ListSync mode, int skip = -1);
 
 // Before an area is added, deleted or moved: the conference becomes this
 // program's alone (its hold exclusive) when no other program holds it, and
@@ -106,11 +107,11 @@ int16_t sync_area_list(ListSync mode, int skip = -1);
 // conference (nothing changed; the caller tells the sysop),
 // kListRenumberedElsewhere (popup; nothing held). A lock file that cannot
 // be opened stands in no one's way (kListSynced).
-int16_t take_area_list_alone(int skip = -1);
+int16_t take_area_list_alone(Session& s, int skip = -1);
 // Ends it: with `renumbered` the list is first written as the table holds
 // it (the databases now carry its numbers, and no other program may load
 // the old ones), then the hold is shared again.
-void end_area_list_alone(bool renumbered);
+void end_area_list_alone(Session& s, bool renumbered);
 
 // Forgets the loaded list's file and gives back its hold (the layer reset).
 void reset_area_list_link();

@@ -45,43 +45,45 @@ std::string pad(const char* s, int width) {
 
 }  // namespace
 
-int8_t dir_width(int i) { return valid(i) ? static_cast<int8_t>(dirinfo[i][0]) : 0; }
-uint8_t dir_type(int i) { return valid(i) ? dirinfo[i][1] : 0; }
+int8_t dir_width(const Session& s, int i) {
+  return valid(i) ? static_cast<int8_t>(s.dirinfo[i][0]) : 0;
+}
+uint8_t dir_type(const Session& s, int i) { return valid(i) ? s.dirinfo[i][1] : 0; }
 
-std::string dir_text(int i) {
+std::string dir_text(const Session& s, int i) {
   if (!valid(i)) return {};
-  const char* p = reinterpret_cast<const char*>(&dirinfo[i][kDirInfoTextOffset]);
+  const char* p = reinterpret_cast<const char*>(&s.dirinfo[i][kDirInfoTextOffset]);
   return std::string(p, strnlen(p, kDirInfoTextSize));
 }
 
-void set_dir_width(int i, int8_t width) {
-  if (valid(i)) dirinfo[i][0] = static_cast<uint8_t>(width);
+void set_dir_width(Session& s, int i, int8_t width) {
+  if (valid(i)) s.dirinfo[i][0] = static_cast<uint8_t>(width);
 }
-void set_dir_type(int i, uint8_t type) {
-  if (valid(i)) dirinfo[i][1] = type;
+void set_dir_type(Session& s, int i, uint8_t type) {
+  if (valid(i)) s.dirinfo[i][1] = type;
 }
-char* dir_text_field(int i) {
-  return valid(i) ? reinterpret_cast<char*>(&dirinfo[i][kDirInfoTextOffset]) : nullptr;
+char* dir_text_field(Session& s, int i) {
+  return valid(i) ? reinterpret_cast<char*>(&s.dirinfo[i][kDirInfoTextOffset]) : nullptr;
 }
 
-int dir_width_sum() {
+int dir_width_sum(const Session& s) {
   int w = 0;
-  for (int i = 0; i < kDirInfoRecords; ++i) w += dir_width(i);
+  for (int i = 0; i < kDirInfoRecords; ++i) w += dir_width(s, i);
   return w;
 }
 
-void normalise_dirinfo_table() {
-  for (auto& record : dirinfo) normalise_dirinfo(record);
+void normalise_dirinfo_table(Session& s) {
+  for (auto& record : s.dirinfo) normalise_dirinfo(record);
 }
 
-std::string dir_field(int i, const arealist& rec, int index) {
-  const int width = dir_width(i);
+std::string dir_field(const Session& s, int i, const arealist& rec, int index) {
+  const int width = dir_width(s, i);
   if (width == 0) return {};
   char buf[32];
   std::string field;
-  switch (dir_type(i)) {
+  switch (dir_type(s, i)) {
     case kDirText:
-      field = pad(dir_text(i).c_str(), width);
+      field = pad(dir_text(s, i).c_str(), width);
       break;
     case kDirAreaNumber:
       std::snprintf(buf, sizeof buf, "%i", index + 1);

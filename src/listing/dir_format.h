@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "board/session.h"
 #include "core/area_record.h"
 #include "core/areainfo.h"
 
@@ -42,26 +43,26 @@ extern const char kDirFieldOptions[];
 extern const char* const kDirFieldLabels[kDirFieldTypes];
 
 // Accessors of record i (0-9) of `dirinfo`.
-int8_t dir_width(int i);
-uint8_t dir_type(int i);
+int8_t dir_width(const Session& s, int i);
+uint8_t dir_type(const Session& s, int i);
 // The text bytes up to the first zero (at most 48 characters).
-std::string dir_text(int i);
-void set_dir_width(int i, int8_t width);
-void set_dir_type(int i, uint8_t type);
+std::string dir_text(const Session& s, int i);
+void set_dir_width(Session& s, int i, int8_t width);
+void set_dir_type(Session& s, int i, uint8_t type);
 // Pointer to the 48 text bytes of record i.
-char* dir_text_field(int i);
+char* dir_text_field(Session& s, int i);
 
 // Sum of the signed widths of the 10 records, whatever their types.
-int dir_width_sum();
+int dir_width_sum(const Session& s);
 
 // Normalises all 10 records as saving does (see core/areainfo.h).
-void normalise_dirinfo_table();
+void normalise_dirinfo_table(Session& s);
 
 // The text record i adds to the area line of the area at list position
 // `index` (0-based; the number shown is index + 1): the field text by type
 // formatted with the width as a printf field width ("%*s" / "%*i"), then cut
 // to |width| characters. Width 0, type 0 and unknown types give "".
 // Type 8 gives a line feed (formatted with the width like any text).
-std::string dir_field(int i, const arealist& rec, int index);
+std::string dir_field(const Session& s, int i, const arealist& rec, int index);
 
 }  // namespace yorl

@@ -23,8 +23,8 @@ namespace {
 
 constexpr int kListingOpenAttempts = 6;
 
-std::string conference_dir(int16_t conference) {
-  return conference_folder(YORL_Dir, conference) + "\\";
+std::string conference_dir(const Session& s, int16_t conference) {
+  return conference_folder(s.YORL_Dir, conference) + "\\";
 }
 
 void write_text(const std::string& s) { make_write(s.data(), s.size()); }
@@ -54,17 +54,17 @@ bool excluded_by_keyword(const std::string& name, const std::vector<std::string>
   return false;
 }
 
-int16_t makelist(int16_t conference) {
+int16_t makelist(Session& s, int16_t conference) {
   // The settings are read back from the file, so it must hold those in force.
-  save_conf_config(program_session());
-  gendir();
+  save_conf_config(s);
+  gendir(s);
 
-  const std::string dir = conference_dir(conference);
+  const std::string dir = conference_dir(s, conference);
   AreaInfo info;
   {
     platform::DosFile f;
     if (f.open(dir + "AREAINFO.DAT", platform::kOpenRead, false) != platform::kFileOk) {
-      reporter().error("File open error,,Couldn't open areainfo.dat,", 5000);
+      s.report().error("File open error,,Couldn't open areainfo.dat,", 5000);
       return -1;
     }
     std::vector<uint8_t> image(kAreaInfoSize);
@@ -78,7 +78,7 @@ int16_t makelist(int16_t conference) {
   for (int k = 0; k < kKeywordSlots; ++k) keywords.push_back(info.keyword_text(k));
 
   if (info.ConfListingName.empty()) {
-    reporter().error(
+    s.report().error(
         "Filename Not Specified,,,The filename for the Listing File,is not specified.,,Please "
         "set by pressing F10,",
         3000);
@@ -92,12 +92,12 @@ int16_t makelist(int16_t conference) {
     open = w.open(info.ConfListingName, false, platform::kDenyWrite) == platform::kFileOk;
     if (!open) {
       listing_retry_notify(info.ConfListingName, attempt);
-      reporter().error("File Open Error,,,Could not open the Listing file.,Retrying Operation...,",
+      s.report().error("File Open Error,,,Could not open the Listing file.,Retrying Operation...,",
                        2000);
     }
   }
   if (!open) {
-    reporter().file_failure("Listing File Error", "Could not open listing file.",
+    s.report().file_failure("Listing File Error", "Could not open listing file.",
                             info.ConfListingName, "Please check the filename and try again.");
     return -1;
   }
@@ -108,12 +108,12 @@ int16_t makelist(int16_t conference) {
 
   Progress progress;
   progress.activity = Activity::kFileList;
-  reporter().begin(progress);
+  s.report().begin(progress);
 
   char date[12], time[12];
   decode_date(date, datecode());
   decode_time(time, timecode());
-  write_text(listing_head(BBS_Name, date, time));
+  write_text(listing_head(s.BBS_Name, date, time));
 
   const std::string& header = info.ConfHeaderName;
   if (!header.empty() && fexist(header.c_str()) != 0) {
@@ -132,7 +132,7 @@ int16_t makelist(int16_t conference) {
 
   platform::DosFile list;
   if (list.open(dir + "AREAS.LST", platform::kOpenRead, false) != platform::kFileOk) {
-    reporter().error("File open error,,Couldn't open AREAS.LST file", 5000);
+    s.report().error("File open error,,Couldn't open AREAS.LST file", 5000);
   } else {
     arealist rec;
     bool stop = false;
@@ -148,10 +148,10 @@ int16_t makelist(int16_t conference) {
       progress.name = name;
       progress.files = rec.num_files();
       progress.skipped = skip;
-      reporter().step(progress);
+      s.report().step(progress);
       if (skip) continue;
-      makedir(conference, static_cast<int16_t>(j), 0);
-      if (reporter().escape_pressed(Activity::kFileList)) stop = true;
+      makedir(s, conference, static_cast<int16_t>(j), 0);
+      if (s.report().escape_pressed(Activity::kFileList)) stop = true;
       write_text("\n\n");
     }
   }
@@ -159,10 +159,10 @@ int16_t makelist(int16_t conference) {
   MakeFilePtr = saved_ptr;
   MakeFileCrLf = saved_crlf;
   const bool written = w.commit() == 0;
-  reporter().end(Activity::kFileList);
+  s.report().end(Activity::kFileList);
   if (!written) {
     // The old listing stays whole; say so rather than report success.
-    reporter().file_failure("Listing File Error", "Could not write the listing file.",
+    s.report().file_failure("Listing File Error", "Could not write the listing file.",
                             info.ConfListingName, "The old listing stays as it was.");
     return -1;
   }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "board/session.h"
+
 namespace yorl {
 
 // Generates the listing of `conference` (the current one) into its listing
@@ -19,7 +21,7 @@ namespace yorl {
 // turns a Ctrl-Z at the very end of the header file into CR LF. Returns 0,
 // or -1 when AREAINFO.DAT cannot be opened, no listing file name is set, or
 // the listing file cannot be opened in six attempts (each after its popup).
-int16_t makelist(int16_t conference);
+int16_t makelist(Session& s, int16_t conference);
 
 // The head of the listing (title, centred board name, the generation date
 // and time line), LF line ends.

@@ -62,9 +62,9 @@ std::function<void(const std::string&, int)>& retry_hook() {
   return hook;
 }
 
-conflist* current_conf() {
-  if (Conference < 0 || Conference >= Number_Confs) return nullptr;
-  return Conf[Conference];
+conflist* current_conf(Session& s) {
+  if (s.Conference < 0 || s.Conference >= s.Number_Confs) return nullptr;
+  return s.Conf[s.Conference];
 }
 
 // A failure that retrying cannot cure (a missing directory, an invalid
@@ -78,8 +78,8 @@ constexpr int kUnattendedPauseMs = 250;
 constexpr char kOldFileKept[] = "PCBoard keeps the old file.";
 
 // Says that a listing file could not be written, and why.
-void listing_failure(const std::string& path) {
-  reporter().file_failure("Error Writing File", "YORL could not write", path, kOldFileKept);
+void listing_failure(Session& s, const std::string& path) {
+  s.report().file_failure("Error Writing File", "YORL could not write", path, kOldFileKept);
 }
 
 // Opens `path` through the safe replacement with deny-write sharing, retrying
@@ -89,8 +89,8 @@ void listing_failure(const std::string& path) {
 // cannot be written, a full disk, a read-only file) ends the retries at
 // once. Returns true when the file is open; false after the popup that
 // names the file and the cause.
-bool open_retrying(platform::SafeWriter* w, const std::string& path, bool text, const char* popup,
-                   int popup_ms, int wait_ms, int max_attempts) {
+bool open_retrying(Session& s, platform::SafeWriter* w, const std::string& path, bool text,
+                   const char* popup, int popup_ms, int wait_ms, int max_attempts) {
   int hopeless = 0;
   for (int attempt = 1;; ++attempt) {
     platform::clear_file_failure();
@@ -100,20 +100,20 @@ bool open_retrying(platform::SafeWriter* w, const std::string& path, bool text, 
     const int cause = platform::last_file_cause();
     const bool curable = r == platform::kFileShared || cause == platform::kCauseMissing;
     if (!curable) break;
-    reporter().error(popup, popup_ms);
-    if (wait_ms > 0) reporter().pause(wait_ms);
+    s.report().error(popup, popup_ms);
+    if (wait_ms > 0) s.report().pause(wait_ms);
     if (r != platform::kFileShared) ++hopeless;
     if (max_attempts > 0 && attempt >= max_attempts) break;
     if (hopeless >= kHopelessAttempts) break;
-    if (Shared_Retry_Limit > 0) {
+    if (s.Shared_Retry_Limit > 0) {
       // Unattended: the popup's wait takes no time, so the holder gets a
       // real moment to finish before the next attempt, a limited number of
       // times.
-      if (attempt >= Shared_Retry_Limit) break;
+      if (attempt >= s.Shared_Retry_Limit) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(kUnattendedPauseMs));
     }
   }
-  listing_failure(path);
+  listing_failure(s, path);
   return false;
 }
 
@@ -132,8 +132,8 @@ std::vector<std::string>& left_alone() {
 }
 
 struct WrittenScope {
-  WrittenScope() {
-    if (written_depth++ == 0) written().load(YORL_Dir);
+  explicit WrittenScope(const Session& s) {
+    if (written_depth++ == 0) written().load(s.YORL_Dir);
   }
   ~WrittenScope() {
     if (--written_depth == 0) written().save();
@@ -144,14 +144,14 @@ struct WrittenScope {
 
 // Tells that a file was left as it was: a popup (and so the popup log) and,
 // in a run without a terminal, a line on standard error.
-void say_left_alone(const std::string& path, const char* why, const char* why2) {
+void say_left_alone(Session& s, const std::string& path, const char* why, const char* why2) {
   left_alone().push_back(path);
   char text[400];
   std::snprintf(text, sizeof text, "PCBoard File Left Alone,,,%s,%s,%s,", no_commas(path).c_str(),
                 why, why2);
   std::string line = platform::program_name() + ": " + path + " " + why;
   if (*why2 != 0) line += std::string(" ") + why2;
-  reporter().left_alone(text, line);
+  s.report().left_alone(text, line);
 }
 
 // A PCBoard file about to be replaced, as it stands: its bytes, and the
@@ -207,7 +207,7 @@ PcbTarget examine(const std::string& path, bool need_bytes = false) {
 // disk stops the write before it, not the record after it. False, with a
 // popup naming WRITTEN.LST and the cause, when the marks could not be saved:
 // nothing may then be put in place.
-bool save_marks(const std::vector<std::pair<std::string, std::string_view>>& files) {
+bool save_marks(Session& s, const std::vector<std::pair<std::string, std::string_view>>& files) {
   // The digests of a batch are taken on every core at once: hashing the
   // new DIR files is most of the safety net's share of a listing run.
   std::vector<std::string> hashes(files.size());
@@ -228,7 +228,7 @@ bool save_marks(const std::vector<std::pair<std::string, std::string_view>>& fil
   const platform::FileFailure why = platform::last_file_failure();
   for (const auto& file : files) written().clear_next(file.first);
   platform::restore_file_failure(why);
-  listing_failure(written_list_path(YORL_Dir));
+  listing_failure(s, written_list_path(s.YORL_Dir));
   return false;
 }
 
@@ -237,16 +237,16 @@ bool save_marks(const std::vector<std::pair<std::string, std::string_view>>& fil
 // file, then its record of the new file (saved with the next save). False
 // (after the popup) when the mark could not be saved or the file could not
 // be written (the old file stays).
-bool commit_recorded(platform::SafeWriter* w, const std::string& path, std::string_view bytes,
-                     const FileLayout& layout) {
-  if (!save_marks({{path, bytes}})) {
+bool commit_recorded(Session& s, platform::SafeWriter* w, const std::string& path,
+                     std::string_view bytes, const FileLayout& layout) {
+  if (!save_marks(s, {{path, bytes}})) {
     w->abort();
     return false;
   }
   w->file().write(bytes.data(), bytes.size());
   if (w->commit() != 0) {
     written().clear_next(path);
-    listing_failure(path);
+    listing_failure(s, path);
     return false;
   }
   const WrittenRecord* marked = written().find(path);
@@ -258,7 +258,7 @@ bool commit_recorded(platform::SafeWriter* w, const std::string& path, std::stri
 // sysop when the file changed outside YORL (a run without a terminal leaves
 // it), and keeps a copy of a file YORL did not write before it goes. False:
 // leave it.
-bool may_replace(const PcbTarget& t, PcbFileKind kind, std::string_view bytes) {
+bool may_replace(Session& s, const PcbTarget& t, PcbFileKind kind, std::string_view bytes) {
   const std::string& path = t.path;
   // Once left alone (or declined) in a run, a file is not asked about or
   // reported again in that run: the conference DIR file, for one, is
@@ -266,18 +266,18 @@ bool may_replace(const PcbTarget& t, PcbFileKind kind, std::string_view bytes) {
   for (const std::string& p : left_alone())
     if (p == path) return false;
   if (t.outside_drives) {
-    say_left_alone(path, "leads through a link to a place outside the", "drives (YORL_DRIVES).");
+    say_left_alone(s, path, "leads through a link to a place outside the", "drives (YORL_DRIVES).");
     return false;
   }
   if (t.exists && t.read_result != 0) {
-    say_left_alone(path, "could not be read,", "so YORL did not replace it.");
+    say_left_alone(s, path, "could not be read,", "so YORL did not replace it.");
     return false;
   }
   const WrittenRecord* rec = written().find(path);
   const PcbCheck check = t.standing && rec != nullptr
                              ? pcb_check_standing(*rec)
                              : pcb_check(rec, t.exists, t.current, bytes, kind);
-  const std::string backups = backup_folder(YORL_Dir);
+  const std::string backups = backup_folder(s.YORL_Dir);
   bool backup = check.verdict == PcbVerdict::kWriteBackup;
   switch (check.verdict) {
     case PcbVerdict::kWrite:
@@ -293,7 +293,7 @@ bool may_replace(const PcbTarget& t, PcbFileKind kind, std::string_view bytes) {
                     "YORL keeps it as it is. To release it:,yorl-primer --release-held AREA "
                     "[--to AREA],(see the README: An area too large).,",
                     no_commas(path).c_str());
-      reporter().held(text, platform::program_name() + ": note: " + path +
+      s.report().held(text, platform::program_name() + ": note: " + path +
                                 " lists more entries than an area database holds, so YORL keeps "
                                 "it as it is; yorl-primer --release-held AREA [--to AREA] moves "
                                 "the entries only it lists into an area with room and releases "
@@ -306,15 +306,15 @@ bool may_replace(const PcbTarget& t, PcbFileKind kind, std::string_view bytes) {
                              ? "was changed outside YORL since YORL last wrote it."
                              : "was changed outside YORL: it names entries,that YORL's database "
                                "does not hold.";
-      if (reporter().unattended()) {
-        say_left_alone(path, "was changed outside YORL and was left unchanged.", "");
+      if (s.report().unattended()) {
+        say_left_alone(s, path, "was changed outside YORL and was left unchanged.", "");
         return false;
       }
       char text[500];
       std::snprintf(text, sizeof text,
                     "PCBoard File Changed,Select Y/N,,%s,%s,,Replace it? (a copy is kept in,%s),",
                     no_commas(path).c_str(), what, no_commas(backups).c_str());
-      if (!reporter().ask(text, Tone::kError)) {
+      if (!s.report().ask(text, Tone::kError)) {
         left_alone().push_back(path);
         return false;
       }
@@ -325,7 +325,7 @@ bool may_replace(const PcbTarget& t, PcbFileKind kind, std::string_view bytes) {
   if (backup) {
     std::string shown;
     if (platform::backup_copy(path, backups, &shown) != 0) {
-      say_left_alone(path, "was left unchanged: YORL could not keep a copy", "of it in BACKUP.");
+      say_left_alone(s, path, "was left unchanged: YORL could not keep a copy", "of it in BACKUP.");
       return false;
     }
   }
@@ -336,7 +336,7 @@ bool may_replace(const PcbTarget& t, PcbFileKind kind, std::string_view bytes) {
 // old one (open in `old`) after the bytes `taken` (the record the safety net
 // checked), which the database holds. The record stays that of the new contents, so the next intake
 // takes those entries in.
-void carry_late_entries(const std::string& path, platform::DosFile* old,
+void carry_late_entries(Session& s, const std::string& path, platform::DosFile* old,
                         const WrittenRecord& taken) {
   std::string late;
   char buf[8192];
@@ -351,12 +351,12 @@ void carry_late_entries(const std::string& path, platform::DosFile* old,
   platform::DosFile out;
   if (out.open(path, platform::kOpenAppend, false) != platform::kFileOk ||
       out.write(late.data(), late.size()) != static_cast<long>(late.size()) || out.close() != 0)
-    listing_failure(path);
+    listing_failure(s, path);
 }
 
 // Copies a file named by a percent line into the plain listing: raw bytes,
 // every CR a blank, up to the end, a Ctrl-Z or a zero byte.
-void copy_named_file(std::string_view name) {
+void copy_named_file(Session& s, std::string_view name) {
   platform::DosFile in;
   platform::clear_file_failure();
   if (in.open(std::string(name), platform::kOpenRead, false, platform::kDenyWrite) !=
@@ -369,7 +369,7 @@ void copy_named_file(std::string_view name) {
         "the listing names:," +
         no_commas(std::string(name)) + "," + no_commas(cause) +
         ",Its text is left out of the file list.,";
-    reporter().error(text, 5000);
+    s.report().error(text, 5000);
     return;
   }
   char buf[8192];
@@ -400,18 +400,18 @@ void listing_retry_notify(const std::string& path, int attempt) {
   if (retry_hook()) retry_hook()(path, attempt);
 }
 
-std::string dlpath_text(const conflist& conf) {
+std::string dlpath_text(const Session& s, const conflist& conf) {
   std::string out;
   if (conf.use_indexing == 0) {
-    for (int a = 0; a < Number_Areas - 2; ++a) {
-      if (area[a] == nullptr) continue;
+    for (int a = 0; a < s.Number_Areas - 2; ++a) {
+      if (s.area[a] == nullptr) continue;
       for (int n = 1; n <= 3; ++n) {
-        const std::string p = area[a]->path(n);
+        const std::string p = s.area[a]->path(n);
         if (!p.empty()) out += p + "\\\n";
       }
     }
   }
-  for (const auto& slot : dlpathlist) {
+  for (const auto& slot : s.dlpathlist) {
     const auto first = static_cast<unsigned char>(slot[0]);
     if (first == 0 || first >= 128) continue;
     out.append(slot, strnlen(slot, sizeof slot));
@@ -473,71 +473,71 @@ std::string dlpath_in_order(std::string_view current, std::string_view lf_text) 
   return out;
 }
 
-int16_t GenPCB_Files() {
-  conflist* c = current_conf();
+int16_t GenPCB_Files(Session& s) {
+  conflist* c = current_conf(s);
   if (c == nullptr) return 0;
-  WrittenScope scope;
+  WrittenScope scope(s);
   // Entries the shell tools left pending go into their databases first, so
   // the counts of the menu and the DIR files show them.
-  for (int a = 0; a < Number_Areas; ++a) {
+  for (int a = 0; a < s.Number_Areas; ++a) {
     // One another yorl edits is not merged (that yorl's save would undo
     // it); its DIR file lists the entries waiting all the same.
-    if (merge_pending_area(program_session(), a) == 0 && area[a] != nullptr &&
-        area[a]->update_flag() == kAreaUpToDate &&
-        fexist(area_pending_path(program_session(), Conference, a).c_str()) != 0 &&
-        area_edited_elsewhere(YORL_Dir, Conference, a))
-      area[a]->set_update_flag(kAreaNeedsDirFile);
+    if (merge_pending_area(s, a) == 0 && s.area[a] != nullptr &&
+        s.area[a]->update_flag() == kAreaUpToDate &&
+        fexist(area_pending_path(s, s.Conference, a).c_str()) != 0 &&
+        area_edited_elsewhere(s.YORL_Dir, s.Conference, a))
+      s.area[a]->set_update_flag(kAreaNeedsDirFile);
   }
   if (c->lists_changed == 1) {
     bool written_all = true;
-    if (Exclude_DLPATH != 1) {
+    if (s.Exclude_DLPATH != 1) {
       // Its lines keep their order: the file is read also when it stands
       // as recorded.
       const PcbTarget target = examine(c->dlpath_lst, true);
       const std::string bytes = with_layout(
-          dlpath_in_order(target.exists ? target.current : "", dlpath_text(*c)), target.layout);
-      if (may_replace(target, PcbFileKind::kDlPathList, bytes)) {
+          dlpath_in_order(target.exists ? target.current : "", dlpath_text(s, *c)), target.layout);
+      if (may_replace(s, target, PcbFileKind::kDlPathList, bytes)) {
         platform::SafeWriter w;
-        if (!open_retrying(&w, c->dlpath_lst, false,
+        if (!open_retrying(s, &w, c->dlpath_lst, false,
                            "Error Opening File,,YORL could not open the DLPATH.LST file,for this "
                            "conference.  Check the conference setup,using the PCB tools.,",
                            2000, 3000, 5))
           return -1;
-        if (!commit_recorded(&w, c->dlpath_lst, bytes, target.layout)) written_all = false;
+        if (!commit_recorded(s, &w, c->dlpath_lst, bytes, target.layout)) written_all = false;
       } else {
         written_all = false;
       }
     }
     std::string bytes;
-    for (int a = 0; a < Number_Areas - 2; ++a) {
-      if (area[a] == nullptr) continue;
-      const auto rec = dirlst_record(*area[a]);
+    for (int a = 0; a < s.Number_Areas - 2; ++a) {
+      if (s.area[a] == nullptr) continue;
+      const auto rec = dirlst_record(*s.area[a]);
       bytes.append(reinterpret_cast<const char*>(rec.data()), rec.size());
     }
     platform::SafeWriter w;
-    if (!may_replace(examine(c->dir_lst), PcbFileKind::kDirList, bytes)) {
+    if (!may_replace(s, examine(c->dir_lst), PcbFileKind::kDirList, bytes)) {
       written_all = false;
     } else if (open_retrying(
-                   &w, c->dir_lst, false,
+                   s, &w, c->dir_lst, false,
                    "Error Opening File,,,YORL could not open the DIR.LST file,for this "
                    "conference.  This is most likely because of file-sharing with,another "
                    "node on the network.,,YORL will retry...,",
                    4000, 1000, 0)) {
-      if (!commit_recorded(&w, c->dir_lst, bytes, FileLayout{})) written_all = false;
+      if (!commit_recorded(s, &w, c->dir_lst, bytes, FileLayout{})) written_all = false;
     } else {
       written_all = false;
     }
     if (written_all) c->lists_changed = 0;
   }
-  gendir();
-  UpdateDIRFiles();
+  gendir(s);
+  UpdateDIRFiles(s);
   return 0;
 }
 
-int16_t gendir() {
-  conflist* c = current_conf();
+int16_t gendir(Session& s) {
+  conflist* c = current_conf(s);
   if (c == nullptr) return 0;
-  WrittenScope scope;
+  WrittenScope scope(s);
   char popup[300];
   std::snprintf(popup, sizeof popup,
                 "Error Opening File,,,YORL could not open %s for update.  This is most likely "
@@ -546,40 +546,41 @@ int16_t gendir() {
 
   // The whole menu first, so it can be compared with what stands there.
   std::string text;
-  const bool header_exists = ConfDirHeader[0] != 0 && fexist(ConfDirHeader) != 0;
-  const int w_sum = dir_width_sum();
+  const bool header_exists = s.ConfDirHeader[0] != 0 && fexist(s.ConfDirHeader) != 0;
+  const int w_sum = dir_width_sum(s);
   const PcbTarget target = examine(c->conf_dir_file);
   // A board that has no menu gets none until the sysop sets a header or a
   // DIR format: one line break, or nothing, is no menu for callers.
-  if (c->conf_dir_file.empty() || (ConfDirHeader[0] == 0 && w_sum == 0 && !target.exists)) return 0;
-  if (ConfDirHeader[0] == 0) {
+  if (c->conf_dir_file.empty() || (s.ConfDirHeader[0] == 0 && w_sum == 0 && !target.exists))
+    return 0;
+  if (s.ConfDirHeader[0] == 0) {
     text = "\n";
   } else if (header_exists) {
     // The header ends at its first Ctrl-Z, and every CR becomes a blank (the
     // text output adds its own CR to each LF).
     std::string header;
-    read_whole_file(ConfDirHeader, &header);
+    read_whole_file(s.ConfDirHeader, &header);
     const size_t eof = header.find('\x1a');
     if (eof != std::string::npos) header.resize(eof);
     for (char& ch : header)
       if (ch == '\r') ch = ' ';
     text = std::move(header);
   }
-  for (int i = 0; i <= Number_Areas - 2; ++i) {
-    if (area[i] == nullptr) continue;
-    for (int r = 0; r < kDirInfoRecords; ++r) text += dir_field(r, *area[i], i);
+  for (int i = 0; i <= s.Number_Areas - 2; ++i) {
+    if (s.area[i] == nullptr) continue;
+    for (int r = 0; r < kDirInfoRecords; ++r) text += dir_field(s, r, *s.area[i], i);
     if (w_sum > 0) text += '\n';
   }
   // The menu keeps its line ends and a final Ctrl-Z.
   const std::string bytes = with_layout(text, target.layout);
-  if (may_replace(target, PcbFileKind::kDirMenu, bytes)) {
+  if (may_replace(s, target, PcbFileKind::kDirMenu, bytes)) {
     platform::SafeWriter w;
-    if (open_retrying(&w, c->conf_dir_file, false, popup, 4000, 1000, 0)) {
-      commit_recorded(&w, c->conf_dir_file, bytes, target.layout);
+    if (open_retrying(s, &w, c->conf_dir_file, false, popup, 4000, 1000, 0)) {
+      commit_recorded(s, &w, c->conf_dir_file, bytes, target.layout);
     }
   }
   if (w_sum == 0 && !header_exists)
-    reporter().error(
+    s.report().error(
         "Warning,,,YORL has created a 0 length DIR file, for this conference.,Please check the "
         "Set DIR Format settings,to correct this situation.,",
         3000);
@@ -587,39 +588,39 @@ int16_t gendir() {
 }
 
 namespace {
-int makedir_quiet(int16_t conference, int16_t area_no, int16_t pcbmode, bool crlf,
+int makedir_quiet(Session& s, int16_t conference, int16_t area_no, int16_t pcbmode, bool crlf,
                   const std::function<void(std::string&)>& sink);
 extern const char* const kNoDatabasePopup;
 }  // namespace
 
-int16_t UpdateDIRFiles() {
+int16_t UpdateDIRFiles(Session& s) {
   Progress progress;
   progress.activity = Activity::kDirFiles;
-  reporter().begin(progress);
+  s.report().begin(progress);
 
   constexpr int kRetryMax = 30;
   int retry[kRetryMax];
   int retries = 0;
-  auto report = [](int a) {
+  auto report = [&s](int a) {
     char text[300];
     std::snprintf(text, sizeof text,
                   "File open error,,YORL could not open one of the PCB,DIR files because of file "
                   "sharing locks.,YORL has not updated Area #%i.,Please re-edit this area at a "
                   "later time,to update your BBS's records.,",
                   a + 1);
-    reporter().error(text, 4000);
+    s.report().error(text, 4000);
   };
 
   // Areas of the conference that name one DIR file share it: it is written
   // once, from all of them in area order, so each area's entries reach it
   // and none stands there twice. The upload areas' DIR files are PCBoard's
   // upload files, each written from its own area alone.
-  const int regular = std::max(0, static_cast<int>(Number_Areas) - 2);
-  std::vector<std::string> keys(static_cast<size_t>(std::max<int>(Number_Areas, 0)));
+  const int regular = std::max(0, static_cast<int>(s.Number_Areas) - 2);
+  std::vector<std::string> keys(static_cast<size_t>(std::max<int>(s.Number_Areas, 0)));
   std::map<std::string, std::vector<int>> sharers;
   for (int a = 0; a < regular; ++a) {
-    if (area[a] == nullptr || area[a]->dirfile().empty()) continue;
-    keys[a] = written_key(area[a]->dirfile());
+    if (s.area[a] == nullptr || s.area[a]->dirfile().empty()) continue;
+    keys[a] = written_key(s.area[a]->dirfile());
     sharers[keys[a]].push_back(a);
   }
   auto group_of = [&](int a) {
@@ -631,55 +632,55 @@ int16_t UpdateDIRFiles() {
   // the retry pass): true when it was written whole. *opened is false only
   // when another node holds the file (it goes on the retry list again);
   // every other failure has been reported by then.
-  auto write_dir = [](int a, int attempt, const std::string& bytes, const FileLayout& layout,
-                      bool* opened) {
+  auto write_dir = [&s](int a, int attempt, const std::string& bytes, const FileLayout& layout,
+                        bool* opened) {
     platform::clear_file_failure();
     platform::SafeWriter w;
-    const std::string path = area[a]->dirfile();
+    const std::string path = s.area[a]->dirfile();
     const int r = w.open(path, false, platform::kDenyWrite);
     *opened = r == platform::kFileOk;
     if (!*opened) {
       listing_retry_notify(path, attempt);
       if (r == platform::kFileShared) return false;
       *opened = true;
-      listing_failure(path);
+      listing_failure(s, path);
       return false;
     }
     // PCBoard shares no lock with YORL: an upload entry it appends to an
     // upload DIR file while the new file is put in place would land in the
     // old one. The old file stays open across the replacement, so what
     // came after the bytes taken into the database is carried over.
-    const WrittenRecord* rec = a >= Number_Areas - 2 ? written().find(path) : nullptr;
+    const WrittenRecord* rec = a >= s.Number_Areas - 2 ? written().find(path) : nullptr;
     const WrittenRecord taken = rec != nullptr ? *rec : WrittenRecord{};
     platform::DosFile old;
     if (rec != nullptr && rec->mark != kWrittenUnknown) old.open(path, platform::kOpenRead, false);
-    if (!commit_recorded(&w, path, bytes, layout)) return false;
-    if (old.is_open()) carry_late_entries(path, &old, taken);
+    if (!commit_recorded(s, &w, path, bytes, layout)) return false;
+    if (old.is_open()) carry_late_entries(s, path, &old, taken);
     return true;
   };
   // The DIR file as makedir writes it from the areas that name it, in the
   // file's layout. False when a database could not be opened (after
   // makedir's popup).
-  auto dir_bytes = [](const std::vector<int>& areas, const FileLayout& layout, std::string* out) {
+  auto dir_bytes = [&s](const std::vector<int>& areas, const FileLayout& layout, std::string* out) {
     out->clear();
     for (int a : areas)
-      if (makedir_to(Conference, static_cast<int16_t>(a), 1, !layout.lf,
+      if (makedir_to(s, s.Conference, static_cast<int16_t>(a), 1, !layout.lf,
                      [out](std::string& chunk) { out->append(chunk); }) != 0)
         return false;
     finish_layout(out, layout);
     return true;
   };
   // The locks of the areas whose databases make one DIR file.
-  auto lock_areas = [](const std::vector<int>& areas) {
+  auto lock_areas = [&s](const std::vector<int>& areas) {
     std::vector<std::unique_ptr<AreaLock>> locks;
     for (int a : areas) {
       locks.push_back(std::make_unique<AreaLock>());
-      locks.back()->take(YORL_Dir, Conference, a, false, area_lock_shared_tries());
+      locks.back()->take(s.YORL_Dir, s.Conference, a, false, area_lock_shared_tries());
     }
     return locks;
   };
 
-  WrittenScope scope;
+  WrittenScope scope(s);
   // The first pass writes the files in batches made durable together: each
   // file is checked by the safety net and written to its temporary file;
   // a full batch (and the last) is synced, renamed into place, and only then
@@ -704,7 +705,7 @@ int16_t UpdateDIRFiles() {
     // files are written and renamed into place.
     std::vector<std::pair<std::string, std::string_view>> files;
     for (const Pending& p : pending) files.emplace_back(p.path, p.bytes);
-    if (!save_marks(files)) {
+    if (!save_marks(s, files)) {
       batch.abort();
       for (Pending& p : pending) spare.push_back(std::move(p.bytes));
       pending.clear();
@@ -725,8 +726,8 @@ int16_t UpdateDIRFiles() {
       const std::string hash = written().find(p.path)->next_hash;
       written().set(p.path, written_record(p.bytes.size(), hash, p.layout, ids[k]));
       for (int a : p.areas) {
-        area[a]->set_update_flag(kAreaUpToDate);
-        drop_pending_mark(program_session(), a);
+        s.area[a]->set_update_flag(kAreaUpToDate);
+        drop_pending_mark(s, a);
       }
     }
     for (size_t k = 0; k < pending.size(); ++k) {
@@ -734,7 +735,7 @@ int16_t UpdateDIRFiles() {
       // A file that could not be written whole keeps its old contents and
       // its flag, so the next save writes it again.
       platform::restore_file_failure(failures[k]);
-      listing_failure(pending[k].path);
+      listing_failure(s, pending[k].path);
     }
     for (Pending& p : pending) spare.push_back(std::move(p.bytes));
     pending.clear();
@@ -753,11 +754,11 @@ int16_t UpdateDIRFiles() {
     bool converted = false;
   };
   std::vector<Job> jobs;
-  auto convert = [](Job* j) {
+  auto convert = [&s](Job* j) {
     j->bytes.clear();
     j->converted = true;
     for (int m : j->group) {
-      if (makedir_quiet(Conference, static_cast<int16_t>(m), 1, !j->target.layout.lf,
+      if (makedir_quiet(s, s.Conference, static_cast<int16_t>(m), 1, !j->target.layout.lf,
                         [j](std::string& chunk) { j->bytes.append(chunk); }) != 0) {
         j->converted = false;
         return;
@@ -783,7 +784,7 @@ int16_t UpdateDIRFiles() {
     batch.drop_last();
     listing_retry_notify(path, 1);
     if (r != platform::kFileShared) {
-      listing_failure(path);
+      listing_failure(s, path);
     } else if (retries < kRetryMax) {
       retry[retries++] = a;
     } else {
@@ -806,10 +807,11 @@ int16_t UpdateDIRFiles() {
     for (Job& j : jobs) {
       if (!j.converted) {
         // No database: its DIR file stays as it is.
-        reporter().error(kNoDatabasePopup, 5000);
+        s.report().error(kNoDatabasePopup, 5000);
         for (int m : j.group)
-          if (area[m]->update_flag() == kAreaNeedsDirFile) area[m]->set_update_flag(kAreaUpToDate);
-      } else if (may_replace(j.target, PcbFileKind::kDirFile, j.bytes) &&
+          if (s.area[m]->update_flag() == kAreaNeedsDirFile)
+            s.area[m]->set_update_flag(kAreaUpToDate);
+      } else if (may_replace(s, j.target, PcbFileKind::kDirFile, j.bytes) &&
                  add_to_batch(j.a, j.path)) {
         // Written once its mark is saved (commit_batch).
         pending.push_back(Pending{std::move(j.group), j.path, std::move(j.bytes), j.target.layout,
@@ -824,8 +826,8 @@ int16_t UpdateDIRFiles() {
   };
   std::string bytes;
   std::vector<bool> done(keys.size(), false);
-  for (int a = 0; a < Number_Areas; ++a) {
-    if (area[a] == nullptr || area[a]->update_flag() != kAreaNeedsDirFile || done[a]) continue;
+  for (int a = 0; a < s.Number_Areas; ++a) {
+    if (s.area[a] == nullptr || s.area[a]->update_flag() != kAreaNeedsDirFile || done[a]) continue;
     const std::vector<int> group = group_of(a);
     for (int m : group) done[m] = true;
     // The databases are read (and an upload area's taken in) and their DIR
@@ -833,12 +835,12 @@ int16_t UpdateDIRFiles() {
     // one that takes too long is not waited for. A file that joins the
     // batch keeps its areas' locks until the batch is in place.
     auto locks = lock_areas(group);
-    const bool upload = a >= Number_Areas - 2;
+    const bool upload = a >= s.Number_Areas - 2;
     if (!upload) {
       Job j;
       j.a = a;
       j.group = group;
-      j.path = area[a]->dirfile();
+      j.path = s.area[a]->dirfile();
       j.target = examine(j.path);
       j.locks = std::move(locks);
       j.bytes = spare_bytes();
@@ -848,16 +850,14 @@ int16_t UpdateDIRFiles() {
     }
     // The upload areas come last: the regular areas' files first.
     run_jobs();
-    if (a != Current_Area) {
+    if (a != s.Current_Area) {
       // PCBoard's own entries of an upload DIR file that no upload run
       // brought join the uploads waiting in the upload file before the
       // file is written (which lists them).
       UploadDirIntake intake;
-      if (take_in_upload_dir(program_session(), a, &written(), &intake, IntakeInto::kUploadFile) !=
-          0)
-        continue;
+      if (take_in_upload_dir(s, a, &written(), &intake, IntakeInto::kUploadFile) != 0) continue;
     }
-    const std::string path = area[a]->dirfile();
+    const std::string path = s.area[a]->dirfile();
     PcbTarget target = examine(path);
     // PCBoard appends its entries to an upload DIR file after whatever
     // stands there, a Ctrl-Z too, and a reader stops at that: the file gets
@@ -866,10 +866,11 @@ int16_t UpdateDIRFiles() {
     if (!dir_bytes(group, target.layout, &bytes)) {
       // No database: its DIR file stays as it is.
       for (int m : group)
-        if (area[m]->update_flag() == kAreaNeedsDirFile) area[m]->set_update_flag(kAreaUpToDate);
+        if (s.area[m]->update_flag() == kAreaNeedsDirFile)
+          s.area[m]->set_update_flag(kAreaUpToDate);
       continue;
     }
-    if (!may_replace(target, PcbFileKind::kDirFile, bytes)) continue;
+    if (!may_replace(s, target, PcbFileKind::kDirFile, bytes)) continue;
     // An upload area naming the same file as a regular area: that file is
     // put in place first.
     for (const Pending& p : pending) {
@@ -884,8 +885,8 @@ int16_t UpdateDIRFiles() {
     const bool ok = write_dir(a, 1, bytes, target.layout, &opened);
     if (opened) {
       if (ok) {
-        area[a]->set_update_flag(kAreaUpToDate);
-        drop_pending_mark(program_session(), a);
+        s.area[a]->set_update_flag(kAreaUpToDate);
+        drop_pending_mark(s, a);
         written().save();
       }
     } else if (retries < kRetryMax) {
@@ -901,8 +902,8 @@ int16_t UpdateDIRFiles() {
     bool opened = false;
     const std::vector<int> group = group_of(a);
     const auto locks = lock_areas(group);
-    PcbTarget target = examine(area[a]->dirfile());
-    if (a >= Number_Areas - 2) target.layout.ctrl_z = false;
+    PcbTarget target = examine(s.area[a]->dirfile());
+    if (a >= s.Number_Areas - 2) target.layout.ctrl_z = false;
     if (!dir_bytes(group, target.layout, &bytes)) continue;
     write_dir(a, 2, bytes, target.layout, &opened);
     if (opened) continue;  // the flag stays -1: written again at the next update
@@ -911,12 +912,12 @@ int16_t UpdateDIRFiles() {
     else
       report(a);
   }
-  reporter().end(Activity::kDirFiles);
+  s.report().end(Activity::kDirFiles);
   return 0;
 }
 
-int16_t makedir(int16_t conference, int16_t area_no, int16_t pcbmode) {
-  return makedir_to(conference, area_no, pcbmode, MakeFileCrLf != 0, [](std::string& out) {
+int16_t makedir(Session& s, int16_t conference, int16_t area_no, int16_t pcbmode) {
+  return makedir_to(s, conference, area_no, pcbmode, MakeFileCrLf != 0, [](std::string& out) {
     if (MakeFilePtr != nullptr && !out.empty()) MakeFilePtr->write(out.data(), out.size());
   });
 }
@@ -933,18 +934,18 @@ namespace {
 // take the places the merge gives them. Groups the load skips are left out.
 // False when nothing waits, or a file cannot be read (the database is then
 // read as it stands).
-bool waiting_view(int a, std::string* lines) {
-  if (a < 0 || a >= Number_Areas || area[a] == nullptr) return false;
-  if (!area_has_waiting(program_session(), Conference, a)) return false;
+bool waiting_view(Session& s, int a, std::string* lines) {
+  if (a < 0 || a >= s.Number_Areas || s.area[a] == nullptr) return false;
+  if (!area_has_waiting(s, s.Conference, a)) return false;
   AreaBytes merged;
-  if (read_area_view(program_session(), Conference, a, &merged) != 0) return false;
+  if (read_area_view(s, s.Conference, a, &merged) != 0) return false;
 
   const auto* data = reinterpret_cast<const unsigned char*>(merged.data());
   const std::string_view bytes = view_of(merged);
   std::vector<AdbGroup> groups;
   for (const AdbGroup& g : adb_split_groups(data, merged.size()))
     if (!g.skip) groups.push_back(g);
-  const arealist& rec = *area[a];
+  const arealist& rec = *s.area[a];
   const SortKeys keys{rec.sort_key1(), rec.sort_order1(), rec.sort_key2(), rec.sort_order2()};
   std::vector<size_t> order(groups.size());
   for (size_t k = 0; k < order.size(); ++k) order[k] = k;
@@ -971,11 +972,13 @@ const char* const kNoDatabasePopup =
 
 // makedir_to without its popup (for the writers that convert several areas
 // at once, on several threads): -1 when the database cannot be opened.
-int makedir_quiet(int16_t conference, int16_t area_no, int16_t pcbmode, bool crlf,
+int makedir_quiet(Session& s, int16_t conference, int16_t area_no, int16_t pcbmode, bool crlf,
                   const std::function<void(std::string&)>& sink) {
   std::string view;
-  if (pcbmode == 1 && conference == Conference && waiting_view(area_no, &view)) {
-    DirLineConverter conv(pcbmode, sink, copy_named_file, crlf);
+  // A percent line's file is copied in with its popup through the session.
+  const auto percent_file = [&s](std::string_view name) { copy_named_file(s, name); };
+  if (pcbmode == 1 && conference == s.Conference && waiting_view(s, area_no, &view)) {
+    DirLineConverter conv(pcbmode, sink, percent_file, crlf);
     conv.feed(reinterpret_cast<const unsigned char*>(view.data()), view.size() / kAdbLineSize,
               true);
     conv.finish();
@@ -985,8 +988,8 @@ int makedir_quiet(int16_t conference, int16_t area_no, int16_t pcbmode, bool crl
     // The plain list shows the area with the entries waiting for it (its
     // upload file, its pending file), which stay where they are.
     AreaBytes bytes;
-    if (read_area_view(program_session(), conference, area_no, &bytes) == 0) {
-      DirLineConverter conv(pcbmode, sink, copy_named_file, crlf);
+    if (read_area_view(s, conference, area_no, &bytes) == 0) {
+      DirLineConverter conv(pcbmode, sink, percent_file, crlf);
       conv.feed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size() / kAdbLineSize,
                 true);
       conv.finish();
@@ -994,10 +997,10 @@ int makedir_quiet(int16_t conference, int16_t area_no, int16_t pcbmode, bool crl
     }
   }
   platform::DosFile db;
-  if (db.open(area_database_path(program_session(), conference, area_no), platform::kOpenRead,
-              false) != platform::kFileOk)
+  if (db.open(area_database_path(s, conference, area_no), platform::kOpenRead, false) !=
+      platform::kFileOk)
     return -1;
-  DirLineConverter conv(pcbmode, sink, copy_named_file, crlf);
+  DirLineConverter conv(pcbmode, sink, percent_file, crlf);
   // One streaming pass over the lines, a block at a time; a line that needs
   // the one after it waits at the front of the buffer for the next block.
   constexpr size_t kBlockLines = 2622;  // 128 KB
@@ -1023,10 +1026,10 @@ int makedir_quiet(int16_t conference, int16_t area_no, int16_t pcbmode, bool crl
 
 }  // namespace
 
-int16_t makedir_to(int16_t conference, int16_t area_no, int16_t pcbmode, bool crlf,
+int16_t makedir_to(Session& s, int16_t conference, int16_t area_no, int16_t pcbmode, bool crlf,
                    const std::function<void(std::string&)>& sink) {
-  if (makedir_quiet(conference, area_no, pcbmode, crlf, sink) == 0) return 0;
-  reporter().error(kNoDatabasePopup, 5000);
+  if (makedir_quiet(s, conference, area_no, pcbmode, crlf, sink) == 0) return 0;
+  s.report().error(kNoDatabasePopup, 5000);
   return -1;
 }
 

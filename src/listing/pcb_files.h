@@ -55,12 +55,12 @@ void make_write(const char* text, size_t n);
 // (nothing else is written and the flag stays 1). A list file that was
 // opened but could not be written whole (a full disk) keeps its old
 // contents and leaves the flag at 1, so the next save tries again.
-int16_t GenPCB_Files();
+int16_t GenPCB_Files(Session& s);
 // Writes the conference DIR file (retried until it opens). Returns 0.
-int16_t gendir();
+int16_t gendir(Session& s);
 // Writes the DIR file of every area whose update flag is -1 (a file that
 // cannot be opened goes on a retry list of 30 areas). Returns 0.
-int16_t UpdateDIRFiles();
+int16_t UpdateDIRFiles(Session& s);
 // Converts the database of area `area` (0-based) of conference `conference`
 // and writes its lines to MakeFilePtr: pcbmode 1 PCBoard's DIR file layout,
 // pcbmode 0 the plain listing (no bar on continuation lines, files named by
@@ -70,10 +70,10 @@ int16_t UpdateDIRFiles();
 // merges them and in the order that load's sort gives (nothing is written:
 // they stay waiting). Returns 0, or -1 when the database cannot be opened
 // (after its popup).
-int16_t makedir(int16_t conference, int16_t area, int16_t pcbmode);
+int16_t makedir(Session& s, int16_t conference, int16_t area, int16_t pcbmode);
 // The same conversion handing its output, in blocks, to `sink` (with CR LF
 // line ends when crlf) instead of MakeFilePtr.
-int16_t makedir_to(int16_t conference, int16_t area, int16_t pcbmode, bool crlf,
+int16_t makedir_to(Session& s, int16_t conference, int16_t area, int16_t pcbmode, bool crlf,
                    const std::function<void(std::string&)>& sink);
 
 // The safety net (core/written_list.h): before replacing DLPATH.LST, DIR.LST,
@@ -96,7 +96,7 @@ void clear_pcb_files_left_alone();
 
 // The text of DLPATH.LST (LF line ends) for the loaded areas, the additional
 // paths in `dlpathlist` and the conference's indexing settings.
-std::string dlpath_text(const conflist& conf);
+std::string dlpath_text(const Session& s, const conflist& conf);
 // DLPATH.LST's new lines (lf_text, LF line ends) in the order of the file as
 // it stands (`current`): a line keeps the place of the line of its path
 // there (paths compared without regard to case or the "\" at the end),

@@ -39,12 +39,12 @@ void prompt(const char* s) {
 
 void draw_width(int16_t row) {
   char buf[8];
-  std::snprintf(buf, sizeof buf, "%-3i", dir_width(row));
+  std::snprintf(buf, sizeof buf, "%-3i", dir_width(program_session(), row));
   text(kWidthX, static_cast<int16_t>(kFirstRow + row), buf);
 }
 
 void draw_text(int16_t row, int cells) {
-  std::string t = dir_text(row);
+  std::string t = dir_text(program_session(), row);
   if (static_cast<int>(t.size()) > cells) t.resize(cells);
   t.resize(cells, ' ');
   text(kTextX, static_cast<int16_t>(kFirstRow + row), t.c_str());
@@ -67,7 +67,7 @@ int16_t setdirdisplay(int16_t) {
   con::con_textattr(col_initborder);
   for (int16_t r = 0; r < kDirInfoRecords; ++r) {
     draw_width(r);
-    const uint8_t type = dir_type(r);
+    const uint8_t type = dir_type(program_session(), r);
     std::string label = type < kDirFieldTypes ? kDirFieldLabels[type] : "";
     label.resize(kTypeCells, ' ');
     text(kTypeX, static_cast<int16_t>(kFirstRow + r), label.c_str());
@@ -93,7 +93,7 @@ int16_t setdirwidth(int16_t row) {
   prompt("              Enter desired width for field                 ");
   char buf[8] = "";
   const int16_t key = getdata(kWidthX, static_cast<int16_t>(kFirstRow + row), 3, col_inittext, buf);
-  set_dir_width(row, parse_dir_width(buf));
+  set_dir_width(program_session(), row, parse_dir_width(buf));
   con::con_textattr(col_inittext);
   draw_width(row);
   prompt(kSelectPrompt);
@@ -103,17 +103,17 @@ int16_t setdirwidth(int16_t row) {
 int16_t setdirmode(int16_t row) {
   prompt("    Press [spacebar] to toggle field type--F1 for help      ");
   char buf[40] = "";
-  int16_t choice = dir_type(row);
+  int16_t choice = dir_type(program_session(), row);
   const int16_t key = getopts(kTypeX, static_cast<int16_t>(kFirstRow + row), 12, col_inittext, buf,
                               kDirFieldOptions, &choice);
-  set_dir_type(row, static_cast<uint8_t>(choice));
+  set_dir_type(program_session(), row, static_cast<uint8_t>(choice));
   prompt(kSelectPrompt);
   return key;
 }
 
 int16_t setdirtext(int16_t row) {
-  int width = std::abs(dir_width(row));
-  if (width == 0 || dir_type(row) != kDirText) return 0;
+  int width = std::abs(dir_width(program_session(), row));
+  if (width == 0 || dir_type(program_session(), row) != kDirText) return 0;
   prompt("                   Enter text string                        ");
   // The record holds 47 characters; the field stays within the text column.
   if (width > kTextCells) width = kTextCells;
@@ -122,7 +122,7 @@ int16_t setdirtext(int16_t row) {
   char buf[kDirTextMax + 2] = "";
   const int16_t key = getdata(kTextX, static_cast<int16_t>(kFirstRow + row),
                               static_cast<int16_t>(width), col_inittext, buf);
-  char* field = dir_text_field(row);
+  char* field = dir_text_field(program_session(), row);
   std::memset(field, 0, kDirTextMax + 1);
   std::memcpy(field, buf, std::min<size_t>(std::strlen(buf), kDirTextMax));
   prompt(kSelectPrompt);

@@ -118,7 +118,7 @@ TEST_F(AreaEditor, PathsStored) {
     EXPECT_EQ(area[2]->path(2), c.p2) << c.what;
     EXPECT_EQ(area[2]->path(3), c.p3) << c.what;
     EXPECT_EQ(area[2]->dirfile(), "C:\\PCB\\DIR03") << c.what;
-    release_area_list();
+    release_area_list(s);
   }
 }
 
@@ -201,7 +201,7 @@ TEST_F(AreaEditor, FailedChecks) {
     if (*c.popup != 0) {
       EXPECT_TRUE(snap(1).find(c.popup) != std::string::npos || waited_on(c.popup)) << c.what;
     }
-    release_area_list();
+    release_area_list(s);
   }
   EXPECT_TRUE(board_.exists("NEW/DIR"));
   EXPECT_TRUE(board_.exists("LISTS"));
@@ -210,7 +210,7 @@ TEST_F(AreaEditor, FailedChecks) {
 TEST_F(AreaEditor, PopupScreens) {
   EXPECT_EQ(edit(form_script({{kPath1, "C:\\NEW\\DIR"}}, "F10", "SNAP \"n\"")), -1);
   EXPECT_TRUE(snap_matches(1, "editor_create_question"));
-  release_area_list();
+  release_area_list(s);
   EXPECT_EQ(edit(form_script({{kPath1, "Q:\\FILES"}}, "F10", "")), -1);
   ASSERT_EQ(waits_.size(), 1u);
   EXPECT_TRUE(test::text_matches_file(
@@ -236,14 +236,14 @@ TEST_F(AreaEditor, NameDescriptionAndSort) {
   EXPECT_EQ(area[2]->description(), std::string(69, 'D'));
   // Unchanged sort choices leave the update flag as it was.
   EXPECT_EQ(area[2]->update_flag(), 0);
-  release_area_list();
+  release_area_list(s);
 
   // Changing only the secondary order sets it.
   EXPECT_EQ(edit("DOWN DOWN DOWN DOWN DOWN SPACE F10"), K_F10);
   EXPECT_EQ(area[2]->sort_order2(), kSortDescending);
   EXPECT_EQ(area[2]->sort_key1(), kSortFilename);
   EXPECT_EQ(area[2]->update_flag(), kAreaNeedsSort);
-  release_area_list();
+  release_area_list(s);
 
   EXPECT_EQ(edit("DOWN DOWN SPACE SPACE F10"), K_F10);
   EXPECT_EQ(area[2]->sort_key1(), kSortDate);
@@ -276,7 +276,7 @@ TEST_F(AreaEditor, NewDirFileNameIsWrittenAtTheNextSave) {
     write_list(0, list);
     EXPECT_EQ(edit(form_script(c.edits)), K_F10) << c.what;
     EXPECT_EQ(area[2]->update_flag(), c.flag) << c.what;
-    release_area_list();
+    release_area_list(s);
   }
 }
 
@@ -314,7 +314,7 @@ TEST_F(AreaEditor, PathsAndDirFilesWithoutDriveAndFolderAreRefused) {
     EXPECT_EQ(area[2]->dirfile(), "") << c.what;
     EXPECT_FALSE(board_.exists(c.not_created)) << c.what;
     waits_.clear();
-    release_area_list();
+    release_area_list(s);
   }
   // Full names in the root of a drive are taken.
   EXPECT_EQ(edit(form_script({{kDir, "C:\\DIR1"}})), K_F10);
@@ -345,7 +345,7 @@ TEST_F(AreaEditor, CancelAfterARefusedSaveRestoresTheRecord) {
     EXPECT_EQ(*area[2], before) << c.what;
     EXPECT_EQ(exhausted_, 0) << c.what;
     EXPECT_FALSE(board_.exists("NEW")) << c.what;
-    release_area_list();
+    release_area_list(s);
   }
   // A save that passes after a refused one keeps what the sysop typed
   // since.
@@ -363,15 +363,15 @@ TEST_F(AreaEditor, DirFileProposal) {
   // when that file exists (F10 then fails: a name must be typed).
   EXPECT_EQ(edit("F10"), K_F10);
   EXPECT_EQ(area[2]->dirfile(), "C:\\PCB\\DIR03");
-  release_area_list();
+  release_area_list(s);
 
   board_.write("PCB/DIR03", "x");
   EXPECT_EQ(edit("SNAP ESC"), K_ESC);
   EXPECT_NE(snap(1).find("DIR File: C:\\PCB\\ "), std::string::npos);
-  release_area_list();
+  release_area_list(s);
   EXPECT_EQ(edit("F10"), -1);
   EXPECT_EQ(area[2]->dirfile(), "");
-  release_area_list();
+  release_area_list(s);
 
   // Area 100 gets DIR100; a DIR file already set is shown as it is.
   open("");

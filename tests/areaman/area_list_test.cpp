@@ -50,9 +50,9 @@ void expect_upload_areas(const conflist& c) {
 }
 
 TEST_F(AreaList, FileNames) {
-  EXPECT_EQ(area_list_file(0), "C:\\YORL\\MAIN\\AREAS.LST");
-  EXPECT_EQ(area_list_file(3), "C:\\YORL\\CONF0003\\AREAS.LST");
-  EXPECT_EQ(area_list_file(123), "C:\\YORL\\CONF0123\\AREAS.LST");
+  EXPECT_EQ(area_list_file(s, 0), "C:\\YORL\\MAIN\\AREAS.LST");
+  EXPECT_EQ(area_list_file(s, 3), "C:\\YORL\\CONF0003\\AREAS.LST");
+  EXPECT_EQ(area_list_file(s, 123), "C:\\YORL\\CONF0123\\AREAS.LST");
 }
 
 TEST_F(AreaList, UploadAreasFoundOrAppended) {
@@ -90,7 +90,7 @@ TEST_F(AreaList, UploadAreasFoundOrAppended) {
     if (c.want == static_cast<int>(c.file.size()) + 2) {
       EXPECT_EQ(area[c.want - 2]->num_files(), 0) << c.what;
     }
-    release_area_list();
+    release_area_list(s);
   }
 }
 
@@ -108,7 +108,7 @@ TEST_F(AreaList, LoadSaveKeepsRegularRecordsByteForByte) {
   list[4].set_num_files(7);  // the public upload area keeps its counts
   write_list(0, list);
   load(0);
-  savearealist();
+  savearealist(s);
   EXPECT_EQ(Number_Areas, 0);
   const std::string saved = board_.read(list_rel(0));
   const std::string before = image_of(list);
@@ -128,7 +128,7 @@ TEST_F(AreaList, TrailingPartialRecordIgnored) {
   ASSERT_TRUE(board_.write(list_rel(0), img + "X"));
   Conference = 0;
   EXPECT_EQ(readarealist(), 10);
-  savearealist();
+  savearealist(s);
   EXPECT_EQ(board_.read(list_rel(0)).size(), 2500u);
 }
 
@@ -159,10 +159,10 @@ TEST_F(AreaList, ListTooLongIsRefusedAndLeftUnchanged) {
       // The message was shown; the saving that follows writes nothing.
       EXPECT_TRUE(waited_on("more areas than YORL can load")) << c.what;
       Conference = -1;
-      savearealist();
+      savearealist(s);
       EXPECT_TRUE(board_.read(list_rel(0)) == before) << c.what;
     } else {
-      savearealist();
+      savearealist(s);
       const size_t regular = static_cast<size_t>(c.want - 2) * kAreaRecordSize;
       const std::string after = board_.read(list_rel(0));
       EXPECT_EQ(after.size(), before.size()) << c.what;
@@ -212,7 +212,7 @@ TEST_F(AreaList, MissingListCreatedWithTheEditor) {
   // find one.
   EXPECT_TRUE(board_.exists("YORL/CONF0001/DIR0000.ADB"));
   resort(s, 12);
-  savearealist();
+  savearealist(s);
   EXPECT_EQ(board_.read(list_rel(1)).size(), 3u * kAreaRecordSize);
   EXPECT_FALSE(waited_on("Couldn't open an area database"));
   EXPECT_TRUE(board_.exists("PCB/DIR01"));
@@ -238,7 +238,7 @@ TEST_F(AreaList, WriteFailureKeepsTheOldFile) {
   area[0]->set_text(AreaField::kName, "Changed");
   // The second record's write fails as on a full disk.
   platform::safe_writer_fail_after(1);
-  savearealist();
+  savearealist(s);
   platform::safe_writer_fail_after(-1);
   EXPECT_EQ(Number_Areas, 0);
   EXPECT_EQ(area[0], nullptr);
@@ -254,7 +254,7 @@ TEST_F(AreaList, SaveCreatesTheConferenceFolderAndWritesPCBoardsFiles) {
   std::filesystem::remove_all(board_.host("YORL/CONF0002"));
   // The edited list's DIR.LST is written with PCBoard's files first.
   Conf[2]->lists_changed = 1;
-  savearealist();
+  savearealist(s);
   EXPECT_TRUE(board_.exists("PCB/DIR.LST"));
   EXPECT_TRUE(board_.read(list_rel(2)) == image_of(list));
 }
@@ -267,7 +267,7 @@ TEST_F(AreaList, NoConferenceWritesNothing) {
   area[0]->set_text(AreaField::kName, "Changed");
   Conf[0]->lists_changed = 1;
   Conference = -1;
-  savearealist();
+  savearealist(s);
   EXPECT_EQ(Number_Areas, 0);
   EXPECT_FALSE(board_.exists("PCB/DIR.LST"));
   EXPECT_TRUE(board_.read(list_rel(0)) == before);

@@ -258,7 +258,7 @@ TEST_F(AreaManager, ConferenceWideDizImportAsksFirst) {
         << snap(1);
     EXPECT_EQ(waited_on("Descriptions added"), c.imported) << c.keys;
     EXPECT_EQ(exhausted_, 0) << c.keys;
-    release_area_list();
+    release_area_list(s);
   }
 }
 
@@ -368,7 +368,7 @@ TEST_F(AreaManager, CancelledEditAfterARefusedSaveLeavesTheListsAsTheyWere) {
   EXPECT_EQ(area[0]->name(), "Area 1");
   EXPECT_EQ(area[0]->path(1), "C:\\FILES\\A");
   const std::vector<arealist> want = numbered_list(5);
-  savearealist();
+  savearealist(s);
   const std::string list = board_.read(list_rel(0));
   ASSERT_EQ(list.size(), 7u * kAreaRecordSize);
   EXPECT_TRUE(list.compare(0, kAreaRecordSize,

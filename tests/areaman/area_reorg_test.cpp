@@ -83,7 +83,7 @@ class Reorg : public BoardTest {
   // upload areas' own).
   void prepare(const std::vector<std::string>& regular, const std::vector<std::string>& owners,
                int conference = 0) {
-    release_area_list();
+    release_area_list(s);
     fs::remove_all(board_.host(folder_rel(conference)));
     ASSERT_TRUE(board_.mkdirs(folder_rel(conference)));
     std::vector<arealist> list;
@@ -190,7 +190,7 @@ TEST_F(Reorg, AddedAreaGetsItsDirFileAtTheLeave) {
     prepare({"A", "B"}, {"A", "B", "P", "V"});
     waits_.clear();
     run(std::string(c.keys) + " F3 " + kFillNew);
-    savearealist();
+    savearealist(s);
     EXPECT_FALSE(waited_on("Couldn't open an area database"));
     EXPECT_TRUE(board_.exists(c.dir_file));
     EXPECT_EQ(board_.read(c.dir_file), "");
@@ -231,7 +231,7 @@ TEST_F(Reorg, AddDeletesAStaleDatabaseAboveTheList) {
 }
 
 TEST_F(Reorg, AddStopsAtFiveHundredAreas) {
-  release_area_list();
+  release_area_list(s);
   write_list(0, numbered_list(498));
   open("");
   load(0);

@@ -96,7 +96,7 @@ class BoardTest : public test::ScreenTest, public test::BoardFixture {
     while (Help > 0) pophelp();
   }
   void TearDown() override {
-    release_area_list();
+    release_area_list(s);
     clear_confs();
     test::ScreenTest::TearDown();
   }

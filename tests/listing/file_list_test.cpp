@@ -85,7 +85,7 @@ TEST_F(FileListTest, WholeListing) {
   std::snprintf(ConfHeaderName, sizeof ConfHeaderName, "C:\\PCB\\HEAD.TXT");
   ASSERT_TRUE(board_.write("PCB/HEAD.TXT", "Welcome\r\nto the board\r\n\x1A"));
   ASSERT_TRUE(write_as_yorl("PCB/DIR", "an old menu\r\n"));
-  EXPECT_EQ(makelist(0), 0);
+  EXPECT_EQ(makelist(s, 0), 0);
   EXPECT_EQ(listing(), kHead + "Welcome\r\nto the board\r\n\r\n" + "\r\n\r\n" +
                            "README           1234  03-03-91  First\r\n" + k31 + "  Second\r\n" +
                            "\r\n\r\n" + entry("SMALL", "About SMALL") + "\r\n\r\n" + "\r\n\r\n" +
@@ -104,7 +104,7 @@ TEST_F(FileListTest, AreaRange) {
   for (int i = 0; i < 12; ++i) one_file_db(i, "F" + std::to_string(i + 1));
   listmin = 5;
   listmax = 8;
-  EXPECT_EQ(makelist(0), 0);
+  EXPECT_EQ(makelist(s, 0), 0);
   std::string want = kHead + "\r\n\r\n";
   for (int i = 5; i <= 8; ++i) {
     const std::string n = "F" + std::to_string(i);
@@ -117,7 +117,7 @@ TEST_F(FileListTest, MissingHeaderFile) {
   areas_on_disk({make_area("Games")});
   one_file_db(0, "ONE");
   std::snprintf(ConfHeaderName, sizeof ConfHeaderName, "C:\\PCB\\NOHEAD.TXT");
-  EXPECT_EQ(makelist(0), 0);
+  EXPECT_EQ(makelist(s, 0), 0);
   EXPECT_EQ(listing().substr(0, kHead.size() + 4 + 5), kHead + "\r\n\r\n" + "ONE  ");
 }
 
@@ -126,7 +126,7 @@ TEST_F(FileListTest, EscStopsAfterTheAreaBeingWritten) {
   areas_on_disk({make_area("Games"), make_area("Utils")});
   one_file_db(0, "ONE");
   one_file_db(1, "TWO");
-  EXPECT_EQ(makelist(0), 0);
+  EXPECT_EQ(makelist(s, 0), 0);
   EXPECT_EQ(listing(), kHead + "\r\n\r\n" + entry("ONE", "About ONE") + "\r\n\r\n");
 }
 
@@ -134,7 +134,7 @@ TEST_F(FileListTest, FailuresReturnMinusOne) {
   areas_on_disk({make_area("Games")});
   // No listing file name.
   ConfListingName[0] = 0;
-  EXPECT_EQ(makelist(0), -1);
+  EXPECT_EQ(makelist(s, 0), -1);
   // The listing file is held by another node: six attempts.
   std::snprintf(ConfListingName, sizeof ConfListingName, "C:\\PCB\\LISTING.TXT");
   ASSERT_TRUE(board_.write("PCB/LISTING.TXT", "old"));
@@ -144,7 +144,7 @@ TEST_F(FileListTest, FailuresReturnMinusOne) {
               0);
     int attempts = 0;
     set_listing_retry_hook([&](const std::string&, int) { ++attempts; });
-    EXPECT_EQ(makelist(0), -1);
+    EXPECT_EQ(makelist(s, 0), -1);
     EXPECT_EQ(attempts, 6);
   }
   EXPECT_EQ(listing(), "old");
@@ -154,13 +154,13 @@ TEST_F(FileListTest, FailuresReturnMinusOne) {
   delete Conf[0];
   Conf[0] = nullptr;
   Number_Confs = 0;
-  EXPECT_EQ(makelist(0), -1);
+  EXPECT_EQ(makelist(s, 0), -1);
   EXPECT_EQ(listing(), "old");
 }
 
 TEST_F(FileListTest, MissingAreaListGivesHeadOnly) {
   set_areas({make_area("Games")});
-  EXPECT_EQ(makelist(0), 0);
+  EXPECT_EQ(makelist(s, 0), 0);
   EXPECT_EQ(listing(), kHead + "\r\n\r\n");
 }
 
@@ -169,7 +169,7 @@ TEST_F(FileListTest, ProgressWindow) {
   areas_on_disk({make_area("Games"), make_area("Utils")});
   one_file_db(0, "ONE");
   one_file_db(1, "TWO");
-  EXPECT_EQ(makelist(0), 0);
+  EXPECT_EQ(makelist(s, 0), 0);
   EXPECT_TRUE(test::snap_matches_golden(1, "listing", "makelist_progress"));
 }
 

@@ -118,7 +118,7 @@ class ListingTest : public test::ScreenTest, public test::BoardFixture {
     platform::DosFile out;
     EXPECT_EQ(out.open("C:\\OUT.TXT", platform::kOpenWrite, true), 0);
     MakeFilePtr = &out;
-    const int16_t r = makedir(0, static_cast<int16_t>(area_no), static_cast<int16_t>(pcbmode));
+    const int16_t r = makedir(s, 0, static_cast<int16_t>(area_no), static_cast<int16_t>(pcbmode));
     if (result != nullptr) *result = r;
     MakeFilePtr = nullptr;
     out.close();

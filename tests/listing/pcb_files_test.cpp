@@ -69,7 +69,7 @@ class PcbFilesTest : public ListingTest {
                             dos_date(1991, 1, 1), {"first line", "second line"}));
       EXPECT_TRUE(write_as_yorl(dir_rel(i), "old " + std::to_string(i)));
       std::string bytes;
-      makedir_to(Conference, static_cast<int16_t>(i), 1, true,
+      makedir_to(s, Conference, static_cast<int16_t>(i), 1, true,
                  [&bytes](std::string& chunk) { bytes += chunk; });
       fresh.push_back(bytes);
     }
@@ -97,10 +97,10 @@ TEST_F(PcbFilesTest, DlpathWithIndexingOff) {
   dlpathlist[1][0] = '\x80';  // not in use
   std::snprintf(dlpathlist[3], 30, "D:\\MORE");
   conf().index_name = "C:\\PCB\\INDEX";
-  EXPECT_EQ(dlpath_text(conf()),
+  EXPECT_EQ(dlpath_text(s, conf()),
             "C:\\DL1\\\nD:\\CD\\ONE\\\nC:\\DL2\\\nC:\\DL2B\\\nC:\\EXTRA\\\nD:\\MORE\\\n");
   conf().lists_changed = 1;
-  EXPECT_EQ(GenPCB_Files(), 0);
+  EXPECT_EQ(GenPCB_Files(s), 0);
   EXPECT_EQ(
       board_.read("PCB/DLPATH.LST"),
       "C:\\DL1\\\r\nD:\\CD\\ONE\\\r\nC:\\DL2\\\r\nC:\\DL2B\\\r\nC:\\EXTRA\\\r\nD:\\MORE\\\r\n");
@@ -113,7 +113,7 @@ TEST_F(PcbFilesTest, DlpathWithIndexingOn) {
   conf().use_indexing = 1;
   conf().index_name = "C:\\PCB\\DLINDEX";
   conf().lists_changed = 1;
-  EXPECT_EQ(GenPCB_Files(), 0);
+  EXPECT_EQ(GenPCB_Files(s), 0);
   EXPECT_EQ(board_.read("PCB/DLPATH.LST"), "C:\\EXTRA\\\r\n%C:\\PCB\\DLINDEX\r\n");
 }
 
@@ -125,7 +125,7 @@ TEST_F(PcbFilesTest, DirLstRecords) {
   b.set_sort(kSortDate, kSortDescending, 0, 0);
   set_areas({a, b});
   conf().lists_changed = 1;
-  ASSERT_EQ(GenPCB_Files(), 0);
+  ASSERT_EQ(GenPCB_Files(s), 0);
   const std::string lst = board_.read("PCB/DIR.LST");
   auto field = [](const std::string& s, size_t w) { return s + std::string(w - s.size(), ' '); };
   const std::string want = field("C:\\PCB\\DIR1", 30) + field("C:\\GAMES\\", 30) +
@@ -202,7 +202,7 @@ TEST_F(PcbFilesTest, RealDlpathRebuilt) {
   }
   set_areas(areas);
   conf().lists_changed = 1;
-  ASSERT_EQ(GenPCB_Files(), 0);
+  ASSERT_EQ(GenPCB_Files(s), 0);
   EXPECT_EQ(board_.read("PCB/DLPATH.LST"), crlf(real));
 }
 
@@ -213,7 +213,7 @@ TEST_F(PcbFilesTest, UnchangedListsAreLeftAlone) {
   ASSERT_TRUE(write_as_yorl("PCB/DIR", "old menu"));
   set_record(0, -10, kDirAreaName);
   conf().lists_changed = 0;
-  EXPECT_EQ(GenPCB_Files(), 0);
+  EXPECT_EQ(GenPCB_Files(s), 0);
   EXPECT_EQ(board_.read("PCB/DLPATH.LST"), "old dlpath");
   EXPECT_EQ(board_.read("PCB/DIR.LST"), "old dir.lst");
   EXPECT_EQ(board_.read("PCB/DIR"), "\r\nGames     Public Upl");
@@ -223,7 +223,7 @@ TEST_F(PcbFilesTest, ExcludeDlpathWritesTheRest) {
   set_areas({make_area("Games", "", "C:\\GAMES", "C:\\PCB\\DIR1")});
   Exclude_DLPATH = 1;
   conf().lists_changed = 1;
-  EXPECT_EQ(GenPCB_Files(), 0);
+  EXPECT_EQ(GenPCB_Files(s), 0);
   EXPECT_FALSE(board_.exists("PCB/DLPATH.LST"));
   EXPECT_EQ(board_.read("PCB/DIR.LST").size(), 96u);
   EXPECT_EQ(conf().lists_changed, 0);
@@ -261,7 +261,7 @@ TEST_F(PcbFilesTest, ConferenceDirFileFormats) {
     set_areas({make_area("One"), make_area("Games")});
     std::memset(dirinfo, 0, sizeof dirinfo);
     for (size_t i = 0; i < c.records.size(); ++i) set_record(i, c.records[i][0], c.records[i][1]);
-    EXPECT_EQ(gendir(), 0);
+    EXPECT_EQ(gendir(s), 0);
     EXPECT_EQ(board_.read("PCB/DIR"), crlf("\n" + c.want)) << c.what;
   }
 }
@@ -273,11 +273,11 @@ TEST_F(PcbFilesTest, AreaFiveGamesExamples) {
   set_areas(areas);
   set_record(0, 3, kDirAreaNumber);
   set_record(1, 20, kDirAreaName);
-  ASSERT_EQ(gendir(), 0);
+  ASSERT_EQ(gendir(s), 0);
   std::string menu = board_.read("PCB/DIR");
   EXPECT_NE(menu.find("\r\n  5" + std::string(15, ' ') + "Games\r\n"), std::string::npos);
   set_record(1, -20, kDirAreaName);
-  ASSERT_EQ(gendir(), 0);
+  ASSERT_EQ(gendir(s), 0);
   menu = board_.read("PCB/DIR");
   EXPECT_NE(menu.find("  5Games" + std::string(15, ' ') + "  6Public Uploads"), std::string::npos);
 }
@@ -326,7 +326,7 @@ TEST_F(PcbFilesTest, RealConferenceDirFileLines) {
   set_record(2, -36, kDirAreaName);
   set_record(3, 9, kDirNumberFiles);
   set_record(4, 17, kDirTotalBytes);
-  ASSERT_EQ(gendir(), 0);
+  ASSERT_EQ(gendir(s), 0);
   std::vector<std::string> got;
   std::istringstream out(board_.read("PCB/DIR"));
   for (std::string l; std::getline(out, l);) got.push_back(l);
@@ -349,7 +349,7 @@ TEST_F(PcbFilesTest, FieldTypes) {
   set_record(6, 5, kDirNone);
   set_record(7, 5, 9);  // unknown type
   set_record(8, 1, kDirNewline);
-  ASSERT_EQ(gendir(), 0);
+  ASSERT_EQ(gendir(s), 0);
   const std::string menu = board_.read("PCB/DIR");
   const std::string want =
       "\r\nab   trun  65,534  12,345,678"
@@ -371,7 +371,7 @@ TEST_F(PcbFilesTest, LastDateFromTwoThousandOn) {
   set_record(1, 1, kDirText, "|");
   set_record(2, 8, kDirLastDate);
   set_record(3, 1, kDirNewline);
-  ASSERT_EQ(gendir(), 0);
+  ASSERT_EQ(gendir(s), 0);
   const std::string menu = board_.read("PCB/DIR");
   const std::string want = "\r\n 12/20/26|12/20/26\r\n\r\n03/04/181|03/04/81";
   EXPECT_EQ(menu.substr(0, want.size()), want) << menu;
@@ -383,12 +383,12 @@ TEST_F(PcbFilesTest, HeaderFileWithCrLfAndCtrlZ) {
   set_record(1, 1, kDirNewline);
   ASSERT_TRUE(board_.write("PCB/HEADER.TXT", "Line one\r\nLine two\r\n\x1Atrailing junk"));
   std::snprintf(ConfDirHeader, sizeof ConfDirHeader, "C:\\PCB\\HEADER.TXT");
-  ASSERT_EQ(gendir(), 0);
+  ASSERT_EQ(gendir(s), 0);
   // The widths add up to -4: the Newline record ends each line.
   EXPECT_EQ(board_.read("PCB/DIR"), "Line one \r\nLine two \r\nGames\r\nPubli\r\n");
   // A header that does not exist gives no header at all.
   std::snprintf(ConfDirHeader, sizeof ConfDirHeader, "C:\\PCB\\NONE.TXT");
-  ASSERT_EQ(gendir(), 0);
+  ASSERT_EQ(gendir(s), 0);
   EXPECT_EQ(board_.read("PCB/DIR"), "Games\r\nPubli\r\n");
 }
 
@@ -397,15 +397,15 @@ TEST_F(PcbFilesTest, ZeroWidthFormatGivesOnlyTheHeader) {
   // A board without a menu gets none while no header or format is set, and
   // no warning of a file of no length.
   test::PopupLog log;
-  ASSERT_EQ(gendir(), 0);
+  ASSERT_EQ(gendir(s), 0);
   EXPECT_FALSE(board_.exists("PCB/DIR"));
   EXPECT_EQ(log.lines(), std::vector<std::string>{});
   // A menu that is there is written: one line break.
   ASSERT_TRUE(write_as_yorl("PCB/DIR", "old menu\r\n"));
-  ASSERT_EQ(gendir(), 0);
+  ASSERT_EQ(gendir(s), 0);
   EXPECT_EQ(board_.read("PCB/DIR"), "\r\n");
   std::snprintf(ConfDirHeader, sizeof ConfDirHeader, "C:\\PCB\\NONE.TXT");
-  ASSERT_EQ(gendir(), 0);
+  ASSERT_EQ(gendir(s), 0);
   EXPECT_EQ(board_.read("PCB/DIR"), "");
 }
 
@@ -414,7 +414,7 @@ TEST_F(PcbFilesTest, UploadAreasPlaces) {
   set_record(0, -20, kDirAreaName);
   set_record(1, 1, kDirNewline);
   conf().lists_changed = 1;
-  ASSERT_EQ(GenPCB_Files(), 0);
+  ASSERT_EQ(GenPCB_Files(s), 0);
   EXPECT_EQ(board_.read("PCB/DLPATH.LST"), "C:\\GAMES\\\r\n");
   EXPECT_EQ(board_.read("PCB/DIR.LST").size(), 96u);
   EXPECT_EQ(board_.read("PCB/DIR"), "\r\nGames               \r\nPublic Uploads      \r\n");
@@ -434,7 +434,7 @@ TEST_F(PcbFilesTest, UpdateDirFilesWritesMarkedAreas) {
   write_db(3, Db().file("NEW", "ZIP", 99, dos_date(1991, 3, 3), {"Upload"}));
   ASSERT_TRUE(board_.write("PCB/DIR3", "old contents"));
   ASSERT_TRUE(board_.write("PCB/UPLOAD", "what PCBoard appended"));
-  EXPECT_EQ(UpdateDIRFiles(), 0);
+  EXPECT_EQ(UpdateDIRFiles(s), 0);
   EXPECT_EQ(board_.read("PCB/DIR1"), "README           1234  03-03-91  Hello\r\n");
   EXPECT_FALSE(board_.exists("PCB/DIR2"));
   // The database could not be opened: the DIR file stays as it was (it is
@@ -468,7 +468,7 @@ TEST_F(PcbFilesTest, LockedDirFileGoesOnTheRetryList) {
       EXPECT_EQ(p, "C:\\PCB\\DIR1");
       ++attempts;
     });
-    EXPECT_EQ(UpdateDIRFiles(), 0);
+    EXPECT_EQ(UpdateDIRFiles(s), 0);
     EXPECT_EQ(attempts, 31);  // the first pass and 30 places of the list
   }
   EXPECT_EQ(board_.read("PCB/DIR1"), "old");
@@ -479,18 +479,18 @@ TEST_F(PcbFilesTest, LockedDirFileGoesOnTheRetryList) {
   // file is written again at the next update.
   auto lock = std::make_unique<Lock>("C:\\PCB\\DIR1");
   set_listing_retry_hook([&](const std::string&, int) { lock.reset(); });
-  EXPECT_EQ(UpdateDIRFiles(), 0);
+  EXPECT_EQ(UpdateDIRFiles(s), 0);
   EXPECT_EQ(board_.read("PCB/DIR1"), "F                   1  01-01-91  d\r\n");
   EXPECT_EQ(area[1]->update_flag(), -1);
   // The next update writes it once more at its first attempt and clears the
   // flag; the one after leaves it alone.
   set_listing_retry_hook(nullptr);
   ASSERT_TRUE(write_as_yorl("PCB/DIR1", "stale"));
-  EXPECT_EQ(UpdateDIRFiles(), 0);
+  EXPECT_EQ(UpdateDIRFiles(s), 0);
   EXPECT_EQ(board_.read("PCB/DIR1"), "F                   1  01-01-91  d\r\n");
   EXPECT_EQ(area[1]->update_flag(), 0);
   ASSERT_TRUE(board_.write("PCB/DIR1", "kept"));
-  EXPECT_EQ(UpdateDIRFiles(), 0);
+  EXPECT_EQ(UpdateDIRFiles(s), 0);
   EXPECT_EQ(board_.read("PCB/DIR1"), "kept");
 }
 
@@ -502,7 +502,7 @@ TEST_F(PcbFilesTest, DlpathOpenFailsFiveTimes) {
   int attempts = 0;
   set_listing_retry_hook([&](const std::string&, int) { ++attempts; });
   conf().lists_changed = 1;
-  EXPECT_EQ(GenPCB_Files(), -1);
+  EXPECT_EQ(GenPCB_Files(s), -1);
   EXPECT_EQ(attempts, 5);
   EXPECT_EQ(conf().lists_changed, 1);
   EXPECT_FALSE(board_.exists("PCB/DIR.LST"));
@@ -522,7 +522,7 @@ TEST_F(PcbFilesTest, DirLstRetriedWhileShared) {
     if (n == 12) lock.reset();  // far past any fixed count
   });
   conf().lists_changed = 1;
-  EXPECT_EQ(GenPCB_Files(), 0);
+  EXPECT_EQ(GenPCB_Files(s), 0);
   EXPECT_EQ(attempts, 12);
   EXPECT_EQ(board_.read("PCB/DIR.LST").size(), 96u);
   EXPECT_EQ(conf().lists_changed, 0);
@@ -536,7 +536,7 @@ TEST_F(PcbFilesTest, PathThatCanNeverOpenDoesNotHang) {
   int attempts = 0;
   set_listing_retry_hook([&](const std::string&, int) { ++attempts; });
   conf().lists_changed = 1;
-  EXPECT_EQ(GenPCB_Files(), 0);
+  EXPECT_EQ(GenPCB_Files(s), 0);
   EXPECT_EQ(attempts, 10);             // five for each file
   EXPECT_EQ(conf().lists_changed, 1);  // DIR.LST still to be written
 }
@@ -551,7 +551,7 @@ TEST_F(PcbFilesTest, DlpathThatIsReadOnlyIsNotRetried) {
   conf().lists_changed = 1;
   ASSERT_TRUE(write_as_yorl("PCB/DLPATH.LST", "old"));
   ::chmod(board_.host("PCB/DLPATH.LST").c_str(), 0444);
-  EXPECT_EQ(GenPCB_Files(), -1);
+  EXPECT_EQ(GenPCB_Files(s), -1);
   ::chmod(board_.host("PCB/DLPATH.LST").c_str(), 0644);
   set_listing_retry_hook(nullptr);
   EXPECT_EQ(attempts, 1);
@@ -568,7 +568,7 @@ TEST_F(PcbFilesTest, FullDiskKeepsTheOldFileAndTheFlag) {
   write_db(0, Db().file("F", "", 1, dos_date(1991, 1, 1), {"d"}));
   ASSERT_TRUE(board_.write("PCB/DIR1", "old"));
   platform::safe_writer_fail_after(0);
-  EXPECT_EQ(UpdateDIRFiles(), 0);
+  EXPECT_EQ(UpdateDIRFiles(s), 0);
   platform::safe_writer_fail_after(-1);
   EXPECT_EQ(board_.read("PCB/DIR1"), "old");
   EXPECT_EQ(area[0]->update_flag(), -1);
@@ -600,7 +600,7 @@ TEST_F(PcbFilesTest, DiskFullInABatchKeepsEveryFileOldOrNew) {
   test::PopupLog log;
   // Room for the record and ten of the new files.
   platform::disk_full_after(record_size + static_cast<long long>(fresh[0].size()) * 10 + 5);
-  EXPECT_EQ(UpdateDIRFiles(), 0);
+  EXPECT_EQ(UpdateDIRFiles(s), 0);
   platform::disk_full_after(-1);
   int written = 0;
   std::vector<std::string> want_popups;
@@ -625,7 +625,7 @@ TEST_F(PcbFilesTest, DiskFullInABatchKeepsEveryFileOldOrNew) {
   EXPECT_EQ(temporaries(), std::vector<std::string>{});
 
   // With room again: every file is written, none was changed outside YORL.
-  EXPECT_EQ(UpdateDIRFiles(), 0);
+  EXPECT_EQ(UpdateDIRFiles(s), 0);
   for (int i = 0; i < kAreas; ++i) {
     EXPECT_EQ(board_.read(dir_rel(i)), fresh[i]) << dir_rel(i);
     EXPECT_EQ(area[i]->update_flag(), kAreaUpToDate) << i;
@@ -648,7 +648,7 @@ TEST_F(PcbFilesTest, KilledUpdateLeavesEveryFileOldOrNew) {
   {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) ::_exit(UpdateDIRFiles() == 0 ? 0 : 1);
+    if (pid == 0) ::_exit(UpdateDIRFiles(s) == 0 ? 0 : 1);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   }
@@ -660,7 +660,7 @@ TEST_F(PcbFilesTest, KilledUpdateLeavesEveryFileOldOrNew) {
     ASSERT_TRUE(board_.write(written_rel, old_written));
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) ::_exit(UpdateDIRFiles() == 0 ? 0 : 1);
+    if (pid == 0) ::_exit(UpdateDIRFiles(s) == 0 ? 0 : 1);
     std::this_thread::sleep_for(std::chrono::microseconds(update_us * run / (kRuns - 5)));
     ::kill(pid, SIGKILL);
     int status = 0;
@@ -708,7 +708,7 @@ TEST_F(PcbFilesTest, AreasSharingADirFileAreWrittenTogether) {
     ASSERT_TRUE(write_as_yorl("PCB/SHARED", "old"));
     for (int a = 0; a < 3; ++a) area[a]->set_update_flag(kAreaUpToDate);
     for (int a : c.flagged) area[a]->set_update_flag(kAreaNeedsDirFile);
-    EXPECT_EQ(UpdateDIRFiles(), 0);
+    EXPECT_EQ(UpdateDIRFiles(s), 0);
     EXPECT_EQ(board_.read("PCB/SHARED"), both);
     EXPECT_FALSE(board_.exists("PCB/OWN"));
     for (int a = 0; a < 3; ++a) EXPECT_EQ(area[a]->update_flag(), kAreaUpToDate) << a;
@@ -763,8 +763,8 @@ TEST_F(PcbFilesTest, ReplacedFilesKeepTheirLayout) {
   for (int round = 0; round < 2; ++round) {
     // Written again from YORL's own record, the layout stays.
     for (int i = 0; i < 3; ++i) area[i]->set_update_flag(kAreaNeedsDirFile);
-    ASSERT_EQ(gendir(), 0);
-    ASSERT_EQ(UpdateDIRFiles(), 0);
+    ASSERT_EQ(gendir(s), 0);
+    ASSERT_EQ(UpdateDIRFiles(s), 0);
     for (const Case& c : cases) EXPECT_EQ(board_.read(c.rel), c.after) << c.what << ", " << round;
   }
   WrittenList record;
@@ -774,7 +774,7 @@ TEST_F(PcbFilesTest, ReplacedFilesKeepTheirLayout) {
   // A file that is not there is made as DOS makes it.
   ASSERT_TRUE(std::filesystem::remove(board_.host("PCB/DIR1")));
   area[0]->set_update_flag(kAreaNeedsDirFile);
-  ASSERT_EQ(UpdateDIRFiles(), 0);
+  ASSERT_EQ(UpdateDIRFiles(s), 0);
   EXPECT_EQ(board_.read("PCB/DIR1"),
             "GAME.ZIP            1  01-01-91  a game\r\n" + std::string(31, ' ') + "|\r\n");
 }
@@ -824,7 +824,7 @@ TEST_F(PcbFilesTest, WritesBackWhatWasRead) {
     record.set("C:\\PCB\\DIR1", c.dir, kWrittenImported);
     ASSERT_EQ(record.save(), 0);
     area[0]->set_update_flag(kAreaNeedsDirFile);
-    ASSERT_EQ(UpdateDIRFiles(), 0);
+    ASSERT_EQ(UpdateDIRFiles(s), 0);
     EXPECT_EQ(board_.read("PCB/DIR1"), c.want.empty() ? c.dir : c.want);
   }
 }
@@ -859,7 +859,7 @@ TEST_F(PcbFilesTest, DlpathKeepsItsOrder) {
   ASSERT_TRUE(board_.write("PCB/DLPATH.LST", "C:\\DL2\\\nC:\\DL1\\\n"));
   area[0]->set_text(AreaField::kName, "One, renamed");
   conf().lists_changed = 1;
-  ASSERT_EQ(GenPCB_Files(), 0);
+  ASSERT_EQ(GenPCB_Files(s), 0);
   EXPECT_EQ(board_.read("PCB/DLPATH.LST"), "C:\\DL2\\\nC:\\DL1\\\n");
 }
 
@@ -898,7 +898,7 @@ TEST_F(PcbFilesTest, KillAfterEachRenameLeavesTheNextRunWriting) {
   {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) ::_exit(GenPCB_Files() == 0 && pcb_files_left_alone().empty() ? 0 : 1);
+    if (pid == 0) ::_exit(GenPCB_Files(s) == 0 && pcb_files_left_alone().empty() ? 0 : 1);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -916,7 +916,7 @@ TEST_F(PcbFilesTest, KillAfterEachRenameLeavesTheNextRunWriting) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       platform::safe_writer_stop_after_renames(n);
-      ::_exit(GenPCB_Files() == 0 ? 0 : 1);
+      ::_exit(GenPCB_Files(s) == 0 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -925,7 +925,7 @@ TEST_F(PcbFilesTest, KillAfterEachRenameLeavesTheNextRunWriting) {
     // The next run, in another process as a later yorl would be.
     pid = ::fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) ::_exit(GenPCB_Files() == 0 && pcb_files_left_alone().empty() ? 0 : 1);
+    if (pid == 0) ::_exit(GenPCB_Files(s) == 0 && pcb_files_left_alone().empty() ? 0 : 1);
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a file was left alone";
     for (const auto& [rel, bytes] : want) ASSERT_EQ(board_.read(rel), bytes) << rel;
@@ -992,7 +992,7 @@ TEST_F(PcbFilesTest, SameSizeButAnotherTimeOrInodeIsStillCaught) {
     std::filesystem::remove(host);
     clear_pcb_files_left_alone();
     area[0]->set_update_flag(kAreaNeedsDirFile);
-    ASSERT_EQ(UpdateDIRFiles(), 0);
+    ASSERT_EQ(UpdateDIRFiles(s), 0);
     ASSERT_EQ(board_.read("PCB/DIR1"), mine);
     // The record names the file's time and inode.
     WrittenList record;
@@ -1006,7 +1006,7 @@ TEST_F(PcbFilesTest, SameSizeButAnotherTimeOrInodeIsStillCaught) {
     c.change();
     const std::string changed = board_.read("PCB/DIR1");
     area[0]->set_update_flag(kAreaNeedsDirFile);
-    ASSERT_EQ(UpdateDIRFiles(), 0);
+    ASSERT_EQ(UpdateDIRFiles(s), 0);
     if (c.caught) {
       EXPECT_EQ(pcb_files_left_alone(), std::vector<std::string>{"C:\\PCB\\DIR1"});
       EXPECT_EQ(board_.read("PCB/DIR1"), changed);
@@ -1150,7 +1150,7 @@ TEST_F(PcbFilesTest, WaitingEntriesAreListedWhereTheMergeWillPutThem) {
     const auto waiting_before = board_files(board_);
 
     area[n]->set_update_flag(kAreaNeedsDirFile);
-    ASSERT_EQ(UpdateDIRFiles(), 0);
+    ASSERT_EQ(UpdateDIRFiles(s), 0);
     const std::string listed = board_.read(dir_rel);
     EXPECT_EQ(files_in(listed), c.listed) << listed;
     // Nothing was merged.
@@ -1164,7 +1164,7 @@ TEST_F(PcbFilesTest, WaitingEntriesAreListedWhereTheMergeWillPutThem) {
     ASSERT_EQ(savefilelist(s, n), 0);
     EXPECT_FALSE(board_.exists("YORL/MAIN/PUBDIR.ADB"));
     area[n]->set_update_flag(kAreaNeedsDirFile);
-    ASSERT_EQ(UpdateDIRFiles(), 0);
+    ASSERT_EQ(UpdateDIRFiles(s), 0);
     EXPECT_EQ(listed, board_.read(dir_rel));
     EXPECT_TRUE(pcb_files_left_alone().empty());
   }
@@ -1194,7 +1194,7 @@ TEST_F(PcbFilesTest, AreaEditedElsewhereIsListedWithItsPendingEntries) {
   lk.l_start = kAreaEditLockBase + 0;
   lk.l_len = 1;
   ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lk), 0);
-  EXPECT_EQ(GenPCB_Files(), 0);
+  EXPECT_EQ(GenPCB_Files(s), 0);
   ::close(fd);
   EXPECT_EQ(board_.read("PCB/DIR1"),
             "ALPHA.ZIP           1  01-01-91  alpha\r\nBRAVO.ZIP           2  01-01-91  bravo\r\n");

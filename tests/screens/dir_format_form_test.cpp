@@ -36,6 +36,7 @@ TEST(DirFormat, OptionsAndLabels) {
 }
 
 TEST(DirFormat, NormalisedWhenSaved) {
+  Session& s = program_session();
   std::memset(dirinfo, 0, sizeof dirinfo);
   // Text of width -3 keeps 3 characters; a record of another type loses its
   // text; Text of width 0 loses it too.
@@ -47,10 +48,10 @@ TEST(DirFormat, NormalisedWhenSaved) {
   std::memcpy(&dirinfo[1][2], "left", 4);
   dirinfo[2][1] = kDirText;
   std::memcpy(&dirinfo[2][2], "gone", 4);
-  normalise_dirinfo_table();
-  EXPECT_EQ(dir_text(0), "abc");
-  EXPECT_EQ(dir_text(1), "");
-  EXPECT_EQ(dir_text(2), "");
+  normalise_dirinfo_table(s);
+  EXPECT_EQ(dir_text(s, 0), "abc");
+  EXPECT_EQ(dir_text(s, 1), "");
+  EXPECT_EQ(dir_text(s, 2), "");
   for (int b = 2; b < 50; ++b) EXPECT_EQ(dirinfo[1][b], 0) << b;
 }
 
@@ -73,13 +74,13 @@ TEST_F(SetdirTest, ScreenAndEdits) {
   EXPECT_TRUE(test::snap_matches_golden(1, "listing", "setdir_open"));
   EXPECT_TRUE(test::snap_matches_golden(3, "listing", "setdir_edited"));
   EXPECT_STREQ(ConfDirHeader, "C:\\PCB\\HDR.TXT");
-  EXPECT_EQ(dir_width(1), -5);
-  EXPECT_EQ(dir_type(1), kDirText);
-  EXPECT_EQ(dir_text(1), "hello");
-  EXPECT_EQ(dir_width(2), 0);
-  EXPECT_EQ(dir_type(2), kDirText);
-  EXPECT_EQ(dir_text(2), "");
-  EXPECT_EQ(dir_width(3), 70);
+  EXPECT_EQ(dir_width(s, 1), -5);
+  EXPECT_EQ(dir_type(s, 1), kDirText);
+  EXPECT_EQ(dir_text(s, 1), "hello");
+  EXPECT_EQ(dir_width(s, 2), 0);
+  EXPECT_EQ(dir_type(s, 2), kDirText);
+  EXPECT_EQ(dir_text(s, 2), "");
+  EXPECT_EQ(dir_width(s, 3), 70);
   // The help topic was pushed for the screen and popped afterwards.
   EXPECT_EQ(Help, 0);
 }
