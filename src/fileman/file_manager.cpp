@@ -556,13 +556,13 @@ void after_tool(uint64_t before) {
 
 void description_matcher(int16_t) {
   const uint64_t before = table_digest(program_session());
-  add_desc();
+  add_desc(program_session());
   after_tool(before);
 }
 
 void gif_resolutions(int16_t) {
   const uint64_t before = table_digest(program_session());
-  add_res(Areanumber);
+  add_res(program_session(), Areanumber);
   after_tool(before);
 }
 

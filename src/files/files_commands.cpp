@@ -77,9 +77,9 @@ std::string host_of(const std::string& dos) {
 // import reads it), "" when it has none or its extension is no archive type
 // of the DIZ table.
 std::string diz_of(const std::string& dos_path, const std::string& ext) {
-  if (!diz_is_archive_type(ext)) return {};
+  if (!diz_is_archive_type(program_session(), ext)) return {};
   std::string text, program;
-  const int r = diz_extract(diz_command_for(ext), dos_path, &text, &program);
+  const int r = diz_extract(diz_command_for(program_session(), ext), dos_path, &text, &program);
   if (r == 0) return text;
   // A damaged or encrypted archive, a missing de-archiver: said, not failed.
   const std::string note = diz_note(r, program);
@@ -653,7 +653,7 @@ int run_dupes(const Options& o) {
   // The reference list of F9: every file of the conference.
   int headers = 0;
   for (int16_t a = 0; a < Number_Areas; ++a) {
-    const int n = AddDuplArea(a);
+    const int n = AddDuplArea(program_session(), a);
     if (n == -2) give_up("no memory for the duplicate finder's list of files");
     headers += n;
   }
@@ -662,8 +662,8 @@ int run_dupes(const Options& o) {
         std::to_string(headers) +
         " file entries of the conference; the others are compared with those only");
   ShellDuplReport report;
-  dupl_scan(m, &report);
-  ClearDuplName();
+  dupl_scan(program_session(), m, &report);
+  ClearDuplName(program_session());
   const std::string method_name = trim_right(method[m]);
   std::string out;
   if (f == Format::kText) {

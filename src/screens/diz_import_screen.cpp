@@ -21,7 +21,7 @@ namespace {
 namespace con = platform;
 
 bool check_table() {
-  if (diz_has_archive_types()) return true;
+  if (diz_has_archive_types(program_session())) return true;
   error("DIZ Import,,,No archive types are set up.,Add them in the DIZ Configuration.,", 2000);
   return false;
 }
@@ -58,7 +58,7 @@ int diz_import_area() {
   if (!check_table()) return -1;
   pushhelp("dizimprt.hlp");
   std::vector<DizNote> notes;
-  const int stored = diz_import_loaded(&notes);
+  const int stored = diz_import_loaded(program_session(), &notes);
   show_result(stored, notes);
   pophelp();
   return stored;
@@ -68,7 +68,7 @@ int diz_import_conference() {
   if (!check_table()) return -1;
   pushhelp("dizimprt.hlp");
   std::vector<DizNote> notes;
-  const int stored = diz_import_areas(&notes);
+  const int stored = diz_import_areas(program_session(), &notes);
   show_result(stored, notes);
   pophelp();
   return stored;

@@ -122,7 +122,7 @@ int duplicate(int m) {
   out.puts("MATCH #  MATCHED FILENAME             SOURCE FILENAME\n\n");
 
   FinderReport report(&out, line, sizeof line);
-  dupl_scan(m, &report);
+  dupl_scan(program_session(), m, &report);
   out.close();
   keep.restore();
   pophelp();
@@ -137,7 +137,7 @@ namespace {
 void pick_and_run() {
   const int m = SelectDuplType();
   if (m >= 0) duplicate(m);
-  ClearDuplName();
+  ClearDuplName(program_session());
 }
 
 }  // namespace
@@ -145,8 +145,8 @@ void pick_and_run() {
 void dupl_finder_command() {
   // Once the list is full no area adds anything: the rest are not read.
   for (int16_t a = 0; a < Number_Areas && checkfile_count < kDuplMaxNames; ++a) {
-    if (AddDuplArea(a) == -2) {
-      ClearDuplName();
+    if (AddDuplArea(program_session(), a) == -2) {
+      ClearDuplName(program_session());
       return;
     }
   }
@@ -154,8 +154,8 @@ void dupl_finder_command() {
 }
 
 void new_file_scan_command() {
-  if (AddDuplNew() == -2) {
-    ClearDuplName();
+  if (AddDuplNew(program_session()) == -2) {
+    ClearDuplName(program_session());
     return;
   }
   pick_and_run();
@@ -172,9 +172,9 @@ void dupl_file_command(const char* name, int16_t a) {
   while (!base.empty() && base.back() == ' ') base.pop_back();
   while (!ext.empty() && ext.back() == ' ') ext.pop_back();
   const std::string full = adb_dos_name(base, ext);
-  const int n = dupl_file_number(a, full.c_str());
-  if (AddDuplName(full.c_str(), a, static_cast<int16_t>(n)) == -2) {
-    ClearDuplName();
+  const int n = dupl_file_number(program_session(), a, full.c_str());
+  if (AddDuplName(program_session(), full.c_str(), a, static_cast<int16_t>(n)) == -2) {
+    ClearDuplName(program_session());
     return;
   }
   pick_and_run();

@@ -47,13 +47,13 @@ int search(int start) {
   }
   if (start < 0 && !ask_text()) return -2;
   if (Search_Text[0] == 0) return -2;
-  if (start != -2) return check_file(Current_Area, Number_Files, start);
+  if (start != -2) return check_file(program_session(), Current_Area, Number_Files, start);
 
   SavedRect keep(20, 10, 60, 16);
   winbox(20, 10, 60, 16, "Searching Areas", "Please wait", col_makelabel, col_makeborder,
          col_makelabel);
   con::con_textattr(col_makelabel);
-  const int hits = search_areas(&out);
+  const int hits = search_areas(program_session(), &out);
   out.close();
   if (hits <= 0) {
     int32_t result = 0;

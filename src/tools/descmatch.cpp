@@ -61,14 +61,14 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 
 // The entry has nothing worth keeping yet: no text, or the default one.
-bool wants_description(int i) {
-  const filelist* f = file[i];
+bool wants_description(Session& s, int i) {
+  const filelist* f = s.file[i];
   if (f == nullptr || f->type != kEntryFile) return false;
   if (f->desc_len < 1) return true;
   std::string body(static_cast<size_t>(f->desc_len) + 1, '\0');
-  desc_get(program_session(), i, body.data());
+  desc_get(s, i, body.data());
   body.resize(std::strlen(body.c_str()));
-  return body.empty() || body == Settings.Def_Desc;
+  return body.empty() || body == s.Settings.Def_Desc;
 }
 
 // The far-heap block of the batch, released on every way out.
@@ -83,18 +83,18 @@ struct Buffer {
 // CR, its own line end); a Ctrl-Z ends the text the matcher reads, and it
 // and everything after it are kept as they stand. The old file stays when
 // the new one cannot be written (after the popup that says why).
-void rewrite(const std::set<long>& used) {
+void rewrite(Session& s, const std::set<long>& used) {
   con::clear_file_failure();
   con::DosFile in;
   std::string raw;
-  bool ok = in.open(Settings.Desc_File, con::kOpenRead, false) == con::kFileOk;
+  bool ok = in.open(s.Settings.Desc_File, con::kOpenRead, false) == con::kFileOk;
   char block[8192];
   for (long n; ok && (n = in.read(block, sizeof block)) > 0;)
     raw.append(block, static_cast<size_t>(n));
   ok = ok && !in.error();
   in.close();
   con::SafeWriter out;
-  ok = ok && out.open(Settings.Desc_File, false) == con::kFileOk;
+  ok = ok && out.open(s.Settings.Desc_File, false) == con::kFileOk;
   const size_t text_end = std::min(raw.find('\x1A'), raw.size());
   std::string kept;
   for (size_t pos = 0; ok && pos < text_end;) {
@@ -113,8 +113,8 @@ void rewrite(const std::set<long>& used) {
        out.commit() == 0;
   if (!ok) {
     out.abort();
-    reporter().file_failure("Description Matcher", "Couldn't rewrite the description file",
-                            Settings.Desc_File, "Its used lines stay marked with asterisks.");
+    s.report().file_failure("Description Matcher", "Couldn't rewrite the description file",
+                            s.Settings.Desc_File, "Its used lines stay marked with asterisks.");
   }
 }
 
@@ -155,25 +155,25 @@ std::string desc_line_text(std::string_view line) {
   return text;
 }
 
-int16_t add_desc() {
+int16_t add_desc(Session& s) {
   con::DosFile desc;
-  if (Settings.Desc_File.empty() ||
-      desc.open(Settings.Desc_File, con::kOpenUpdate, true) != con::kFileOk) {
-    reporter().error("Add Description,,,Description file not found,,,", 1500);
+  if (s.Settings.Desc_File.empty() ||
+      desc.open(s.Settings.Desc_File, con::kOpenUpdate, true) != con::kFileOk) {
+    s.report().error("Add Description,,,Description file not found,,,", 1500);
     return -1;
   }
   Buffer buffer;
   if (buffer.p == nullptr) {
-    reporter().error("Add Description,,,Could not allocate buffer memory,,,", 1500);
+    s.report().error("Add Description,,,Could not allocate buffer memory,,,", 1500);
     return -2;
   }
 
   Progress progress;
   progress.activity = Activity::kDescMatch;
-  reporter().begin(progress);
-  auto step = [&progress](int phase) {
+  s.report().begin(progress);
+  auto step = [&s, &progress](int phase) {
     progress.phase = phase;
-    reporter().step(progress);
+    s.report().step(progress);
   };
 
   int16_t count = 0;
@@ -203,9 +203,9 @@ int16_t add_desc() {
     const long after = desc.tell();
 
     step(kDescMatching);
-    for (int i = 0; i < Number_Files; ++i) {
-      if (!wants_description(i)) continue;
-      const std::string entry = entry_dos_name(file[i]);
+    for (int i = 0; i < s.Number_Files; ++i) {
+      if (!wants_description(s, i)) continue;
+      const std::string entry = entry_dos_name(s.file[i]);
       for (int k = 0; k < names; ++k) {
         char* slot = buffer.p + k * kDescNameBytes;
         if (!same_name(slot_name(slot), entry)) continue;
@@ -215,10 +215,9 @@ int16_t add_desc() {
         res_reflow(text_of_line, 45);
         // Without room for the text the line stays unused in the file, so
         // the description is not lost.
-        if (desc_realloc(program_session(), i, static_cast<int>(text_of_line.size()) + 2) != 0)
-          break;
-        desc_put(program_session(), i, text_of_line.c_str());
-        set_status(program_session(), static_cast<int16_t>(i), 1);
+        if (desc_realloc(s, i, static_cast<int>(text_of_line.size()) + 2) != 0) break;
+        desc_put(s, i, text_of_line.c_str());
+        set_status(s, static_cast<int16_t>(i), 1);
         ++count;
         progress.count = count;
         step(kDescAdded);
@@ -239,8 +238,8 @@ int16_t add_desc() {
 
   step(kDescRewriting);
   desc.close();
-  if (count != 0) rewrite(used);
-  reporter().end(Activity::kDescMatch);
+  if (count != 0) rewrite(s, used);
+  s.report().end(Activity::kDescMatch);
   return count;
 }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "board/session.h"
+
 namespace yorl {
 
 // Lines are read in batches of up to 500 names of 13 bytes each, in one
@@ -60,6 +62,6 @@ std::string desc_line_text(std::string_view line);
 // Returns the number of descriptions added; -1 when the description file
 // cannot be opened (after the popup "Description file not found"); -2 when
 // the buffer cannot be allocated (after its popup).
-int16_t add_desc();
+int16_t add_desc(Session& s);
 
 }  // namespace yorl

@@ -149,16 +149,16 @@ std::string trimmed(std::string_view s) {
 }
 
 // The description of entry i is empty or still the default one.
-bool wants_description(int i) {
-  const filelist* f = file[i];
+bool wants_description(Session& s, int i) {
+  const filelist* f = s.file[i];
   if (f->desc_len < 1) return true;
-  const char* t = desc_ptr(program_session(), i, 0);
-  return std::string(t, static_cast<size_t>(f->desc_len)) == Settings.Def_Desc;
+  const char* t = desc_ptr(s, i, 0);
+  return std::string(t, static_cast<size_t>(f->desc_len)) == s.Settings.Def_Desc;
 }
 
-bool has_archive_types() {
+bool has_archive_types(const Session& s) {
   for (int r = 0; r < kDizEntries; ++r)
-    if (!Settings.diz.extension(r).empty()) return true;
+    if (!s.Settings.diz.extension(r).empty()) return true;
   return false;
 }
 
@@ -169,9 +169,9 @@ class ArchiveFinder {
  public:
   // The host path of the archive "NAME.EXT" in DizPath, else in the area's
   // download paths; "" when none holds it.
-  std::string find(const arealist* rec, const std::string& name) {
+  std::string find(const Session& s, const arealist* rec, const std::string& name) {
     std::vector<std::string> dirs;
-    const std::string diz_dir = field(DizPath, 60);
+    const std::string diz_dir = field(s.DizPath, 60);
     if (!diz_dir.empty()) dirs.push_back(diz_dir);
     if (rec != nullptr)
       for (int p = 1; p <= 3; ++p)
@@ -246,23 +246,23 @@ struct Import {
 
 // Imports into the loaded table; *stop is set when ESC was pressed. The
 // count of descriptions stored.
-int import_loaded(Import* imp, Progress* progress, int before, bool* stop) {
+int import_loaded(Session& s, Import* imp, Progress* progress, int before, bool* stop) {
   const arealist* rec =
-      Current_Area >= 0 && Current_Area < Number_Areas ? area[Current_Area] : nullptr;
+      s.Current_Area >= 0 && s.Current_Area < s.Number_Areas ? s.area[s.Current_Area] : nullptr;
   int stored = 0;
-  for (int i = 0; i < Number_Files && !*stop; ++i) {
-    filelist* f = file[i];
-    if (f == nullptr || f->type != kEntryFile || !wants_description(i)) continue;
+  for (int i = 0; i < s.Number_Files && !*stop; ++i) {
+    filelist* f = s.file[i];
+    if (f == nullptr || f->type != kEntryFile || !wants_description(s, i)) continue;
     const std::string ext = field(f->ext, 3);
-    if (!diz_is_archive_type(ext)) continue;
+    if (!diz_is_archive_type(s, ext)) continue;
     const std::string name = entry_dos_name(f);
     // A name from the database goes into a path only when it is a plain DOS
     // name (no wildcard, no directory part).
     if (!platform::valid_83(name)) continue;
-    const std::string archive = imp->finder.find(rec, name);
+    const std::string archive = imp->finder.find(s, rec, name);
     if (archive.empty()) continue;
     std::string desc, program;
-    const int r = diz_extract_host(diz_command_for(ext), archive, &desc, &program);
+    const int r = diz_extract_host(diz_command_for(s, ext), archive, &desc, &program);
     if (r != 0) {
       if (!diz_note(r, program).empty()) {
         std::string shown;
@@ -272,15 +272,15 @@ int import_loaded(Import* imp, Progress* progress, int before, bool* stop) {
       continue;
     }
     if (desc.empty()) continue;
-    if (desc_realloc(program_session(), i, static_cast<int>(desc.size()) + 2) != 0 ||
-        desc_put(program_session(), i, desc.c_str()) != 0)
+    if (desc_realloc(s, i, static_cast<int>(desc.size()) + 2) != 0 ||
+        desc_put(s, i, desc.c_str()) != 0)
       continue;
-    set_status(program_session(), static_cast<int16_t>(i), 1);
+    set_status(s, static_cast<int16_t>(i), 1);
     ++stored;
     progress->phase = kDizAdded;
     progress->count = before + stored;
-    reporter().step(*progress);
-    if (reporter().escape_pressed(Activity::kDizImport)) *stop = true;
+    s.report().step(*progress);
+    if (s.report().escape_pressed(Activity::kDizImport)) *stop = true;
   }
   return stored;
 }
@@ -354,19 +354,19 @@ std::string diz_debian_package(std::string_view program) {
   return {};
 }
 
-std::string diz_command_for(std::string_view ext) {
+std::string diz_command_for(const Session& s, std::string_view ext) {
   const std::string want = upper_ascii(std::string(ext));
   if (want.empty()) return {};
   for (int r = 0; r < kDizEntries; ++r)
-    if (upper_ascii(Settings.diz.extension(r)) == want) return Settings.diz.command(r);
+    if (upper_ascii(s.Settings.diz.extension(r)) == want) return s.Settings.diz.command(r);
   return {};
 }
 
-bool diz_is_archive_type(std::string_view ext) {
+bool diz_is_archive_type(const Session& s, std::string_view ext) {
   const std::string want = upper_ascii(std::string(ext));
   if (want.empty()) return false;
   for (int r = 0; r < kDizEntries; ++r)
-    if (upper_ascii(Settings.diz.extension(r)) == want) return true;
+    if (upper_ascii(s.Settings.diz.extension(r)) == want) return true;
   return false;
 }
 
@@ -493,67 +493,67 @@ int diz_extract(std::string_view command, const std::string& archive_dos, std::s
   return diz_extract_host(command, archive_host, text, program);
 }
 
-int diz_import_loaded(std::vector<DizNote>* notes) {
-  if (Current_Area < 0 || Current_Area >= Number_Areas) return -1;
+int diz_import_loaded(Session& s, std::vector<DizNote>* notes) {
+  if (s.Current_Area < 0 || s.Current_Area >= s.Number_Areas) return -1;
   Import imp;
   Progress progress;
   progress.activity = Activity::kDizImport;
-  reporter().begin(progress);
+  s.report().begin(progress);
   progress.phase = kDizArea;
-  progress.area = Current_Area;
-  reporter().step(progress);
+  progress.area = s.Current_Area;
+  s.report().step(progress);
   bool stop = false;
-  const int stored = import_loaded(&imp, &progress, 0, &stop);
-  reporter().end(Activity::kDizImport);
+  const int stored = import_loaded(s, &imp, &progress, 0, &stop);
+  s.report().end(Activity::kDizImport);
   notes->insert(notes->end(), imp.notes.begin(), imp.notes.end());
   return stored;
 }
 
-int diz_import_areas(std::vector<DizNote>* notes) {
-  const int16_t keep_areanumber = Areanumber;
+int diz_import_areas(Session& s, std::vector<DizNote>* notes) {
+  const int16_t keep_areanumber = s.Areanumber;
   int stored = 0;
   Import imp;
-  DIZ_Import = 1;
+  s.DIZ_Import = 1;
   Progress progress;
   progress.activity = Activity::kDizImport;
-  reporter().begin(progress);
+  s.report().begin(progress);
   bool stop = false;
-  for (int a = 0; a < Number_Areas && !stop; ++a) {
-    if (area[a] == nullptr) continue;
-    if (area_edited_elsewhere(YORL_Dir, Conference, a)) {
+  for (int a = 0; a < s.Number_Areas && !stop; ++a) {
+    if (s.area[a] == nullptr) continue;
+    if (area_edited_elsewhere(s.YORL_Dir, s.Conference, a)) {
       // Its File Manager would save over the descriptions stored here.
-      say_edited_elsewhere(program_session(), a,
+      say_edited_elsewhere(s, a,
                            "so no descriptions were taken into it: run,the import again "
                            "once that session has left it.");
       continue;
     }
     progress.phase = kDizArea;
     progress.area = a;
-    reporter().step(progress);
-    Areanumber = static_cast<int16_t>(a);
-    if (readfilelist(program_session(), a, 1) < 0) {
-      Current_Area = -1;
+    s.report().step(progress);
+    s.Areanumber = static_cast<int16_t>(a);
+    if (readfilelist(s, a, 1) < 0) {
+      s.Current_Area = -1;
       continue;
     }
-    const int n = import_loaded(&imp, &progress, stored, &stop);
+    const int n = import_loaded(s, &imp, &progress, stored, &stop);
     stored += n;
     if (n > 0) {
-      if (savefilelist(program_session(), a) == 0 && area[a]->update_flag() <= 0)
-        area[a]->set_update_flag(kAreaNeedsDirFile);
+      if (savefilelist(s, a) == 0 && s.area[a]->update_flag() <= 0)
+        s.area[a]->set_update_flag(kAreaNeedsDirFile);
     } else {
-      freefilelist(program_session());
+      freefilelist(s);
     }
-    Current_Area = -1;
-    desc_freeall(program_session());
-    if (!stop && reporter().escape_pressed(Activity::kDizImport)) stop = true;
+    s.Current_Area = -1;
+    desc_freeall(s);
+    if (!stop && s.report().escape_pressed(Activity::kDizImport)) stop = true;
   }
-  reporter().end(Activity::kDizImport);
-  DIZ_Import = 0;
-  Areanumber = keep_areanumber;
+  s.report().end(Activity::kDizImport);
+  s.DIZ_Import = 0;
+  s.Areanumber = keep_areanumber;
   notes->insert(notes->end(), imp.notes.begin(), imp.notes.end());
   return stored;
 }
 
-bool diz_has_archive_types() { return has_archive_types(); }
+bool diz_has_archive_types(const Session& s) { return has_archive_types(s); }
 
 }  // namespace yorl

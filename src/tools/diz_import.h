@@ -31,6 +31,8 @@
 #include <string_view>
 #include <vector>
 
+#include "board/session.h"
+
 namespace yorl {
 
 // Longest description file read (bytes); a longer one is passed over.
@@ -90,10 +92,10 @@ std::string diz_note(int result, std::string_view program);
 
 // The DIZ table's command line for an extension (any case), "" when the
 // table has no archive type of that extension (or one with no command).
-std::string diz_command_for(std::string_view ext);
+std::string diz_command_for(const Session& s, std::string_view ext);
 // Whether the table has an archive type of that extension (with or
 // without a command: a type without one is read by the program only).
-bool diz_is_archive_type(std::string_view ext);
+bool diz_is_archive_type(const Session& s, std::string_view ext);
 
 // What an import met besides descriptions: an archive that gave a note.
 struct DizNote {
@@ -107,20 +109,20 @@ struct DizNote {
 std::vector<std::string> diz_note_counts(const std::vector<DizNote>& notes);
 
 // True when the DIZ table names at least one archive type.
-bool diz_has_archive_types();
+bool diz_has_archive_types(const Session& s);
 
 // Imports into the entries of the loaded area (Current_Area) that have no
 // description yet, each from its archive in DizPath or the area's download
 // paths, with the reporter's kDizImport progress; ESC stops between two
 // archives. Appends the notes met to `notes`. Returns the number of
 // descriptions stored, -1 when no area is loaded.
-int diz_import_loaded(std::vector<DizNote>* notes);
+int diz_import_loaded(Session& s, std::vector<DizNote>* notes);
 // The same for every area of the current conference: each area is loaded
 // with DIZ_Import set (no question for a missing database, upload files
 // left for the next load), reconciled with its download paths, and saved
 // when it got a description (and flagged for a new DIR file); an area open
 // in another session is left alone with a note; ESC stops between two
 // areas.
-int diz_import_areas(std::vector<DizNote>* notes);
+int diz_import_areas(Session& s, std::vector<DizNote>* notes);
 
 }  // namespace yorl

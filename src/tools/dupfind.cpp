@@ -59,9 +59,9 @@ void header_candidate(const unsigned char* line, Candidate* c) {
 // header; fn returns false to stop. Returns the number of headers seen, or
 // -1 when the area has no database and nothing waiting, or cannot be read.
 template <typename Fn>
-int for_each_header(int16_t a, Fn fn) {
+int for_each_header(Session& s, int16_t a, Fn fn) {
   AreaBytes bytes;
-  if (read_area_view(program_session(), Conference, a, &bytes) != 0) return -1;
+  if (read_area_view(s, s.Conference, a, &bytes) != 0) return -1;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t lines = bytes.size() / kAdbLineSize;
   int headers = 0;
@@ -101,20 +101,20 @@ uint16_t two_days_before(uint16_t today) {
 
 }  // namespace
 
-int dupl_read_headers(int16_t a,
+int dupl_read_headers(Session& s, int16_t a,
                       const std::function<bool(const char* name, const char* ext, int file)>& fn) {
-  if (a < 0 || a >= Number_Areas || area[a] == nullptr) return -1;
-  return for_each_header(a, [&](const unsigned char* line, int i) {
+  if (a < 0 || a >= s.Number_Areas || s.area[a] == nullptr) return -1;
+  return for_each_header(s, a, [&](const unsigned char* line, int i) {
     Candidate c;
     header_candidate(line, &c);
     return fn(c.name, c.ext, i);
   });
 }
 
-DuplEntry checkfile_entry(int k) {
+DuplEntry checkfile_entry(const Session& s, int k) {
   DuplEntry e{};
-  if (checkfile == nullptr || k < 0 || k >= checkfile_count) return e;
-  const unsigned char* p = checkfile + static_cast<size_t>(k) * kDuplEntryBytes;
+  if (s.checkfile == nullptr || k < 0 || k >= s.checkfile_count) return e;
+  const unsigned char* p = s.checkfile + static_cast<size_t>(k) * kDuplEntryBytes;
   std::memcpy(e.name, p, kNameBytes);
   e.name[kNameBytes - 1] = 0;
   e.area = get_i16le(p + kAreaOff);
@@ -122,34 +122,34 @@ DuplEntry checkfile_entry(int k) {
   return e;
 }
 
-int AddDuplName(const char* name, int16_t area_no, int16_t file_no) {
-  if (checkfile_count == 0) {
-    if (checkfile == nullptr)
-      checkfile = static_cast<unsigned char*>(con::far_malloc(kDuplBlockBytes));
-    if (checkfile == nullptr) {
-      reporter().error(
+int AddDuplName(Session& s, const char* name, int16_t area_no, int16_t file_no) {
+  if (s.checkfile_count == 0) {
+    if (s.checkfile == nullptr)
+      s.checkfile = static_cast<unsigned char*>(con::far_malloc(kDuplBlockBytes));
+    if (s.checkfile == nullptr) {
+      s.report().error(
           "Memory Allocation Warning,,Couldn't allocate buffer,for duplicate file scan,", 5000);
       return -2;
     }
   }
-  if (checkfile_count >= kDuplMaxNames) return checkfile_count;
-  unsigned char* p = checkfile + static_cast<size_t>(checkfile_count) * kDuplEntryBytes;
+  if (s.checkfile_count >= kDuplMaxNames) return s.checkfile_count;
+  unsigned char* p = s.checkfile + static_cast<size_t>(s.checkfile_count) * kDuplEntryBytes;
   size_t len = strnlen(name, kNameBytes - 1);
   while (len > 0 && name[len - 1] == ' ') --len;
   std::memset(p, 0, kNameBytes);
   std::memcpy(p, name, len);
   put_i16le(p + kAreaOff, area_no);
   put_i16le(p + kFileOff, file_no);
-  return ++checkfile_count;
+  return ++s.checkfile_count;
 }
 
-int AddDuplArea(int16_t a) {
-  if (a < 0 || a >= Number_Areas || area[a] == nullptr) return 0;
+int AddDuplArea(Session& s, int16_t a) {
+  if (a < 0 || a >= s.Number_Areas || s.area[a] == nullptr) return 0;
   bool failed = false;
-  const int n = for_each_header(a, [&](const unsigned char* line, int i) {
+  const int n = for_each_header(s, a, [&](const unsigned char* line, int i) {
     Candidate c;
     header_candidate(line, &c);
-    if (AddDuplName(c.full, a, static_cast<int16_t>(i)) == -2) {
+    if (AddDuplName(s, c.full, a, static_cast<int16_t>(i)) == -2) {
       failed = true;
       return false;
     }
@@ -159,36 +159,36 @@ int AddDuplArea(int16_t a) {
   return n < 0 ? 0 : n;
 }
 
-int AddDuplNew() {
+int AddDuplNew(Session& s) {
   const uint16_t today = datecode();
-  if (LastScanDate == 0) LastScanDate = two_days_before(today);
+  if (s.LastScanDate == 0) s.LastScanDate = two_days_before(today);
 
   int count = 0;
   bool failed = false;
   {
     Progress progress;
     progress.activity = Activity::kNewFileScan;
-    reporter().begin(progress);
-    for (int16_t a = 0; a < Number_Areas && !failed; ++a) {
-      if (reporter().escape_pressed(Activity::kNewFileScan)) break;
-      if (area[a] == nullptr) continue;
-      const std::string name = area[a]->name();
+    s.report().begin(progress);
+    for (int16_t a = 0; a < s.Number_Areas && !failed; ++a) {
+      if (s.report().escape_pressed(Activity::kNewFileScan)) break;
+      if (s.area[a] == nullptr) continue;
+      const std::string name = s.area[a]->name();
       progress.area = a;
       progress.name = name;
       progress.count = count;
-      reporter().step(progress);
+      s.report().step(progress);
       // An area whose newest file is older than the last scan has nothing
       // new, unless entries wait for it (their dates count as its own).
-      const bool upload = a >= Number_Areas - 2;
-      if (!upload && area[a]->newest_date() < LastScanDate &&
-          !area_has_waiting(program_session(), Conference, a))
+      const bool upload = a >= s.Number_Areas - 2;
+      if (!upload && s.area[a]->newest_date() < s.LastScanDate &&
+          !area_has_waiting(s, s.Conference, a))
         continue;
-      for_each_header(a, [&](const unsigned char* line, int i) {
+      for_each_header(s, a, [&](const unsigned char* line, int i) {
         const uint16_t date = adb_header_date(line);
-        if (date < LastScanDate) return true;
+        if (date < s.LastScanDate) return true;
         Candidate c;
         header_candidate(line, &c);
-        if (AddDuplName(c.full, a, static_cast<int16_t>(i)) == -2) {
+        if (AddDuplName(s, c.full, a, static_cast<int16_t>(i)) == -2) {
           failed = true;
           return false;
         }
@@ -196,16 +196,16 @@ int AddDuplNew() {
         return true;
       });
     }
-    reporter().end(Activity::kNewFileScan);
+    s.report().end(Activity::kNewFileScan);
   }
-  LastScanDate = today;
+  s.LastScanDate = today;
   return failed ? -2 : count;
 }
 
-int ClearDuplName() {
-  if (checkfile != nullptr) con::far_free(checkfile);
-  checkfile = nullptr;
-  checkfile_count = 0;
+int ClearDuplName(Session& s) {
+  if (s.checkfile != nullptr) con::far_free(s.checkfile);
+  s.checkfile = nullptr;
+  s.checkfile_count = 0;
   return 0;
 }
 
@@ -316,23 +316,23 @@ void dupl_report_line(char* out, size_t size, int n, const char* cand_name, cons
   *p = 0;
 }
 
-int dupl_scan(int m, DuplContentsReport* report) {
+int dupl_scan(Session& s, int m, DuplContentsReport* report) {
   // The reference list decoded once for the whole scan, and indexed for
   // the method: each candidate's matches come from a lookup.
   std::vector<DuplEntry> refs;
-  refs.reserve(static_cast<size_t>(checkfile_count));
-  for (int k = 0; k < checkfile_count; ++k) refs.push_back(checkfile_entry(k));
-  if (m == kDuplSameContents) return same_contents(refs, report);
+  refs.reserve(static_cast<size_t>(s.checkfile_count));
+  for (int k = 0; k < s.checkfile_count; ++k) refs.push_back(checkfile_entry(s, k));
+  if (m == kDuplSameContents) return same_contents(s, refs, report);
   std::vector<std::string_view> names;
   names.reserve(refs.size());
   for (const DuplEntry& ref : refs) names.emplace_back(ref.name);
   const DuplIndex index(m, names);
   std::vector<int> hits;
   int found = 0;
-  for (int16_t a = 0; a < Number_Areas; ++a) {
+  for (int16_t a = 0; a < s.Number_Areas; ++a) {
     if (!report->progress(a, found)) break;
-    if (area[a] == nullptr) continue;
-    for_each_header(a, [&](const unsigned char* hdr, int f) {
+    if (s.area[a] == nullptr) continue;
+    for_each_header(s, a, [&](const unsigned char* hdr, int f) {
       Candidate c;
       header_candidate(hdr, &c);
       index.matches(std::string_view(c.full, c.full_len), &hits);
@@ -348,10 +348,10 @@ int dupl_scan(int m, DuplContentsReport* report) {
   return found;
 }
 
-int dupl_file_number(int16_t a, const char* name) {
-  if (a < 0 || a >= Number_Areas || area[a] == nullptr) return -1;
+int dupl_file_number(Session& s, int16_t a, const char* name) {
+  if (a < 0 || a >= s.Number_Areas || s.area[a] == nullptr) return -1;
   int found = -1;
-  for_each_header(a, [&](const unsigned char* line, int i) {
+  for_each_header(s, a, [&](const unsigned char* line, int i) {
     Candidate c;
     header_candidate(line, &c);
     if (std::strcmp(c.full, name) != 0) return true;

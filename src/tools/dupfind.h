@@ -37,19 +37,19 @@ struct DuplEntry {
 // The block and the number of entries in use are the session's checkfile
 // and checkfile_count (board/session.h).
 // Entry k (0 <= k < checkfile_count) decoded from the block.
-DuplEntry checkfile_entry(int k);
+DuplEntry checkfile_entry(const Session& s, int k);
 
 // Adds one reference name (trailing blanks removed, cut to 12 characters).
 // Returns the number of entries afterwards; kDuplMaxNames when the list was
 // already full (the name is not added); -2 when the block could not be
 // allocated (after the "Memory Allocation Warning" popup).
-int AddDuplName(const char* name, int16_t area, int16_t file);
+int AddDuplName(Session& s, const char* name, int16_t area, int16_t file);
 
 // Adds every entry header of the area's database, numbered from 0. Returns
 // the number of entry headers (also those that did not fit into a full
 // list); 0 when the database cannot be opened; -2 when the block could not
 // be allocated (nothing more is added).
-int AddDuplArea(int16_t area);
+int AddDuplArea(Session& s, int16_t area);
 
 // The new-file scan: adds the file entries dated on or after LastScanDate
 // (two days before today when it is 0) of the areas whose newest file date
@@ -57,10 +57,10 @@ int AddDuplArea(int16_t area);
 // ESC stops it at the area being read. LastScanDate becomes today. Returns
 // the number of new files found (also those that did not fit into a full
 // list), or -2 when the block could not be allocated.
-int AddDuplNew();
+int AddDuplNew(Session& s);
 
 // Releases the block; the count becomes 0. Returns 0.
-int ClearDuplName();
+int ClearDuplName(Session& s);
 
 class DuplContentsReport;
 
@@ -70,13 +70,13 @@ class DuplContentsReport;
 // Contents and the progress to `report` (tools/dupl_contents.h), whose progress() returning false
 // stops the scan. Returns the number of pairs. The shell tool (yorl-files dupes) and the finder's
 // screen both run it.
-int dupl_scan(int method_number, DuplContentsReport* report);
+int dupl_scan(Session& s, int method_number, DuplContentsReport* report);
 
 // Calls fn(name, ext, file) for every entry header of the area's database
 // in order (file = its number among the headers, from 0; name and ext
 // without their padding) until fn returns false. Returns the number of
 // headers seen, or -1 when the database cannot be opened.
-int dupl_read_headers(int16_t area,
+int dupl_read_headers(Session& s, int16_t area,
                       const std::function<bool(const char* name, const char* ext, int file)>& fn);
 
 // The match rules: 1 when the candidate name c matches the reference name r
@@ -89,7 +89,7 @@ int fuzzymat(const char* r, const char* c);
 // The 0-based number among the entry headers of the area's database on disk
 // of the first header whose "NAME.EXT" equals name; -1 when there is none
 // or the database cannot be opened.
-int dupl_file_number(int16_t area, const char* name);
+int dupl_file_number(Session& s, int16_t area, const char* name);
 
 // The report line of one match (without the report head), as the finder
 // writes it: n, the candidate's name and extension, its area and file

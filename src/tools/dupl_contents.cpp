@@ -50,24 +50,24 @@ struct Entry {
 // The files of the conference's download paths and the entries naming them.
 class Scan {
  public:
-  explicit Scan(std::span<const DuplEntry> refs) : refs_(refs) {
+  Scan(Session& s, std::span<const DuplEntry> refs) : s_(s), refs_(refs) {
     ref_disk_.assign(refs.size(), -1);
-    refs_by_area_.resize(static_cast<size_t>(Number_Areas > 0 ? Number_Areas : 0));
+    refs_by_area_.resize(static_cast<size_t>(s_.Number_Areas > 0 ? s_.Number_Areas : 0));
     for (size_t k = 0; k < refs.size(); ++k)
-      if (refs[k].area >= 0 && refs[k].area < Number_Areas)
+      if (refs[k].area >= 0 && refs[k].area < s_.Number_Areas)
         refs_by_area_[static_cast<size_t>(refs[k].area)].push_back(static_cast<int>(k));
   }
 
   // Reads the entries of every area and finds their files. False when the
   // report asked to stop.
   bool gather(DuplContentsReport* report) {
-    for (int16_t a = 0; a < Number_Areas; ++a) {
+    for (int16_t a = 0; a < s_.Number_Areas; ++a) {
       if (!report->progress(a, 0)) return false;
       areas_read_ = a + 1;
-      if (area[a] == nullptr) continue;
+      if (s_.area[a] == nullptr) continue;
       const auto files = area_files(a);
       std::string k;  // the name looked up, its room kept from entry to entry
-      dupl_read_headers(a, [&](const char* name, const char* ext, int f) {
+      dupl_read_headers(s_, a, [&](const char* name, const char* ext, int f) {
         Entry& e = entries_.emplace_back();
         e.area = a;
         e.file = f;
@@ -150,7 +150,7 @@ class Scan {
   std::unordered_map<std::string, int> area_files(int16_t a) {
     std::unordered_map<std::string, int> out;
     for (int p = 1; p <= 3; ++p) {
-      std::string dir = area[a]->path(p);
+      std::string dir = s_.area[a]->path(p);
       if (dir.empty()) continue;
       if (dir.back() != '\\') dir += '\\';
       con::DirSearch ds;
@@ -175,6 +175,7 @@ class Scan {
     return out;
   }
 
+  Session& s_;
   std::span<const DuplEntry> refs_;
   std::vector<std::vector<int>> refs_by_area_;
   std::vector<int> ref_disk_;
@@ -195,7 +196,7 @@ std::string with_commas(long long n) {
   return out;
 }
 
-std::string cache_path() { return std::string(YORL_Dir) + "\\" + kHashCacheName; }
+std::string cache_path(const Session& s) { return std::string(s.YORL_Dir) + "\\" + kHashCacheName; }
 
 // The digests of a scan whose HASHES.DAT could not be written: the later
 // scans of this run take them instead of the file, so a failed write costs
@@ -207,11 +208,11 @@ std::optional<std::vector<HashRecord>>& kept_digests() {
 
 // HASHES.DAT as it was (or the digests kept), by host path. Empty when it
 // is missing or not one.
-std::vector<HashRecord> load_cache() {
+std::vector<HashRecord> load_cache(const Session& s) {
   if (kept_digests()) return *kept_digests();
   std::vector<HashRecord> records;
   con::DosFile f;
-  if (f.open(cache_path(), con::kOpenRead, false) != con::kFileOk) return records;
+  if (f.open(cache_path(s), con::kOpenRead, false) != con::kFileOk) return records;
   std::string bytes;
   char buf[64 * 1024];
   for (long n; (n = f.read(buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<size_t>(n));
@@ -227,7 +228,7 @@ std::vector<HashRecord> load_cache() {
 // was read here and no longer holds them. False when HASHES.DAT could not
 // be written (the host layer's last failure says why): the digests are then
 // kept for the rest of the run.
-bool save_cache(const std::vector<HashRecord>& old, Scan& scan) {
+bool save_cache(const Session& s, const std::vector<HashRecord>& old, Scan& scan) {
   std::vector<HashRecord> out;
   std::unordered_set<std::string> taken;
   for (const DiskFile& d : scan.disk()) {
@@ -251,7 +252,7 @@ bool save_cache(const std::vector<HashRecord>& old, Scan& scan) {
   con::clear_file_failure();
   con::SafeWriter w;
   const std::string image = encode_hash_cache(out);
-  bool ok = w.open(cache_path(), false) == con::kFileOk &&
+  bool ok = w.open(cache_path(s), false) == con::kFileOk &&
             w.file().write(image.data(), image.size()) == static_cast<long>(image.size());
   if (ok) {
     ok = w.commit() == 0;
@@ -317,17 +318,17 @@ bool take_digests(Scan& scan, const std::vector<HashRecord>& old, DuplContentsRe
 
 }  // namespace
 
-int same_contents(std::span<const DuplEntry> refs, DuplContentsReport* report,
+int same_contents(Session& s, std::span<const DuplEntry> refs, DuplContentsReport* report,
                   SameContentsStats* stats) {
   SameContentsStats local;
   SameContentsStats* st = stats != nullptr ? stats : &local;
   *st = SameContentsStats();
-  Scan scan(refs);
+  Scan scan(s, refs);
   const bool gathered = scan.gather(report);
   std::vector<HashRecord> old;
   bool changed = false;
   if (gathered && scan.mark_needed() > 0) {
-    old = load_cache();
+    old = load_cache(s);
     take_digests(scan, old, report, st, &changed);
   }
 
@@ -404,15 +405,15 @@ int same_contents(std::span<const DuplEntry> refs, DuplContentsReport* report,
                   st->not_on_disk);
     report->note(line);
   }
-  if (changed && !save_cache(old, scan)) {
+  if (changed && !save_cache(s, old, scan)) {
     // The pairs stand; only the next run reads the files again.
     const std::string why = con::last_file_failure_text();
     report->note("");
     std::snprintf(line, sizeof line, "%s could not be written: %s", kHashCacheName, why.c_str());
     report->note(line);
     report->note("Its digests are kept until YORL ends, so the next scan reads no file again.");
-    reporter().file_failure("Duplicate File Finder", "Couldn't write the contents digests",
-                            cache_path(), "They are kept until YORL ends.");
+    s.report().file_failure("Duplicate File Finder", "Couldn't write the contents digests",
+                            cache_path(s), "They are kept until YORL ends.");
   }
   return found;
 }

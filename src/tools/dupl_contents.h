@@ -62,7 +62,7 @@ struct SameContentsStats {
 // cannot be written), the report says so after its totals, the popup
 // names the file and the cause, and the digests are kept in memory for the
 // later scans of the run. Returns the number of pairs reported.
-int same_contents(std::span<const DuplEntry> refs, DuplContentsReport* report,
+int same_contents(Session& s, std::span<const DuplEntry> refs, DuplContentsReport* report,
                   SameContentsStats* stats = nullptr);
 
 // Forgets the digests kept after a failed write of HASHES.DAT (the layer's

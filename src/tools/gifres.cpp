@@ -39,10 +39,10 @@ size_t next_placeholder(std::string_view f, size_t i) {
 
 std::string dec(uint32_t v) { return std::to_string(v); }
 
-std::string entry_text(int i) {
-  const filelist* f = file[i];
+std::string entry_text(Session& s, int i) {
+  const filelist* f = s.file[i];
   std::string body(static_cast<size_t>(f->desc_len > 0 ? f->desc_len : 0) + 1, '\0');
-  desc_get(program_session(), i, body.data());
+  desc_get(s, i, body.data());
   body.resize(std::strlen(body.c_str()));
   return body;
 }
@@ -170,31 +170,31 @@ int16_t res_reflow(std::string& text, int width) {
   return 0;
 }
 
-int16_t add_res(int16_t a) {
+int16_t add_res(Session& s, int16_t a) {
   Progress progress;
   progress.activity = Activity::kGifTags;
-  reporter().begin(progress);
+  s.report().begin(progress);
 
   int16_t count = 0;
-  for (int i = 0; i < Number_Files; ++i) {
-    filelist* f = file[i];
+  for (int i = 0; i < s.Number_Files; ++i) {
+    filelist* f = s.file[i];
     if (f == nullptr || f->type != kEntryFile) continue;
     if (std::strncmp(f->ext, "GIF", sizeof f->ext) != 0) continue;
     GifInfo info;
-    if (gif_file_info(entry_path(program_session(), a, f), &info) != 0) continue;
-    const std::string desc = entry_text(i);
-    if (!gif_needs_tag(Settings.Gifformat, info, desc)) continue;
+    if (gif_file_info(entry_path(s, a, f), &info) != 0) continue;
+    const std::string desc = entry_text(s, i);
+    if (!gif_needs_tag(s.Settings.Gifformat, info, desc)) continue;
 
-    std::string tagged = gif_format_text(Settings.Gifformat, info, desc);
+    std::string tagged = gif_format_text(s.Settings.Gifformat, info, desc);
     res_reflow(tagged, 45);
-    if (desc_realloc(program_session(), i, static_cast<int>(tagged.size()) + 2) == 0)
-      desc_put(program_session(), i, tagged.c_str());
-    set_status(program_session(), static_cast<int16_t>(i), 1);
+    if (desc_realloc(s, i, static_cast<int>(tagged.size()) + 2) == 0)
+      desc_put(s, i, tagged.c_str());
+    set_status(s, static_cast<int16_t>(i), 1);
     ++count;
     progress.count = count;
-    reporter().step(progress);
+    s.report().step(progress);
   }
-  reporter().end(Activity::kGifTags);
+  s.report().end(Activity::kGifTags);
   return count;
 }
 

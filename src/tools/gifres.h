@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "board/session.h"
+
 namespace yorl {
 
 // The longest format kept (the configuration stores 24 characters and a
@@ -76,6 +78,6 @@ int16_t res_reflow(std::string& text, int width);
 // longer text the description stays as it was, though the entry still
 // counts. Files that cannot be opened, or whose header is damaged, are
 // skipped. Returns the number of entries tagged.
-int16_t add_res(int16_t area);
+int16_t add_res(Session& s, int16_t area);
 
 }  // namespace yorl

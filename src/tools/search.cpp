@@ -84,13 +84,15 @@ size_t find_folded(const char* s, size_t n, const unsigned char* t, size_t m) {
   }
 }
 
-// Position of the search text in the n bytes at s, any case, or npos.
-size_t find_text(const char* s, size_t n) {
-  return find_folded(s, n, reinterpret_cast<const unsigned char*>(Search_Text),
-                     std::strlen(Search_Text));
+// Position of the search text in the n bytes at p, any case, or npos.
+size_t find_text(const Session& s, const char* p, size_t n) {
+  return find_folded(p, n, reinterpret_cast<const unsigned char*>(s.Search_Text),
+                     std::strlen(s.Search_Text));
 }
 
-size_t find_text(const std::string& s) { return find_text(s.data(), s.size()); }
+size_t find_text(const Session& s, const std::string& text) {
+  return find_text(s, text.data(), text.size());
+}
 
 // Whether the search text can stand in an area's lines at all, looked for
 // in the bytes as they are, in one pass (as grep reads a file): a name,
@@ -100,11 +102,11 @@ size_t find_text(const std::string& s) { return find_text(s.data(), s.size()); }
 // first or its last half stands whole in one of them. A text with a '.'
 // (a name's extension follows the name only when shown) or a '%' (put in
 // front of a percent line's name) is not looked for this way.
-bool may_hold(std::string_view bytes) {
-  const size_t m = std::strlen(Search_Text);
-  if (m < 2 || std::strpbrk(Search_Text, ".%") != nullptr) return true;
+bool may_hold(const Session& s, std::string_view bytes) {
+  const size_t m = std::strlen(s.Search_Text);
+  if (m < 2 || std::strpbrk(s.Search_Text, ".%") != nullptr) return true;
   const size_t h = (m + 1) / 2;
-  const auto* t = reinterpret_cast<const unsigned char*>(Search_Text);
+  const auto* t = reinterpret_cast<const unsigned char*>(s.Search_Text);
   return find_folded(bytes.data(), bytes.size(), t, h) != std::string::npos ||
          find_folded(bytes.data(), bytes.size(), t + (m - h), h) != std::string::npos;
 }
@@ -120,24 +122,24 @@ std::string format(const char* fmt, int a, const std::string& s) {
 }
 
 // The area fields of area a (list position): name, description, paths.
-int check_area_fields(int a) {
-  const arealist& rec = *area[a];
+int check_area_fields(const Session& s, int a) {
+  const arealist& rec = *s.area[a];
   const int n = a + 1;
   int hits = 0;
   const std::string name = rec.name();
-  if (find_text(name) != std::string::npos) {
+  if (find_text(s, name) != std::string::npos) {
     ++hits;
     report(format("Area #%i Name:  %s\n", n, name));
   }
   const std::string desc = rec.description();
-  const size_t at = find_text(desc);
+  const size_t at = find_text(s, desc);
   if (at != std::string::npos) {
     ++hits;
     report(format("Area #%i Description:  %s\n", n, desc.substr(at, 50)));
   }
   for (int p = 1; p <= 3; ++p) {
     const std::string path = rec.path(p);
-    if (find_text(path) != std::string::npos) {
+    if (find_text(s, path) != std::string::npos) {
       ++hits;
       report(format("Area #%i Path:  %s\n", n, lower(path)));
     }
@@ -155,7 +157,7 @@ std::string_view table_part(const std::string& s, size_t width) {
 
 // Whether an entry of an area's lines (a view, db/area_view.h) holds the
 // search text in its name or its text.
-bool view_has_hit(std::string_view bytes) {
+bool view_has_hit(const Session& s, std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t lines_max = kAdbGroupBytes / kAdbLineSize;
   AdbEntry e;
@@ -168,7 +170,7 @@ bool view_has_hit(std::string_view bytes) {
     if (adb_line_type(p + at) != kAdbSkip) {
       adb_decode(p + at, count, &e);
       adb_dos_name(table_part(e.name, 8), table_part(e.ext, 3), &name);
-      if (find_text(name) != std::string::npos || find_text(e.text) != std::string::npos)
+      if (find_text(s, name) != std::string::npos || find_text(s, e.text) != std::string::npos)
         return true;
     }
     at += static_cast<size_t>(count) * kAdbLineSize;
@@ -197,7 +199,7 @@ constexpr size_t kCountedHits = 8;
 // sort on the same records, or for a few hits a count of the records that
 // sort before them). Writes the report lines; the hits, or -1 when the
 // area has more entries than the table holds (the load then says so).
-int report_view_hits(int a, std::string_view bytes) {
+int report_view_hits(Session& s, int a, std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t lines_max = kAdbGroupBytes / kAdbLineSize;
   std::vector<filelist> recs;
@@ -215,10 +217,10 @@ int report_view_hits(int a, std::string_view bytes) {
       f.order = static_cast<uint16_t>(recs.size() - 1);
       ViewHit h;
       const size_t name_len = entry_dos_name(&f, h.name);
-      h.in_name = find_text(h.name, name_len) != std::string::npos;
+      h.in_name = find_text(s, h.name, name_len) != std::string::npos;
       // The text as the table keeps it: up to its first zero byte.
       const std::string_view body(e.text.c_str());
-      const size_t in_text = find_text(body.data(), body.size());
+      const size_t in_text = find_text(s, body.data(), body.size());
       h.in_text = in_text != std::string::npos;
       if (h.in_name || h.in_text) {
         h.entry = static_cast<int>(recs.size() - 1);
@@ -229,8 +231,8 @@ int report_view_hits(int a, std::string_view bytes) {
     at += static_cast<size_t>(count) * kAdbLineSize;
   }
   if (hits.empty()) return 0;
-  const arealist* rec = area[a];
-  sort_area =
+  const arealist* rec = s.area[a];
+  s.sort_area =
       SortSettings{rec->sort_key1(), rec->sort_order1(), rec->sort_key2(), rec->sort_order2()};
   const int n = static_cast<int>(recs.size());
   std::vector<filelist*> table(recs.size());
@@ -241,7 +243,7 @@ int report_view_hits(int a, std::string_view bytes) {
     int before = 0;
     for (int k = 0; k < n && counted; ++k) {
       if (k == hits[h].entry) continue;
-      const int c = sf_comp(program_session(), table.data(), k, hits[h].entry);
+      const int c = sf_comp(s, table.data(), k, hits[h].entry);
       // An entry equal to the hit: where the sort leaves the two is its own
       // affair, so it is asked.
       if (c == 0) counted = false;
@@ -250,7 +252,7 @@ int report_view_hits(int a, std::string_view bytes) {
     place[h] = before;
   }
   if (!counted) {
-    FarQuickSort(program_session(), table.data(), 0, n - 1, sf_comp, sf_swap);
+    FarQuickSort(s, table.data(), 0, n - 1, sf_comp, sf_swap);
     std::vector<int> at_place(recs.size());
     for (int k = 0; k < n; ++k) at_place[table[static_cast<size_t>(k)]->order] = k;
     for (size_t h = 0; h < hits.size(); ++h)
@@ -260,7 +262,7 @@ int report_view_hits(int a, std::string_view bytes) {
   for (size_t h = 0; h < hits.size(); ++h) by_place[h] = h;
   std::sort(by_place.begin(), by_place.end(),
             [&](size_t x, size_t y) { return place[x] < place[y]; });
-  Search_Area = static_cast<int16_t>(a);
+  s.Search_Area = static_cast<int16_t>(a);
   int found = 0;
   for (const size_t h : by_place) {
     const ViewHit& hit = hits[h];
@@ -291,22 +293,22 @@ int report_view_hits(int a, std::string_view bytes) {
 // text; nothing is merged or written, and the area's record is left as it
 // is. Hits are numbered by their position in the sorted table, so an area
 // is sorted only when it has one.
-int check_area_entries(int a) {
-  arealist* rec = area[a];
+int check_area_entries(Session& s, int a) {
+  arealist* rec = s.area[a];
   AreaBytes read;
-  const int view = read_area_view(program_session(), Conference, a, &read);
+  const int view = read_area_view(s, s.Conference, a, &read);
   const std::string_view bytes = view_of(read);
   if (view == kViewNoArea) return 0;
   int loaded = -1;
   if (view == 0) {
-    if (!may_hold(bytes)) return 0;
+    if (!may_hold(s, bytes)) return 0;
     if (rec->sort_key1() != kSortDescription && rec->sort_key2() != kSortDescription) {
-      const int found = report_view_hits(a, bytes);
+      const int found = report_view_hits(s, a, bytes);
       if (found >= 0) return found;
-    } else if (!view_has_hit(bytes)) {
+    } else if (!view_has_hit(s, bytes)) {
       return 0;
     } else {
-      loaded = load_area_view(program_session(), a, bytes);
+      loaded = load_area_view(s, a, bytes);
     }
   }
   bool loaded_as_ever = false;
@@ -314,25 +316,25 @@ int check_area_entries(int a) {
   if (loaded < 0) {
     // An area the view cannot give (a database that cannot be read, more
     // entries than the table holds): the load says why, as for any area.
-    loaded = readfilelist_unsorted(program_session(), a);
+    loaded = readfilelist_unsorted(s, a);
     loaded_as_ever = true;
   }
   int hits = 0;
-  if (loaded >= 0 && first_hit(0, Number_Files) >= 0) {
-    sortfile(program_session(), a);
-    hits = check_file(a, Number_Files, -2);
+  if (loaded >= 0 && first_hit(s, 0, s.Number_Files) >= 0) {
+    sortfile(s, a);
+    hits = check_file(s, a, s.Number_Files, -2);
   }
   if (loaded_as_ever) {
     // That load clears the area's newest file date (and may have merged
     // its upload file): put back, raised over the entries.
     uint16_t date = newest;
-    for (int i = 0; i < Number_Files; ++i)
-      if (file[i] != nullptr && file[i]->type == kEntryFile && file[i]->date > date)
-        date = file[i]->date;
+    for (int i = 0; i < s.Number_Files; ++i)
+      if (s.file[i] != nullptr && s.file[i]->type == kEntryFile && s.file[i]->date > date)
+        date = s.file[i]->date;
     rec->set_newest_date(date);
   }
-  freefilelist(program_session());
-  Current_Area = -1;
+  freefilelist(s);
+  s.Current_Area = -1;
   return hits;
 }
 
@@ -342,51 +344,51 @@ namespace {
 
 // The entry's text in place, up to its first zero byte (as a copy of it
 // would end there).
-std::string_view entry_text(int i) {
-  const filelist* f = file[i];
+std::string_view entry_text(Session& s, int i) {
+  const filelist* f = s.file[i];
   if (f->desc_len <= 0) return {};
-  const char* p = desc_ptr(program_session(), i, 0);
+  const char* p = desc_ptr(s, i, 0);
   return std::string_view(p, strnlen(p, static_cast<size_t>(f->desc_len)));
 }
 
 // Where the hits of entry i are: *name / *text get the position in the name
 // and in the text (npos: none).
-void entry_hits(int i, char* name, size_t* name_len, size_t* in_name, std::string_view* body,
-                size_t* in_text) {
-  *name_len = entry_dos_name(file[i], name);
-  *in_name = find_text(name, *name_len);
-  *body = entry_text(i);
-  *in_text = find_text(body->data(), body->size());
+void entry_hits(Session& s, int i, char* name, size_t* name_len, size_t* in_name,
+                std::string_view* body, size_t* in_text) {
+  *name_len = entry_dos_name(s.file[i], name);
+  *in_name = find_text(s, name, *name_len);
+  *body = entry_text(s, i);
+  *in_text = find_text(s, body->data(), body->size());
 }
 
 }  // namespace
 
-int first_hit(int from, int count) {
-  if (count > Number_Files) count = Number_Files;
+int first_hit(Session& s, int from, int count) {
+  if (count > s.Number_Files) count = s.Number_Files;
   for (int i = from < 0 ? 0 : from; i < count; ++i) {
-    if (file[i] == nullptr) continue;
+    if (s.file[i] == nullptr) continue;
     char name[16];
     size_t name_len = 0, in_name = 0, in_text = 0;
     std::string_view body;
-    entry_hits(i, name, &name_len, &in_name, &body, &in_text);
+    entry_hits(s, i, name, &name_len, &in_name, &body, &in_text);
     if (in_name != std::string::npos || in_text != std::string::npos) return i;
   }
   return -1;
 }
 
-int check_file(int area_no, int count, int start) {
+int check_file(Session& s, int area_no, int count, int start) {
   int first = start < 0 ? 0 : start;
-  if (area_no != Search_Area) first = 0;
-  Search_Area = static_cast<int16_t>(area_no);
-  if (count > Number_Files) count = Number_Files;
-  if (start != -2) return first_hit(first, count);
+  if (area_no != s.Search_Area) first = 0;
+  s.Search_Area = static_cast<int16_t>(area_no);
+  if (count > s.Number_Files) count = s.Number_Files;
+  if (start != -2) return first_hit(s, first, count);
   int hits = 0;
   for (int i = first; i < count; ++i) {
-    if (file[i] == nullptr) continue;
+    if (s.file[i] == nullptr) continue;
     char name[16];
     size_t name_len = 0, in_name = 0, at = 0;
     std::string_view body;
-    entry_hits(i, name, &name_len, &in_name, &body, &at);
+    entry_hits(s, i, name, &name_len, &in_name, &body, &at);
     if (in_name != std::string::npos) {
       ++hits;
       char buf[120];
@@ -410,25 +412,25 @@ int check_file(int area_no, int count, int start) {
   return hits;
 }
 
-int search_areas(platform::DosFile* out) {
+int search_areas(Session& s, platform::DosFile* out) {
   char title[80];
-  std::snprintf(title, sizeof title, "@ /title=\"Matches found for:  %s\"\n\n", Search_Text);
+  std::snprintf(title, sizeof title, "@ /title=\"Matches found for:  %s\"\n\n", s.Search_Text);
   out->puts(title);
   g_report = out;
 
   Progress progress;
   progress.activity = Activity::kSearch;
   int hits = 0;
-  for (int a = 0; a < Number_Areas; ++a) {
-    if (area[a] == nullptr) continue;
-    const std::string name = area[a]->name();
+  for (int a = 0; a < s.Number_Areas; ++a) {
+    if (s.area[a] == nullptr) continue;
+    const std::string name = s.area[a]->name();
     progress.area = a;
     progress.name = name;
-    progress.files = area[a]->num_files();
-    reporter().step(progress);
-    hits += check_area_fields(a);
-    hits += check_area_entries(a);
-    if (reporter().escape_pressed(Activity::kSearch)) break;
+    progress.files = s.area[a]->num_files();
+    s.report().step(progress);
+    hits += check_area_fields(s, a);
+    hits += check_area_entries(s, a);
+    if (s.report().escape_pressed(Activity::kSearch)) break;
   }
   g_report = nullptr;
   return hits;

@@ -23,7 +23,7 @@ namespace yorl {
 // the report (its title line first) to `out`. Each area is a step of the
 // reporter's kSearch progress; ESC stops after the area. Returns the number
 // of hits.
-int search_areas(platform::DosFile* out);
+int search_areas(Session& s, platform::DosFile* out);
 
 // Searches the first count entries of the loaded table (they belong to the
 // area at list position area_no). With start = -2: writes a report line for
@@ -31,11 +31,11 @@ int search_areas(platform::DosFile* out);
 // the index of the first entry from start (from 0 when start is negative or
 // area_no differs from the previous call's) whose "NAME.EXT" or text holds
 // Search_Text, or -1.
-int check_file(int area_no, int count, int start);
+int check_file(Session& s, int area_no, int count, int start);
 
 // The index of the first entry from `from` to count - 1 of the loaded table
 // whose "NAME.EXT" or text holds Search_Text, or -1; nothing is reported or
 // remembered.
-int first_hit(int from, int count);
+int first_hit(Session& s, int from, int count);
 
 }  // namespace yorl

@@ -312,7 +312,7 @@ class DizImportTest : public ToolsTest {
   // Makes each case's archive as IN/TEST.<ext> and reads it with the
   // table's shipped command for the extension.
   void check_tool_cases(const std::string& ext, const std::vector<ToolCase>& cases) {
-    const std::string command = diz_command_for(ext);
+    const std::string command = diz_command_for(s, ext);
     for (const ToolCase& c : cases) {
       const std::string rel = "IN/TEST." + ext;
       if (!tool_archive(c.make, c.members, rel)) continue;
@@ -436,11 +436,11 @@ TEST_F(DizImportTest, ZipFromInfoZip) {
   ASSERT_TRUE(tool_archive("zip -q -9 {} FILE_ID.DIZ", {diz(text + "\r\n" + text)}, "IN/BAD.ZIP"));
   damage("IN/BAD.ZIP", 300, 8);
   std::string got = "stale";
-  EXPECT_EQ(diz_extract(diz_command_for("ZIP"), "C:\\IN\\BAD.ZIP", &got), kDizDamaged);
+  EXPECT_EQ(diz_extract(diz_command_for(s, "ZIP"), "C:\\IN\\BAD.ZIP", &got), kDizDamaged);
   EXPECT_EQ(got, "");
   // Not an archive at all, under a ZIP's name.
   ASSERT_TRUE(board_.write("IN/TEXT.ZIP", "just some text, not an archive\r\n"));
-  EXPECT_EQ(diz_extract(diz_command_for("ZIP"), "C:\\IN\\TEXT.ZIP", &got), kDizNone);
+  EXPECT_EQ(diz_extract(diz_command_for(s, "ZIP"), "C:\\IN\\TEXT.ZIP", &got), kDizNone);
   EXPECT_TRUE(tmp_empty());
 }
 
@@ -464,7 +464,7 @@ TEST_F(DizImportTest, SevenZip) {
   ASSERT_TRUE(tool_archive("7z a -bd {} FILE_ID.DIZ", {diz(std::string(3000, 's'))}, "IN/BAD.7Z"));
   damage("IN/BAD.7Z", 40, 16);
   std::string got = "stale";
-  EXPECT_EQ(diz_extract(diz_command_for("7Z"), "C:\\IN\\BAD.7Z", &got), kDizDamaged);
+  EXPECT_EQ(diz_extract(diz_command_for(s, "7Z"), "C:\\IN\\BAD.7Z", &got), kDizDamaged);
   EXPECT_EQ(got, "");
 }
 
@@ -488,7 +488,7 @@ TEST_F(DizImportTest, LzhFromLha) {
       tool_archive(lha + " aq {} FILE_ID.DIZ", {diz(std::string(3000, 'l'))}, "IN/BAD.LZH"));
   damage("IN/BAD.LZH", 40, 16);
   std::string got = "stale";
-  EXPECT_EQ(diz_extract(diz_command_for("LZH"), "C:\\IN\\BAD.LZH", &got), kDizDamaged);
+  EXPECT_EQ(diz_extract(diz_command_for(s, "LZH"), "C:\\IN\\BAD.LZH", &got), kDizDamaged);
   EXPECT_EQ(got, "");
 }
 
@@ -589,7 +589,8 @@ TEST_F(DizImportTest, MissingDearchiverNamesItsPackage) {
   board_.mkdirs("EMPTYBIN");
   save_env("PATH", board_.host("EMPTYBIN").c_str());
   std::string text = "stale", program;
-  EXPECT_EQ(diz_extract(diz_command_for("ARJ"), "C:\\IN\\OLD.ARJ", &text, &program), kDizNoProgram);
+  EXPECT_EQ(diz_extract(diz_command_for(s, "ARJ"), "C:\\IN\\OLD.ARJ", &text, &program),
+            kDizNoProgram);
   EXPECT_EQ(program, "arj");
   // The same for a command typed, and for an extension without one.
   EXPECT_EQ(diz_extract("nosuchdearc x", "C:\\IN\\OLD.ARJ", &text, &program), kDizNoProgram);
@@ -823,14 +824,14 @@ TEST_F(DizImportTest, CommandForExtension) {
   Settings.diz.set_entry(0, "ZIP", "PKUNZIP.EXE");
   Settings.diz.set_entry(3, "ARJ", "arj e -y");
   Settings.diz.set_entry(4, "CAB", "");
-  EXPECT_EQ(diz_command_for("zip"), "PKUNZIP.EXE");
-  EXPECT_EQ(diz_command_for("ARJ"), "arj e -y");
-  EXPECT_EQ(diz_command_for("LZH"), "");
-  EXPECT_EQ(diz_command_for(""), "");
-  EXPECT_TRUE(diz_is_archive_type("cab"));
-  EXPECT_TRUE(diz_is_archive_type("Zip"));
-  EXPECT_FALSE(diz_is_archive_type("LZH"));
-  EXPECT_FALSE(diz_is_archive_type(""));
+  EXPECT_EQ(diz_command_for(s, "zip"), "PKUNZIP.EXE");
+  EXPECT_EQ(diz_command_for(s, "ARJ"), "arj e -y");
+  EXPECT_EQ(diz_command_for(s, "LZH"), "");
+  EXPECT_EQ(diz_command_for(s, ""), "");
+  EXPECT_TRUE(diz_is_archive_type(s, "cab"));
+  EXPECT_TRUE(diz_is_archive_type(s, "Zip"));
+  EXPECT_FALSE(diz_is_archive_type(s, "LZH"));
+  EXPECT_FALSE(diz_is_archive_type(s, ""));
 }
 
 }  // namespace

@@ -188,12 +188,12 @@ TEST_F(DuplIndexReport, ReportEqualsTheAllPairsReport) {
       }
       write_db(a, db);
     }
-    ClearDuplName();
-    for (int a = 0; a < Number_Areas; ++a) AddDuplArea(static_cast<int16_t>(a));
+    ClearDuplName(s);
+    for (int a = 0; a < Number_Areas; ++a) AddDuplArea(s, static_cast<int16_t>(a));
     std::vector<DuplEntry> refs;
     std::vector<std::string> names;
     for (int k = 0; k < checkfile_count; ++k) {
-      refs.push_back(checkfile_entry(k));
+      refs.push_back(checkfile_entry(s, k));
       names.emplace_back(refs.back().name);
     }
     for (int m = 0; m < kNameMethods; ++m) {
@@ -219,7 +219,7 @@ TEST_F(DuplIndexReport, ReportEqualsTheAllPairsReport) {
       EXPECT_EQ(got.substr(at + head.size()), crlf(want))
           << method[m] << ", " << areas << " areas, " << n << " matches";
     }
-    ClearDuplName();
+    ClearDuplName(s);
   }
 }
 

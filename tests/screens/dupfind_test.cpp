@@ -91,24 +91,24 @@ TEST(DuplMatch, VersionMatch) {
 class DuplTest : public ToolsTest {};
 
 TEST_F(DuplTest, AddDuplNameKeepsNameAreaAndFile) {
-  EXPECT_EQ(AddDuplName("FOO.ZIP   ", 3, 7), 1);
-  EXPECT_EQ(AddDuplName("LONGNAME.EXTRA", 0, 0), 2);
+  EXPECT_EQ(AddDuplName(s, "FOO.ZIP   ", 3, 7), 1);
+  EXPECT_EQ(AddDuplName(s, "LONGNAME.EXTRA", 0, 0), 2);
   EXPECT_EQ(refs(), (std::vector<std::string>{"FOO.ZIP 3,7", "LONGNAME.EXT 0,0"}));
-  EXPECT_EQ(ClearDuplName(), 0);
+  EXPECT_EQ(ClearDuplName(s), 0);
   EXPECT_EQ(checkfile_count, 0);
   EXPECT_EQ(checkfile, nullptr);
 }
 
 TEST_F(DuplTest, FullListAddsNoMoreNames) {
-  for (int k = 0; k < kDuplMaxNames; ++k) ASSERT_EQ(AddDuplName("A.ZIP", 0, k), k + 1);
-  EXPECT_EQ(AddDuplName("B.ZIP", 1, 1), kDuplMaxNames);
+  for (int k = 0; k < kDuplMaxNames; ++k) ASSERT_EQ(AddDuplName(s, "A.ZIP", 0, k), k + 1);
+  EXPECT_EQ(AddDuplName(s, "B.ZIP", 1, 1), kDuplMaxNames);
   EXPECT_EQ(checkfile_count, kDuplMaxNames);
-  EXPECT_STREQ(checkfile_entry(kDuplMaxNames - 1).name, "A.ZIP");
+  EXPECT_STREQ(checkfile_entry(s, kDuplMaxNames - 1).name, "A.ZIP");
 }
 
 TEST_F(DuplTest, NoMemoryForTheListGivesMinusTwo) {
   platform::set_heap_budget(platform::far_in_use() + 1000);
-  const int r = AddDuplName("FOO.ZIP", 0, 0);
+  const int r = AddDuplName(s, "FOO.ZIP", 0, 0);
   platform::set_heap_budget(0);
   EXPECT_EQ(r, -2);
   EXPECT_EQ(checkfile_count, 0);
@@ -122,8 +122,8 @@ TEST_F(DuplTest, AddDuplAreaNumbersEntryHeadersOnly) {
                   .text("a comment line")
                   .file("SECOND", "")
                   .file("THIRD", "TXT", 0, {"two", "lines"}));
-  EXPECT_EQ(AddDuplArea(0), 3);
-  EXPECT_EQ(AddDuplArea(1), 0);  // no database
+  EXPECT_EQ(AddDuplArea(s, 0), 3);
+  EXPECT_EQ(AddDuplArea(s, 1), 0);  // no database
   EXPECT_EQ(refs(), (std::vector<std::string>{"FIRST.ZIP 0,0", "SECOND. 0,1", "THIRD.TXT 0,2"}));
 }
 
@@ -139,7 +139,7 @@ TEST_F(DuplTest, ReportFileExactText) {
                   .file("UNDEL31", "ZIP"));
   write_db(1, Db().file("UNDEL30", "ZIP").file("OTHER", "TXT"));
   write_db(3, Db().file("UNDEL4", "ZIP"));
-  for (int a = 0; a < Number_Areas; ++a) AddDuplArea(static_cast<int16_t>(a));
+  for (int a = 0; a < Number_Areas; ++a) AddDuplArea(s, static_cast<int16_t>(a));
   ASSERT_EQ(checkfile_count, 6);
 
   EXPECT_EQ(duplicate(2), 0);
@@ -170,7 +170,7 @@ TEST_F(DuplTest, ReportFileExactText) {
 TEST_F(DuplTest, NoAlikeNamesGivesTheHeadOnly) {
   set_areas({make_area("One")});
   write_db(0, Db().file("ALPHA", "ZIP").file("BETA", "ZIP"));
-  AddDuplArea(0);
+  AddDuplArea(s, 0);
   // A method number outside 0-3 counts as Exact Match.
   EXPECT_EQ(duplicate(9), 0);
   EXPECT_EQ(report(), crlf("@ \\title=\"Duplicate File Finder Results\"\n\n"
@@ -188,7 +188,7 @@ TEST_F(DuplTest, AFileNeverMatchesItselfButItsNamesakeElsewhere) {
   for (int k = 0; k < 7; ++k) fourth.file("F" + std::to_string(k), "TXT");
   fourth.file("SAME", "ZIP");
   write_db(3, fourth);
-  AddDuplName("SAME.ZIP", 3, 7);
+  AddDuplName(s, "SAME.ZIP", 3, 7);
   EXPECT_EQ(duplicate(0), 0);
   const std::string r = report();
   EXPECT_NE(r.find("    1: SAME     ZIP      [  1,  1]  ---  SAME.ZIP     [  4,  8]\r\n"),
@@ -200,7 +200,7 @@ TEST_F(DuplTest, AFileNeverMatchesItselfButItsNamesakeElsewhere) {
 TEST_F(DuplTest, ReportThatCannotBeCreatedScansNothing) {
   set_areas({make_area("One")});
   std::filesystem::create_directory(board_.host("YORL.TMP"));
-  AddDuplName("A.ZIP", 0, 0);
+  AddDuplName(s, "A.ZIP", 0, 0);
   EXPECT_EQ(duplicate(0), -1);
   EXPECT_EQ(AutoHelp, 1);
 }
@@ -212,7 +212,7 @@ TEST_F(DuplTest, EscapeStopsTheScanAndShowsWhatWasFound) {
   write_db(0, Db().file("DUP", "ZIP"));
   write_db(1, Db().file("DUP", "ARC"));
   write_db(2, Db().file("DUP", "LZH"));
-  AddDuplName("DUP.ZIP", 9, 9);
+  AddDuplName(s, "DUP.ZIP", 9, 9);
   EXPECT_EQ(duplicate(1), 0);
   const std::string r = report();
   EXPECT_NE(r.find("[  1,  1]"), std::string::npos) << r;
@@ -227,7 +227,7 @@ TEST_F(DuplTest, KeysForTheReportAreNotTakenByTheScan) {
   set_areas({make_area("First Area"), make_area("Second Area")});
   write_db(0, Db().file("DUP", "ZIP"));
   write_db(1, Db().file("DUP", "ARC"));
-  AddDuplName("DUP.ZIP", 9, 9);
+  AddDuplName(s, "DUP.ZIP", 9, 9);
   EXPECT_EQ(duplicate(1), 0);
   EXPECT_NE(report().find("[  2,  1]"), std::string::npos) << report();
   EXPECT_TRUE(test::snap_matches_golden(1, "tools", "duplicate_progress"));
@@ -265,7 +265,7 @@ TEST_F(DuplTest, NewFileScanTakesFilesFromLastScanDate) {
       3, Db().file("OLDUP", "ZIP", dos_date(2000, 1, 1)).file("UP", "ZIP", dos_date(2026, 12, 17)));
   write_db(4, Db().file("PRIV", "ZIP", dos_date(2026, 12, 11)));
   LastScanDate = dos_date(2026, 12, 10);
-  EXPECT_EQ(AddDuplNew(), 5);
+  EXPECT_EQ(AddDuplNew(s), 5);
   EXPECT_EQ(refs(), (std::vector<std::string>{"EDGE.ZIP 0,1", "NEW.ZIP 0,2", "X.ZIP 2,0",
                                               "UP.ZIP 3,1", "PRIV.ZIP 4,0"}));
   EXPECT_EQ(LastScanDate, dos_date(2026, 12, 19));
@@ -283,14 +283,14 @@ TEST_F(DuplTest, FirstNewFileScanTakesTwoDaysBeforeToday) {
       {2026, 1, 1, 2025, 12, 29, 2025, 12, 30},
   };
   for (const Case& c : cases) {
-    ClearDuplName();
+    ClearDuplName(s);
     clear_tables();
     set_today(c.y, c.m, c.d);
     set_areas({});
     write_db(0, Db().file("BEFORE", "ZIP", dos_date(c.by, c.bm, c.bd))
                     .file("ON", "ZIP", dos_date(c.oy, c.om, c.od)));
     LastScanDate = 0;
-    EXPECT_EQ(AddDuplNew(), 1) << "today " << c.y << "-" << c.m << "-" << c.d;
+    EXPECT_EQ(AddDuplNew(s), 1) << "today " << c.y << "-" << c.m << "-" << c.d;
     EXPECT_EQ(refs(), (std::vector<std::string>{"ON.ZIP 0,1"}))
         << "today " << c.y << "-" << c.m << "-" << c.d;
     EXPECT_EQ(LastScanDate, dos_date(c.y, c.m, c.d));
@@ -304,7 +304,7 @@ TEST_F(DuplTest, EscapeStopsTheNewFileScan) {
   write_db(0, Db().file("A", "ZIP", dos_date(2026, 12, 18)));
   write_db(1, Db().file("B", "ZIP", dos_date(2026, 12, 18)));
   LastScanDate = dos_date(2026, 12, 1);
-  EXPECT_EQ(AddDuplNew(), 1);
+  EXPECT_EQ(AddDuplNew(s), 1);
   EXPECT_EQ(refs(), (std::vector<std::string>{"A.ZIP 0,0"}));
   EXPECT_EQ(LastScanDate, dos_date(2026, 12, 19));
 }
@@ -344,8 +344,8 @@ TEST_F(DuplTest, FileCommandLeavesTheFileItselfOut) {
   set_areas({make_area("One"), make_area("Two")});
   write_db(0, Db().file("OTHER", "TXT").file("FOO", "ZIP").file("FOO", "ARC"));
   write_db(1, Db().file("FOO", "LZH"));
-  EXPECT_EQ(dupl_file_number(0, "FOO.ZIP"), 1);
-  EXPECT_EQ(dupl_file_number(0, "NONE.ZIP"), -1);
+  EXPECT_EQ(dupl_file_number(s, 0, "FOO.ZIP"), 1);
+  EXPECT_EQ(dupl_file_number(s, 0, "NONE.ZIP"), -1);
   dupl_file_command("FOO     .ZIP", 0);
   const std::string r = report();
   EXPECT_NE(r.find("    1: FOO      ARC      [  1,  3]  ---  FOO.ZIP      [  1,  2]"),

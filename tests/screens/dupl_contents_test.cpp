@@ -80,13 +80,13 @@ class SameContentsTest : public ToolsTest {
   }
   // Every file of the conference as a reference, as the Area Manager's F9
   // fills the list.
-  static void all_refs() {
-    ClearDuplName();
-    for (int16_t a = 0; a < Number_Areas; ++a) ASSERT_GE(AddDuplArea(a), 0);
+  void all_refs() {
+    ClearDuplName(s);
+    for (int16_t a = 0; a < Number_Areas; ++a) ASSERT_GE(AddDuplArea(s, a), 0);
   }
-  static std::vector<DuplEntry> ref_list() {
+  std::vector<DuplEntry> ref_list() const {
     std::vector<DuplEntry> out;
-    for (int k = 0; k < checkfile_count; ++k) out.push_back(checkfile_entry(k));
+    for (int k = 0; k < checkfile_count; ++k) out.push_back(checkfile_entry(s, k));
     return out;
   }
   // The pairs a comparison of every file with every reference gives, in
@@ -120,7 +120,7 @@ class SameContentsTest : public ToolsTest {
   SameContentsStats run(Collect* c) {
     const std::vector<DuplEntry> refs = ref_list();
     SameContentsStats st;
-    same_contents(refs, c, &st);
+    same_contents(s, refs, c, &st);
     return st;
   }
 
@@ -242,7 +242,7 @@ TEST_F(SameContentsTest, OneFilesReferenceAndADamagedCache) {
   // A reference not saved in the database yet (no entry header number),
   // as the File Manager's F9 adds one; HASHES.DAT cut short.
   ASSERT_TRUE(board_.write("YORL/HASHES.DAT", "YORLHASH\x01\x00\x00\x00\x05\x00"));
-  ASSERT_EQ(AddDuplName("NEW.ZIP", 0, -1), 1);
+  ASSERT_EQ(AddDuplName(s, "NEW.ZIP", 0, -1), 1);
   Collect c;
   const SameContentsStats st = run(&c);
   ASSERT_EQ(c.pairs.size(), 2u);

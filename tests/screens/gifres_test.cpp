@@ -236,7 +236,7 @@ TEST_F(AddResTest, TagsOnceAndLeavesTheRestAlone) {
   const int fake = entry("FAKE", "GIF", "zip");
   const int txt = entry("SUNSET", "TXT", "text");
 
-  EXPECT_EQ(add_res(0), 2);
+  EXPECT_EQ(add_res(s, 0), 2);
   EXPECT_EQ(text_of(sunset), "640x480x256 - Sunset");
   EXPECT_EQ(text_of(mono), "1024x768x2 -");
   EXPECT_EQ(file[mono]->listed, 1);
@@ -248,7 +248,7 @@ TEST_F(AddResTest, TagsOnceAndLeavesTheRestAlone) {
   EXPECT_EQ(text_of(txt), "text");
 
   // Again: the descriptions begin with the width now.
-  EXPECT_EQ(add_res(0), 0);
+  EXPECT_EQ(add_res(s, 0), 0);
   EXPECT_EQ(text_of(sunset), "640x480x256 - Sunset");
 }
 
@@ -258,7 +258,7 @@ TEST_F(AddResTest, DescriptionFirstFormat) {
   put_file("B.GIF", gif("GIF89a", 800, 600, 0xF7));
   const int a = entry("A", "GIF", "Harbour");
   const int b = entry("B", "GIF", "Harbour 800 wide");
-  EXPECT_EQ(add_res(0), 1);
+  EXPECT_EQ(add_res(s, 0), 1);
   EXPECT_EQ(text_of(a), "Harbour (800x600)");
   EXPECT_EQ(text_of(b), "Harbour 800 wide");
 }
@@ -267,7 +267,7 @@ TEST_F(AddResTest, LongDescriptionIsRewrapped) {
   put_file("LONG.GIF", gif("GIF87a", 640, 480, 0xF7));
   const int i = entry("LONG", "GIF",
                       "A very long description of a picture\ntaken at the harbour on a windy d");
-  EXPECT_EQ(add_res(0), 1);
+  EXPECT_EQ(add_res(s, 0), 1);
   EXPECT_EQ(text_of(i),
             "640x480x256 - A very long description of a\n"
             "picture taken at the harbour on a windy d");
@@ -277,7 +277,7 @@ TEST_F(AddResTest, PlainTextFormatTagsNothing) {
   Settings.Gifformat = "Res: {W}x{H}";
   put_file("SUNSET.GIF", gif("GIF87a", 640, 480, 0xF7));
   const int i = entry("SUNSET", "GIF", "Sunset");
-  EXPECT_EQ(add_res(0), 0);
+  EXPECT_EQ(add_res(s, 0), 0);
   EXPECT_EQ(text_of(i), "Sunset");
 }
 
@@ -287,7 +287,7 @@ TEST_F(AddResTest, EntryInTheSecondDownloadPath) {
   ASSERT_TRUE(board_.write("MORE/SKY.GIF", gif("GIF89a", 100, 50, 0x81)));
   const int i = entry("SKY", "GIF", "");
   file[i]->path = 1;
-  EXPECT_EQ(add_res(0), 1);
+  EXPECT_EQ(add_res(s, 0), 1);
   EXPECT_EQ(text_of(i), "100x50x4 -");
 }
 
@@ -295,7 +295,7 @@ TEST_F(AddResTest, NoRoomKeepsTheDescriptionButCounts) {
   put_file("SUNSET.GIF", gif("GIF87a", 640, 480, 0xF7));
   const int i = entry("SUNSET", "GIF", "Sunset", 0);
   platform::set_heap_budget(platform::far_in_use());
-  EXPECT_EQ(add_res(0), 1);
+  EXPECT_EQ(add_res(s, 0), 1);
   platform::set_heap_budget(0);
   EXPECT_EQ(text_of(i), "Sunset");
   EXPECT_EQ(file[i]->listed, 1);
@@ -307,7 +307,7 @@ TEST_F(AddResTest, ProgressBoxIsRestored) {
     before.push_back(test::screen_row(row) + test::screen_attr_row(row));
   put_file("SUNSET.GIF", gif("GIF87a", 640, 480, 0xF7));
   entry("SUNSET", "GIF", "Sunset");
-  EXPECT_EQ(add_res(0), 1);
+  EXPECT_EQ(add_res(s, 0), 1);
   for (int row = 10; row <= 15; ++row)
     EXPECT_EQ(test::screen_row(row) + test::screen_attr_row(row), before[row - 10]) << row;
 }

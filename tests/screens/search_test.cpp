@@ -219,11 +219,11 @@ TEST_F(SearchTest, CheckFileCountsEveryHitOfAnEntry) {
   std::strcpy(Search_Text, "zip");
   ASSERT_EQ(readfilelist(s, 0, 0), 3);
   // Name and description of the first entry, the percent line's text.
-  EXPECT_EQ(check_file(0, Number_Files, -2), 3);
+  EXPECT_EQ(check_file(s, 0, Number_Files, -2), 3);
   std::strcpy(Search_Text, ".");
   // Every entry's name holds the dot, comment lines' "." too.
-  EXPECT_EQ(check_file(0, Number_Files, -2), 3);
-  EXPECT_EQ(check_file(0, Number_Files, -1), 0);
+  EXPECT_EQ(check_file(s, 0, Number_Files, -2), 3);
+  EXPECT_EQ(check_file(s, 0, Number_Files, -1), 0);
 }
 
 }  // namespace

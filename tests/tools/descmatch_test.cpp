@@ -120,7 +120,7 @@ TEST_F(AddDescTest, MatchesEmptyAndDefaultDescriptionsAndRewritesTheFile) {
   const int text = entry("", "", "", 1, kEntryText);
   const int nodesc = entry("GONE", "ZIP", "");
 
-  EXPECT_EQ(add_desc(), 3);
+  EXPECT_EQ(add_desc(s), 3);
   EXPECT_EQ(text_of(foo), "Foo, the Game of the Year");
   EXPECT_EQ(text_of(bar), "Kept as it is");
   EXPECT_EQ(text_of(def), "Was default");
@@ -146,14 +146,14 @@ TEST_F(AddDescTest, NothingAddedLeavesTheFileByteForByte) {
   put_desc_file(before);
   entry("FOO", "ZIP", "");
   entry("BAR", "ZIP", "Kept");
-  EXPECT_EQ(add_desc(), 0);
+  EXPECT_EQ(add_desc(s), 0);
   EXPECT_EQ(desc_file(), before);
 }
 
 TEST_F(AddDescTest, HeadingLineNamesFilenameExt) {
   put_desc_file(crlf(heading()));
   const int i = entry("FILENAME", "EXT", "");
-  EXPECT_EQ(add_desc(), 1);
+  EXPECT_EQ(add_desc(s), 1);
   EXPECT_EQ(text_of(i), "DESCRIPTION (Up to 72 Characters -- Truncated\notherwise)");
 }
 
@@ -162,7 +162,7 @@ TEST_F(AddDescTest, LongDescriptionIsCutAt72AndWrappedAt45) {
       "An adventure in the caves below the old harbour town with many puzzles and more beyond";
   put_desc_file(crlf(line("CAVE.ZIP", desc)));
   const int i = entry("CAVE", "ZIP", "");
-  EXPECT_EQ(add_desc(), 1);
+  EXPECT_EQ(add_desc(s), 1);
   EXPECT_EQ(text_of(i),
             "An adventure in the caves below the old\n"
             "harbour town with many puzzles a");  // the 72nd character ends it
@@ -174,7 +174,7 @@ TEST_F(AddDescTest, ShortUsedLineDoesNotTouchTheNextOne) {
   // line feed and the next line.
   put_desc_file(crlf("A.B\n" + line("KEEP.ZIP", "Stays")));
   const int i = entry("A", "B", "");
-  EXPECT_EQ(add_desc(), 1);
+  EXPECT_EQ(add_desc(s), 1);
   EXPECT_EQ(text_of(i), "");
   EXPECT_EQ(file[i]->listed, 1);
   EXPECT_EQ(desc_file(), crlf(line("KEEP.ZIP", "Stays")));
@@ -183,7 +183,7 @@ TEST_F(AddDescTest, ShortUsedLineDoesNotTouchTheNextOne) {
 TEST_F(AddDescTest, FileWithLineFeedsOnly) {
   put_desc_file(line("FOO.ZIP", "Unix made") + line("BAR.ZIP", "Left"));
   const int i = entry("FOO", "ZIP", "");
-  EXPECT_EQ(add_desc(), 1);
+  EXPECT_EQ(add_desc(s), 1);
   EXPECT_EQ(text_of(i), "Unix made");
   // The lines kept keep their own line ends.
   EXPECT_EQ(desc_file(), line("BAR.ZIP", "Left"));
@@ -198,7 +198,7 @@ TEST_F(AddDescTest, NulAndCtrlZ) {
   put_desc_file(nul + crlf(line("BAR.ZIP", "Found")) + rest);
   const int bar = entry("BAR", "ZIP", "");
   const int late = entry("LATE", "ZIP", "");
-  EXPECT_EQ(add_desc(), 1);
+  EXPECT_EQ(add_desc(s), 1);
   EXPECT_EQ(text_of(bar), "Found");
   EXPECT_EQ(text_of(late), "");
   EXPECT_EQ(desc_file(), nul + rest);
@@ -212,7 +212,7 @@ TEST_F(AddDescTest, OverlongLineIsOneLine) {
   longline += "  FOO.ZIP       Wrong\n";
   put_desc_file(crlf(longline + line("FOO.ZIP", "Right")));
   const int i = entry("FOO", "ZIP", "");
-  EXPECT_EQ(add_desc(), 1);
+  EXPECT_EQ(add_desc(s), 1);
   EXPECT_EQ(text_of(i), "Right");
   EXPECT_EQ(desc_file(), crlf(longline));
 }
@@ -232,7 +232,7 @@ TEST_F(AddDescTest, TwelveHundredLinesInThreeBatches) {
   const int c = entry("F1199", "ZIP", "");
   const int d = entry("F0499", "ZIP", "");
   const int e = entry("F0500", "ZIP", "");
-  EXPECT_EQ(add_desc(), 5);
+  EXPECT_EQ(add_desc(s), 5);
   EXPECT_EQ(text_of(a), "Number 10");
   EXPECT_EQ(text_of(b), "Number 700");
   EXPECT_EQ(text_of(c), "Number 1199");
@@ -254,10 +254,10 @@ TEST_F(AddDescTest, TwelveHundredLinesInThreeBatches) {
 
 TEST_F(AddDescTest, MissingFile) {
   const int i = entry("FOO", "ZIP", "");
-  EXPECT_EQ(add_desc(), -1);
+  EXPECT_EQ(add_desc(s), -1);
   EXPECT_EQ(text_of(i), "");
   Settings.Desc_File.clear();
-  EXPECT_EQ(add_desc(), -1);
+  EXPECT_EQ(add_desc(s), -1);
 }
 
 TEST_F(AddDescTest, NoBufferMemory) {
@@ -265,7 +265,7 @@ TEST_F(AddDescTest, NoBufferMemory) {
   put_desc_file(before);
   const int i = entry("FOO", "ZIP", "");
   platform::set_heap_budget(platform::far_in_use() + kDescBufferBytes - 1);
-  EXPECT_EQ(add_desc(), -2);
+  EXPECT_EQ(add_desc(s), -2);
   platform::set_heap_budget(0);
   EXPECT_EQ(text_of(i), "");
   EXPECT_EQ(desc_file(), before);
@@ -277,7 +277,7 @@ TEST_F(AddDescTest, NoRoomForTheTextKeepsTheLine) {
   const int i = entry("FOO", "ZIP", "", 0);
   // Room for the buffer, none for the text.
   platform::set_heap_budget(platform::far_in_use() + kDescBufferBytes);
-  EXPECT_EQ(add_desc(), 0);
+  EXPECT_EQ(add_desc(s), 0);
   platform::set_heap_budget(0);
   EXPECT_EQ(text_of(i), "");
   EXPECT_EQ(file[i]->listed, 0);
@@ -288,14 +288,14 @@ TEST_F(AddDescTest, RewriteFailureKeepsTheMarkedFile) {
   put_desc_file(crlf(line("FOO.ZIP", "A game") + line("BAR.ZIP", "Other")));
   const int i = entry("FOO", "ZIP", "");
   platform::safe_writer_fail_after(0);
-  EXPECT_EQ(add_desc(), 1);
+  EXPECT_EQ(add_desc(s), 1);
   platform::safe_writer_fail_after(-1);
   EXPECT_EQ(text_of(i), "A game");
   EXPECT_EQ(desc_file(), crlf("**********    A game\n" + line("BAR.ZIP", "Other")));
   // A later run does not hand the used line out again.
   file[i]->desc_len = 0;
   desc_put(s, i, "");
-  EXPECT_EQ(add_desc(), 0);
+  EXPECT_EQ(add_desc(s), 0);
   EXPECT_EQ(text_of(i), "");
 }
 
@@ -305,7 +305,7 @@ TEST_F(AddDescTest, ProgressBoxIsRestored) {
     before.push_back(test::screen_row(row) + test::screen_attr_row(row));
   put_desc_file(crlf(line("FOO.ZIP", "A game")));
   entry("FOO", "ZIP", "");
-  EXPECT_EQ(add_desc(), 1);
+  EXPECT_EQ(add_desc(s), 1);
   for (int row = 10; row <= 15; ++row)
     EXPECT_EQ(test::screen_row(row) + test::screen_attr_row(row), before[row - 10]) << row;
 }

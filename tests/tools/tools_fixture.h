@@ -64,7 +64,7 @@ class ToolsTest : public test::ScreenTest, public test::BoardFixture {
     Conference = 0;
     LastScanDate = 0;
     Settings.LastDuplMode = 0;
-    ClearDuplName();
+    ClearDuplName(s);
     Search_Text[0] = 0;
     Search_Area = -1;
   }
@@ -106,10 +106,10 @@ class ToolsTest : public test::ScreenTest, public test::BoardFixture {
   }
   std::string report() const { return board_.read("YORL.TMP"); }
   // The reference list as "NAME.EXT a,f" lines.
-  static std::vector<std::string> refs() {
+  std::vector<std::string> refs() const {
     std::vector<std::string> out;
     for (int k = 0; k < checkfile_count; ++k) {
-      const DuplEntry e = checkfile_entry(k);
+      const DuplEntry e = checkfile_entry(s, k);
       out.push_back(std::string(e.name) + " " + std::to_string(e.area) + "," +
                     std::to_string(e.file));
     }
