@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/report.h"
+#include "board/session.h"
 #include "core/fileutil.h"
 #include "core/text.h"
 #include "platform/dos_file.h"
@@ -102,7 +103,7 @@ DosExtendedError last_copy_error() { return last_error; }
 
 void set_copy_buffer_size(long bytes) { buffer_override = bytes; }
 
-int16_t copyerror(const char* text, const char* file) {
+int16_t copyerror(Session& s, const char* text, const char* file) {
   // The file and the cause in words: the registers of DOS's extended error
   // information mean nothing to a sysop on this host. The code stays the
   // result, for the callers.
@@ -110,7 +111,7 @@ int16_t copyerror(const char* text, const char* file) {
   if (cause.empty()) cause = dos_error_words(last_error.code);
   // Only a person at a terminal is asked for a key; a scripted run logs the
   // popup and goes on.
-  const bool ask = reporter().interactive();
+  const bool ask = s.report().interactive();
   std::string full = no_commas(text) + "," + (ask ? "Press any key" : "") + ",,";
   if (file != nullptr) {
     std::string path = file;
@@ -118,11 +119,11 @@ int16_t copyerror(const char* text, const char* file) {
     full += no_commas(path) + ",";
   }
   full += no_commas(cause) + ",";
-  reporter().popup({full, Tone::kError, ask ? Wait::kKey : Wait::kNone, 2000});
+  s.report().popup({full, Tone::kError, ask ? Wait::kKey : Wait::kNone, 2000});
   return last_error.code;
 }
 
-int16_t fcopy(const char* source, const char* destination) {
+int16_t fcopy(Session& s, const char* source, const char* destination) {
   if (fexist(destination)) return kCopyExists;
   con::FindData src_info;
   con::clear_file_failure();
@@ -131,7 +132,7 @@ int16_t fcopy(const char* source, const char* destination) {
     // missing source (whose entry a copy takes and a move deletes).
     if (con::last_file_cause() == con::kCauseOutsideDrives) {
       note_open_failure(con::kFileNotFound);
-      copyerror("Error Opening Source File", source);
+      copyerror(s, "Error Opening Source File", source);
       return kCopyReadFail;
     }
     return kCopyNoSource;
@@ -144,24 +145,24 @@ int16_t fcopy(const char* source, const char* destination) {
                          con::file_stamp(source_host, &stamp) == 0;
   const long long free_bytes = con::dos_disk_free(drive_of(destination));
   if (free_bytes < static_cast<long long>(src_info.size)) {
-    reporter().error("Disk Full,,,Destination Disk Full.,Free Space and Retry Operation,", 2000);
+    s.report().error("Disk Full,,,Destination Disk Full.,Free Space and Retry Operation,", 2000);
     return kCopyWriteFail;
   }
   const long size = buffer_size();
   Buffer buf;
   if (size > 0) buf.p = static_cast<char*>(con::far_malloc(static_cast<size_t>(size) + 100));
   if (buf.p == nullptr) {
-    reporter().error("File Copy Error,,,Couldn't Allocate space for buffer,", 2000);
+    s.report().error("File Copy Error,,,Couldn't Allocate space for buffer,", 2000);
     return kCopyNoBuffer;
   }
-  reporter().tick();
+  s.report().tick();
 
   con::clear_file_failure();
   con::DosFile in;
   int r = in.open(source, con::kOpenRead, false);
   if (r != con::kFileOk) {
     note_open_failure(r);
-    copyerror("Error Opening Source File", source);
+    copyerror(s, "Error Opening Source File", source);
     return kCopyNoSource;
   }
   // The bytes go to a temporary file beside the destination that takes the
@@ -170,7 +171,7 @@ int16_t fcopy(const char* source, const char* destination) {
   r = out.open(destination, false);
   if (r != con::kFileOk) {
     note_open_failure(r);
-    copyerror("Error Creating File", destination);
+    copyerror(s, "Error Creating File", destination);
     in.close();
     return kCopyCantCreate;
   }
@@ -180,7 +181,7 @@ int16_t fcopy(const char* source, const char* destination) {
     const long got = in.read(buf.p, static_cast<size_t>(size));
     if (got < 0 || in.error()) {
       last_error = {kErrReadFault, kClassMedia, kActionAbort, kLocusBlock};
-      copyerror("Error Reading Source File", source);
+      copyerror(s, "Error Reading Source File", source);
       result = kCopyReadFail;
       break;
     }
@@ -188,12 +189,12 @@ int16_t fcopy(const char* source, const char* destination) {
       const long put = out.file().write(buf.p, static_cast<size_t>(got));
       if (put < 0) {
         last_error = {kErrWriteFault, kClassMedia, kActionAbort, kLocusBlock};
-        copyerror("Error Writing to Dest File", destination);
+        copyerror(s, "Error Writing to Dest File", destination);
         result = kCopyWriteFail;
         break;
       }
       if (put < got) {
-        reporter().error("Destination Disk Full,,,Free disk space and retry operation.,", 2000);
+        s.report().error("Destination Disk Full,,,Free disk space and retry operation.,", 2000);
         result = kCopyWriteFail;
         break;
       }
@@ -202,7 +203,7 @@ int16_t fcopy(const char* source, const char* destination) {
   }
   if (in.close() != 0) {
     last_error = {kErrInvalidHandle, kClassApplication, kActionAbort, kLocusUnknown};
-    copyerror("Error Closing Source File", source);
+    copyerror(s, "Error Closing Source File", source);
     return kCopyCloseSource;
   }
   if (result != kCopyDone) {
@@ -211,7 +212,7 @@ int16_t fcopy(const char* source, const char* destination) {
   }
   if (out.commit() != 0) {
     last_error = {kErrWriteFault, kClassMedia, kActionAbort, kLocusBlock};
-    copyerror("Error Closing Dest File", destination);
+    copyerror(s, "Error Closing Dest File", destination);
     return kCopyCloseDest;
   }
   return kCopyDone;

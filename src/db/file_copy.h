@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "board/session.h"
+
 namespace yorl {
 
 // Results of fcopy.
@@ -37,7 +39,7 @@ inline constexpr long kCopyBufferMax = 64000;
 // to another area is as old as it was, so the listings keep showing it
 // with its own date, not as a new file. Every failure shows its popup (the "Disk Full" and
 // buffer errors, or copyerror) before the result is returned.
-int16_t fcopy(const char* source, const char* destination);
+int16_t fcopy(Session& s, const char* source, const char* destination);
 
 // The DOS extended error information of the last failed file operation of
 // fcopy: the error code (AX), class (BH), suggested action (BL) and locus
@@ -55,7 +57,7 @@ DosExtendedError last_copy_error();
 // recorded DOS error code stands for). An interactive run waits for a key
 // after 2000 ms; a scripted one logs the popup and goes on. Returns the
 // extended error code.
-int16_t copyerror(const char* text, const char* file = nullptr);
+int16_t copyerror(Session& s, const char* text, const char* file = nullptr);
 
 // Test seam: the buffer size fcopy uses instead of the one worked out from
 // the free heap (0 = worked out as usual).

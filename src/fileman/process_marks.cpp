@@ -63,8 +63,8 @@ std::string join(const std::string& dir, const std::string& name) {
 }
 
 // Entry i's file in its download path of the File Manager's area.
-std::string source_path(int16_t i) {
-  return upper_ascii(entry_path(program_session(), Areanumber, file[i]));
+std::string source_path(Session& s, int16_t i) {
+  return upper_ascii(entry_path(s, s.Areanumber, s.file[i]));
 }
 
 void put(int x, int y, const std::string& s, uint8_t attr) {
@@ -94,16 +94,16 @@ std::string spare_name(const std::string& dir) {
   return std::string();
 }
 
-bool in_current_conference(const filelist* f) {
-  return f->dest_conf == Conference && f->dest_area >= 0 && f->dest_area < Number_Areas &&
-         area[f->dest_area] != nullptr;
+bool in_current_conference(const Session& s, const filelist* f) {
+  return f->dest_conf == s.Conference && f->dest_area >= 0 && f->dest_area < s.Number_Areas &&
+         s.area[f->dest_area] != nullptr;
 }
 
 // The first download path of area a of another conference, from that
 // conference's DIR.LST; false when it cannot be read.
-bool other_conference_path(int16_t conf, int16_t a, std::string* dir) {
-  if (conf < 0 || conf >= Number_Confs || Conf[conf] == nullptr || a < 0) return false;
-  const std::string lst = trimmed(Conf[conf]->dir_lst);
+bool other_conference_path(const Session& s, int16_t conf, int16_t a, std::string* dir) {
+  if (conf < 0 || conf >= s.Number_Confs || s.Conf[conf] == nullptr || a < 0) return false;
+  const std::string lst = trimmed(s.Conf[conf]->dir_lst);
   if (lst.empty()) return false;
   con::DosFile in;
   if (in.open(lst, con::kOpenRead, false) != con::kFileOk) return false;
@@ -117,15 +117,15 @@ bool other_conference_path(int16_t conf, int16_t a, std::string* dir) {
 // Where entry f's file (DOS path src) and its entry go: the first download
 // path of its destination area and the file's path there. kCopyOk, or the
 // result that ends the copy.
-int16_t destination(const filelist* f, const std::string& src, std::string* dir,
+int16_t destination(const Session& s, const filelist* f, const std::string& src, std::string* dir,
                     std::string* dest_file) {
-  if (f->dest_conf == Conference) {
-    if (!in_current_conference(f)) return kCopyDbFail;
-    *dir = trimmed(area[f->dest_area]->path(1));
+  if (f->dest_conf == s.Conference) {
+    if (!in_current_conference(s, f)) return kCopyDbFail;
+    *dir = trimmed(s.area[f->dest_area]->path(1));
     const size_t slash = src.rfind('\\');
     *dest_file = join(*dir, slash == std::string::npos ? src : src.substr(slash + 1));
   } else {
-    if (!other_conference_path(f->dest_conf, f->dest_area, dir)) return kCopyNoDirLst;
+    if (!other_conference_path(s, f->dest_conf, f->dest_area, dir)) return kCopyNoDirLst;
     *dest_file = join(*dir, entry_file_name(f));
   }
   // An area without a download path has no place for the file.
@@ -142,16 +142,16 @@ std::string popup_text(std::string s) {
 
 }  // namespace
 
-int16_t copyfile(const char* source, int16_t i) {
-  if (i < 0 || i >= Number_Files || file[i] == nullptr) return kCopyFailed;
-  filelist* f = file[i];
+int16_t copyfile(Session& s, const char* source, int16_t i) {
+  if (i < 0 || i >= s.Number_Files || s.file[i] == nullptr) return kCopyFailed;
+  filelist* f = s.file[i];
   const std::string name = field_text(f->name, sizeof f->name);
   const std::string ext = field_text(f->ext, sizeof f->ext);
   const std::string src = source;
 
   std::string dest_dir;
   std::string dest_file;
-  if (const int16_t r = destination(f, src, &dest_dir, &dest_file); r != kCopyOk) return r;
+  if (const int16_t r = destination(s, f, src, &dest_dir, &dest_file); r != kCopyOk) return r;
   con::clear_file_failure();
 
   memfree();
@@ -159,14 +159,14 @@ int16_t copyfile(const char* source, int16_t i) {
   // a dot, so the name is given with its dot even without an extension.
   const std::string probe = join(dest_dir, entry_dos_name(f));
   const int16_t checked =
-      CheckPath(program_session(), probe.c_str(),
+      CheckPath(s, probe.c_str(),
                 "Copy Warning,Select Y/n,,The destination path does not exist.,Create Path?,");
   if (checked == -2) return kCopyBadDrive;
   if (checked == 0) return kCopyDeclined;
 
   // The destination database stays locked until the file is in place and
   // the entry written (db/entry_append.h).
-  EntryAppend dest_db(program_session());
+  EntryAppend dest_db(s);
   if (!dest_db.open(f->dest_conf, f->dest_area))
     return dest_db.busy() ? kCopyAreaBusy : kCopyDbFail;
 
@@ -199,8 +199,8 @@ int16_t copyfile(const char* source, int16_t i) {
   // at any point is finished or undone at the next start.
   JournalRecord rec;
   rec.op = f->command == kCmdMove ? JournalOp::kMove : JournalOp::kCopy;
-  rec.src_conf = Conference;
-  rec.src_area = Areanumber;
+  rec.src_conf = s.Conference;
+  rec.src_area = s.Areanumber;
   rec.dest_conf = f->dest_conf;
   rec.dest_area = f->dest_area;
   rec.name = name;
@@ -219,7 +219,7 @@ int16_t copyfile(const char* source, int16_t i) {
       return kCopyFailed;
     }
   }
-  const int journal = journal_begin(program_session(), rec);
+  const int journal = journal_begin(s, rec);
   if (journal == 0) return kCopyFailed;
   // A replaced file is kept aside until its successor is in place, and put
   // back on every way that brings none.
@@ -230,7 +230,7 @@ int16_t copyfile(const char* source, int16_t i) {
   };
   auto give_up = [&](int16_t result) {
     put_back();
-    journal_end(program_session(), journal);
+    journal_end(s, journal);
     return result;
   };
   if (keep_aside) {
@@ -248,7 +248,7 @@ int16_t copyfile(const char* source, int16_t i) {
   if (f->command == kCmdMove && src_existed && con::dos_rename(src, dest_file) == 0) {
     renamed = true;
   } else {
-    copied = fcopy(src.c_str(), dest_file.c_str());
+    copied = fcopy(s, src.c_str(), dest_file.c_str());
     if (copied == kCopyDone) {
       con::FindData dest_info;
       if (!exists(dest_file, &dest_info) || dest_info.size != src_info.size) {
@@ -269,7 +269,7 @@ int16_t copyfile(const char* source, int16_t i) {
 
   if (!dest_db.commit(i, replace)) {
     write_failure("File Copy Error", "COPYFIL3: Error writing the destination database.",
-                  area_database_path(program_session(), f->dest_conf, f->dest_area),
+                  area_database_path(s, f->dest_conf, f->dest_area),
                   "The file stays where it was.");
     // Take the file back, so it is never out of both listings.
     if (renamed)
@@ -287,32 +287,33 @@ int16_t copyfile(const char* source, int16_t i) {
   }
   // A copy is done; a move stays in the journal until the source area's
   // database is saved without the entry (journal_area_saved).
-  if (rec.op == JournalOp::kCopy) journal_end(program_session(), journal);
+  if (rec.op == JournalOp::kCopy) journal_end(s, journal);
   // A replaced entry leaves the area's count as it was.
-  if (!replace && in_current_conference(f))
-    area[f->dest_area]->set_num_files(static_cast<int16_t>(area[f->dest_area]->num_files() + 1));
+  if (!replace && in_current_conference(s, f))
+    s.area[f->dest_area]->set_num_files(
+        static_cast<int16_t>(s.area[f->dest_area]->num_files() + 1));
   if (renamed) return kCopyRenamed;
   return copied == kCopyDone ? kCopyOk : kCopySourceMissing;
 }
 
-int16_t fman_copy(int16_t i) {
-  filelist* f = file[i];
-  const std::string path = source_path(i);
+int16_t fman_copy(Session& s, int16_t i) {
+  filelist* f = s.file[i];
+  const std::string path = source_path(s, i);
   char buf[120];
   std::snprintf(buf, sizeof buf, "Copying %s to Area %i", path.c_str(), f->dest_area + 1);
   status(buf);
-  const int16_t r = copyfile(path.c_str(), i);
+  const int16_t r = copyfile(s, path.c_str(), i);
   const int16_t row = static_cast<int16_t>(kFirstListRow + File_cursor_line);
   if (r == kCopyOk || r == kCopyRenamed) {
     // A move by renaming changed the destination as much as a copy did.
-    if (in_current_conference(f)) {
-      area[f->dest_area]->set_update_flag(kAreaNeedsSort);
-      area[f->dest_area]->add_total_bytes(f->size);
+    if (in_current_conference(s, f)) {
+      s.area[f->dest_area]->set_update_flag(kAreaNeedsSort);
+      s.area[f->dest_area]->add_total_bytes(f->size);
     }
     put(3, row, "Ok", col_AMtext);
     f->command = kCmdProcessed;
   } else if (r == kCopySourceMissing) {
-    if (in_current_conference(f)) area[f->dest_area]->set_update_flag(kAreaNeedsSort);
+    if (in_current_conference(s, f)) s.area[f->dest_area]->set_update_flag(kAreaNeedsSort);
     f->command = kCmdProcessed;
     put(3, row, "Warn", col_AMtext);
   }
@@ -324,9 +325,9 @@ namespace {
 // fman_delete; `journal`: the delete is work of its own (not the end of a
 // move, which the move's record covers). -1 when it could not be
 // journaled (after the popup): nothing was done.
-int16_t delete_entry(int16_t i, bool journal) {
-  filelist* f = file[i];
-  const std::string path = source_path(i);
+int16_t delete_entry(Session& s, int16_t i, bool journal) {
+  filelist* f = s.file[i];
+  const std::string path = source_path(s, i);
   char buf[80];
   std::snprintf(buf, sizeof buf, "Deleting %-50s", path.c_str());
   status(buf);
@@ -335,22 +336,22 @@ int16_t delete_entry(int16_t i, bool journal) {
   if (journal && f->listed == 1) {
     JournalRecord rec;
     rec.op = JournalOp::kDelete;
-    rec.src_conf = Conference;
-    rec.src_area = Areanumber;
+    rec.src_conf = s.Conference;
+    rec.src_area = s.Areanumber;
     rec.name = field_text(f->name, sizeof f->name);
     rec.ext = field_text(f->ext, sizeof f->ext);
     rec.src_path = path;
-    if (journal_begin(program_session(), rec) == 0) return -1;
+    if (journal_begin(s, rec) == 0) return -1;
   }
-  arealist* a = Areanumber >= 0 && Areanumber < Number_Areas ? area[Areanumber] : nullptr;
+  arealist* a = s.Areanumber >= 0 && s.Areanumber < s.Number_Areas ? s.area[s.Areanumber] : nullptr;
   if (a != nullptr && f->listed == 1) a->set_num_files(static_cast<int16_t>(a->num_files() - 1));
   ferase(path.c_str());
   if (a != nullptr && f->ondisk == 1) a->add_total_bytes(-static_cast<int64_t>(f->size));
-  desc_free(program_session(), i);
-  free_filelist(file[i]);
-  for (int k = i; k < Number_Files - 1; ++k) file[k] = file[k + 1];
-  file[Number_Files - 1] = nullptr;
-  --Number_Files;
+  desc_free(s, i);
+  free_filelist(s.file[i]);
+  for (int k = i; k < s.Number_Files - 1; ++k) s.file[k] = s.file[k + 1];
+  s.file[s.Number_Files - 1] = nullptr;
+  --s.Number_Files;
   memfree();
   if (a != nullptr) a->set_update_flag(kAreaNeedsSort);
   journal_step("source");
@@ -359,11 +360,11 @@ int16_t delete_entry(int16_t i, bool journal) {
 
 }  // namespace
 
-int16_t fman_delete(int16_t i) { return delete_entry(i, true); }
+int16_t fman_delete(Session& s, int16_t i) { return delete_entry(s, i, true); }
 
-int16_t fman_move(int16_t i) {
-  const int16_t r = fman_copy(i);
-  if (r == kCopyOk || r == kCopyRenamed || r == kCopySourceMissing) delete_entry(i, false);
+int16_t fman_move(Session& s, int16_t i) {
+  const int16_t r = fman_copy(s, i);
+  if (r == kCopyOk || r == kCopyRenamed || r == kCopySourceMissing) delete_entry(s, i, false);
   return r == kCopyRenamed ? kCopyOk : r;
 }
 
@@ -494,7 +495,7 @@ void process_commands() {
           break;
         case kCmdDelete:
           // A delete that could not be journaled keeps its command.
-          if (fman_delete(processing) != 0) {
+          if (fman_delete(program_session(), processing) != 0) {
             ran = false;
             break;
           }
@@ -502,10 +503,10 @@ void process_commands() {
           --processing;
           break;
         case kCmdCopy:
-          r = fman_copy(processing);
+          r = fman_copy(program_session(), processing);
           break;
         case kCmdMove:
-          r = fman_move(processing);
+          r = fman_move(program_session(), processing);
           if (r == kCopyOk || r == kCopySourceMissing) {
             st.changed = -1;
             --processing;

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "board/session.h"
+
 namespace yorl {
 
 // Results of copyfile, fman_copy and fman_move.
@@ -43,22 +45,22 @@ inline constexpr uint8_t kProcessPause = 2;
 // its place. Before any file is touched the work is written to the journal
 // (db/move_journal.h): a copy's record goes once its entry is written, a
 // move's when the source area is saved. Result: one of the codes above.
-int16_t copyfile(const char* source, int16_t i);
+int16_t copyfile(Session& s, const char* source, int16_t i);
 
 // Copies entry i of the loaded area (status text, counters of a destination
 // in the current conference, "Ok"/"Warn" in the command column; command 16
 // when done). Returns the copyfile result.
-int16_t fman_copy(int16_t i);
+int16_t fman_copy(Session& s, int16_t i);
 
 // Deletes entry i's file and removes the entry from the table (counters of
 // area Areanumber, which is marked for re-sorting). Returns 0.
-int16_t fman_delete(int16_t i);
+int16_t fman_delete(Session& s, int16_t i);
 
 // fman_copy, then fman_delete when the file reached the destination (or the
 // source was missing). The source is deleted only after the destination was
 // found whole (its size equal to the source's). Returns 0 for a rename,
 // otherwise the copy's result.
-int16_t fman_move(int16_t i);
+int16_t fman_move(Session& s, int16_t i);
 
 // One step of the command run (key F10): starts a run, or carries out the
 // command of entry `processing` and moves on, pushing F10 for the next step

@@ -360,7 +360,7 @@ bool move_on_disk(const std::string& from, const std::string& to, uint32_t size)
   con::clear_file_failure();
   if (con::dos_rename(from, to) == 0) return true;
   // Another file system: a copy under another name, renamed when whole.
-  if (fcopy(from.c_str(), to.c_str()) != kCopyDone) return false;
+  if (fcopy(program_session(), from.c_str(), to.c_str()) != kCopyDone) return false;
   con::FindData d;
   if (con::dos_stat(to, &d) != 0 || d.size != size) {
     con::dos_unlink(to);

@@ -72,7 +72,7 @@ TEST_F(FileCopyTest, CopiesOrRefusesByTable) {
       ASSERT_TRUE(board_.write("DST/A.ZIP", "old"));
     }
     set_copy_buffer_size(c.buffer);
-    EXPECT_EQ(fcopy("C:\\SRC\\A.ZIP", "C:\\DST\\A.ZIP"), c.want);
+    EXPECT_EQ(fcopy(s, "C:\\SRC\\A.ZIP", "C:\\DST\\A.ZIP"), c.want);
     if (c.want == kCopyDone) {
       EXPECT_EQ(board_.read("DST/A.ZIP"), bytes);
       EXPECT_TRUE(board_.exists("SRC/A.ZIP"));
@@ -117,7 +117,7 @@ TEST_F(FileCopyTest, TheCopyKeepsTheSourcesTime) {
       std::filesystem::create_symlink(board_.host(real), board_.host("SRC/A.ZIP"));
     struct timespec ts[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(c.sec), c.nsec}};
     ASSERT_EQ(::utimensat(AT_FDCWD, board_.host(real).c_str(), ts, 0), 0) << c.what;
-    ASSERT_EQ(fcopy("C:\\SRC\\A.ZIP", "C:\\DST\\A.ZIP"), kCopyDone) << c.what;
+    ASSERT_EQ(fcopy(s, "C:\\SRC\\A.ZIP", "C:\\DST\\A.ZIP"), kCopyDone) << c.what;
     struct stat st;
     ASSERT_EQ(::lstat(board_.host("DST/A.ZIP").c_str(), &st), 0) << c.what;
     EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
@@ -130,7 +130,7 @@ TEST_F(FileCopyTest, TheCopyKeepsTheSourcesTime) {
 TEST_F(FileCopyTest, MissingDestinationDirectoryCannotBeCreated) {
   test::open_headless("ENTER");
   ASSERT_TRUE(board_.write("SRC/A.ZIP", "abc"));
-  EXPECT_EQ(fcopy("C:\\SRC\\A.ZIP", "C:\\NODIR\\A.ZIP"), kCopyCantCreate);
+  EXPECT_EQ(fcopy(s, "C:\\SRC\\A.ZIP", "C:\\NODIR\\A.ZIP"), kCopyCantCreate);
   EXPECT_FALSE(board_.exists("NODIR"));
   EXPECT_EQ(last_copy_error().code, 0x02);
   EXPECT_EQ(test::exhausted_count(), 0);  // the error popup took the key
@@ -141,7 +141,7 @@ TEST_F(FileCopyTest, AWriteThatFailsMidwayLeavesNoDestination) {
   ASSERT_TRUE(board_.write("SRC/A.ZIP", pattern(5000)));
   set_copy_buffer_size(1000);
   platform::safe_writer_fail_after(2);  // the third block hits a full disk
-  EXPECT_EQ(fcopy("C:\\SRC\\A.ZIP", "C:\\DST\\A.ZIP"), kCopyWriteFail);
+  EXPECT_EQ(fcopy(s, "C:\\SRC\\A.ZIP", "C:\\DST\\A.ZIP"), kCopyWriteFail);
   EXPECT_EQ(dst_names(), std::vector<std::string>{});
   EXPECT_EQ(board_.read("SRC/A.ZIP"), pattern(5000));
   EXPECT_EQ(last_copy_error().code, 0x1D);
@@ -154,7 +154,7 @@ TEST_F(FileCopyTest, NoBufferNoCopy) {
   // A buffer larger than the memory left, so the popup still has room.
   set_copy_buffer_size(1L << 22);
   platform::set_heap_budget(platform::far_in_use() + (1L << 20));
-  EXPECT_EQ(fcopy("C:\\SRC\\A.ZIP", "C:\\DST\\A.ZIP"), kCopyNoBuffer);
+  EXPECT_EQ(fcopy(s, "C:\\SRC\\A.ZIP", "C:\\DST\\A.ZIP"), kCopyNoBuffer);
   platform::set_heap_budget(0);
   EXPECT_EQ(dst_names(), std::vector<std::string>{});
 }
@@ -164,7 +164,7 @@ TEST_F(FileCopyTest, CopyErrorNamesTheFileAndTheCauseInWords) {
   test::open_headless("");
   test::PopupLog log;
   ASSERT_TRUE(board_.write("SRC/A.ZIP", "abc"));
-  EXPECT_EQ(fcopy("C:\\SRC\\A.ZIP", "C:\\NODIR\\A.ZIP"), kCopyCantCreate);
+  EXPECT_EQ(fcopy(s, "C:\\SRC\\A.ZIP", "C:\\NODIR\\A.ZIP"), kCopyCantCreate);
   EXPECT_EQ(log.lines(),
             std::vector<std::string>{
                 "Error Creating File | C:\\NODIR\\A.ZIP | The file or its folder does not exist."});

@@ -76,11 +76,11 @@ class MoveKillTest : public FmTest {
       file[0]->dest_conf = 0;
       file[0]->dest_area = 1;
       if (command == kCmdDelete)
-        fman_delete(0);
+        fman_delete(s, 0);
       else if (command == kCmdMove)
-        fman_move(0);
+        fman_move(s, 0);
       else
-        fman_copy(0);
+        fman_copy(s, 0);
       if (savefilelist(s, 0) != 0) ::_exit(3);
       journal_area_saved(s, 0, 0);
       ::_exit(0);
@@ -239,7 +239,7 @@ TEST_F(MoveKillTest, NoCopyIntoAnAreaAnotherSessionEdits) {
   file[0]->command = kCmdMove;
   file[0]->dest_conf = 0;
   file[0]->dest_area = 1;
-  EXPECT_EQ(fman_move(0), kCopyAreaBusy);
+  EXPECT_EQ(fman_move(s, 0), kCopyAreaBusy);
   freefilelist(s);
   EXPECT_EQ(read_db(1), old_b_);
   EXPECT_TRUE(board_.exists("FILES/A/UNO.ZIP"));

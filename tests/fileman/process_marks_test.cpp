@@ -373,7 +373,7 @@ TEST_F(MarksTest, MoveFailurePointsLeaveBothAreasWhole) {
         break;
     }
     const ino_t source_inode = inode(board_.host("FILES/A/UNO.ZIP"));
-    EXPECT_EQ(fman_move(0), row.result);
+    EXPECT_EQ(fman_move(s, 0), row.result);
     set_journal_step_hook({});
     platform::dos_rename_fail_after(-1);
     platform::safe_writer_fail_after(-1);
