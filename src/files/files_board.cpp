@@ -34,14 +34,16 @@ namespace {
 
 // The run's reporter, made by open_board.
 CliReporter* g_report = nullptr;
+// The session open_board set up, whose area list finish releases.
+Session* g_session = nullptr;
 int g_failures_before = 0;  // failures said before open_board
 
 // Reads YORL.CFG at a DOS path into Settings; false when it is not there.
-bool read_config(const std::string& path) {
+bool read_config(Session& s, const std::string& path) {
   std::string image;
   if (read_whole_file(path, &image) != 0) return false;
   const std::vector<uint8_t> bytes(image.begin(), image.end());
-  if (decode_yorl_cfg(bytes, &Settings) != kCfgLayoutOk)
+  if (decode_yorl_cfg(bytes, &s.Settings) != kCfgLayoutOk)
     give_up(path + " is of another layout: convert it with yorl-update");
   return true;
 }
@@ -64,7 +66,7 @@ int failures() { return g_failures_before + (g_report != nullptr ? g_report->fai
 void finish(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
-  release_area_list(program_session());
+  if (g_session != nullptr) release_area_list(*g_session);
   con::program_exit(status == kExitOk && failures() > 0 ? kExitPartly : status);
 }
 
@@ -73,25 +75,26 @@ void give_up(const std::string& text) {
   finish(kExitSetup);
 }
 
-void open_board(bool print_writes, bool changes) {
+void open_board(Session& s, bool print_writes, bool changes) {
+  g_session = &s;
   con::set_program_name("yorl-files");
   // Errors are the run's failures on standard error; the other messages
   // (progress, notes) are not shown anywhere. A message that would wait
   // for a key ends the run.
   static CliReporter report({print_writes, false, [] { finish(kExitPartly); }});
   g_report = &report;
-  set_reporter(&report);
+  s.set_report(&report);
   std::string dir, err;
   if (con::yorl_dir(&dir, &err) != 0) give_up(err);
   while (!dir.empty() && dir.back() == '\\') dir.pop_back();
-  std::snprintf(YORL_Dir, sizeof YORL_Dir, "%s", dir.c_str());
+  std::snprintf(s.YORL_Dir, sizeof s.YORL_Dir, "%s", dir.c_str());
   // A yorl-primer run stopped while it put its database in place: the
   // database may be half old and half new, and only yorl-primer run again
   // finishes it (as yorl and yorl --generate ask). What reads may go on.
-  const bool database_ok = chkpath((std::string(YORL_Dir) + "\\MAIN\\DIR0000.ADB").c_str()) == 1;
-  if (fexist(primer_ready_mark(YORL_Dir).c_str()) != 0) {
+  const bool database_ok = chkpath((std::string(s.YORL_Dir) + "\\MAIN\\DIR0000.ADB").c_str()) == 1;
+  if (fexist(primer_ready_mark(s.YORL_Dir).c_str()) != 0) {
     const std::string unfinished =
-        std::string("yorl-primer stopped before its database in ") + YORL_Dir + " was in place";
+        std::string("yorl-primer stopped before its database in ") + s.YORL_Dir + " was in place";
     if (changes || !database_ok)
       give_up(unfinished + ": run yorl-primer again to finish it; nothing was changed");
     say("warning: " + unfinished +
@@ -99,59 +102,59 @@ void open_board(bool print_writes, bool changes) {
         "part old and part new");
   }
   if (!database_ok)
-    give_up(std::string("no YORL database in ") + YORL_Dir +
+    give_up(std::string("no YORL database in ") + s.YORL_Dir +
             " (its folder MAIN is missing): set YORL_DIR to the board's YORL folder");
-  if (!read_config("YORL.CFG")) read_config(std::string(YORL_Dir) + "\\YORL.CFG");
+  if (!read_config(s, "YORL.CFG")) read_config(s, std::string(s.YORL_Dir) + "\\YORL.CFG");
   set_conference_messages_on_stderr(true);
-  const int16_t confs = readconf(program_session());
+  const int16_t confs = readconf(s);
   if (confs < 0) finish(kExitSetup);
-  if (Number_Confs < 1) give_up("PCBoard's conference file (CNAMES) holds no conference");
+  if (s.Number_Confs < 1) give_up("PCBoard's conference file (CNAMES) holds no conference");
 }
 
-void load_conference(int conference) {
-  const std::string unusable = conference_unusable(program_session(), conference);
+void load_conference(Session& s, int conference) {
+  const std::string unusable = conference_unusable(s, conference);
   if (!unusable.empty()) give_up(unusable);
-  Conference = static_cast<int16_t>(conference);
-  if (load_area_list(program_session(), {}) < 0)
-    give_up("the area list " + area_list_file(program_session(), Conference) +
-            " could not be loaded");
+  s.Conference = static_cast<int16_t>(conference);
+  if (load_area_list(s, {}) < 0)
+    give_up("the area list " + area_list_file(s, s.Conference) + " could not be loaded");
 }
 
-int find_area(const std::string& arg) {
+int find_area(Session& s, const std::string& arg) {
   // A name as the area list keeps it: CP437.
   const std::string which = con::argument_cp437(arg, nullptr);
   bool digits = !which.empty() && which.size() <= 4;
   for (char c : which) digits = digits && c >= '0' && c <= '9';
   if (digits) {
     const int n = std::stoi(which);
-    if (n >= 1 && n <= Number_Areas) return n - 1;
-    give_up("conference " + std::to_string(Conference) + " has no area " + which + " (areas 1 to " +
-            std::to_string(Number_Areas) + ")");
+    if (n >= 1 && n <= s.Number_Areas) return n - 1;
+    give_up("conference " + std::to_string(s.Conference) + " has no area " + which +
+            " (areas 1 to " + std::to_string(s.Number_Areas) + ")");
   }
   int found = -1;
-  for (int a = 0; a < Number_Areas; ++a) {
-    if (area[a] == nullptr || !equals_no_case(trim_right(area[a]->name()), which)) continue;
+  for (int a = 0; a < s.Number_Areas; ++a) {
+    if (s.area[a] == nullptr || !equals_no_case(trim_right(s.area[a]->name()), which)) continue;
     if (found >= 0)
-      give_up("two areas of conference " + std::to_string(Conference) + " are named " +
+      give_up("two areas of conference " + std::to_string(s.Conference) + " are named " +
               yorl::quoted(arg) + " (" + std::to_string(found + 1) + " and " +
               std::to_string(a + 1) + "): give the number");
     found = a;
   }
   if (found < 0)
-    give_up("conference " + std::to_string(Conference) + " has no area named " + yorl::quoted(arg));
+    give_up("conference " + std::to_string(s.Conference) + " has no area named " +
+            yorl::quoted(arg));
   return found;
 }
 
-std::string area_label(int a) {
+std::string area_label(const Session& s, int a) {
   return "area " + std::to_string(a + 1) + " (" +
-         platform::cp437_to_utf8(trim_right(area[a]->name())) + ")";
+         platform::cp437_to_utf8(trim_right(s.area[a]->name())) + ")";
 }
 
-bool store_area_counts(int a) {
-  if (a < 0 || a >= Number_Areas || area[a] == nullptr) return false;
-  const auto& rec = area[a]->bytes;
+bool store_area_counts(Session& s, int a) {
+  if (a < 0 || a >= s.Number_Areas || s.area[a] == nullptr) return false;
+  const auto& rec = s.area[a]->bytes;
   bool stands = false;
-  const int r = rewrite_area_list(YORL_Dir, Conference, [&](std::string* bytes, bool exists) {
+  const int r = rewrite_area_list(s.YORL_Dir, s.Conference, [&](std::string* bytes, bool exists) {
     const size_t at = static_cast<size_t>(a) * kAreaRecordSize;
     if (!exists || bytes->size() < at + kAreaRecordSize) return false;
     // Names, paths and DIR file: the fields before the counts.
@@ -186,13 +189,12 @@ void tell_damage(const std::string& dos_path, const MergeResult& m) {
 
 }  // namespace
 
-std::vector<AreaEntry> area_entries(int a) {
+std::vector<AreaEntry> area_entries(Session& s, int a) {
   std::string db, up, pending;
-  read_whole_file(area_database_path(program_session(), Conference, a), &db);
-  const std::string up_path =
-      upload_file_path(program_session(), Conference, a == Number_Areas - 1);
-  const std::string pending_path = area_pending_path(program_session(), Conference, a);
-  if (a >= Number_Areas - 2) read_whole_file(up_path, &up);
+  read_whole_file(area_database_path(s, s.Conference, a), &db);
+  const std::string up_path = upload_file_path(s, s.Conference, a == s.Number_Areas - 1);
+  const std::string pending_path = area_pending_path(s, s.Conference, a);
+  if (a >= s.Number_Areas - 2) read_whole_file(up_path, &up);
   read_whole_file(pending_path, &pending);
   db.resize(db.size() - db.size() % kAdbLineSize);
   const auto* dbb = reinterpret_cast<const unsigned char*>(db.data());
@@ -218,13 +220,13 @@ std::vector<AreaEntry> area_entries(int a) {
   return out;
 }
 
-int entry_room(int a) {
-  const int have = static_cast<int>(area_entries(a).size());
+int entry_room(Session& s, int a) {
+  const int have = static_cast<int>(area_entries(s, a).size());
   return have >= kAreaEntryLimit ? 0 : kAreaEntryLimit - have;
 }
 
-std::vector<PendingEntry> entries_that_fit(int a, std::vector<PendingEntry> entries) {
-  int room = entry_room(a);
+std::vector<PendingEntry> entries_that_fit(Session& s, int a, std::vector<PendingEntry> entries) {
+  int room = entry_room(s, a);
   const int initial_room = room;
   std::vector<PendingEntry> kept;
   std::vector<std::string> refused;
@@ -244,7 +246,7 @@ std::vector<PendingEntry> entries_that_fit(int a, std::vector<PendingEntry> entr
   for (size_t k = 0; k < refused.size() && k < kNamed; ++k)
     names += (k == 0 ? "" : ", ") + platform::cp437_to_utf8(refused[k]);
   if (refused.size() > kNamed) names += " and " + std::to_string(refused.size() - kNamed) + " more";
-  fail(area_label(a) + " is full: an area holds at most " + std::to_string(kAreaEntryLimit) +
+  fail(area_label(s, a) + " is full: an area holds at most " + std::to_string(kAreaEntryLimit) +
        " entries (files and comment lines) and has room for " + std::to_string(initial_room) +
        " more (the waiting ones counted); not added: " + names);
   return kept;

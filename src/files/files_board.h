@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/session.h"
 #include "core/adb_line.h"
 #include "core/pending_file.h"
 
@@ -40,20 +41,20 @@ int failures();
 // primer_ready_mark) a command that `changes` the board ends the program
 // with kExitSetup and a message to run yorl-primer again; one that only
 // reads goes on after a warning (unless the database is not there).
-void open_board(bool print_writes, bool changes);
+void open_board(Session& s, bool print_writes, bool changes);
 
 // Loads the area list of a conference (Conference, area, Number_Areas);
 // ends the program with kExitSetup when the conference does not exist or
 // has no area list.
-void load_conference(int conference);
+void load_conference(Session& s, int conference);
 
 // The 0-based number of the area a command-line AREA names: its 1-based
 // number, or its name (any case). Ends the program with kExitSetup when no
 // area (or more than one) fits.
-int find_area(const std::string& which);
+int find_area(Session& s, const std::string& which);
 
 // "area 3 (General Utilities)".
-std::string area_label(int a);
+std::string area_label(const Session& s, int a);
 
 // Writes the newest date, file count and bytes of area a's record (as a
 // merge of its pending file just set them) into the conference's area list
@@ -62,7 +63,7 @@ std::string area_label(int a);
 // written here: when its record of the area no longer names the area as it
 // was loaded (a yorl saved the list meanwhile), nothing is written. True
 // when written (or the fields stand so already).
-bool store_area_counts(int a);
+bool store_area_counts(Session& s, int a);
 
 // One entry of an area as it will be after its waiting files are merged.
 struct AreaEntry {
@@ -72,18 +73,18 @@ struct AreaEntry {
 
 // The entries of area a: its database with its upload file and pending
 // file merged in memory, in the order of the file (nothing is written).
-std::vector<AreaEntry> area_entries(int a);
+std::vector<AreaEntry> area_entries(Session& s, int a);
 
 // The entries that may still be added to area a: the database's limit
 // (kAreaEntryLimit, core/adb_merge.h) less its entries with the waiting
 // ones (area_entries); 0 when it is full. Past the limit the area could no
 // longer be loaded.
-int entry_room(int a);
+int entry_room(Session& s, int a);
 
 // Keeps of `entries` (in order) those that fit area a: every entry that
 // replaces a listed one (it adds nothing) and the others up to the room
 // left. The rest are refused: the run fails with a message that names the
 // area, the limit and the refused names; none of them is to be written.
-std::vector<PendingEntry> entries_that_fit(int a, std::vector<PendingEntry> entries);
+std::vector<PendingEntry> entries_that_fit(Session& s, int a, std::vector<PendingEntry> entries);
 
 }  // namespace yorl::files

@@ -66,7 +66,7 @@ Format parse_format(const std::string& name, const std::vector<std::string>& all
 }
 
 // The description a file gets when none is given: the configured default.
-std::string default_description() { return trim_right(Settings.Def_Desc); }
+std::string default_description(Session& s) { return trim_right(s.Settings.Def_Desc); }
 
 std::string host_of(const std::string& dos) {
   std::string host;
@@ -76,10 +76,10 @@ std::string host_of(const std::string& dos) {
 // The FILE_ID.DIZ (or DESC.SDI) description of an archive (read as the DIZ
 // import reads it), "" when it has none or its extension is no archive type
 // of the DIZ table.
-std::string diz_of(const std::string& dos_path, const std::string& ext) {
-  if (!diz_is_archive_type(program_session(), ext)) return {};
+std::string diz_of(Session& s, const std::string& dos_path, const std::string& ext) {
+  if (!diz_is_archive_type(s, ext)) return {};
   std::string text, program;
-  const int r = diz_extract(diz_command_for(program_session(), ext), dos_path, &text, &program);
+  const int r = diz_extract(diz_command_for(s, ext), dos_path, &text, &program);
   if (r == 0) return text;
   // A damaged or encrypted archive, a missing de-archiver: said, not failed.
   const std::string note = diz_note(r, program);
@@ -95,7 +95,8 @@ std::string join_dos(std::string dir, const std::string& name) {
 // A file of the area's download paths: its entry made from the disk (name
 // as DOS sees it, size and date), with the description given or from its
 // DIZ, else the default one.
-AdbEntry disk_entry(const con::FindData& d, const std::string& dos_path, const Options& o) {
+AdbEntry disk_entry(Session& s, const con::FindData& d, const std::string& dos_path,
+                    const Options& o) {
   AdbEntry e;
   e.type = kAdbHeader;
   const size_t dot = d.name.find('.');
@@ -110,16 +111,16 @@ AdbEntry disk_entry(const con::FindData& d, const std::string& dos_path, const O
         ": 4 GB or larger; an area database holds sizes below 4 GB, so it is listed as "
         "4294967295 bytes");
   if (o.desc_given) e.text = database_description(split_lines(o.desc), nullptr);
-  if (!o.desc_given && o.diz) e.text = diz_of(dos_path, e.ext);
-  if (!o.desc_given && e.text.empty()) e.text = default_description();
+  if (!o.desc_given && o.diz) e.text = diz_of(s, dos_path, e.ext);
+  if (!o.desc_given && e.text.empty()) e.text = default_description(s);
   return e;
 }
 
 // Where the area's download paths are on the host ("" for empty ones).
-std::vector<std::string> download_hosts(int a) {
+std::vector<std::string> download_hosts(Session& s, int a) {
   std::vector<std::string> out;
   for (int p = 1; p <= 3; ++p) {
-    const std::string dir = area[a]->path(p);
+    const std::string dir = s.area[a]->path(p);
     std::string host;
     out.push_back(!dir.empty() && con::dos_to_host(dir, &host) == con::kPathOk ? host : "");
   }
@@ -127,9 +128,9 @@ std::vector<std::string> download_hosts(int a) {
 }
 
 // The first download path of the area holding a file of that DOS name.
-bool find_on_disk(int a, const std::string& name, con::FindData* d, std::string* dos) {
+bool find_on_disk(Session& s, int a, const std::string& name, con::FindData* d, std::string* dos) {
   for (int p = 1; p <= 3; ++p) {
-    const std::string dir = area[a]->path(p);
+    const std::string dir = s.area[a]->path(p);
     if (dir.empty()) continue;
     const std::string path = join_dos(dir, name);
     if (con::dos_stat(path, d) == 0 && (d->attrib & con::kAttrDirectory) == 0) {
@@ -141,36 +142,37 @@ bool find_on_disk(int a, const std::string& name, con::FindData* d, std::string*
 }
 
 // The upper-cased names of the files the area lists (or will, once merged).
-std::set<std::string> listed_names(int a) {
+std::set<std::string> listed_names(Session& s, int a) {
   std::set<std::string> out;
-  for (const AreaEntry& e : area_entries(a))
+  for (const AreaEntry& e : area_entries(s, a))
     if (e.entry.type == kAdbHeader) out.insert(upper_ascii(adb_file_name(e.entry)));
   return out;
 }
 
 // Merges the pending file and writes the area's DIR file now, when no yorl
 // holds the area.
-void write_dir_now(int a) {
+void write_dir_now(Session& s, int a) {
   AreaLock lock;
-  const int r = lock.take(YORL_Dir, Conference, a, true, kWriteDirTries);
+  const int r = lock.take(s.YORL_Dir, s.Conference, a, true, kWriteDirTries);
   if (r == con::kFileShared) {
-    fail(area_label(a) +
+    fail(area_label(s, a) +
          " is open in yorl: its new entries wait in the pending file, and its DIR file is "
          "written once yorl has taken them in (when it next loads the area, or yorl --generate)");
     return;
   }
   if (r != con::kFileOk) {
-    fail("could not lock " + area_label(a) + " (" + host_of(area_lock_path(YORL_Dir, Conference)) +
-         "): " + con::last_file_failure_text());
+    fail("could not lock " + area_label(s, a) + " (" +
+         host_of(area_lock_path(s.YORL_Dir, s.Conference)) + "): " + con::last_file_failure_text());
     return;
   }
-  const std::string pending = area_pending_path(program_session(), Conference, a);
-  if (merge_pending_area(program_session(), a) < 0) {
+  const std::string pending = area_pending_path(s, s.Conference, a);
+  if (merge_pending_area(s, a) < 0) {
     // Entries still in the pending file were not merged (a merge leaves it
     // empty, as the mark that the DIR file is due).
     con::FindData left;
     if (con::dos_stat(pending, &left) == 0 && left.size > 0) {
-      fail("the pending entries of " + area_label(a) + " could not be merged; they wait for yorl");
+      fail("the pending entries of " + area_label(s, a) +
+           " could not be merged; they wait for yorl");
       return;
     }
     // Taken into the database, whose sorted save then failed: the entries
@@ -178,27 +180,26 @@ void write_dir_now(int a) {
     // save of the conference (yorl, yorl --generate) sort the area and write
     // its DIR file.
     append_pending(pending, {});
-    fail("the new entries are in the database of " + area_label(a) +
-         ", but it could not be saved sorted, so its DIR file (" + host_of(area[a]->dirfile()) +
+    fail("the new entries are in the database of " + area_label(s, a) +
+         ", but it could not be saved sorted, so its DIR file (" + host_of(s.area[a]->dirfile()) +
          ") was not written; yorl writes it with its next save of the conference, or yorl "
          "--generate");
     return;
   }
   // The area list shows the new count and bytes at once.
-  if (!store_area_counts(a))
-    say("warning: the file count and bytes of " + area_label(a) + " in " +
-        host_of(area_list_file(program_session(), Conference)) +
-        " follow the next time yorl opens the area");
+  if (!store_area_counts(s, a))
+    say("warning: the file count and bytes of " + area_label(s, a) + " in " +
+        host_of(area_list_file(s, s.Conference)) + " follow the next time yorl opens the area");
   // Only this area's DIR file: the others are yorl's to write.
-  for (int k = 0; k < Number_Areas; ++k)
-    if (k != a && area[k] != nullptr && area[k]->update_flag() < 0)
-      area[k]->set_update_flag(kAreaUpToDate);
-  UpdateDIRFiles(program_session());
-  if (area[a]->update_flag() == kAreaNeedsDirFile) {
+  for (int k = 0; k < s.Number_Areas; ++k)
+    if (k != a && s.area[k] != nullptr && s.area[k]->update_flag() < 0)
+      s.area[k]->set_update_flag(kAreaUpToDate);
+  UpdateDIRFiles(s);
+  if (s.area[a]->update_flag() == kAreaNeedsDirFile) {
     // An empty pending file keeps the mark, so yorl writes the DIR file at
     // its next save of the conference (or yorl --generate does).
-    append_pending(area_pending_path(program_session(), Conference, a), {});
-    fail("the DIR file of " + area_label(a) + " (" + host_of(area[a]->dirfile()) +
+    append_pending(area_pending_path(s, s.Conference, a), {});
+    fail("the DIR file of " + area_label(s, a) + " (" + host_of(s.area[a]->dirfile()) +
          ") was not written; yorl writes it with its next save");
   }
 }
@@ -218,9 +219,9 @@ void print_written(const std::string& host) {
 // the area past the database's limit is refused (entries_that_fit), so the
 // area can still be loaded once the rest is merged. Returns true when every
 // entry given was written (or, dry, would be).
-bool submit(int a, std::vector<PendingEntry> all, const Options& o) {
+bool submit(Session& s, int a, std::vector<PendingEntry> all, const Options& o) {
   const size_t given = all.size();
-  const std::vector<PendingEntry> entries = entries_that_fit(a, std::move(all));
+  const std::vector<PendingEntry> entries = entries_that_fit(s, a, std::move(all));
   const bool whole = entries.size() == given;
   if (entries.empty()) return whole;
   if (o.dry_run) {
@@ -231,7 +232,7 @@ bool submit(int a, std::vector<PendingEntry> all, const Options& o) {
     print_output(Format::kText, text);
     return whole;
   }
-  const std::string path = area_pending_path(program_session(), Conference, a);
+  const std::string path = area_pending_path(s, s.Conference, a);
   long cut = 0;
   con::clear_file_failure();
   const int r = append_pending(path, entries, &cut);
@@ -242,11 +243,11 @@ bool submit(int a, std::vector<PendingEntry> all, const Options& o) {
     fail("could not write " + host_of(path) + ": " +
          (r == con::kFileShared ? std::string("another program holds it")
                                 : con::last_file_failure_text()) +
-         "; nothing was added to " + area_label(a));
+         "; nothing was added to " + area_label(s, a));
     return false;
   }
   print_written(host_of(path));
-  if (o.write_dir) write_dir_now(a);
+  if (o.write_dir) write_dir_now(s, a);
   return whole;
 }
 
@@ -275,7 +276,8 @@ bool looks_dos(const std::string& arg) {
 // A FILE argument of add: its DOS path and directory entry. Ends the program
 // when the file is missing, has no DOS name or lies outside the area's
 // download paths.
-void resolve_add_file(int a, const std::string& arg, con::FindData* d, std::string* dos) {
+void resolve_add_file(Session& s, int a, const std::string& arg, con::FindData* d,
+                      std::string* dos) {
   const std::string name = basename_of(arg);
   if (!con::valid_83(name))
     give_up(arg +
@@ -286,10 +288,11 @@ void resolve_add_file(int a, const std::string& arg, con::FindData* d, std::stri
       ": a link to a place outside the drives (YORL_DRIVES), so it is left alone";
   if (bare) {
     con::clear_file_failure();
-    if (find_on_disk(a, upper_ascii(name), d, dos)) return;
+    if (find_on_disk(s, a, upper_ascii(name), d, dos)) return;
     if (con::last_file_cause() == con::kCauseOutsideDrives) give_up(arg + outside);
-    if (con::dos_stat(arg, d) == 0) give_up(arg + " is not in a download path of " + area_label(a));
-    give_up(arg + ": no such file in the download paths of " + area_label(a));
+    if (con::dos_stat(arg, d) == 0)
+      give_up(arg + " is not in a download path of " + area_label(s, a));
+    give_up(arg + ": no such file in the download paths of " + area_label(s, a));
   }
   std::string dos_path = arg;
   if (!looks_dos(arg)) {
@@ -297,7 +300,7 @@ void resolve_add_file(int a, const std::string& arg, con::FindData* d, std::stri
     host = con::absolute_host_path(host);
     if (!con::host_to_dos(host, &dos_path))
       give_up(arg + " is outside every drive of YORL_DRIVES, so outside the download paths of " +
-              area_label(a));
+              area_label(s, a));
   }
   con::clear_file_failure();
   if (con::dos_stat(dos_path, d) != 0 || (d->attrib & con::kAttrDirectory) != 0)
@@ -307,14 +310,14 @@ void resolve_add_file(int a, const std::string& arg, con::FindData* d, std::stri
   con::dos_to_host(dos_path, &host);
   const size_t slash = host.rfind('/');
   const std::string dir = host.substr(0, slash);
-  for (const std::string& p : download_hosts(a)) {
+  for (const std::string& p : download_hosts(s, a)) {
     if (!p.empty() && p == dir) {
       *dos = dos_path;
       return;
     }
   }
-  give_up(arg + " is not in a download path of " + area_label(a) + " (" +
-          platform::cp437_to_utf8(area[a]->path(1)) + ")");
+  give_up(arg + " is not in a download path of " + area_label(s, a) + " (" +
+          platform::cp437_to_utf8(s.area[a]->path(1)) + ")");
 }
 
 // ---- Entries named on the command line ----------------------------------
@@ -330,8 +333,8 @@ std::string entry_name_arg(const std::string& arg) {
 
 // The entry of the area that lists a file, as it will be once its waiting
 // files are merged; false when none does.
-bool listed_entry(int a, const std::string& name, AdbEntry* out) {
-  for (const AreaEntry& e : area_entries(a)) {
+bool listed_entry(Session& s, int a, const std::string& name, AdbEntry* out) {
+  for (const AreaEntry& e : area_entries(s, a)) {
     if (e.entry.type != kAdbHeader || upper_ascii(adb_file_name(e.entry)) != name) continue;
     *out = e.entry;
     return true;
@@ -341,26 +344,26 @@ bool listed_entry(int a, const std::string& name, AdbEntry* out) {
 
 std::string parent_of(const std::string& host) { return host.substr(0, host.rfind('/')); }
 
-bool in_download_paths(int a, const std::string& host_dir) {
-  for (const std::string& p : download_hosts(a))
+bool in_download_paths(Session& s, int a, const std::string& host_dir) {
+  for (const std::string& p : download_hosts(s, a))
     if (!p.empty() && p == host_dir) return true;
   return false;
 }
 
-std::string area_list(const std::vector<int>& areas) {
+std::string area_list(Session& s, const std::vector<int>& areas) {
   std::string out;
-  for (int k : areas) out += (out.empty() ? "" : ", ") + area_label(k);
+  for (int k : areas) out += (out.empty() ? "" : ", ") + area_label(s, k);
   return out;
 }
 
 // Moves a file between download paths as the File Manager does: renamed
 // when both lie on one file system, else copied whole and checked, then
 // deleted. True when the file is at `to` and gone from `from`.
-bool move_on_disk(const std::string& from, const std::string& to, uint32_t size) {
+bool move_on_disk(Session& s, const std::string& from, const std::string& to, uint32_t size) {
   con::clear_file_failure();
   if (con::dos_rename(from, to) == 0) return true;
   // Another file system: a copy under another name, renamed when whole.
-  if (fcopy(program_session(), from.c_str(), to.c_str()) != kCopyDone) return false;
+  if (fcopy(s, from.c_str(), to.c_str()) != kCopyDone) return false;
   con::FindData d;
   if (con::dos_stat(to, &d) != 0 || d.size != size) {
     con::dos_unlink(to);
@@ -409,7 +412,7 @@ void tell_lacking(const Options& o) {
 
 }  // namespace
 
-int run_list(const Options& o) {
+int run_list(Session& s, const Options& o) {
   const Format f =
       parse_format(o.format.empty() ? "text" : o.format, {"text", "json", "csv"}, "list");
   if (o.new_days >= 0) {
@@ -417,37 +420,37 @@ int run_list(const Options& o) {
     std::vector<std::pair<int, std::vector<AreaEntry>>> found;
     std::vector<int> areas;
     if (o.area.empty()) {
-      for (int a = 0; a < Number_Areas; ++a)
-        if (area[a] != nullptr) areas.push_back(a);
+      for (int a = 0; a < s.Number_Areas; ++a)
+        if (s.area[a] != nullptr) areas.push_back(a);
     } else {
-      areas.push_back(find_area(o.area));
+      areas.push_back(find_area(s, o.area));
     }
     for (int a : areas) {
       std::vector<AreaEntry> fresh;
-      for (AreaEntry& e : area_entries(a))
+      for (AreaEntry& e : area_entries(s, a))
         if (e.entry.type == kAdbHeader && e.entry.date >= since) fresh.push_back(std::move(e));
       if (!fresh.empty() || !o.area.empty()) found.emplace_back(a, std::move(fresh));
     }
-    print_output(f, format_new_entries(f, since, found));
+    print_output(f, format_new_entries(s, f, since, found));
     return kExitOk;
   }
   if (o.area.empty()) {
-    print_output(f, format_areas(f));
+    print_output(f, format_areas(s, f));
     return kExitOk;
   }
-  const int a = find_area(o.area);
-  print_output(f, format_entries(f, a, area_entries(a)));
+  const int a = find_area(s, o.area);
+  print_output(f, format_entries(s, f, a, area_entries(s, a)));
   return kExitOk;
 }
 
-int run_export(const Options& o) {
+int run_export(Session& s, const Options& o) {
   const std::string name = o.format.empty() ? "files.bbs" : o.format;
   parse_format(name, {"files.bbs", "descript.ion", "json", "csv"}, "export");
-  const int a = find_area(o.args[0]);
-  const std::vector<AreaEntry> entries = area_entries(a);
+  const int a = find_area(s, o.args[0]);
+  const std::vector<AreaEntry> entries = area_entries(s, a);
   if (name == "json" || name == "csv") {
     const Format f = name == "json" ? Format::kJson : Format::kCsv;
-    print_output(f, format_entries(f, a, entries));
+    print_output(f, format_entries(s, f, a, entries));
     return kExitOk;
   }
   std::vector<AdbEntry> plain;
@@ -467,8 +470,8 @@ int run_export(const Options& o) {
   return kExitOk;
 }
 
-int run_add(const Options& o) {
-  const int a = find_area(o.args[0]);
+int run_add(Session& s, const Options& o) {
+  const int a = find_area(s, o.args[0]);
   tell_lacking(o);
   // Every file is checked before anything is written.
   struct Found {
@@ -479,49 +482,50 @@ int run_add(const Options& o) {
   for (size_t k = 1; k < o.args.size(); ++k) {
     Found f;
     f.arg = o.args[k];
-    resolve_add_file(a, f.arg, &f.d, &f.dos);
+    resolve_add_file(s, a, f.arg, &f.d, &f.dos);
     found.push_back(std::move(f));
   }
-  std::set<std::string> listed = listed_names(a);
+  std::set<std::string> listed = listed_names(s, a);
   std::vector<PendingEntry> entries;
   for (const Found& f : found) {
     const bool is_listed = listed.count(f.d.name) != 0;
     if (is_listed && !o.replace) {
-      fail(f.d.name + " is listed in " + area_label(a) + " already (--replace replaces its entry)");
+      fail(f.d.name + " is listed in " + area_label(s, a) +
+           " already (--replace replaces its entry)");
       continue;
     }
     PendingEntry p;
-    p.entry = disk_entry(f.d, f.dos, o);
+    p.entry = disk_entry(s, f.d, f.dos, o);
     p.replace = is_listed;
     listed.insert(f.d.name);
     entries.push_back(std::move(p));
   }
-  submit(a, std::move(entries), o);
+  submit(s, a, std::move(entries), o);
   return kExitOk;
 }
 
-int run_scan(const Options& o) {
+int run_scan(Session& s, const Options& o) {
   std::vector<int> areas;
   if (o.all) {
     // The upload areas take their entries from the upload processor.
-    for (int a = 0; a < Number_Areas - 2; ++a) areas.push_back(a);
+    for (int a = 0; a < s.Number_Areas - 2; ++a) areas.push_back(a);
   } else {
-    areas.push_back(find_area(o.args[0]));
+    areas.push_back(find_area(s, o.args[0]));
   }
   Progress progress;
   for (int a : areas) {
-    progress.show("scanning " + area_label(a));
-    std::set<std::string> listed = listed_names(a);
+    progress.show("scanning " + area_label(s, a));
+    std::set<std::string> listed = listed_names(s, a);
     std::vector<PendingEntry> entries;
     for (int p = 1; p <= 3; ++p) {
-      const std::string dir = area[a]->path(p);
+      const std::string dir = s.area[a]->path(p);
       if (dir.empty()) continue;
       con::DirSearch ds;
       for (int r = ds.first(join_dos(dir, "*.*"), 0); r == 0; r = ds.next()) {
         const con::FindData& d = ds.data();
         if (!listed.insert(d.name).second) continue;
         PendingEntry e;
-        e.entry = disk_entry(d, join_dos(dir, d.name), o);
+        e.entry = disk_entry(s, d, join_dos(dir, d.name), o);
         entries.push_back(std::move(e));
       }
       for (const std::string& n : ds.unnamed_files())
@@ -531,27 +535,27 @@ int run_scan(const Options& o) {
         say("warning: " + host_of(dir) + "/" + n +
             " is a link to a place outside the drives (YORL_DRIVES), so it is left alone");
     }
-    submit(a, std::move(entries), o);
+    submit(s, a, std::move(entries), o);
   }
   return kExitOk;
 }
 
-int run_import(const Options& o) {
+int run_import(Session& s, const Options& o) {
   const std::string format = o.format.empty() ? "files.bbs" : o.format;
   parse_format(format, {"files.bbs", "descript.ion", "pcboard-dir"}, "import");
-  const int a = find_area(o.args[0]);
+  const int a = find_area(s, o.args[0]);
   const std::string& input = o.args[1];
   std::string bytes;
   if (!read_host_file(input, &bytes)) give_up(input + ": " + con::last_file_failure_text());
-  std::set<std::string> listed = listed_names(a);
+  std::set<std::string> listed = listed_names(s, a);
   std::vector<PendingEntry> entries;
   auto take = [&](AdbEntry e, int line) {
     if (e.type == kAdbHeader) {
       const std::string name = upper_ascii(adb_file_name(e));
       const bool is_listed = listed.count(name) != 0;
       if (is_listed && !o.replace) {
-        fail(input + ":" + std::to_string(line) + ": " + name + " is listed in " + area_label(a) +
-             " already (--replace replaces its entry)");
+        fail(input + ":" + std::to_string(line) + ": " + name + " is listed in " +
+             area_label(s, a) + " already (--replace replaces its entry)");
         return;
       }
       listed.insert(name);
@@ -584,15 +588,15 @@ int run_import(const Options& o) {
     for (const ListedFile& f : list.files) {
       con::FindData d;
       std::string dos;
-      if (!find_on_disk(a, f.name, &d, &dos)) {
+      if (!find_on_disk(s, a, f.name, &d, &dos)) {
         fail(input + ":" + std::to_string(f.line) + ": " + f.name + " is in no download path of " +
-             area_label(a) + ", skipped");
+             area_label(s, a) + ", skipped");
         continue;
       }
       bool cut = false;
       Options with_desc = o;
       with_desc.desc_given = !f.lines.empty();
-      AdbEntry e = disk_entry(d, dos, with_desc);
+      AdbEntry e = disk_entry(s, d, dos, with_desc);
       if (!f.lines.empty()) e.text = database_description(f.lines, &cut);
       if (cut)
         say("warning: " + input + ":" + std::to_string(f.line) + ": the description of " + f.name +
@@ -600,7 +604,7 @@ int run_import(const Options& o) {
       take(std::move(e), f.line);
     }
   }
-  submit(a, std::move(entries), o);
+  submit(s, a, std::move(entries), o);
   return kExitOk;
 }
 
@@ -612,6 +616,7 @@ namespace {
 // standard error.
 class ShellDuplReport : public DuplContentsReport {
  public:
+  explicit ShellDuplReport(Session& s) : s_(s) {}
   struct Pair {
     std::string name, ext;
     int area, file;
@@ -622,20 +627,21 @@ class ShellDuplReport : public DuplContentsReport {
   }
   void note(const std::string& line) override { notes.push_back(line); }
   bool progress(int16_t a, int found) override {
-    if (a >= 0 && a < Number_Areas && area[a] != nullptr)
-      progress_.show("comparing " + area_label(a) + ": " + std::to_string(found) + " pairs");
+    if (a >= 0 && a < s_.Number_Areas && s_.area[a] != nullptr)
+      progress_.show("comparing " + area_label(s_, a) + ": " + std::to_string(found) + " pairs");
     return true;
   }
   std::vector<Pair> pairs;
   std::vector<std::string> notes;
 
  private:
+  Session& s_;
   Progress progress_;
 };
 
 }  // namespace
 
-int run_dupes(const Options& o) {
+int run_dupes(Session& s, const Options& o) {
   int m = 0;
   if (o.contents) {
     m = kDuplSameContents;
@@ -652,8 +658,8 @@ int run_dupes(const Options& o) {
       parse_format(o.format.empty() ? "text" : o.format, {"text", "json", "csv"}, "dupes");
   // The reference list of F9: every file of the conference.
   int headers = 0;
-  for (int16_t a = 0; a < Number_Areas; ++a) {
-    const int n = AddDuplArea(program_session(), a);
+  for (int16_t a = 0; a < s.Number_Areas; ++a) {
+    const int n = AddDuplArea(s, a);
     if (n == -2) give_up("no memory for the duplicate finder's list of files");
     headers += n;
   }
@@ -661,13 +667,13 @@ int run_dupes(const Options& o) {
     say("warning: the finder's list holds the first " + std::to_string(kDuplMaxNames) + " of the " +
         std::to_string(headers) +
         " file entries of the conference; the others are compared with those only");
-  ShellDuplReport report;
-  dupl_scan(program_session(), m, &report);
-  ClearDuplName(program_session());
+  ShellDuplReport report(s);
+  dupl_scan(s, m, &report);
+  ClearDuplName(s);
   const std::string method_name = trim_right(method[m]);
   std::string out;
   if (f == Format::kText) {
-    out = "Duplicates of conference " + std::to_string(Conference) + " by " + method_name +
+    out = "Duplicates of conference " + std::to_string(s.Conference) + " by " + method_name +
           " (Filename [Area#,File#]):\n";
     char line[160];
     int n = 0;
@@ -679,7 +685,7 @@ int run_dupes(const Options& o) {
     for (const std::string& l : report.notes) out += platform::cp437_data_utf8(l) + "\n";
   } else if (f == Format::kJson) {
     nlohmann::ordered_json doc;
-    doc["conference"] = Conference;
+    doc["conference"] = s.Conference;
     doc["method"] = method_name;
     doc["pairs"] = nlohmann::ordered_json::array();
     for (const auto& p : report.pairs) {
@@ -716,11 +722,12 @@ namespace {
 // files costs one pass over each area, not one per name.
 class Listings {
  public:
+  explicit Listings(Session& s) : s_(s) {}
   const std::map<std::string, AdbEntry>& of(int a) {
     auto it = areas_.find(a);
     if (it != areas_.end()) return it->second;
     std::map<std::string, AdbEntry>& names = areas_[a];
-    for (const AreaEntry& e : area_entries(a))
+    for (const AreaEntry& e : area_entries(s_, a))
       if (e.entry.type == kAdbHeader) names.emplace(upper_ascii(adb_file_name(e.entry)), e.entry);
     return names;
   }
@@ -730,14 +737,15 @@ class Listings {
   // host path `host` (the name, in a download path of theirs that holds it).
   std::vector<int> others(int a, int b, const std::string& name, const std::string& host) {
     std::vector<int> out;
-    for (int k = 0; k < Number_Areas; ++k) {
-      if (k == a || k == b || area[k] == nullptr) continue;
-      if (in_download_paths(k, parent_of(host)) && lists(k, name)) out.push_back(k);
+    for (int k = 0; k < s_.Number_Areas; ++k) {
+      if (k == a || k == b || s_.area[k] == nullptr) continue;
+      if (in_download_paths(s_, k, parent_of(host)) && lists(k, name)) out.push_back(k);
     }
     return out;
   }
 
  private:
+  Session& s_;
   std::map<int, std::map<std::string, AdbEntry>> areas_;
 };
 
@@ -749,10 +757,11 @@ class Listings {
 // when another yorl edits one of them.
 class EditLocks {
  public:
+  explicit EditLocks(Session& s) : s_(s) {}
   void take(int a) {
     auto lock = std::make_unique<AreaEditLock>();
-    if (lock->take(YORL_Dir, Conference, a) == con::kFileShared) {
-      fail(area_label(a) + " is open in the File Manager of another yorl session, which " +
+    if (lock->take(s_.YORL_Dir, s_.Conference, a) == con::kFileShared) {
+      fail(area_label(s_, a) + " is open in the File Manager of another yorl session, which " +
            "lists the area's files as it loaded them until it leaves the area (callers would " +
            "be offered files that are gone, or not the ones that came); nothing was done: run " +
            "this again once that session has left the area");
@@ -764,6 +773,7 @@ class EditLocks {
   }
 
  private:
+  Session& s_;
   std::vector<std::unique_ptr<AreaEditLock>> locks_;
 };
 
@@ -778,23 +788,23 @@ struct MovePlan {
 
 }  // namespace
 
-int run_move(const Options& o) {
-  const int a = find_area(o.args[0]);
-  const int b = find_area(o.to);
-  if (a == b) give_up("--to names " + area_label(a) + " itself");
-  if (b >= Number_Areas - 2)
-    give_up(area_label(b) +
+int run_move(Session& s, const Options& o) {
+  const int a = find_area(s, o.args[0]);
+  const int b = find_area(s, o.to);
+  if (a == b) give_up("--to names " + area_label(s, a) + " itself");
+  if (b >= s.Number_Areas - 2)
+    give_up(area_label(s, b) +
             " is an upload area: its entries come from the upload processor, so nothing is "
             "moved into it");
-  const std::string dest_dir = trim_right(area[b]->path(1));
-  if (dest_dir.empty()) give_up(area_label(b) + " has no download path to move files into");
+  const std::string dest_dir = trim_right(s.area[b]->path(1));
+  if (dest_dir.empty()) give_up(area_label(s, b) + " has no download path to move files into");
   std::vector<std::string> names;
   for (size_t k = 1; k < o.args.size(); ++k) names.push_back(entry_name_arg(o.args[k]));
-  EditLocks locks;
+  EditLocks locks(s);
   locks.take(a);
   locks.take(b);
-  const std::string to_pending = area_pending_path(program_session(), Conference, b);
-  Listings listed;
+  const std::string to_pending = area_pending_path(s, s.Conference, b);
+  Listings listed(s);
   Progress progress;
   // First every check, with nothing done yet.
   std::vector<MovePlan> plans;
@@ -805,7 +815,7 @@ int run_move(const Options& o) {
                   std::to_string(names.size()) + " names");
     auto it = listed.of(a).find(name);
     if (it == listed.of(a).end()) {
-      fail(name + " is not listed in " + area_label(a));
+      fail(name + " is not listed in " + area_label(s, a));
       continue;
     }
     if (!taken.insert(name).second) {
@@ -813,25 +823,25 @@ int run_move(const Options& o) {
       continue;
     }
     if (listed.lists(b, name)) {
-      fail(name + " is listed in " + area_label(b) + " already; nothing was moved");
+      fail(name + " is listed in " + area_label(s, b) + " already; nothing was moved");
       continue;
     }
     MovePlan plan;
     plan.name = name;
     plan.entry = it->second;
     con::FindData d;
-    const bool on_disk = find_on_disk(a, name, &d, &plan.src);
+    const bool on_disk = find_on_disk(s, a, name, &d, &plan.src);
     plan.dest = join_dos(dest_dir, name);
     plan.size = d.size;
     plan.file_moves = on_disk;
     const std::string src_host = on_disk ? host_of(plan.src) : "";
-    if (on_disk && in_download_paths(b, parent_of(src_host))) {
+    if (on_disk && in_download_paths(s, b, parent_of(src_host))) {
       // The areas share the folder: the entry moves, the file stays.
       plan.file_moves = false;
     } else if (on_disk) {
       const std::vector<int> others = listed.others(a, b, name, src_host);
       if (!others.empty()) {
-        fail(name + " is listed in " + area_list(others) +
+        fail(name + " is listed in " + area_list(s, others) +
              " too, which needs the file where it is (" + src_host +
              "): it is moved only with its entry; nothing was moved");
         continue;
@@ -842,7 +852,7 @@ int run_move(const Options& o) {
         continue;
       }
     } else {
-      say("warning: " + name + " is not on disk in the download paths of " + area_label(a) +
+      say("warning: " + name + " is not on disk in the download paths of " + area_label(s, a) +
           "; its entry is moved anyway");
     }
     plans.push_back(std::move(plan));
@@ -851,13 +861,13 @@ int run_move(const Options& o) {
   {
     std::vector<PendingEntry> adds;
     for (const MovePlan& p : plans) adds.push_back({p.entry});
-    const std::vector<PendingEntry> fit = entries_that_fit(b, std::move(adds));
+    const std::vector<PendingEntry> fit = entries_that_fit(s, b, std::move(adds));
     plans.resize(std::min(plans.size(), fit.size()));
   }
   if (o.dry_run) {
     std::string text;
     for (const MovePlan& p : plans) {
-      text += p.name + ": " + area_label(a) + " -> " + area_label(b);
+      text += p.name + ": " + area_label(s, a) + " -> " + area_label(s, b);
       if (p.file_moves) text += ", file " + host_of(p.src) + " -> " + host_of(p.dest);
       text += "\n";
     }
@@ -870,7 +880,7 @@ int run_move(const Options& o) {
     MovePlan& p = plans[k];
     progress.show("move: " + std::to_string(k + 1) + " of " + std::to_string(plans.size()) +
                   " files");
-    if (p.file_moves && !move_on_disk(p.src, p.dest, p.size)) {
+    if (p.file_moves && !move_on_disk(s, p.src, p.dest, p.size)) {
       fail(p.name + " could not be moved to " + host_of(p.dest) +
            (con::last_file_failure_text().empty() ? "" : ": " + con::last_file_failure_text()) +
            "; nothing was moved");
@@ -893,30 +903,30 @@ int run_move(const Options& o) {
     out.remove = true;
     outs.push_back(std::move(out));
   }
-  if (!submit(b, adds, plain)) {
+  if (!submit(s, b, adds, plain)) {
     put_back_files();
     return kExitOk;
   }
-  if (!submit(a, outs, plain)) {
+  if (!submit(s, a, outs, plain)) {
     // The entries may not stand in both areas: they go back.
     append_pending(to_pending, outs);
     put_back_files();
     fail(std::to_string(done.size()) + (done.size() == 1 ? " entry stays" : " entries stay") +
-         " in " + area_label(a));
+         " in " + area_label(s, a));
     return kExitOk;
   }
   if (o.write_dir) {
-    write_dir_now(b);
-    write_dir_now(a);
+    write_dir_now(s, b);
+    write_dir_now(s, a);
   }
   return kExitOk;
 }
 
-int run_remove(const Options& o) {
-  const int a = find_area(o.args[0]);
-  EditLocks locks;
+int run_remove(Session& s, const Options& o) {
+  const int a = find_area(s, o.args[0]);
+  EditLocks locks(s);
   if (o.delete_file) locks.take(a);
-  Listings listed;
+  Listings listed(s);
   Progress progress;
   std::vector<PendingEntry> outs;
   std::vector<std::string> deletes;  // DOS paths, deleted once the entries are out
@@ -928,7 +938,7 @@ int run_remove(const Options& o) {
     const std::string name = entry_name_arg(o.args[k]);
     auto it = listed.of(a).find(name);
     if (it == listed.of(a).end()) {
-      fail(name + " is not listed in " + area_label(a));
+      fail(name + " is not listed in " + area_label(s, a));
       continue;
     }
     if (!taken.insert(name).second) {
@@ -937,17 +947,17 @@ int run_remove(const Options& o) {
     }
     con::FindData d;
     std::string dos;
-    bool delete_file = o.delete_file && find_on_disk(a, name, &d, &dos);
+    bool delete_file = o.delete_file && find_on_disk(s, a, name, &d, &dos);
     if (delete_file) {
       const std::vector<int> others = listed.others(a, a, name, host_of(dos));
       if (!others.empty()) {
-        fail(name + " is listed in " + area_list(others) + " too: its file " + host_of(dos) +
+        fail(name + " is listed in " + area_list(s, others) + " too: its file " + host_of(dos) +
              " is kept");
         delete_file = false;
       }
     }
     if (o.dry_run) {
-      dry += name + " would be removed from " + area_label(a) +
+      dry += name + " would be removed from " + area_label(s, a) +
              (delete_file ? ", its file " + host_of(dos) + " deleted" : "") + "\n";
       continue;
     }
@@ -964,29 +974,29 @@ int run_remove(const Options& o) {
   if (outs.empty()) return kExitOk;
   Options plain = o;
   plain.write_dir = false;
-  if (!submit(a, outs, plain)) return kExitOk;
+  if (!submit(s, a, outs, plain)) return kExitOk;
   // The entries go first: a file whose delete fails is only unlisted.
   for (const std::string& dos : deletes)
     if (con::dos_unlink(dos) != 0)
       fail("could not delete " + host_of(dos) + ": " + con::last_file_failure_text() +
            " (its entry is removed)");
-  if (o.write_dir) write_dir_now(a);
+  if (o.write_dir) write_dir_now(s, a);
   return kExitOk;
 }
 
-int run_describe(const Options& o) {
-  const int a = find_area(o.args[0]);
+int run_describe(Session& s, const Options& o) {
+  const int a = find_area(s, o.args[0]);
   const std::string name = entry_name_arg(o.args[1]);
   AdbEntry e;
-  if (!listed_entry(a, name, &e)) give_up(name + " is not listed in " + area_label(a));
+  if (!listed_entry(s, a, name, &e)) give_up(name + " is not listed in " + area_label(s, a));
   tell_lacking(o);
   if (o.diz) {
     con::FindData d;
     std::string dos;
-    if (!find_on_disk(a, name, &d, &dos))
-      give_up(name + " is not on disk in the download paths of " + area_label(a) +
+    if (!find_on_disk(s, a, name, &d, &dos))
+      give_up(name + " is not on disk in the download paths of " + area_label(s, a) +
               ", so it has no FILE_ID.DIZ to read");
-    const std::string text = diz_of(dos, e.ext);
+    const std::string text = diz_of(s, dos, e.ext);
     if (text.empty()) {
       fail(name +
            " holds no FILE_ID.DIZ or DESC.SDI (or is no archive of the DIZ table); its "
@@ -1000,7 +1010,7 @@ int run_describe(const Options& o) {
   PendingEntry p;
   p.entry = e;
   p.replace = true;
-  submit(a, {p}, o);
+  submit(s, a, {p}, o);
   return kExitOk;
 }
 

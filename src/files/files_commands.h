@@ -34,14 +34,14 @@ struct Options {
   std::vector<std::string> args;  // the command's arguments
 };
 
-int run_list(const Options& o);
-int run_add(const Options& o);
-int run_scan(const Options& o);
-int run_import(const Options& o);
-int run_export(const Options& o);
-int run_dupes(const Options& o);
-int run_move(const Options& o);
-int run_remove(const Options& o);
-int run_describe(const Options& o);
+int run_list(Session& s, const Options& o);
+int run_add(Session& s, const Options& o);
+int run_scan(Session& s, const Options& o);
+int run_import(Session& s, const Options& o);
+int run_export(Session& s, const Options& o);
+int run_dupes(Session& s, const Options& o);
+int run_move(Session& s, const Options& o);
+int run_remove(Session& s, const Options& o);
+int run_describe(Session& s, const Options& o);
 
 }  // namespace yorl::files

@@ -58,18 +58,17 @@ std::string csv_row(const std::vector<std::string>& fields) {
 
 // Entries wait in the area's pending file (an empty one only marks its DIR
 // file as due).
-bool has_pending(int a) {
+bool has_pending(Session& s, int a) {
   platform::FindData d;
-  return platform::dos_stat(area_pending_path(program_session(), Conference, a), &d) == 0 &&
-         d.size > 0;
+  return platform::dos_stat(area_pending_path(s, s.Conference, a), &d) == 0 && d.size > 0;
 }
 
-std::string conference_name() {
-  return Conf[Conference] != nullptr ? utf8(Conf[Conference]->name) : std::string();
+std::string conference_name(Session& s) {
+  return s.Conf[s.Conference] != nullptr ? utf8(s.Conf[s.Conference]->name) : std::string();
 }
 
-ordered_json area_json(int a) {
-  const arealist& r = *area[a];
+ordered_json area_json(Session& s, int a) {
+  const arealist& r = *s.area[a];
   ordered_json j;
   j["area"] = a + 1;
   j["name"] = utf8(r.name());
@@ -86,7 +85,7 @@ ordered_json area_json(int a) {
   j["sort_key2"] = sort_key_name(r.sort_key2());
   j["sort_order2"] = sort_order_name(r.sort_order2());
   j["update_flag"] = r.update_flag();
-  j["pending"] = has_pending(a);
+  j["pending"] = has_pending(s, a);
   return j;
 }
 
@@ -145,22 +144,22 @@ std::string entry_text(const AdbEntry& e) {
   return out;
 }
 
-std::string format_areas(Format f) {
+std::string format_areas(Session& s, Format f) {
   if (f == Format::kJson) {
     ordered_json doc;
-    doc["conference"] = Conference;
-    doc["conference_name"] = conference_name();
+    doc["conference"] = s.Conference;
+    doc["conference_name"] = conference_name(s);
     doc["areas"] = ordered_json::array();
-    for (int a = 0; a < Number_Areas; ++a)
-      if (area[a] != nullptr) doc["areas"].push_back(area_json(a));
+    for (int a = 0; a < s.Number_Areas; ++a)
+      if (s.area[a] != nullptr) doc["areas"].push_back(area_json(s, a));
     return doc.dump(2) + "\n";
   }
   if (f == Format::kCsv) {
     std::string out;
     bool header = true;
-    for (int a = 0; a < Number_Areas; ++a) {
-      if (area[a] == nullptr) continue;
-      const ordered_json j = area_json(a);
+    for (int a = 0; a < s.Number_Areas; ++a) {
+      if (s.area[a] == nullptr) continue;
+      const ordered_json j = area_json(s, a);
       std::vector<std::string> names, values;
       for (const auto& [k, v] : j.items()) {
         names.push_back(k);
@@ -172,11 +171,11 @@ std::string format_areas(Format f) {
     }
     return out;
   }
-  std::string out = "Conference " + std::to_string(Conference) + ": " + conference_name() + "\n";
+  std::string out = "Conference " + std::to_string(s.Conference) + ": " + conference_name(s) + "\n";
   out += "Area  Name                                 Files          Bytes  Newest    Path\n";
-  for (int a = 0; a < Number_Areas; ++a) {
-    if (area[a] == nullptr) continue;
-    const arealist& r = *area[a];
+  for (int a = 0; a < s.Number_Areas; ++a) {
+    if (s.area[a] == nullptr) continue;
+    const arealist& r = *s.area[a];
     char bytes[16], date[16];
     std::snprintf(bytes, sizeof bytes, "%s", total_bytes_text(r.total_bytes()).c_str());
     const std::string iso = iso_date(r.newest_date());
@@ -187,7 +186,7 @@ std::string format_areas(Format f) {
     char line[300];
     std::snprintf(line, sizeof line, "%4d  %-35s %6d %14s  %-8s  %s%s", a + 1,
                   utf8(trim_right(r.name())).c_str(), r.num_files(), bytes, date,
-                  utf8(r.path(1)).c_str(), has_pending(a) ? "  (entries pending)" : "");
+                  utf8(r.path(1)).c_str(), has_pending(s, a) ? "  (entries pending)" : "");
     out += trim_right(line) + "\n";
   }
   return out;
@@ -195,17 +194,17 @@ std::string format_areas(Format f) {
 
 std::string csv_line(const std::vector<std::string>& fields) { return csv_row(fields); }
 
-std::string format_new_entries(Format f, uint16_t since,
+std::string format_new_entries(Session& s, Format f, uint16_t since,
                                const std::vector<std::pair<int, std::vector<AreaEntry>>>& areas) {
   if (f == Format::kJson) {
     ordered_json doc;
-    doc["conference"] = Conference;
+    doc["conference"] = s.Conference;
     doc["since"] = iso_date(since);
     doc["areas"] = ordered_json::array();
     for (const auto& [a, entries] : areas) {
       ordered_json j;
       j["area"] = a + 1;
-      j["name"] = utf8(area[a]->name());
+      j["name"] = utf8(s.area[a]->name());
       j["entries"] = ordered_json::array();
       for (const AreaEntry& e : entries) j["entries"].push_back(entry_json(e));
       doc["areas"].push_back(j);
@@ -224,19 +223,19 @@ std::string format_new_entries(Format f, uint16_t since,
   }
   std::string out;
   for (const auto& [a, entries] : areas) {
-    out += "Area " + std::to_string(a + 1) + " (" + utf8(trim_right(area[a]->name())) +
+    out += "Area " + std::to_string(a + 1) + " (" + utf8(trim_right(s.area[a]->name())) +
            "), new since " + iso_date(since) + ":\n";
     for (const AreaEntry& e : entries) out += entry_text(e.entry);
   }
   return out;
 }
 
-std::string format_entries(Format f, int a, const std::vector<AreaEntry>& entries) {
+std::string format_entries(Session& s, Format f, int a, const std::vector<AreaEntry>& entries) {
   if (f == Format::kJson) {
     ordered_json doc;
-    doc["conference"] = Conference;
+    doc["conference"] = s.Conference;
     doc["area"] = a + 1;
-    doc["name"] = utf8(area[a]->name());
+    doc["name"] = utf8(s.area[a]->name());
     doc["entries"] = ordered_json::array();
     for (const AreaEntry& e : entries) doc["entries"].push_back(entry_json(e));
     return doc.dump(2) + "\n";

@@ -20,15 +20,15 @@ namespace yorl::files {
 enum class Format { kText, kJson, kCsv };
 
 // The loaded conference's areas.
-std::string format_areas(Format f);
+std::string format_areas(Session& s, Format f);
 // The entries of area a (0-based) of the loaded conference.
-std::string format_entries(Format f, int a, const std::vector<AreaEntry>& entries);
+std::string format_entries(Session& s, Format f, int a, const std::vector<AreaEntry>& entries);
 
 // The file entries dated `since` (a packed date) or later, by area: text
 // (a heading line per area, then its entries), JSON (an "areas" array of
 // area number, name and entries) or CSV (the entry columns with the area's
 // number first).
-std::string format_new_entries(Format f, uint16_t since,
+std::string format_new_entries(Session& s, Format f, uint16_t since,
                                const std::vector<std::pair<int, std::vector<AreaEntry>>>& areas);
 
 // One CSV line of the fields (quoted where needed).

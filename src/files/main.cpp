@@ -210,7 +210,7 @@ const char kDescribeUsage[] =
 struct Command {
   const char* name;
   const char* usage;
-  int (*run)(const Options&);
+  int (*run)(yorl::Session&, const Options&);
   size_t min_args, max_args;  // positional arguments
 };
 
@@ -360,9 +360,10 @@ int run(int argc, char** argv) {
   yorl::platform::platform_startup(argc > 0 ? argv[0] : "yorl-files");
   const bool writes = name == "add" || name == "scan" || name == "import" || name == "move" ||
                       name == "remove" || name == "describe";
-  yorl::files::open_board(writes && !o.dry_run, writes);
-  yorl::files::load_conference(o.conference);
-  yorl::files::finish(cmd->run(o));
+  yorl::Session& s = yorl::program_session();
+  yorl::files::open_board(s, writes && !o.dry_run, writes);
+  yorl::files::load_conference(s, o.conference);
+  yorl::files::finish(cmd->run(s, o));
 }
 
 }  // namespace
