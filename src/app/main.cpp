@@ -8,6 +8,7 @@
 
 #include "app/yorl_main.h"
 #include "areaman/generate.h"
+#include "board/session.h"
 #include "core/cli.h"
 #include "platform/console.h"
 #include "platform/host_log.h"
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
   const int settled = read_long_options(argc, argv, &opts);
   if (settled >= 0) yorl::platform::program_exit(settled);
   yorl::platform::platform_startup(argc > 0 ? argv[0] : "yorl");
-  if (opts.generate) yorl::generate_listings(opts.conference);
+  if (opts.generate) yorl::generate_listings(yorl::program_session(), opts.conference);
   std::string err;
   // A program that cannot start its screen did not run: no terminal, one
   // too small, or one whose type cannot take the screen's output.

@@ -4,6 +4,7 @@
 #include "app/commands.h"
 #include "areaman/area_manager.h"
 #include "areaman/startup.h"
+#include "board/session.h"
 #include "db/desc_store.h"
 #include "platform/console.h"
 #include "screens/yorl_config.h"
@@ -16,22 +17,23 @@ namespace yorl {
 namespace con = platform;
 
 [[noreturn]] void yorl_main(int argc, char** argv) {
-  start_program();
+  Session& s = program_session();
+  start_program(s);
   const int start_mode = con::console_is_open() ? con::con_getmode() : con::kModeColor80;
-  EMS_init(program_session());
+  EMS_init(s);
   setcolors();
   InitMouse(1);
-  CheckForPrimer();
-  for (int i = 1; i < argc; ++i) getarg(argv[i]);
+  CheckForPrimer(s);
+  for (int i = 1; i < argc; ++i) getarg(s, argv[i]);
   disablekeybuff();
   con::con_clrscr();
 
-  readconfig(program_session());
-  load_conferences();
+  readconfig(s);
+  load_conferences(s);
   open_first_screen(start_mode);
-  load_start_area_list();
+  load_start_area_list(s);
   area_manager(area_manager_commands());
-  shutdown_program();
+  shutdown_program(s);
 }
 
 }  // namespace yorl

@@ -12,6 +12,6 @@ namespace yorl {
 // load_area_list (listing/area_list.h) whose first area of a new list comes
 // from the area editor ("Create Area # 1"; ESC does not cancel it), with
 // the empty database of the new area created, as for one added with F3.
-int16_t readarealist();
+int16_t readarealist(Session& s);
 
 }  // namespace yorl

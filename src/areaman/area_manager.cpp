@@ -606,7 +606,7 @@ void switch_conference() {
       Conference = PrevConference;
       // A list that cannot be loaded again leaves no conference loaded
       // rather than one whose empty table would be saved over its file.
-      if (readarealist() < 0) Conference = -1;
+      if (readarealist(program_session()) < 0) Conference = -1;
       refresh_screen();
       state.redraw = true;
       PrevConference = -1;
@@ -619,7 +619,7 @@ void switch_conference() {
     PrevConference = Conference;
   }
   Conference = c;
-  const int16_t loaded = readarealist();
+  const int16_t loaded = readarealist(program_session());
   state.top = 0;
   state.cur = 0;
   state.redraw = true;

@@ -65,19 +65,19 @@ void fail(const std::string& text) { report().fail(text); }
 // what the sysop wants (a conference DIR file of no length). A PCBoard file
 // that the safety net left alone (changed outside YORL) is a failure too;
 // the safety net names it on standard error itself (board/cli_reporter.h).
-void watch_the_run() {
+void watch_the_run(Session& s) {
   set_conference_messages_on_stderr(true);
-  set_reporter(&report());
+  s.set_report(&report());
 }
 
-void check_database() {
+void check_database(const Session& s) {
   char probe[128];
-  if (fexist(primer_ready_mark(YORL_Dir).c_str()) != 0)
-    no_setup(std::string("yorl-primer stopped before its database in ") + YORL_Dir +
+  if (fexist(primer_ready_mark(s.YORL_Dir).c_str()) != 0)
+    no_setup(std::string("yorl-primer stopped before its database in ") + s.YORL_Dir +
              " was in place: run yorl-primer again to finish it");
-  std::snprintf(probe, sizeof probe, "%s\\MAIN\\DIR0000.ADB", YORL_Dir);
+  std::snprintf(probe, sizeof probe, "%s\\MAIN\\DIR0000.ADB", s.YORL_Dir);
   if (chkpath(probe) == 1) return;
-  no_setup(std::string("no YORL database in ") + YORL_Dir +
+  no_setup(std::string("no YORL database in ") + s.YORL_Dir +
            " (its folder MAIN is missing): set YORL_DIR to the board's YORL folder, or set the "
            "database up with yorl-primer or yorl");
 }
@@ -106,38 +106,37 @@ bool check_config() {
 
 // The conferences to write: the one asked for (which must have an area
 // list), or every one that has an area list.
-std::vector<int> chosen_conferences(int conference) {
+std::vector<int> chosen_conferences(const Session& s, int conference) {
   std::vector<int> out;
   if (conference != kGenerateAll) {
-    const std::string unusable = conference_unusable(program_session(), conference);
+    const std::string unusable = conference_unusable(s, conference);
     if (!unusable.empty()) no_setup(unusable);
     out.push_back(conference);
     return out;
   }
-  for (int c = 0; c < Number_Confs; ++c)
-    if (fexist(area_list_file(program_session(), static_cast<int16_t>(c)).c_str()) != 0)
-      out.push_back(c);
-  if (out.empty()) no_setup("no conference has an area list in " + std::string(YORL_Dir));
+  for (int c = 0; c < s.Number_Confs; ++c)
+    if (fexist(area_list_file(s, static_cast<int16_t>(c)).c_str()) != 0) out.push_back(c);
+  if (out.empty()) no_setup("no conference has an area list in " + std::string(s.YORL_Dir));
   return out;
 }
 
 // One conference: the plain file list (as F7), then the area list saved
 // with PCBoard's files (as leaving the conference). A failure already
 // reported by a popup is not reported again.
-void generate_conference(int c) {
+void generate_conference(Session& s, int c) {
   const int before = report().failures();
-  Conference = static_cast<int16_t>(c);
-  if (readarealist() < 0) {
+  s.Conference = static_cast<int16_t>(c);
+  if (readarealist(s) < 0) {
     if (report().failures() == before)
       fail("the area list of conference " + std::to_string(c) + " could not be loaded (" +
-           area_list_file(program_session(), static_cast<int16_t>(c)) + ")");
-    Conference = -1;
+           area_list_file(s, static_cast<int16_t>(c)) + ")");
+    s.Conference = -1;
     return;
   }
   // Entries the shell tools left pending go into their databases first, so
   // the file list shows them too (saving the list writes their DIR files).
-  for (int a = 0; a < Number_Areas; ++a) merge_pending_area(program_session(), a);
-  if (ConfListingName[0] == 0) {
+  for (int a = 0; a < s.Number_Areas; ++a) merge_pending_area(s, a);
+  if (s.ConfListingName[0] == 0) {
     // A board taken over has no Listing File set yet: that is no failure
     // of a nightly run (cron mails what reaches standard error).
     std::printf(
@@ -145,34 +144,33 @@ void generate_conference(int c) {
         "list was written\n",
         c);
     std::fflush(stdout);
-  } else if (makelist(program_session(), static_cast<int16_t>(c)) != 0 &&
-             report().failures() == before) {
+  } else if (makelist(s, static_cast<int16_t>(c)) != 0 && report().failures() == before) {
     fail("the file list of conference " + std::to_string(c) + " was not written");
   }
-  savearealist(program_session());
+  savearealist(s);
 }
 
 }  // namespace
 
-[[noreturn]] void generate_listings(int conference) {
-  start_program();
-  watch_the_run();
-  EMS_init(program_session());
-  check_database();
+[[noreturn]] void generate_listings(Session& s, int conference) {
+  start_program(s);
+  watch_the_run(s);
+  EMS_init(s);
+  check_database(s);
   if (check_config())
-    readconfig(program_session());
+    readconfig(s);
   else
-    use_default_config(program_session());
-  Shared_Retry_Limit = kSharedAttempts;
+    use_default_config(s);
+  s.Shared_Retry_Limit = kSharedAttempts;
   // The popups of readconf are on standard error already.
-  const int16_t confs = readconf(program_session());
+  const int16_t confs = readconf(s);
   if (confs == kConfNoMemory) finish(kGenerateFailed);
   if (confs < 0) finish(kGenerateNoSetup);
-  if (Number_Confs < 1) no_setup("PCBoard's conference file (CNAMES) holds no conference");
+  if (s.Number_Confs < 1) no_setup("PCBoard's conference file (CNAMES) holds no conference");
   // Moves, copies and deletes that a killed yorl left half done are
   // finished or undone before the listings are written from the databases.
-  journal_replay(program_session(), [](const std::string& told) { print_error("note: " + told); });
-  for (int c : chosen_conferences(conference)) generate_conference(c);
+  journal_replay(s, [](const std::string& told) { print_error("note: " + told); });
+  for (int c : chosen_conferences(s, conference)) generate_conference(s, c);
   finish(report().failures() == 0 ? kGenerateOk : kGenerateFailed);
 }
 

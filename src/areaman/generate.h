@@ -24,6 +24,8 @@
 // once the set-up checks pass) ends the run with status 1.
 #pragma once
 
+#include "board/session.h"
+
 namespace yorl {
 
 // Every conference that has an area list (those without one are not
@@ -43,6 +45,6 @@ inline constexpr int kGenerateNoSetup = 2;  // no database, PCBoard data or area
 // (without one, yorl's defaults are used); neither it nor CONFINFO.DAT is
 // written (the run changes no setting).
 // Never returns.
-[[noreturn]] void generate_listings(int conference);
+[[noreturn]] void generate_listings(Session& s, int conference);
 
 }  // namespace yorl

@@ -35,10 +35,10 @@ namespace con = platform;
 
 namespace {
 
-// True once PCBoard's conferences are in memory, so that an early end (the
-// first-run question, a fatal message) never writes CONFINFO.DAT from an
-// empty table.
-bool conferences_loaded = false;
+// The session whose PCBoard conferences are in memory (nullptr before), so
+// that an early end (the first-run question, a fatal message) never writes
+// CONFINFO.DAT from an empty table.
+Session* conferences_of = nullptr;
 // A line for standard error once the screen is gone ("" none): the cause
 // of an end that a popup told, for the sysop who missed it, the shell's
 // history and a script.
@@ -47,7 +47,7 @@ std::string exit_note;
 }  // namespace
 
 void reset_startup_state() {
-  conferences_loaded = false;
+  conferences_of = nullptr;
   exit_note.clear();
 }
 
@@ -60,9 +60,9 @@ bool headless() {
 
 // The common end: the screen put back, the banner, the exit code.
 [[noreturn]] void end_program(int code, bool write_conferences) {
-  if (write_conferences && conferences_loaded) {
-    freeconf(program_session());
-    conferences_loaded = false;
+  if (write_conferences && conferences_of != nullptr) {
+    freeconf(*conferences_of);
+    conferences_of = nullptr;
   }
   char banner[64];
   std::snprintf(banner, sizeof banner, "YORL -- Version %-10s\r\n\n", Version);
@@ -112,7 +112,7 @@ void tell_video_mode_refused() {
           &result, 1, 0);
 }
 
-void set_database_root() {
+void set_database_root(Session& s) {
   std::string dir, err;
   if (con::yorl_dir(&dir, &err) != 0) {
     con::console_close();
@@ -120,12 +120,12 @@ void set_database_root() {
     con::program_exit(kExitSetupMissing);
   }
   while (!dir.empty() && dir.back() == '\\') dir.pop_back();
-  std::snprintf(YORL_Dir, sizeof YORL_Dir, "%s", dir.c_str());
+  std::snprintf(s.YORL_Dir, sizeof s.YORL_Dir, "%s", dir.c_str());
 }
 
 }  // namespace
 
-void getarg(const char* arg) {
+void getarg(Session& s, const char* arg) {
   if (*arg == '/' || *arg == '\\') ++arg;
   const char option = *arg >= 'a' && *arg <= 'z' ? static_cast<char>(*arg - 'a' + 'A') : *arg;
   if (equals_no_case(arg, "mono")) {
@@ -162,7 +162,7 @@ void getarg(const char* arg) {
       break;
     }
     case 'I':
-      Exclude_DLPATH = 1;
+      s.Exclude_DLPATH = 1;
       break;
     case 'X':
       pushkeybuffer(K_ESC);
@@ -190,19 +190,19 @@ std::string primer_command() {
   return "PRIMER.EXE";
 }
 
-int16_t CheckForPrimer() {
+int16_t CheckForPrimer(Session& s) {
   char probe[128];
-  std::snprintf(probe, sizeof probe, "%s\\MAIN\\DIR0000.ADB", YORL_Dir);
+  std::snprintf(probe, sizeof probe, "%s\\MAIN\\DIR0000.ADB", s.YORL_Dir);
   // A primer run stopped while it put its database in place (the mark of
   // its staging folder, primer/install.h) leaves a database that may be
   // half there: primer finishes it.
-  const bool unfinished = fexist(primer_ready_mark(YORL_Dir).c_str()) != 0;
+  const bool unfinished = fexist(primer_ready_mark(s.YORL_Dir).c_str()) != 0;
   if (!unfinished && chkpath(probe) == 1) return 1;
   refresh_screen();
   int32_t result = 0;
   // primer's report scrolls past on the terminal; it is kept beside the
   // database, and the question says where.
-  const std::string log = no_commas(std::string(YORL_Dir) + "\\PRIMER.LOG");
+  const std::string log = no_commas(std::string(s.YORL_Dir) + "\\PRIMER.LOG");
   char question[600];
   if (unfinished)
     std::snprintf(question, sizeof question,
@@ -261,23 +261,23 @@ int16_t CheckForPrimer() {
 
 [[noreturn]] void quit() { end_program(1, true); }
 
-[[noreturn]] void shutdown_program() {
+[[noreturn]] void shutdown_program(Session& s) {
   int32_t result = 0;
   message(col_AMstartborder, col_AMstartlabel, "YORL Shutdown,,,Writing Area List File,", &result,
           0, 0);
-  saveconfig(program_session());
+  saveconfig(s);
   // With no conference loaded there is no list to write (savearealist
   // writes nothing then either).
-  if (Conference >= 0) savearealist(program_session());
+  if (s.Conference >= 0) savearealist(s);
   pophelp();
   pophelp();
   InitMouse(0);
   quit();
 }
 
-void start_program() {
+void start_program(Session& s) {
   LastVideoMode = -1;
-  set_database_root();
+  set_database_root(s);
   set_quit_handler([] { quit(); });
   // ESC or Control-C on the notice that stands in for a screen the terminal
   // is too small for: the program ends as after a Control-Break.
@@ -286,12 +286,12 @@ void start_program() {
   use_popup_reporter();
 }
 
-void load_conferences() {
+void load_conferences(Session& s) {
   // PCBoard's conference data missing or unreadable is a set-up the program
   // cannot work without: its message is on screen, nothing may be written
   // from the empty table, and the status says it failed. Memory that ran out
   // for the records ends it as every other lack of memory does.
-  const int16_t confs = readconf(program_session());
+  const int16_t confs = readconf(s);
   // Whatever would still wait for a key is answered with ESC.
   if (confs == kConfNoPcbDat) pushkeybuffer(K_ESC);
   if (confs == kConfNoMemory) end_program(1, false);
@@ -299,13 +299,13 @@ void load_conferences() {
     exit_note = last_conference_failure();
     end_program(kExitSetupMissing, false);
   }
-  conferences_loaded = true;
-  if (Number_Confs < 1) {
+  conferences_of = &s;
+  if (s.Number_Confs < 1) {
     error("Error,,,PCBoard's conference file (CNAMES),holds no conference.,", 4000);
     end_program(1, false);
   }
   // A conference that PCBoard no longer has falls back to the main board.
-  if (Conference < 0 || Conference >= Number_Confs) Conference = 0;
+  if (s.Conference < 0 || s.Conference >= s.Number_Confs) s.Conference = 0;
 }
 
 void open_first_screen(int start_mode) {
@@ -324,11 +324,11 @@ void open_first_screen(int start_mode) {
           0);
 }
 
-void load_start_area_list() {
+void load_start_area_list(Session& s) {
   int32_t result = 0;
   // Moves, copies and deletes that a killed yorl left half done are
   // finished or undone before any area is worked on.
-  journal_replay(program_session(), [&result](const std::string& told) {
+  journal_replay(s, [&result](const std::string& told) {
     const bool ask = interactive_run();
     std::string text = "YORL Startup,";
     text += ask ? "Press any key" : "";
@@ -347,7 +347,7 @@ void load_start_area_list() {
     message(col_AMstartborder, col_AMstartlabel, text.c_str(), &result, ask ? 1 : 0,
             ask ? 0 : 2000);
   });
-  const int16_t loaded = readarealist();
+  const int16_t loaded = readarealist(s);
   if (loaded == kAreaListDeclined) {
     message(col_errormsg, col_errormsg,
             "Error,,,Area List File not found.,Please check the file structure,and try again.,,",
@@ -364,7 +364,7 @@ void load_start_area_list() {
   // A list that could not be read or is too long was refused (after its
   // message); ending here keeps it from being saved over.
   if (loaded < 0) {
-    Conference = -1;
+    s.Conference = -1;
     quit();
   }
 }

@@ -80,7 +80,7 @@ TEST_F(AreaList, UploadAreasFoundOrAppended) {
   for (const Case& c : cases) {
     write_list(0, c.file);
     Conference = 0;
-    EXPECT_EQ(readarealist(), c.want) << c.what;
+    EXPECT_EQ(readarealist(s), c.want) << c.what;
     EXPECT_EQ(Number_Areas, c.want) << c.what;
     expect_upload_areas(*Conf[0]);
     if (!c.file.empty()) {
@@ -116,7 +116,7 @@ TEST_F(AreaList, LoadSaveKeepsRegularRecordsByteForByte) {
   EXPECT_TRUE(saved.substr(0, 4 * kAreaRecordSize) == before.substr(0, 4 * kAreaRecordSize));
   // The upload records are rebuilt from the conference.
   Conference = 0;
-  ASSERT_EQ(readarealist(), 6);
+  ASSERT_EQ(readarealist(s), 6);
   expect_upload_areas(*Conf[0]);
   EXPECT_EQ(area[4]->num_files(), 7);
 }
@@ -127,7 +127,7 @@ TEST_F(AreaList, TrailingPartialRecordIgnored) {
   ASSERT_EQ(img.size(), 2500u);
   ASSERT_TRUE(board_.write(list_rel(0), img + "X"));
   Conference = 0;
-  EXPECT_EQ(readarealist(), 10);
+  EXPECT_EQ(readarealist(s), 10);
   savearealist(s);
   EXPECT_EQ(board_.read(list_rel(0)).size(), 2500u);
 }
@@ -152,7 +152,7 @@ TEST_F(AreaList, ListTooLongIsRefusedAndLeftUnchanged) {
     const std::string before = board_.read(list_rel(0));
     open("");
     Conference = 0;
-    EXPECT_EQ(readarealist(), c.want) << c.what;
+    EXPECT_EQ(readarealist(s), c.want) << c.what;
     if (c.want < 0) {
       EXPECT_EQ(Number_Areas, 0) << c.what;
       EXPECT_EQ(area[0], nullptr) << c.what;
@@ -178,7 +178,7 @@ TEST_F(AreaList, RefusalMessage) {
   write_list(0, list);
   open("");
   Conference = 0;
-  EXPECT_EQ(readarealist(), kAreaListRefused);
+  EXPECT_EQ(readarealist(s), kAreaListRefused);
   ASSERT_EQ(waits_.size(), 1u);
   EXPECT_TRUE(test::text_matches_file(waits_[0],
                                       std::string(YORL_GOLDEN_DIR) + "/areaman/list_too_long.txt"));
@@ -188,7 +188,7 @@ TEST_F(AreaList, MissingListDeclined) {
   for (const char* answer : {"\"n\"", "ESC", "\"x\""}) {
     open(std::string("SNAP ") + answer);
     Conference = 1;
-    EXPECT_EQ(readarealist(), kAreaListDeclined) << answer;
+    EXPECT_EQ(readarealist(s), kAreaListDeclined) << answer;
     EXPECT_EQ(Number_Areas, 0) << answer;
     EXPECT_FALSE(board_.exists(list_rel(1))) << answer;
   }
@@ -199,7 +199,7 @@ TEST_F(AreaList, MissingListCreatedWithTheEditor) {
   // ESC does not cancel the first area; F10 with a path stores it.
   open("\"y\" SNAP ESC \"Games\" DOWN DOWN DOWN DOWN DOWN DOWN \"C:\\\\FILES\\\\A\" F10");
   Conference = 1;
-  EXPECT_EQ(readarealist(), 3);
+  EXPECT_EQ(readarealist(s), 3);
   EXPECT_TRUE(snap_matches(1, "create_area_form"));
   EXPECT_EQ(area[0]->name(), "Games");
   EXPECT_EQ(area[0]->path(1), "C:\\FILES\\A");
@@ -224,7 +224,7 @@ TEST_F(AreaList, OutOfMemoryReleasesEverything) {
   const long long before = platform::far_in_use();
   platform::set_heap_budget(before + 10 * static_cast<long long>(sizeof(arealist)));
   Conference = 0;
-  EXPECT_EQ(readarealist(), kAreaListNoMemory);
+  EXPECT_EQ(readarealist(s), kAreaListNoMemory);
   EXPECT_EQ(Number_Areas, 0);
   EXPECT_EQ(area[0], nullptr);
   EXPECT_EQ(platform::far_in_use(), before);

@@ -149,7 +149,7 @@ class BoardTest : public test::ScreenTest, public test::BoardFixture {
   // open); fails the test when it does not load.
   void load(int conference) {
     Conference = static_cast<int16_t>(conference);
-    ASSERT_GT(readarealist(), 0);
+    ASSERT_GT(readarealist(s), 0);
   }
 
   // Runs the Area Manager with commands_.

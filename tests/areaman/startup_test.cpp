@@ -48,7 +48,7 @@ TEST_F(CommandLine, KeysPushed) {
   };
   for (const Case& c : cases) {
     open("");
-    for (const char* a : c.args) getarg(a);
+    for (const char* a : c.args) getarg(s, a);
     EXPECT_EQ(drain_keys(), c.keys) << c.args.front();
   }
 }
@@ -57,44 +57,44 @@ TEST_F(CommandLine, MacroFile) {
   // 16-bit little-endian key codes; ".KEY" is added to a name without '.'.
   ASSERT_TRUE(board_.write("MACRO.KEY", std::string("\x42\x01\x0d\x00\x1b\x00", 6)));
   open("");
-  getarg("/F:C:\\MACRO");
+  getarg(s, "/F:C:\\MACRO");
   EXPECT_EQ(drain_keys(), (std::vector<int16_t>{K_F8, K_ENTER, K_ESC}));
   open("");
-  getarg("/F:C:\\NOSUCH");
+  getarg(s, "/F:C:\\NOSUCH");
   EXPECT_TRUE(waited_on("Macro file not found"));
   EXPECT_TRUE(drain_keys().empty());
 }
 
 TEST_F(CommandLine, VideoAndSwitches) {
   open("");
-  getarg("/4");
+  getarg(s, "/4");
   EXPECT_EQ(LastVideoMode, platform::kModeColor43);
   EXPECT_EQ(platform::con_getmode(), platform::kModeColor43);
   EXPECT_EQ(ScreenHeight, platform::con_rows());
-  getarg("/2");
+  getarg(s, "/2");
   EXPECT_EQ(LastVideoMode, platform::kModeColor80);
   EXPECT_EQ(ScreenHeight, 25);
-  getarg("/5");
+  getarg(s, "/5");
   EXPECT_EQ(LastVideoMode, platform::kModeColor43);
-  getarg("/MoNo");
+  getarg(s, "/MoNo");
   EXPECT_EQ(LastVideoMode, platform::kModeMono);
   EXPECT_EQ(platform::con_getmode(), platform::kModeMono);
   // Only the whole word selects monochrome.
-  getarg("/2");
-  getarg("/monochrome");
+  getarg(s, "/2");
+  getarg(s, "/monochrome");
   EXPECT_EQ(LastVideoMode, platform::kModeColor80);
 
-  getarg("/V:bios");
+  getarg(s, "/V:bios");
   EXPECT_EQ(DirectVideoWrites, 0);
-  getarg("/v:direct");
+  getarg(s, "/v:direct");
   EXPECT_EQ(DirectVideoWrites, 1);
-  getarg("/V:BIOS");
+  getarg(s, "/V:BIOS");
   EXPECT_EQ(DirectVideoWrites, 0);
-  getarg("/V");  // no text after a ':' leaves the setting alone
+  getarg(s, "/V");  // no text after a ':' leaves the setting alone
   EXPECT_EQ(DirectVideoWrites, 0);
 
   EXPECT_EQ(Exclude_DLPATH, 0);
-  getarg("/i");
+  getarg(s, "/i");
   EXPECT_EQ(Exclude_DLPATH, 1);
 }
 
@@ -119,7 +119,7 @@ class Primer : public BoardTest {
 
 TEST_F(Primer, DatabasePresentAsksNothing) {
   open("SNAP");
-  EXPECT_EQ(CheckForPrimer(), 1);
+  EXPECT_EQ(CheckForPrimer(s), 1);
   EXPECT_EQ(exhausted_, 0);
 }
 
@@ -128,7 +128,7 @@ TEST_F(Primer, QuestionAnsweredNo) {
   platform::set_process_runner(std::make_unique<RecordingRunner>(&ran));
   std::filesystem::remove_all(board_.host("YORL/MAIN"));
   open("SNAP \"n\"");
-  EXPECT_EQ(CheckForPrimer(), 1);
+  EXPECT_EQ(CheckForPrimer(s), 1);
   EXPECT_TRUE(snap_matches(1, "primer_question"));
   EXPECT_TRUE(ran.empty());
 }
@@ -138,7 +138,7 @@ TEST_F(Primer, QuestionAnsweredYes) {
   platform::set_process_runner(std::make_unique<RecordingRunner>(&ran));
   std::filesystem::remove_all(board_.host("YORL/MAIN"));
   open("\"Y\" SNAP ENTER");
-  EXPECT_EQ(CheckForPrimer(), 1);
+  EXPECT_EQ(CheckForPrimer(s), 1);
   ASSERT_EQ(ran.size(), 1u);
   EXPECT_EQ(ran[0], primer_command());
   EXPECT_NE(snap(1).find("Running PRIMER...."), std::string::npos);
@@ -155,7 +155,7 @@ TEST_F(Primer, ProgramThatCannotStartIsNamed) {
   const std::string log = board_.host("popups.log");
   ::setenv("YORL_POPUP_LOG", log.c_str(), 1);
   open("\"Y\" SNAP");
-  EXPECT_EQ(CheckForPrimer(), 1);
+  EXPECT_EQ(CheckForPrimer(s), 1);
   ::unsetenv("YORL_POPUP_LOG");
   ASSERT_EQ(ran.size(), 1u);
   const std::string shown = board_.read("popups.log");
