@@ -13,9 +13,11 @@ FileManagerCommands file_manager_commands() {
   return c;
 }
 
-AreaManagerCommands area_manager_commands() {
+AreaManagerCommands area_manager_commands(Session& s) {
   AreaManagerCommands c;
-  c.file_manager = [fm = file_manager_commands()](int16_t position) { fileman(position, fm); };
+  c.file_manager = [&s, fm = file_manager_commands()](int16_t position) {
+    fileman(s, position, fm);
+  };
   return c;
 }
 

@@ -14,7 +14,7 @@ namespace yorl {
 FileManagerCommands file_manager_commands();
 
 // The Area Manager's commands in the program: ENTER opens the File Manager
-// with file_manager_commands().
-AreaManagerCommands area_manager_commands();
+// on session s with file_manager_commands().
+AreaManagerCommands area_manager_commands(Session& s);
 
 }  // namespace yorl

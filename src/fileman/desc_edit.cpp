@@ -17,6 +17,7 @@
 #include "db/desc_store.h"
 #include "db/entry_name.h"
 #include "db/file_table.h"
+#include "fileman/file_manager.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "ui/editor.h"
@@ -77,15 +78,17 @@ bool valid_dos_name(const std::string& s) {
 
 // Renames the entry's file in the download path that holds it. 0 or -1.
 int rename_on_disk(const filelist* f, const std::string& from, const std::string& to) {
-  const std::string dir = entry_folder(program_session(), Current_Area, f);
+  Session& s = fm_session();
+  const std::string dir = entry_folder(s, s.Current_Area, f);
   if (dir.empty()) return -1;
   return con::dos_rename(dir + from, dir + to) == 0 ? 0 : -1;
 }
 
 // The stored text's lines (a text of no lines, "", is one empty line).
 std::vector<std::string> stored_lines(int i) {
-  std::vector<char> buf(std::max<int>(file[i]->desc_len, 0) + 1);
-  desc_get(program_session(), i, buf.data());
+  Session& s = fm_session();
+  std::vector<char> buf(std::max<int>(s.file[i]->desc_len, 0) + 1);
+  desc_get(s, i, buf.data());
   const std::string text(buf.data());
   std::vector<std::string> out;
   size_t at = 0;
@@ -140,22 +143,24 @@ std::string edited_text(const std::vector<std::string>& rows, const std::vector<
 // Resizes entry i's text block to the text and stores it; on failure the
 // popup and the old text stay.
 void store_text(int i, const std::string& text, const char* realloc_error) {
+  Session& s = fm_session();
   const int n = static_cast<int>(text.size());
-  if (desc_realloc(program_session(), i, n + 2) != 0) {
+  if (desc_realloc(s, i, n + 2) != 0) {
     edit_error(realloc_error);
     return;
   }
-  if (desc_put(program_session(), i, text.c_str()) != 0) {
+  if (desc_put(s, i, text.c_str()) != 0) {
     edit_error("ERROR STORING FILE DESCRIPTION");
     return;
   }
-  file[i]->desc_len = static_cast<int16_t>(n);
+  s.file[i]->desc_len = static_cast<int16_t>(n);
 }
 
 int16_t edit_comment(int16_t index, int16_t row) {
-  filelist* f = file[index];
+  Session& s = fm_session();
+  filelist* f = s.file[index];
   std::vector<char> buf(std::max<int>(f->desc_len, 0) + 1);
-  desc_get(program_session(), index, buf.data());
+  desc_get(s, index, buf.data());
   // The field edits what the screen shows: the stored text is put there
   // first, in the row's own attribute.
   const uint8_t attr = con::con_readcell(kTextColumn, row).attr;
@@ -185,8 +190,7 @@ int16_t edit_comment(int16_t index, int16_t row) {
   // The line's block is sized to the new text first: a text longer than the
   // old one would otherwise be stored cut off.
   const int n = static_cast<int>(std::strlen(text));
-  if (desc_realloc(program_session(), index, n + 2) != 0 ||
-      desc_put(program_session(), index, text) != 0) {
+  if (desc_realloc(s, index, n + 2) != 0 || desc_put(s, index, text) != 0) {
     edit_error("FILE DESCRIPTION ALLOCATION ERROR");
     return key;
   }
@@ -195,7 +199,8 @@ int16_t edit_comment(int16_t index, int16_t row) {
 }
 
 int16_t edit_file(int16_t index, int16_t row, int16_t lines, int16_t mode) {
-  filelist* f = file[index];
+  Session& s = fm_session();
+  filelist* f = s.file[index];
   // The field shows the file's name on disk.
   const std::string old_name = entry_file_name(f);
   char name[13];
@@ -246,7 +251,7 @@ int16_t edit_file(int16_t index, int16_t row, int16_t lines, int16_t mode) {
   // The field keeps leading blanks; a DOS name has none.
   std::string new_name = name;
   new_name.erase(0, std::min(new_name.find_first_not_of(' '), new_name.size()));
-  if (Settings.AllUpper)
+  if (s.Settings.AllUpper)
     for (char& c : new_name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (new_name != old_name) {
     if (!valid_dos_name(new_name)) {
@@ -278,15 +283,16 @@ int16_t edit_file(int16_t index, int16_t row, int16_t lines, int16_t mode) {
 }  // namespace
 
 int16_t editdirbbs(int16_t index, int16_t row, int16_t lines, int16_t mode) {
+  Session& s = fm_session();
   memfree();
-  if (index < 0 || index >= Number_Files || file[index] == nullptr) return K_ESC;
+  if (index < 0 || index >= s.Number_Files || s.file[index] == nullptr) return K_ESC;
   con::TextInfo saved;
   con::con_gettextinfo(&saved);
   con::con_window(1, 1, con::kScreenCols, con::con_rows());
   const uint8_t saved_attr = con::con_getattr();
 
-  int16_t key = file[index]->type == kEntryFile ? edit_file(index, row, lines, mode)
-                                                : edit_comment(index, row);
+  int16_t key = s.file[index]->type == kEntryFile ? edit_file(index, row, lines, mode)
+                                                  : edit_comment(index, row);
 
   con::con_window(saved.winleft, saved.wintop, saved.winright, saved.winbottom);
   con::con_textattr(saved_attr);

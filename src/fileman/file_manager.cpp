@@ -87,8 +87,9 @@ void set_change_one() {
 int16_t cursor_row() { return static_cast<int16_t>(kFirstListRow + File_cursor_line); }
 
 filelist* cursor_file() {
+  Session& s = fm_session();
   const int16_t e = file_cursor_entry();
-  return e >= 0 ? file[e] : nullptr;
+  return e >= 0 ? s.file[e] : nullptr;
 }
 
 bool is_file_entry(const filelist* f) { return f != nullptr && f->type == kEntryFile; }
@@ -123,8 +124,9 @@ std::string command_text(uint8_t command, int16_t conf, int16_t dest) {
 
 // Gives every marked entry the command and destination; marked mode ends.
 void command_to_marks(uint8_t command, int16_t conf, int16_t dest) {
-  for (int i = 0; i < Number_Files; ++i) {
-    filelist* f = file[i];
+  Session& s = fm_session();
+  for (int i = 0; i < s.Number_Files; ++i) {
+    filelist* f = s.file[i];
     if (f == nullptr || f->command != kCmdMarked) continue;
     f->command = command;
     f->dest_conf = conf;
@@ -135,16 +137,18 @@ void command_to_marks(uint8_t command, int16_t conf, int16_t dest) {
 
 // Removes entry i from the table (text and record released).
 void remove_entry(int i) {
-  desc_free(program_session(), i);
-  free_filelist(file[i]);
-  for (int k = i; k < Number_Files - 1; ++k) file[k] = file[k + 1];
-  file[Number_Files - 1] = nullptr;
-  --Number_Files;
+  Session& s = fm_session();
+  desc_free(s, i);
+  free_filelist(s.file[i]);
+  for (int k = i; k < s.Number_Files - 1; ++k) s.file[k] = s.file[k + 1];
+  s.file[s.Number_Files - 1] = nullptr;
+  --s.Number_Files;
 }
 
 // ---- Commands ---------------------------------------------------------------
 
 void edit_entry(int16_t mode) {
+  Session& s = fm_session();
   const int16_t e = file_cursor_entry();
   if (e < 0) return;
   pushhelp("popup.hlp");
@@ -157,14 +161,14 @@ void edit_entry(int16_t mode) {
   }
   const int16_t first = first_row_of(e);
   const int16_t lines = static_cast<int16_t>(FileLineRec[e] + 1);
-  filelist* f = file[e];
+  filelist* f = s.file[e];
   const std::string old_name = padded(f->name, 8), old_ext = padded(f->ext, 3);
   const int16_t key =
       commands->edit(e, static_cast<int16_t>(kFirstListRow + (first < 0 ? 0 : first)), lines, mode);
   if (key != K_ESC) {
-    set_status(program_session(), e, 1);
+    set_status(s, e, 1);
     fm_raise_change();
-    f = file[e];
+    f = s.file[e];
     if (f != nullptr && f->type == kEntryFile &&
         (padded(f->name, 8) != old_name || padded(f->ext, 3) != old_ext))
       st.changed = -1;
@@ -180,22 +184,24 @@ void edit_entry(int16_t mode) {
 }
 
 void view_entry() {
+  Session& s = fm_session();
   filelist* f = cursor_file();
   if (!is_file_entry(f)) return;
-  view(entry_path(program_session(), Areanumber, f).c_str());
+  view(entry_path(s, s.Areanumber, f).c_str());
   request(kRedrawAll);
 }
 
 void toggle_listing() {
+  Session& s = fm_session();
   const int16_t e = file_cursor_entry();
-  if (e < 0 || !is_file_entry(file[e])) return;
+  if (e < 0 || !is_file_entry(s.file[e])) return;
   const int16_t row = cursor_row();
-  if (set_status(program_session(), e, -1) == 1) {
+  if (set_status(s, e, -1) == 1) {
     put(14, row, "L", col_AMhilite);
-    if (file[e]->desc_len < 1) {
-      const std::string& def = Settings.Def_Desc;
-      if (desc_realloc(program_session(), e, static_cast<int>(def.size()) + 2) == 0 &&
-          desc_put(program_session(), e, def.c_str()) == 0)
+    if (s.file[e]->desc_len < 1) {
+      const std::string& def = s.Settings.Def_Desc;
+      if (desc_realloc(s, e, static_cast<int>(def.size()) + 2) == 0 &&
+          desc_put(s, e, def.c_str()) == 0)
         put(34, row, def.substr(0, 45).c_str(), col_AMhilite);
     }
   } else {
@@ -206,19 +212,21 @@ void toggle_listing() {
 }
 
 void set_listing_below() {
+  Session& s = fm_session();
   const int16_t e = file_cursor_entry();
-  if (e < 0 || !is_file_entry(file[e])) return;
-  const int16_t value = file[e]->listed != 0 ? 1 : 0;
-  for (int i = e; i < Number_Files; ++i)
-    if (is_file_entry(file[i])) set_status(program_session(), static_cast<int16_t>(i), value);
+  if (e < 0 || !is_file_entry(s.file[e])) return;
+  const int16_t value = s.file[e]->listed != 0 ? 1 : 0;
+  for (int i = e; i < s.Number_Files; ++i)
+    if (is_file_entry(s.file[i])) set_status(s, static_cast<int16_t>(i), value);
   request(kRedrawAll);
   set_change_one();
 }
 
 void delete_entry() {
+  Session& s = fm_session();
   const int16_t e = file_cursor_entry();
   if (e < 0) return;
-  filelist* f = file[e];
+  filelist* f = s.file[e];
   if (f->type == kEntryFile) {
     if (st.marked) {
       command_to_marks(kCmdDelete, 0, 0);
@@ -238,42 +246,44 @@ void delete_entry() {
 }
 
 void choose_destination(uint8_t command) {
+  Session& s = fm_session();
   const int16_t e = file_cursor_entry();
-  if (e < 0 || !is_file_entry(file[e])) return;
-  filelist* f = file[e];
+  if (e < 0 || !is_file_entry(s.file[e])) return;
+  filelist* f = s.file[e];
   const std::string what = st.marked ? "Marked Files" : entry_dos_name(f);
   char title[64];
   std::snprintf(title, sizeof title, command == kCmdMove ? "Move %s to ..." : "Copy %s to ...",
                 what.c_str());
   const int16_t c = choosearea(title);
-  if (c < 0 || c >= Number_Areas || c == Areanumber) return;
+  if (c < 0 || c >= s.Number_Areas || c == s.Areanumber) return;
   if (st.marked) {
-    command_to_marks(command, Conference, c);
+    command_to_marks(command, s.Conference, c);
     down();
     request(kRedrawAll);
     return;
   }
   f->command = command;
-  f->dest_conf = Conference;
+  f->dest_conf = s.Conference;
   f->dest_area = c;
-  put(3, cursor_row(), command_text(command, Conference, c).c_str(), col_AMhilite);
+  put(3, cursor_row(), command_text(command, s.Conference, c).c_str(), col_AMhilite);
   down();
 }
 
 void insert_comment() {
-  if (Number_Files >= kInsertLimit) return;
+  Session& s = fm_session();
+  if (s.Number_Files >= kInsertLimit) return;
   const int16_t e = file_cursor_entry();
-  const int pos = e < 0 ? Number_Files : e;
+  const int pos = e < 0 ? s.Number_Files : e;
   filelist* rec = new_filelist();
   if (rec == nullptr) return;
-  for (int k = Number_Files; k > pos; --k) file[k] = file[k - 1];
-  file[pos] = rec;
-  ++Number_Files;
-  blankfile(program_session(), pos);
+  for (int k = s.Number_Files; k > pos; --k) s.file[k] = s.file[k - 1];
+  s.file[pos] = rec;
+  ++s.Number_Files;
+  blankfile(s, pos);
   rec->type = kEntryText;
   rec->listed = 1;
   rec->ondisk = 0;
-  if (desc_alloc(program_session(), pos, 80) != 0 || desc_put(program_session(), pos, "") != 0) {
+  if (desc_alloc(s, pos, 80) != 0 || desc_put(s, pos, "") != 0) {
     // No room for its text: the table goes back as it was.
     remove_entry(pos);
     return;
@@ -285,10 +295,11 @@ void insert_comment() {
 }
 
 void run_search(int16_t start) {
+  Session& s = fm_session();
   pushhelp("fsearch.hlp");
   const int r = search(start);
   pophelp();
-  if (r >= 0 && r < Number_Files) {
+  if (r >= 0 && r < s.Number_Files) {
     filelineset(r);
     request(kRedrawAll);
   } else if (r == -1) {
@@ -324,11 +335,12 @@ void mark_entry() {
 }
 
 void repeat_command() {
+  Session& s = fm_session();
   const int16_t e = file_cursor_entry();
-  if (e < 0 || !is_file_entry(file[e])) return;
-  filelist* f = file[e];
+  if (e < 0 || !is_file_entry(s.file[e])) return;
+  filelist* f = s.file[e];
   for (int i = e - 1; i >= 0; --i) {
-    const filelist* above = file[i];
+    const filelist* above = s.file[i];
     if (above == nullptr || above->command == kCmdNone) continue;
     f->command = above->command;
     f->dest_conf = above->dest_conf;
@@ -340,11 +352,12 @@ void repeat_command() {
 }
 
 void set_all_below() {
+  Session& s = fm_session();
   const int16_t e = file_cursor_entry();
   if (e <= 0) return;
-  const filelist* above = file[e - 1];
-  for (int i = e; i < Number_Files; ++i) {
-    filelist* f = file[i];
+  const filelist* above = s.file[e - 1];
+  for (int i = e; i < s.Number_Files; ++i) {
+    filelist* f = s.file[i];
     if (!is_file_entry(f)) continue;
     f->command = above->command;
     f->dest_conf = above->dest_conf;
@@ -355,17 +368,19 @@ void set_all_below() {
 
 // Reads "area" or "conference:area" (areas from 1).
 void parse_destination(const char* field, int* conf, int* area_number) {
+  Session& s = fm_session();
   const char* colon = std::strchr(field, ':');
   if (colon != nullptr) {
     *conf = std::atoi(field);
     *area_number = std::atoi(colon + 1);
   } else {
-    *conf = Conference;
+    *conf = s.Conference;
     *area_number = std::atoi(field);
   }
 }
 
 void shorthand(int16_t key) {
+  Session& s = fm_session();
   const bool digit = key >= '0' && key <= '9';
   char field[16] = {};
   const char* typed = field;
@@ -414,12 +429,12 @@ void shorthand(int16_t key) {
   }
   int conf = 0, number = 0;
   parse_destination(typed, &conf, &number);
-  if (conf < 0 || conf >= Number_Confs) {
+  if (conf < 0 || conf >= s.Number_Confs) {
     error("Conference Number Warning,,,The conference number is out of range.,Please try again,",
           2000);
     return;
   }
-  if (number < 1 || number > Number_Areas) {
+  if (number < 1 || number > s.Number_Areas) {
     error(
         "Area Number Warning,,,The area number is out of range.,Check the number or press F5 or "
         "F6 to select,",
@@ -427,7 +442,7 @@ void shorthand(int16_t key) {
     if (!st.marked) put(3, row, "    ", kCommandAttr);
     return;
   }
-  if (conf == Conference && number - 1 == Areanumber) {
+  if (conf == s.Conference && number - 1 == s.Areanumber) {
     error("Area Number Warning,,,Cannot select current area,as the destination.,", 2000);
     if (!st.marked) put(3, row, "    ", kCommandAttr);
     return;
@@ -469,6 +484,7 @@ void command_pick(int16_t click_row) {
 }
 
 void mouse_click() {
+  Session& s = fm_session();
   const int16_t x = MouseX, y = MouseY;
   const bool same = x == st.last_click_x && y == st.last_click_y;
   st.last_click_x = x;
@@ -476,7 +492,7 @@ void mouse_click() {
   const int r = y - kFirstListRow;
   if (r < 0 || r >= file_list_rows() || x < 3 || x > 78) return;
   const int16_t e = FileRecordList[r];
-  if (e < 0 || e >= Number_Files) return;
+  if (e < 0 || e >= s.Number_Files) return;
   const int16_t first = first_row_of(e);
   auto move_bar = [&] {
     File_last_cursor = File_cursor_line;
@@ -499,9 +515,10 @@ void mouse_click() {
 }
 
 void leave() {
+  Session& s = fm_session();
   int pending = 0;
-  for (int i = 0; i < Number_Files; ++i)
-    if (file[i] != nullptr && file[i]->command > 0) ++pending;
+  for (int i = 0; i < s.Number_Files; ++i)
+    if (s.file[i] != nullptr && s.file[i]->command > 0) ++pending;
   int32_t result = 0;
   if (pending > 0) {
     const int16_t k = message(col_AMstartborder, col_AMstartlabel,
@@ -533,7 +550,7 @@ void down_key(int16_t) { down(); }
 void page_up(int16_t) { request(filelineadd(static_cast<int16_t>(-file_list_rows()))); }
 void page_down(int16_t) { request(filelineadd(file_list_rows())); }
 void home(int16_t) { request(filelineset(0)); }
-void end(int16_t) { request(filelineset(static_cast<int16_t>(Number_Files - 1))); }
+void end(int16_t) { request(filelineset(static_cast<int16_t>(fm_session().Number_Files - 1))); }
 void edit_description(int16_t) { edit_entry(st.edit_start != 0 ? st.edit_start : 2); }
 void edit_name(int16_t) { edit_entry(1); }
 // F1 shows the help inside getkey, before the key reaches the screen.
@@ -549,20 +566,23 @@ void copy_to(int16_t) { choose_destination(kCmdCopy); }
 // counts as changed only when the table did, so a run that found nothing
 // to do leaves without the "Listing Modified" question.
 void after_tool(uint64_t before) {
+  Session& s = fm_session();
   request(kRedrawAll);
-  if (table_digest(program_session()) != before) fm_raise_change();
+  if (table_digest(s) != before) fm_raise_change();
   FileCountLines();
 }
 
 void description_matcher(int16_t) {
-  const uint64_t before = table_digest(program_session());
-  add_desc(program_session());
+  Session& s = fm_session();
+  const uint64_t before = table_digest(s);
+  add_desc(s);
   after_tool(before);
 }
 
 void gif_resolutions(int16_t) {
-  const uint64_t before = table_digest(program_session());
-  add_res(program_session(), Areanumber);
+  Session& s = fm_session();
+  const uint64_t before = table_digest(s);
+  add_res(s, s.Areanumber);
   after_tool(before);
 }
 
@@ -585,7 +605,8 @@ void reset_all_file_attributes(int16_t) {
 }
 
 void diz_import(int16_t) {
-  const uint64_t before = table_digest(program_session());
+  Session& s = fm_session();
+  const uint64_t before = table_digest(s);
   diz_import_area();
   after_tool(before);
 }
@@ -696,6 +717,8 @@ const char* const FM_keys = [] {
 
 FileManagerState& fm_state() { return st; }
 
+Session& fm_session() { return st.session != nullptr ? *st.session : program_session(); }
+
 void fm_raise_change() {
   if (st.changed >= 0 && st.changed < INT16_MAX) ++st.changed;
 }
@@ -708,13 +731,14 @@ void fm_draw_infoline() {
 }
 
 void fm_draw_frame(int16_t a) {
+  Session& s = fm_session();
   const int16_t H = ScreenHeight;
   con::con_window(1, 1, con::kScreenCols, H);
   std::string name;
   int count = 0;
-  if (a >= 0 && a < Number_Areas && area[a] != nullptr) {
-    name = trim_right(area[a]->name().substr(0, 30));
-    count = area[a]->num_files();
+  if (a >= 0 && a < s.Number_Areas && s.area[a] != nullptr) {
+    name = trim_right(s.area[a]->name().substr(0, 30));
+    count = s.area[a]->num_files();
   }
   const std::string prefix = "File Manager -- Area:  " + name + "  (";
   char title[96];
@@ -735,7 +759,8 @@ namespace {
 // listed, and DOS programs (PCBoard under DOSBox) see them under made-up
 // short names. Once per load; the first few names are given.
 void tell_unnamed_files() {
-  const std::vector<std::string>& names = unnamed_disk_files(program_session());
+  Session& s = fm_session();
+  const std::vector<std::string>& names = unnamed_disk_files(s);
   if (names.empty()) return;
   constexpr size_t kShown = 5, kNameMax = 60;
   std::string text = "File Manager,";
@@ -766,7 +791,8 @@ void tell_unnamed_files() {
 // with a size that wrapped round. Once per load; the first few names are
 // given.
 void tell_too_large_files() {
-  const std::vector<std::string>& names = too_large_disk_files(program_session());
+  Session& s = fm_session();
+  const std::vector<std::string>& names = too_large_disk_files(s);
   if (names.empty()) return;
   constexpr size_t kShown = 5;
   const bool ask = interactive_run();
@@ -788,7 +814,8 @@ void tell_too_large_files() {
 // shown, and YORL never reads, copies or replaces them. Once per load; the
 // first few are named.
 void tell_outside_files() {
-  const std::vector<std::string>& names = outside_disk_files(program_session());
+  Session& s = fm_session();
+  const std::vector<std::string>& names = outside_disk_files(s);
   if (names.empty()) return;
   constexpr size_t kShown = 5;
   const bool ask = interactive_run();
@@ -808,19 +835,20 @@ void tell_outside_files() {
 
 }  // namespace
 
-int16_t fileman(int16_t a, const FileManagerCommands& run_with) {
+int16_t fileman(Session& s, int16_t a, const FileManagerCommands& run_with) {
   commands = &run_with;
-  FileResetCtrl(a);
-  Areanumber = a;
-  pushhelp("fileman.hlp");
   st = FileManagerState();
+  st.session = &s;
+  FileResetCtrl(a);
+  s.Areanumber = a;
+  pushhelp("fileman.hlp");
   processing = -1;
   fm_draw_frame(a);
   int32_t result = 0;
   message(col_AMstartborder, col_AMstartlabel, "File Manager Startup,,,   Reading File Listing   ,",
           &result, 0, 0);
   memfree();
-  const int loaded = readfilelist(program_session(), a, 1);
+  const int loaded = readfilelist(s, a, 1);
   memfree();
   if (loaded < 0) {
     if (loaded == kReadMissing)
@@ -829,12 +857,13 @@ int16_t fileman(int16_t a, const FileManagerCommands& run_with) {
       error("Error,,,Not enough memory for data files,Please free memory and try again.,", 1500);
     pophelp();
     commands = nullptr;
+    st.session = nullptr;
     return -1;
   }
   // Only one yorl at a time may change the area: a second one would save
   // over the first one's changes (or the first over its own).
   AreaEditLock editing;
-  if (editing.take(YORL_Dir, Conference, a) == con::kFileShared) {
+  if (editing.take(s.YORL_Dir, s.Conference, a) == con::kFileShared) {
     st.read_only = true;
     const bool ask = interactive_run();
     std::string notice = "File Manager,";
@@ -850,7 +879,7 @@ int16_t fileman(int16_t a, const FileManagerCommands& run_with) {
   tell_outside_files();
   // A view kept from an earlier visit that no longer fits the listing (fewer
   // entries now, or a smaller screen) starts at the top.
-  if (File_top_rec > Number_Files || File_cursor_line >= file_list_rows() ||
+  if (File_top_rec > s.Number_Files || File_cursor_line >= file_list_rows() ||
       File_last_cursor >= file_list_rows()) {
     File_top_rec = 0;
     File_cursor_line = 0;
@@ -874,17 +903,19 @@ int16_t fileman(int16_t a, const FileManagerCommands& run_with) {
     // The saved listing must reach PCBoard: the area's DIR file is written
     // again with the next update (a re-sort pending keeps its flag, which
     // leads there too).
-    const bool saved = savefilelist(program_session(), a) == 0;
-    if (saved && a >= 0 && a < Number_Areas && area[a] != nullptr && area[a]->update_flag() <= 0)
-      area[a]->set_update_flag(kAreaNeedsDirFile);
+    const bool saved = savefilelist(s, a) == 0;
+    if (saved && a >= 0 && a < s.Number_Areas && s.area[a] != nullptr &&
+        s.area[a]->update_flag() <= 0)
+      s.area[a]->set_update_flag(kAreaNeedsDirFile);
     // The moves and deletes of this visit are complete on disk now; after
     // a failed save the journal finishes them at the next start.
-    if (saved) journal_area_saved(program_session(), Conference, a);
+    if (saved) journal_area_saved(s, s.Conference, a);
   }
-  freefilelist(program_session());
-  desc_freeall(program_session());
+  freefilelist(s);
+  desc_freeall(s);
   pophelp();
   commands = nullptr;
+  st.session = nullptr;
   return 0;
 }
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "board/session.h"
+
 namespace yorl {
 
 // What the File Manager hands to other screens, given to it as a value so
@@ -40,8 +42,13 @@ struct FileManagerState {
   // listing can be looked at and searched, every key that would change it
   // is refused with a notice, and leaving never saves.
   bool read_only = false;
+  // The session whose loaded area the File Manager works on (fileman's).
+  Session* session = nullptr;
 };
 FileManagerState& fm_state();
+// The session of the running File Manager; the program's while none runs
+// (the pieces of the listing are also used on their own).
+Session& fm_session();
 
 // The key-hint text of the File Manager's box.
 extern const char* const FM_keys;
@@ -49,7 +56,7 @@ extern const char* const FM_keys;
 // Runs the File Manager on area `a` of the loaded list (Areanumber = a).
 // Returns 0 after a normal exit (saved or not); -1 when the area could not
 // be loaded (after its popup) or the sysop declined to create its database.
-int16_t fileman(int16_t a, const FileManagerCommands& commands);
+int16_t fileman(Session& s, int16_t a, const FileManagerCommands& commands);
 
 // A change to the listing: raises the change state by 1 unless it is
 // negative (a listing that must be saved stays so).

@@ -24,6 +24,7 @@ int16_t g_stored = 0;
 }  // namespace
 
 int16_t setfile() {
+  Session& s = fm_session();
   g_stored = 0;
   Set_Date_Time = kUploadedOn;
   pushhelp("setfile.hlp");
@@ -44,8 +45,8 @@ int16_t setfile() {
       inputpop(e, kElements, 5, 9, 76, 18, 2, col_EDborder, col_EDtext, col_EDhilite);
   if (key == K_F10 && static_cast<unsigned char>(e[kUploadedOn].value[0]) > ' ') {
     const uint16_t date = code_date(e[kUploadedOn].value);
-    for (int i = 0; i < Number_Files; ++i)
-      if (file[i] != nullptr) file[i]->date = date;
+    for (int i = 0; i < s.Number_Files; ++i)
+      if (s.file[i] != nullptr) s.file[i]->date = date;
     g_stored = 1;
   }
   keep.restore();

@@ -11,6 +11,7 @@
 #include "core/fields.h"
 #include "db/desc_store.h"
 #include "db/file_table.h"
+#include "fileman/file_manager.h"
 #include "platform/console.h"
 #include "ui/hilite.h"
 #include "ui/keys.h"
@@ -44,7 +45,8 @@ bool is_comment(const filelist* f) { return f->type > 1; }
 
 // Rows entry i takes (1 for a position outside the table).
 int height(int i) {
-  if (i < 0 || i >= Number_Files || i >= kLineRecEntries) return 1;
+  Session& s = fm_session();
+  if (i < 0 || i >= s.Number_Files || i >= kLineRecEntries) return 1;
   return FileLineRec[i] + 1;
 }
 
@@ -56,22 +58,25 @@ int heights(int from, int to) {
 }
 
 const filelist* entry_at(int row) {
+  Session& s = fm_session();
   if (row < 0 || row >= rows()) return nullptr;
   const int e = FileRecordList[row];
-  if (e < 0 || e >= Number_Files) return nullptr;
-  return file[e];
+  if (e < 0 || e >= s.Number_Files) return nullptr;
+  return s.file[e];
 }
 
 std::string text_of(int i) {
-  const filelist* f = file[i];
+  Session& s = fm_session();
+  const filelist* f = s.file[i];
   if (f == nullptr || f->desc_len <= 0) return std::string();
-  const char* p = desc_ptr(program_session(), i, 0);
+  const char* p = desc_ptr(s, i, 0);
   return std::string(p, strnlen(p, static_cast<size_t>(f->desc_len)));
 }
 
 const arealist* work_area() {
-  if (Areanumber < 0 || Areanumber >= Number_Areas) return nullptr;
-  return area[Areanumber];
+  Session& s = fm_session();
+  if (s.Areanumber < 0 || s.Areanumber >= s.Number_Areas) return nullptr;
+  return s.area[s.Areanumber];
 }
 
 void put(int x, int y, const std::string& s, uint8_t attr) {
@@ -81,9 +86,10 @@ void put(int x, int y, const std::string& s, uint8_t attr) {
 
 // Fills the row map from `top` over every listing row.
 void map_rows(int top) {
+  Session& s = fm_session();
   int r = 0;
   for (int e = top; r < rows(); ++e) {
-    if (e >= Number_Files) {
+    if (e >= s.Number_Files) {
       FileRecordList[r++] = -1;
       continue;
     }
@@ -95,7 +101,8 @@ void map_rows(int top) {
 // screen: e must not lie above the top entry, and its first row must be a
 // listing row.
 void keep_on_screen(int e) {
-  if (e >= Number_Files) return;
+  Session& s = fm_session();
+  if (e >= s.Number_Files) return;
   if (File_top_rec > e) File_top_rec = static_cast<int16_t>(e);
   int cur = heights(File_top_rec, e);
   if (cur > rows() - 1) {
@@ -143,11 +150,12 @@ int16_t FileResetCtrl(int16_t a) {
 }
 
 void FileCountLines() {
-  for (int i = 0; i < Number_Files && i < kLineRecEntries; ++i) {
-    const filelist* f = file[i];
+  Session& s = fm_session();
+  for (int i = 0; i < s.Number_Files && i < kLineRecEntries; ++i) {
+    const filelist* f = s.file[i];
     int n = 0;
     if (f != nullptr && f->type == kEntryFile && f->desc_len > 0) {
-      const char* p = desc_ptr(program_session(), i, 0);
+      const char* p = desc_ptr(s, i, 0);
       for (int k = 0; k < f->desc_len; ++k)
         if (p[k] == '\n') ++n;
     }
@@ -158,12 +166,14 @@ void FileCountLines() {
 int16_t file_list_rows() { return static_cast<int16_t>(rows()); }
 
 int16_t file_cursor_entry() {
+  Session& s = fm_session();
   if (File_cursor_line < 0 || File_cursor_line >= rows()) return -1;
   const int e = FileRecordList[File_cursor_line];
-  return static_cast<int16_t>(e >= 0 && e < Number_Files ? e : -1);
+  return static_cast<int16_t>(e >= 0 && e < s.Number_Files ? e : -1);
 }
 
 int16_t filelineset(int16_t e) {
+  Session& s = fm_session();
   File_last_cursor = File_cursor_line;
   const int H = ScreenHeight;
   if (e <= 0) {
@@ -171,9 +181,9 @@ int16_t filelineset(int16_t e) {
     File_cursor_line = 0;
     return kRedrawAll;
   }
-  if (e >= Number_Files - 1) {
+  if (e >= s.Number_Files - 1) {
     // The last entries, with one row left for the empty row after them.
-    int sum = 0, i = Number_Files - 1;
+    int sum = 0, i = s.Number_Files - 1;
     while (i >= 0 && sum < H - 8) sum += height(i--);
     if (sum > H - 8) ++i;  // the top one did not fit
     int top = i + 1;
@@ -207,14 +217,16 @@ int16_t filerecinc() {
 }
 
 int16_t filerecdec() {
-  if (Number_Files <= 0) return kRedrawNone;
+  Session& s = fm_session();
+  if (s.Number_Files <= 0) return kRedrawNone;
   const int16_t e = file_cursor_entry();
   if (e == 0) return kRedrawNone;
-  if (e < 0) return filelineset(static_cast<int16_t>(Number_Files - 1));
+  if (e < 0) return filelineset(static_cast<int16_t>(s.Number_Files - 1));
   return filelineset(static_cast<int16_t>(e - 1));
 }
 
 int16_t filelineadd(int16_t n) {
+  Session& s = fm_session();
   memfree();
   File_last_cursor = File_cursor_line;
   const int H = ScreenHeight;
@@ -239,7 +251,7 @@ int16_t filelineadd(int16_t n) {
     for (;;) {
       left -= height(File_top_rec);
       ++File_top_rec;
-      if (File_top_rec >= Number_Files) return filelineset(Number_Files);
+      if (File_top_rec >= s.Number_Files) return filelineset(s.Number_Files);
       if (left <= 0) break;
     }
   }
@@ -260,6 +272,7 @@ int16_t filetoprecset(int16_t e) {
 }
 
 void listdirbbs() {
+  Session& s = fm_session();
   const int H = ScreenHeight;
   con::con_textattr(col_AMtext);
   con::con_window(2, kFirstListRow, 78, H - 2);
@@ -268,12 +281,12 @@ void listdirbbs() {
   int r = 0;
   for (int e = File_top_rec; r < rows(); ++e) {
     const int y = kFirstListRow + r;
-    if (e < 0 || e >= Number_Files || file[e] == nullptr) {
+    if (e < 0 || e >= s.Number_Files || s.file[e] == nullptr) {
       FileRecordList[r++] = -1;
       put(2, y, "-", col_AMtext);
       continue;
     }
-    const filelist* f = file[e];
+    const filelist* f = s.file[e];
     const std::string body = text_of(e);
     if (is_comment(f)) {
       char line[80];

@@ -404,15 +404,16 @@ const char* mode_prompt(uint8_t mode) {
 // End of the run. Commands done (16) are cleared; marks and failed commands
 // stay.
 void end_run(bool move_cursor) {
+  Session& s = fm_session();
   processing = -1;
   FileCountLines();
   if (move_cursor) filelineset(0);
   fm_draw_infoline();
   showauxdirbbs();
   bool marks = false;
-  for (int k = 0; k < Number_Files; ++k) {
-    if (file[k]->command >= kCmdProcessed) file[k]->command = kCmdNone;
-    if (file[k]->command == kCmdMarked) marks = true;
+  for (int k = 0; k < s.Number_Files; ++k) {
+    if (s.file[k]->command >= kCmdProcessed) s.file[k]->command = kCmdNone;
+    if (s.file[k]->command == kCmdMarked) marks = true;
   }
   if (!marks) fm_state().marked = false;
   fm_state().redraw = kRedrawAll;
@@ -420,7 +421,8 @@ void end_run(bool move_cursor) {
 
 // The popup of a failed step; true when the run must stop.
 bool report_failure(int16_t r, const filelist& entry) {
-  const uint8_t mode = Settings.FileProcessingMode;
+  Session& s = fm_session();
+  const uint8_t mode = s.Settings.FileProcessingMode;
   char msg[400];
   const char* popup = nullptr;
   const char* status_text = nullptr;
@@ -436,12 +438,12 @@ bool report_failure(int16_t r, const filelist& entry) {
       std::snprintf(msg, sizeof msg,
                     "File Copy Error,%s,,YORL couldn't open the destination database file.,Please "
                     "check file %s\\MAIN\\DIR%04i.ADB.,",
-                    mode_prompt(mode), YORL_Dir, entry.dest_area);
+                    mode_prompt(mode), s.YORL_Dir, entry.dest_area);
     else
       std::snprintf(msg, sizeof msg,
                     "File Copy Error,%s,,YORL couldn't open the destination database file.,Please "
                     "check file %s\\CONF%04i\\DIR%04i.ADB.,",
-                    mode_prompt(mode), YORL_Dir, entry.dest_conf, entry.dest_area);
+                    mode_prompt(mode), s.YORL_Dir, entry.dest_conf, entry.dest_area);
     // Why, when the host said so.
     const std::string cause = con::last_file_failure_text();
     if (!cause.empty())
@@ -463,7 +465,7 @@ bool report_failure(int16_t r, const filelist& entry) {
     key = message(col_errormsg, col_errormsg, popup, &result, 0, 400);
   else
     key = message(col_errormsg, col_errormsg, popup, &result, 1, 0);
-  if (keyboard_key_waiting() && getkey() == K_ESC) processing = Number_Files;
+  if (keyboard_key_waiting() && getkey() == K_ESC) processing = s.Number_Files;
   if (mode == kProcessPause && key == K_SPACE) pause_timed = true;
   return key == K_ESC || mode == kProcessAbort;
 }
@@ -471,6 +473,7 @@ bool report_failure(int16_t r, const filelist& entry) {
 }  // namespace
 
 void process_commands() {
+  Session& s = fm_session();
   FileManagerState& st = fm_state();
   if (processing == -1) {
     pause_timed = false;
@@ -482,8 +485,8 @@ void process_commands() {
       end_run(false);
       return;
     }
-    if (processing >= 0 && processing < Number_Files) {
-      filelist* f = file[processing];
+    if (processing >= 0 && processing < s.Number_Files) {
+      filelist* f = s.file[processing];
       const filelist entry = *f;  // the entry may leave the table
       const std::string name = field_text(entry.name, sizeof entry.name);
       const std::string ext = field_text(entry.ext, sizeof entry.ext);
@@ -495,7 +498,7 @@ void process_commands() {
           break;
         case kCmdDelete:
           // A delete that could not be journaled keeps its command.
-          if (fman_delete(program_session(), processing) != 0) {
+          if (fman_delete(s, processing) != 0) {
             ran = false;
             break;
           }
@@ -503,10 +506,10 @@ void process_commands() {
           --processing;
           break;
         case kCmdCopy:
-          r = fman_copy(program_session(), processing);
+          r = fman_copy(s, processing);
           break;
         case kCmdMove:
-          r = fman_move(program_session(), processing);
+          r = fman_move(s, processing);
           if (r == kCopyOk || r == kCopySourceMissing) {
             st.changed = -1;
             --processing;
@@ -527,11 +530,11 @@ void process_commands() {
     }
   }
   ++processing;
-  while (processing < Number_Files && file[processing]->command == kCmdNone) ++processing;
+  while (processing < s.Number_Files && s.file[processing]->command == kCmdNone) ++processing;
   FileCountLines();
   st.redraw = kRedrawAll;
   filelineset(processing);
-  if (processing < Number_Files) {
+  if (processing < s.Number_Files) {
     pushkeybuffer(K_F10);
     return;
   }

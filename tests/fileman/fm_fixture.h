@@ -172,7 +172,7 @@ class FmTest : public test::ScreenTest, public test::BoardFixture {
   // fails the test.
   int16_t run(int16_t a = 0) {
     try {
-      return fileman(a, commands_);
+      return fileman(s, a, commands_);
     } catch (const std::exception& e) {
       ADD_FAILURE() << e.what();
       return -99;
