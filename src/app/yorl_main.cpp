@@ -32,7 +32,7 @@ namespace con = platform;
   load_conferences(s);
   open_first_screen(start_mode);
   load_start_area_list(s);
-  area_manager(area_manager_commands(s));
+  area_manager(s, area_manager_commands(s));
   shutdown_program(s);
 }
 

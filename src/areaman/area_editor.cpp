@@ -66,9 +66,10 @@ std::string dir_part(const std::string& s) {
 // The DIR file offered for an area without one: DIRnn beside the
 // conference's DIR.LST, or only that directory when such a file exists, so
 // the sysop must type a name.
-std::string dir_file_proposal(int16_t position) {
-  if (Conference < 0 || Conference >= Number_Confs || Conf[Conference] == nullptr) return {};
-  std::string dir = dir_part(Conf[Conference]->dir_lst);
+std::string dir_file_proposal(Session& s, int16_t position) {
+  if (s.Conference < 0 || s.Conference >= s.Number_Confs || s.Conf[s.Conference] == nullptr)
+    return {};
+  std::string dir = dir_part(s.Conf[s.Conference]->dir_lst);
   if (dir.empty()) return {};
   char name[96];
   std::snprintf(name, sizeof name, "%s\\DIR%02i", dir.c_str(), position + 1);
@@ -76,14 +77,14 @@ std::string dir_file_proposal(int16_t position) {
   return name;
 }
 
-void fill_form(panel* e, const arealist& rec, int16_t position, bool add) {
+void fill_form(Session& s, panel* e, const arealist& rec, int16_t position, bool add) {
   int key1 = rec.sort_key1(), order1 = rec.sort_order1();
   int key2 = rec.sort_key2(), order2 = rec.sort_order2();
   if (add) {
-    key1 = Settings.Def_Op1;
-    order1 = Settings.Def_Or1;
-    key2 = Settings.Def_Op2;
-    order2 = Settings.Def_Or2;
+    key1 = s.Settings.Def_Op1;
+    order1 = s.Settings.Def_Or1;
+    key2 = s.Settings.Def_Op2;
+    order2 = s.Settings.Def_Or2;
   }
   key1 = key_choice(key1);
   key2 = key_choice(key2);
@@ -110,12 +111,12 @@ void fill_form(panel* e, const arealist& rec, int16_t position, bool add) {
            rec.path(i + 1).c_str(), "", 0);
   }
   std::string dirfile = rec.dirfile();
-  if (dirfile.empty()) dirfile = dir_file_proposal(position);
+  if (dirfile.empty()) dirfile = dir_file_proposal(s, position);
   setpop(&e[11], 1, 11, kPanelText, 30, "DIR File: ", dirfile.c_str(), "", 0);
 }
 
 // The steps of F10 on a regular area (see editarea's contract).
-int16_t store_regular(arealist* rec, const panel* e) {
+int16_t store_regular(Session& s, arealist* rec, const panel* e) {
   rec->set_text(AreaField::kName, trim_right(e[kName].value));
   rec->set_text(AreaField::kDescription, trim_right(e[kDesc].value).substr(0, kStoredDescWidth));
 
@@ -168,7 +169,7 @@ int16_t store_regular(arealist* rec, const panel* e) {
     char question[200];
     std::snprintf(question, sizeof question,
                   "Directory Error,,,Directory not found:,%s,Create? (Y/N),", p.c_str());
-    if (CheckPath(program_session(), p.c_str(), question) < 1) return -1;
+    if (CheckPath(s, p.c_str(), question) < 1) return -1;
   }
   // Checked before any path is stored: an area without a download path
   // would reach DIR.LST with the drive root as its path and leave DLPATH.LST.
@@ -201,8 +202,7 @@ int16_t store_regular(arealist* rec, const panel* e) {
   char question[200];
   std::snprintf(question, sizeof question,
                 "DIR File Error,Create Path (Y/N),,DIR file path does not exist:,%s,", dir.c_str());
-  if (CheckPath(program_session(), dir.c_str(), question) >= 1 && !dirfile.empty() &&
-      dirfile.back() != '\\') {
+  if (CheckPath(s, dir.c_str(), question) >= 1 && !dirfile.empty() && dirfile.back() != '\\') {
     // A DIR file moved to another name must be written there at the next
     // save: DIR.LST names the new file at once, and PCBoard would otherwise
     // find nothing there until the area's contents change.
@@ -216,9 +216,9 @@ int16_t store_regular(arealist* rec, const panel* e) {
 
 }  // namespace
 
-int16_t editarea(arealist* record, int16_t position, const char* titleformat) {
+int16_t editarea(Session& s, arealist* record, int16_t position, const char* titleformat) {
   Set_Date_Time = 0;
-  const bool upload = position >= Number_Areas - 2;
+  const bool upload = position >= s.Number_Areas - 2;
   const char* keys =
       upload ? "PCBoard Upload Settings--Edit Description Only" : "F10=Save ESC=Cancel";
 
@@ -230,7 +230,7 @@ int16_t editarea(arealist* record, int16_t position, const char* titleformat) {
 
   panel e[kElements];
   std::memset(e, 0, sizeof e);
-  fill_form(e, *record, position, std::strncmp(titleformat, "Add", 3) == 0);
+  fill_form(s, e, *record, position, std::strncmp(titleformat, "Add", 3) == 0);
   int16_t key = inputpop(e, kElements, 5, 8, 76, 22, 0, col_EDtext, col_EDborder, col_EDhilite);
 
   int16_t result = K_ESC;
@@ -240,18 +240,19 @@ int16_t editarea(arealist* record, int16_t position, const char* titleformat) {
                        trim_right(e[kDesc].value).substr(0, kStoredDescWidth));
       result = K_F10;
     } else {
-      result = store_regular(record, e);
+      result = store_regular(s, record, e);
     }
   }
   M_puttext(3, 5, 78, 23, saved.data());
   return result;
 }
 
-int16_t edit_area_until_done(arealist* record, int16_t position, const char* titleformat) {
+int16_t edit_area_until_done(Session& s, arealist* record, int16_t position,
+                             const char* titleformat) {
   const arealist before = *record;
   int16_t key;
   do {
-    key = editarea(record, position, titleformat);
+    key = editarea(s, record, position, titleformat);
   } while (key == -1);
   if (key != K_F10) {
     *record = before;

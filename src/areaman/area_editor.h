@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "board/session.h"
 #include "core/area_record.h"
 
 namespace yorl {
@@ -22,13 +23,14 @@ namespace yorl {
 // a name), and the caller opens the form again on the record as it now
 // stands. A DIR file stored under a new name marks an up-to-date area
 // (update flag 0) for a new DIR file (-1).
-int16_t editarea(arealist* record, int16_t position, const char* titleformat);
+int16_t editarea(Session& s, arealist* record, int16_t position, const char* titleformat);
 
 // Runs editarea again while it refuses the input, until the form is saved
 // or left. ESC after a refused save puts the record back as it was before
 // the first form: the refused save had stored parts of the input, and a
 // cancelled edit must not leave them. Returns 324 (saved) or 27 (left with
 // the record unchanged).
-int16_t edit_area_until_done(arealist* record, int16_t position, const char* titleformat);
+int16_t edit_area_until_done(Session& s, arealist* record, int16_t position,
+                             const char* titleformat);
 
 }  // namespace yorl

@@ -20,7 +20,7 @@ arealist create_first_area(Session& s) {
   // With three areas counted the editor does not take position 0 for an
   // upload area.
   s.Number_Areas = 3;
-  while (editarea(&rec, 0, "Create Area # %i") != K_F10) {
+  while (editarea(s, &rec, 0, "Create Area # %i") != K_F10) {
   }
   s.Number_Areas = 0;
   return rec;
@@ -33,7 +33,7 @@ int16_t readarealist(Session& s) {
     *rec = create_first_area(s);
     // An empty area, as one added with F3: its re-sort and DIR file need a
     // database to read.
-    create_empty_database(0);
+    create_empty_database(s, 0);
     return true;
   });
 }

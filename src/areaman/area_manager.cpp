@@ -78,9 +78,9 @@ std::string title_line() {
 // The commands of the running Area Manager.
 const AreaManagerCommands* commands = nullptr;
 
-void resort_areas() { resort(program_session(), kResortBoxRow); }
+void resort_areas() { resort(am_session(), kResortBoxRow); }
 
-bool have_area() { return Conference >= 0 && Number_Areas > 0; }
+bool have_area() { return am_session().Conference >= 0 && am_session().Number_Areas > 0; }
 
 int16_t highlighted() { return static_cast<int16_t>(state.top + state.cur); }
 
@@ -88,16 +88,17 @@ int16_t highlighted() { return static_cast<int16_t>(state.top + state.cur); }
 // cursor row, the entries before it above and those after it below, each
 // row numbered by its screen position.
 void draw_rows() {
+  Session& s = am_session();
   const int16_t rows = list_rows();
   for (int16_t r = 0; r < rows; ++r) {
     const int p = state.top + r;
     const arealist* rec;
     if (Move < 0 || r < state.cur)
-      rec = p < Number_Areas ? area[p] : nullptr;
+      rec = p < s.Number_Areas ? s.area[p] : nullptr;
     else if (r == state.cur)
-      rec = area[kSpareSlot];
+      rec = s.area[kSpareSlot];
     else
-      rec = p - 1 < Number_Areas ? area[p - 1] : nullptr;
+      rec = p - 1 < s.Number_Areas ? s.area[p - 1] : nullptr;
     listarea(rec, static_cast<int16_t>(p), static_cast<int16_t>(r + 5));
   }
 }
@@ -117,6 +118,7 @@ constexpr int16_t kConfigCount = sizeof kConfigItems / sizeof kConfigItems[0];
 int16_t config_last = 0;
 
 void configuration_menu() {
+  Session& s = am_session();
   pushhelp("config.hlp");
   for (;;) {
     int16_t choice;
@@ -141,7 +143,7 @@ void configuration_menu() {
         break;
       case 3:
         // The conference configuration belongs to the loaded conference.
-        if (Conference >= 0) extrapath();
+        if (s.Conference >= 0) extrapath();
         break;
       case 4:
         setdir();
@@ -155,23 +157,25 @@ void configuration_menu() {
 }
 
 void edit_highlighted() {
+  Session& s = am_session();
   const int16_t pos = highlighted();
-  if (pos < 0 || pos >= Number_Areas || area[pos] == nullptr) return;
+  if (pos < 0 || pos >= s.Number_Areas || s.area[pos] == nullptr) return;
   pushhelp("popup.hlp");
   pushhelp("editarea.hlp");
   // The form shows the area as another session may have changed it, and the
   // edit is on disk at once, for the sessions that read it next.
-  sync_area_list(program_session(), ListSync::kTakeIn);
-  edit_area_until_done(area[pos], pos, "Edit Area # %i");
-  mark_lists_changed(program_session(), Conference);
+  sync_area_list(s, ListSync::kTakeIn);
+  edit_area_until_done(s, s.area[pos], pos, "Edit Area # %i");
+  mark_lists_changed(s, s.Conference);
   resort_areas();
-  sync_area_list(program_session(), ListSync::kWriteQuietly);
+  sync_area_list(s, ListSync::kWriteQuietly);
   state.redraw = true;
   pophelp();
   pophelp();
 }
 
 void mouse_click() {
+  Session& s = am_session();
   if (!(MouseY < ScreenHeight - 1 && MouseY > 4 && MouseX > 2 && MouseX < 79)) {
     state.last_click_x = MouseX;
     state.last_click_y = MouseY;
@@ -179,7 +183,7 @@ void mouse_click() {
   }
   // A click below the last area is not taken at all, not even as the
   // position of a first click.
-  if (MouseY > Number_Areas + 4) return;
+  if (MouseY > s.Number_Areas + 4) return;
   if (MouseX == state.last_click_x && MouseY == state.last_click_y) {
     pushkeybuffer(K_ENTER);
   } else {
@@ -200,16 +204,18 @@ constexpr char kMoveKeys[] = "Move cursor to new position:  ENTER,F5=Move  ESCAP
 // Marks of the key table: the key works while an area is moved.
 constexpr uint8_t kWhileMoving = 1;
 
-void set_lists_changed() { mark_lists_changed(program_session(), Conference); }
+void set_lists_changed() { mark_lists_changed(am_session(), am_session().Conference); }
 
 // Puts the held record back at Move (the table as before the pick-up).
 void put_back_held() {
-  for (int i = Number_Areas - 1; i > Move; --i) area[i] = area[i - 1];
-  area[Move] = area[kSpareSlot];
+  Session& s = am_session();
+  for (int i = s.Number_Areas - 1; i > Move; --i) s.area[i] = s.area[i - 1];
+  s.area[Move] = s.area[kSpareSlot];
 }
 
 void end_move_mode() {
-  area[kSpareSlot] = nullptr;
+  Session& s = am_session();
+  s.area[kSpareSlot] = nullptr;
   writekeys(1, 80, ScreenHeight, AM_keys, col_AMborder, col_AMlabel);
   Move = -1;
   Move_Code = -1;
@@ -220,7 +226,8 @@ void end_move_mode() {
 // The conference is this session's alone for the renumbering of a move, or
 // the sysop is told why not.
 bool alone_for_move() {
-  const int16_t r = take_area_list_alone(program_session());
+  Session& s = am_session();
+  const int16_t r = take_area_list_alone(s);
   if (r == kAreaListShared)
     error(
         "Move Area,,,Another YORL program has this conference open,(a yorl session in it or "
@@ -231,7 +238,8 @@ bool alone_for_move() {
 }
 
 int16_t pick_up(int16_t position) {
-  const int n = Number_Areas;
+  Session& s = am_session();
+  const int n = s.Number_Areas;
   if (position < 0 || position >= n) return kReorgNotDone;
   if (position >= n - 2) {
     error("Move Area,,,Cannot move an upload area.,", 2000);
@@ -239,19 +247,20 @@ int16_t pick_up(int16_t position) {
   }
   // Refused before the move mode starts; the drop asks again.
   if (!alone_for_move()) return kReorgNotDone;
-  end_area_list_alone(program_session(), false);
+  end_area_list_alone(s, false);
   Move = position;
   Move_Code = -1;
   pushhelp("areamove.hlp");
   writekeys(1, 80, ScreenHeight, kMoveKeys, col_AMborder, col_AMlabel);
-  area[kSpareSlot] = area[position];
-  for (int i = position; i < n - 1; ++i) area[i] = area[i + 1];
+  s.area[kSpareSlot] = s.area[position];
+  for (int i = position; i < n - 1; ++i) s.area[i] = s.area[i + 1];
   state.redraw = true;
   return kReorgDone;
 }
 
 int16_t drop_held(int16_t position) {
-  const int n = Number_Areas;
+  Session& s = am_session();
+  const int n = s.Number_Areas;
   int t = position;
   if (t >= n - 2) {
     // The last regular position at the latest.
@@ -271,12 +280,12 @@ int16_t drop_held(int16_t position) {
     return kReorgNotDone;
   }
   if (!alone_for_move()) return kReorgNotDone;
-  if (move_databases(Move, t) != kReorgDone) return kReorgRenameFailed;
-  arealist* held = area[Move];
-  for (int i = Move; i < n - 1; ++i) area[i] = area[i + 1];
-  for (int i = n - 1; i > t; --i) area[i] = area[i - 1];
-  area[t] = held;
-  end_area_list_alone(program_session(), true);
+  if (move_databases(s, Move, t) != kReorgDone) return kReorgRenameFailed;
+  arealist* held = s.area[Move];
+  for (int i = Move; i < n - 1; ++i) s.area[i] = s.area[i + 1];
+  for (int i = n - 1; i > t; --i) s.area[i] = s.area[i - 1];
+  s.area[t] = held;
+  end_area_list_alone(s, true);
   set_lists_changed();
   return kReorgDone;
 }
@@ -284,22 +293,24 @@ int16_t drop_held(int16_t position) {
 // ---- Commands ---------------------------------------------------------------
 
 void use_file_manager(int16_t) {
+  Session& s = am_session();
   if (!have_area()) return;
   // The area as the other sessions left it (its paths, DIR file, sort),
   // and its new counts on disk at once: another session that saves the
   // area later counts it later, so the last count wins.
-  sync_area_list(program_session(), ListSync::kTakeIn);
+  sync_area_list(s, ListSync::kTakeIn);
   commands->file_manager(highlighted());
   refresh_screen();
   resort_areas();
-  sync_area_list(program_session(), ListSync::kWriteQuietly);
+  sync_area_list(s, ListSync::kWriteQuietly);
   state.redraw = true;
 }
 
 void exit_yorl(int16_t) { state.exit = true; }
 
 void search_areas(int16_t) {
-  if (Conference < 0) return;
+  Session& s = am_session();
+  if (s.Conference < 0) return;
   pushhelp("asearch.hlp");
   search(-2);
   pophelp();
@@ -310,11 +321,11 @@ void edit_area(int16_t) {
 }
 
 void add_below(int16_t) {
-  if (have_area()) add_area(highlighted());
+  if (have_area()) add_area(am_session(), highlighted());
 }
 
 void delete_highlighted(int16_t) {
-  if (have_area()) delete_area(highlighted());
+  if (have_area()) delete_area(am_session(), highlighted());
 }
 
 void move_command(int16_t) {
@@ -322,20 +333,23 @@ void move_command(int16_t) {
 }
 
 void generate_file_list(int16_t) {
-  if (Conference >= 0) makelist(program_session(), Conference);
+  Session& s = am_session();
+  if (s.Conference >= 0) makelist(s, s.Conference);
 }
 
 void new_conference(int16_t) { switch_conference(); }
 
 void duplicate_finder(int16_t) {
-  if (Conference >= 0) dupl_finder_command();
+  Session& s = am_session();
+  if (s.Conference >= 0) dupl_finder_command();
 }
 
 void configure(int16_t) { configuration_menu(); }
 
 void cursor(int16_t key) {
+  Session& s = am_session();
   const int16_t top = state.top, cur = state.cur;
-  if (am_cursor_key(key, &state.top, &state.cur, Number_Areas, list_rows()))
+  if (am_cursor_key(key, &state.top, &state.cur, s.Number_Areas, list_rows()))
     state.redraw = true;
   else if (state.top != top || state.cur != cur)
     state.rehighlight = true;
@@ -345,8 +359,9 @@ void cursor(int16_t key) {
 // PCBoard's upload sort gives them (the area editor does not let their sort
 // settings be edited either).
 void set_all_areas(int16_t) {
-  if (Conference < 0) return;
-  const int16_t count = Number_Areas >= 2 ? static_cast<int16_t>(Number_Areas - 2) : 0;
+  Session& s = am_session();
+  if (s.Conference < 0) return;
+  const int16_t count = s.Number_Areas >= 2 ? static_cast<int16_t>(s.Number_Areas - 2) : 0;
   if (setarea(count) == K_F10) resort_areas();
   state.redraw = true;
 }
@@ -355,10 +370,12 @@ void set_all_areas(int16_t) {
 // question. Some terminals send F11's bytes for Shift-F1, and a mistyped
 // help key must not rewrite descriptions across the conference.
 void diz_import(int16_t) {
-  if (Conference < 0) return;
+  Session& s = am_session();
+  if (s.Conference < 0) return;
   std::string name;
-  if (Conference < Number_Confs && Conf[Conference] != nullptr) name = Conf[Conference]->name;
-  if (name.empty()) name = "conference " + std::to_string(Conference);
+  if (s.Conference < s.Number_Confs && s.Conf[s.Conference] != nullptr)
+    name = s.Conf[s.Conference]->name;
+  if (name.empty()) name = "conference " + std::to_string(s.Conference);
   // A comma would split the popup's line.
   for (char& c : name)
     if (c == ',') c = ' ';
@@ -373,7 +390,8 @@ void diz_import(int16_t) {
 void exclusion_keywords(int16_t) { setkeywords(); }
 
 void new_file_scan(int16_t) {
-  if (Conference >= 0) new_file_scan_command();
+  Session& s = am_session();
+  if (s.Conference >= 0) new_file_scan_command();
 }
 
 void click(int16_t) { mouse_click(); }
@@ -433,6 +451,8 @@ const char* const AM_keys = [] {
 
 AreaManagerState& am_state() { return state; }
 
+Session& am_session() { return state.session != nullptr ? *state.session : program_session(); }
+
 void reset_area_manager() {
   state = AreaManagerState();
   commands = nullptr;
@@ -443,6 +463,7 @@ void reset_area_manager() {
 }
 
 void refresh_screen() {
+  Session& s = am_session();
   if (!con::console_is_open()) return;
   con::con_window(1, 1, con::kScreenCols, ScreenHeight);
   con::con_textattr(col_clear);
@@ -451,11 +472,11 @@ void refresh_screen() {
   con::con_textattr(col_title1);
   text(static_cast<int16_t>(40 - static_cast<int>(title.size()) / 2), 1, title.c_str());
   // The second title line names the conference in use.
-  if (Conference >= 0 && Conference < Number_Confs && Conf[Conference] != nullptr) {
-    std::string name = Conf[Conference]->name;
+  if (s.Conference >= 0 && s.Conference < s.Number_Confs && s.Conf[s.Conference] != nullptr) {
+    std::string name = s.Conf[s.Conference]->name;
     while (!name.empty() && name.back() == ' ') name.pop_back();
     const std::string sub =
-        ("Conference " + std::to_string(Conference) + ": " + name).substr(0, 76);
+        ("Conference " + std::to_string(s.Conference) + ": " + name).substr(0, 76);
     con::con_textattr(col_title2);
     text(static_cast<int16_t>(40 - static_cast<int>(sub.size()) / 2), 2, sub.c_str());
   }
@@ -470,8 +491,9 @@ void refresh_screen() {
 }
 
 void listarea(const arealist* rec, int16_t position, int16_t row) {
+  Session& s = am_session();
   con::con_textattr(col_AMtext);
-  if (rec == nullptr || position < 0 || position >= Number_Areas) {
+  if (rec == nullptr || position < 0 || position >= s.Number_Areas) {
     // Up to column 78, where the longest description ends.
     text(3, row, std::string(76, ' ').c_str());
     return;
@@ -484,11 +506,12 @@ void listarea(const arealist* rec, int16_t position, int16_t row) {
 }
 
 void showauxinfo(int16_t position) {
+  Session& s = am_session();
   const arealist* rec = nullptr;
   if (position == kSpareSlot)
-    rec = area[kSpareSlot];
-  else if (Conference >= 0 && position >= 0 && position < Number_Areas)
-    rec = area[position];
+    rec = s.area[kSpareSlot];
+  else if (s.Conference >= 0 && position >= 0 && position < s.Number_Areas)
+    rec = s.area[position];
   if (rec == nullptr) return;
   const int16_t row = static_cast<int16_t>(ScreenHeight - 1);
   con::con_textattr(col_AMauxinfo);
@@ -600,26 +623,27 @@ bool am_cursor_key(int16_t key, int16_t* top_io, int16_t* cur_io, int16_t count,
 }
 
 void switch_conference() {
+  Session& s = am_session();
   const int16_t c = selectconf();
   if (c == -1) {
     if (PrevConference != -1) {
-      Conference = PrevConference;
+      s.Conference = PrevConference;
       // A list that cannot be loaded again leaves no conference loaded
       // rather than one whose empty table would be saved over its file.
-      if (readarealist(program_session()) < 0) Conference = -1;
+      if (readarealist(s) < 0) s.Conference = -1;
       refresh_screen();
       state.redraw = true;
       PrevConference = -1;
     }
     return;
   }
-  if (c == Conference || c < 0 || c >= Number_Confs) return;
-  if (Conference != -1) {
-    savearealist(program_session());
-    PrevConference = Conference;
+  if (c == s.Conference || c < 0 || c >= s.Number_Confs) return;
+  if (s.Conference != -1) {
+    savearealist(s);
+    PrevConference = s.Conference;
   }
-  Conference = c;
-  const int16_t loaded = readarealist(program_session());
+  s.Conference = c;
+  const int16_t loaded = readarealist(s);
   state.top = 0;
   state.cur = 0;
   state.redraw = true;
@@ -628,7 +652,7 @@ void switch_conference() {
       error("Error,,,Not enough memory to read Area List file!,", 3000);
     // Nothing is loaded: no list may be written for this conference, and the
     // chooser opens again at once (ESC there returns to the one before).
-    Conference = -1;
+    s.Conference = -1;
     refresh_screen();
     pushkeybuffer(K_F8);
   } else {
@@ -637,15 +661,17 @@ void switch_conference() {
   }
 }
 
-int16_t area_manager(const AreaManagerCommands& run_with) {
+int16_t area_manager(Session& s, const AreaManagerCommands& run_with) {
   commands = &run_with;
+  state = AreaManagerState();
+  state.session = &s;
   refresh_screen();
   pushhelp("areaman.hlp");
-  state = AreaManagerState();
   enablekeybuff();
   for (;;) {
     if (state.exit) {
       commands = nullptr;
+      state.session = nullptr;
       return 0;
     }
     if (state.redraw || Move >= 0) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "board/session.h"
 #include "core/area_record.h"
 
 namespace yorl {
@@ -26,8 +27,13 @@ struct AreaManagerState {
   int16_t top = 0, cur = 0, oldcur = 0;
   bool redraw = true, rehighlight = true, exit = false;
   int16_t last_click_x = 0, last_click_y = 0;  // the last click taken
+  // The session whose area list the Area Manager works on (area_manager's).
+  Session* session = nullptr;
 };
 AreaManagerState& am_state();
+// The session of the running Area Manager; the program's while none runs
+// (its screen and its commands are also drawn and used on their own).
+Session& am_session();
 // Puts the Area Manager's state back as at start-up: the loop's state, no
 // running commands, no move in progress, the configuration menu's highlight
 // on its first item.
@@ -62,7 +68,7 @@ struct AreaManagerCommands {
 // Runs the Area Manager on the loaded list until ESC: draws the screen,
 // pushes "areaman.hlp", switches keystroke playback on, and returns when the
 // exit flag is set (the caller saves and ends the program). Returns 0.
-int16_t area_manager(const AreaManagerCommands& commands);
+int16_t area_manager(Session& s, const AreaManagerCommands& commands);
 
 // F5. While no area is moved (Move == -1) picks up the area at `position`
 // (an upload area cannot be picked up: popup, kReorgNotDone) and starts the

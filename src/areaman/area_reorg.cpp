@@ -128,8 +128,8 @@ class RenameLog {
 
 // The conference is this session's alone for a renumbering, or the sysop
 // is told why not (another program holds it: kAreaListShared).
-int16_t alone_for(const char* title, int skip = -1) {
-  const int16_t r = take_area_list_alone(program_session(), skip);
+int16_t alone_for(Session& s, const char* title, int skip = -1) {
+  const int16_t r = take_area_list_alone(s, skip);
   if (r == kAreaListShared) {
     const std::string text = std::string(title) +
                              ",,,Another YORL program has this conference open,(a yorl "
@@ -154,69 +154,69 @@ void free_record(arealist* rec) {
 
 int16_t list_rows() { return static_cast<int16_t>(ScreenHeight - 6); }
 
-void set_lists_changed() { mark_lists_changed(program_session(), Conference); }
+void set_lists_changed(Session& s) { mark_lists_changed(s, s.Conference); }
 
-void resort_areas() { resort(program_session(), kResortBoxRow); }
+void resort_areas(Session& s) { resort(s, kResortBoxRow); }
 
 // Takes the new record at q out of the table again.
-void remove_inserted(int q) {
-  free_record(area[q]);
-  for (int i = q; i < Number_Areas - 1; ++i) area[i] = area[i + 1];
-  area[Number_Areas - 1] = nullptr;
-  --Number_Areas;
+void remove_inserted(Session& s, int q) {
+  free_record(s.area[q]);
+  for (int i = q; i < s.Number_Areas - 1; ++i) s.area[i] = s.area[i + 1];
+  s.area[s.Number_Areas - 1] = nullptr;
+  --s.Number_Areas;
 }
 
-int16_t add_at(int16_t position) {
-  const int n = Number_Areas;
+int16_t add_at(Session& s, int16_t position) {
+  const int n = s.Number_Areas;
   arealist* rec = new_record();
   // No popup: a popup needs far more memory than the record, and one that
   // cannot get it ends the program without saving the list.
   if (rec == nullptr) return kReorgNoMemory;
   // Never after the upload areas.
   const int q = std::max(0, std::min<int>(position, n - 2));
-  for (int i = n; i > q; --i) area[i] = area[i - 1];
-  area[q] = rec;
-  Number_Areas = static_cast<int16_t>(n + 1);
-  blankarea(rec, sort_defaults());
+  for (int i = n; i > q; --i) s.area[i] = s.area[i - 1];
+  s.area[q] = rec;
+  s.Number_Areas = static_cast<int16_t>(n + 1);
+  blankarea(rec, sort_defaults(s.Settings));
 
-  const int16_t key = edit_area_until_done(rec, static_cast<int16_t>(q), "Add Area # %i");
+  const int16_t key = edit_area_until_done(s, rec, static_cast<int16_t>(q), "Add Area # %i");
   if (key == K_ESC) {
-    remove_inserted(q);
+    remove_inserted(s, q);
     return kReorgNotDone;
   }
   // Another session may have entered the conference while the area was
   // filled in.
-  if (alone_for("Add Area", q) != kListSynced) {
-    remove_inserted(q);
+  if (alone_for(s, "Add Area", q) != kListSynced) {
+    remove_inserted(s, q);
     return kReorgNotDone;
   }
 
   tmessage(col_AMstartborder, col_AMstartlabel, kAddingArea);
-  const int count = Number_Areas;
+  const int count = s.Number_Areas;
   // A database above the old list's end belongs to no area; it would stop
   // the last area's database from taking its new number.
-  const std::string top = reorg_database(count - 1);
+  const std::string top = reorg_database(s, count - 1);
   if (file_there(top)) ferase(top.c_str());
   if (file_there(pending_of(top))) ferase(pending_of(top).c_str());
   RenameLog log;
   bool ok = true;
   for (int i = count - 1; ok && i > q; --i)
-    ok = log.rename(reorg_database(i - 1), reorg_database(i)) >= 0;
+    ok = log.rename(reorg_database(s, i - 1), reorg_database(s, i)) >= 0;
   if (!ok) {
     tmessage_undo();
     log.undo();
-    end_area_list_alone(program_session(), false);
+    end_area_list_alone(s, false);
     log.report();
-    remove_inserted(q);
+    remove_inserted(s, q);
     return kReorgRenameFailed;
   }
   // Renumbered, the new area's number is free; an area without a database
   // would leave its DIR file unwritten and ask for a report at the next
   // leave.
-  create_empty_database(q);
-  end_area_list_alone(program_session(), true);
-  resort_areas();
-  set_lists_changed();
+  create_empty_database(s, q);
+  end_area_list_alone(s, true);
+  resort_areas(s);
+  set_lists_changed(s);
   File_lastarea = -1;
   tmessage_undo();
   return kReorgDone;
@@ -224,18 +224,18 @@ int16_t add_at(int16_t position) {
 
 }  // namespace
 
-std::string reorg_folder() { return conference_folder(YORL_Dir, Conference); }
+std::string reorg_folder(Session& s) { return conference_folder(s.YORL_Dir, s.Conference); }
 
-std::string reorg_database(int number) {
+std::string reorg_database(Session& s, int number) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "\\DIR%04i.ADB", number);
-  return reorg_folder() + buf;
+  return reorg_folder(s) + buf;
 }
 
-int create_empty_database(int number) {
-  const std::string db = reorg_database(number);
+int create_empty_database(Session& s, int number) {
+  const std::string db = reorg_database(s, number);
   if (file_there(db) || file_there(pending_of(db))) return 0;
-  const std::string folder = reorg_folder();
+  const std::string folder = reorg_folder(s);
   if (chkpath(folder.c_str()) != 1) makepath(folder.c_str());
   con::clear_file_failure();
   con::SafeWriter w;
@@ -249,26 +249,26 @@ void set_reorg_rename(std::function<int(const std::string& from, const std::stri
   rename_hook = std::move(fn);
 }
 
-int16_t add_area(int16_t position) {
-  if (Number_Areas >= kMaxAreas) {
+int16_t add_area(Session& s, int16_t position) {
+  if (s.Number_Areas >= kMaxAreas) {
     error("Too Many Areas,,,Only 500 Areas allowed.,", 2000);
     return kReorgNotDone;
   }
   // Refused before the sysop fills in the new area; add_at asks again once
   // it is filled in.
-  if (alone_for("Add Area") != kListSynced) return kReorgNotDone;
-  end_area_list_alone(program_session(), false);
+  if (alone_for(s, "Add Area") != kListSynced) return kReorgNotDone;
+  end_area_list_alone(s, false);
   pushhelp("popup.hlp");
   pushhelp("editarea.hlp");
-  const int16_t result = add_at(position);
+  const int16_t result = add_at(s, position);
   am_state().redraw = true;
   pophelp();
   pophelp();
   return result;
 }
 
-int16_t delete_area(int16_t position) {
-  const int n = Number_Areas;
+int16_t delete_area(Session& s, int16_t position) {
+  const int n = s.Number_Areas;
   AreaManagerState& st = am_state();
   if (position >= n - 2) {
     error("Delete Area,,,Cannot delete an upload area.,", 2000);
@@ -282,7 +282,7 @@ int16_t delete_area(int16_t position) {
     st.redraw = true;
     return kReorgNotDone;
   }
-  if (alone_for("Delete Area") != kListSynced) {
+  if (alone_for(s, "Delete Area") != kListSynced) {
     st.redraw = true;
     return kReorgNotDone;
   }
@@ -291,15 +291,15 @@ int16_t delete_area(int16_t position) {
   // The database goes away only once every database after it has its new
   // number: until then it can still be put back.
   RenameLog log;
-  const std::string temp = reorg_folder() + "\\" + kReorgTempName;
-  const int held = log.rename(reorg_database(position), temp);
+  const std::string temp = reorg_folder(s) + "\\" + kReorgTempName;
+  const int held = log.rename(reorg_database(s, position), temp);
   bool ok = held >= 0;
   for (int i = position; ok && i <= n - 2; ++i)
-    ok = log.rename(reorg_database(i + 1), reorg_database(i)) >= 0;
+    ok = log.rename(reorg_database(s, i + 1), reorg_database(s, i)) >= 0;
   if (!ok) {
     tmessage_undo();
     log.undo();
-    end_area_list_alone(program_session(), false);
+    end_area_list_alone(s, false);
     log.report();
     st.redraw = true;
     return kReorgRenameFailed;
@@ -309,18 +309,18 @@ int16_t delete_area(int16_t position) {
   for (const std::string& gone : {temp, pending_of(temp)})
     if (held == 1 && file_there(gone) && ferase(gone.c_str()) != 0) kept = true;
 
-  free_record(area[position]);
-  for (int i = position; i <= n - 2; ++i) area[i] = area[i + 1];
-  area[n - 1] = nullptr;
-  Number_Areas = static_cast<int16_t>(n - 1);
-  end_area_list_alone(program_session(), true);
+  free_record(s.area[position]);
+  for (int i = position; i <= n - 2; ++i) s.area[i] = s.area[i + 1];
+  s.area[n - 1] = nullptr;
+  s.Number_Areas = static_cast<int16_t>(n - 1);
+  end_area_list_alone(s, true);
   // Keep the screen filled, the highlight on the same area.
   const int v = list_rows();
-  if (st.top > 0 && st.top == Number_Areas - v + 1) {
+  if (st.top > 0 && st.top == s.Number_Areas - v + 1) {
     --st.top;
     if (st.cur < v - 1) ++st.cur;
   }
-  set_lists_changed();
+  set_lists_changed(s);
   tmessage_undo();
   if (kept) {
     error(
@@ -332,27 +332,27 @@ int16_t delete_area(int16_t position) {
   return kReorgDone;
 }
 
-int16_t move_databases(int from, int to) {
+int16_t move_databases(Session& s, int from, int to) {
   tmessage(col_AMstartborder, col_AMstartlabel, kMovingArea);
   File_lastarea = -1;
   RenameLog log;
-  const std::string temp = reorg_folder() + "\\" + kReorgTempName;
-  const int held = log.rename(reorg_database(from), temp);
+  const std::string temp = reorg_folder(s) + "\\" + kReorgTempName;
+  const int held = log.rename(reorg_database(s, from), temp);
   bool ok = held >= 0;
   if (to < from) {
     for (int i = from; ok && i > to; --i)
-      ok = log.rename(reorg_database(i - 1), reorg_database(i)) >= 0;
+      ok = log.rename(reorg_database(s, i - 1), reorg_database(s, i)) >= 0;
   } else if (to > from) {
     for (int i = from; ok && i < to; ++i)
-      ok = log.rename(reorg_database(i + 1), reorg_database(i)) >= 0;
+      ok = log.rename(reorg_database(s, i + 1), reorg_database(s, i)) >= 0;
   }
   // Only a database this move put under the temporary name goes to `to`; a
   // file of that name left from elsewhere stays where it is.
-  if (ok && held == 1) ok = log.rename(temp, reorg_database(to)) >= 0;
+  if (ok && held == 1) ok = log.rename(temp, reorg_database(s, to)) >= 0;
   tmessage_undo();
   if (!ok) {
     log.undo();
-    end_area_list_alone(program_session(), false);
+    end_area_list_alone(s, false);
     log.report();
     return kReorgRenameFailed;
   }

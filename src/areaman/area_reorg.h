@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 
+#include "board/session.h"
+
 namespace yorl {
 
 // Results of the commands.
@@ -30,8 +32,8 @@ inline constexpr const char* kReorgTempName = "YORLAREA.MOV";
 // The database folder of the current conference ("%s\MAIN" or
 // "%s\CONF%04i" with YORL_Dir) and the database of list position `number`
 // in it ("...\DIR%04i.ADB").
-std::string reorg_folder();
-std::string reorg_database(int number);
+std::string reorg_folder(Session& s);
+std::string reorg_database(Session& s, int number);
 
 // Each command renumbers only while this session has the conference alone
 // (listing/area_list.h take_area_list_alone): while another program has
@@ -50,13 +52,13 @@ std::string reorg_database(int number);
 // editor was left with ESC; kReorgNoMemory when no record could be
 // allocated (the list unchanged, no editor); kReorgRenameFailed when a rename
 // failed (popup; the area is not added and the files are as before).
-int16_t add_area(int16_t position);
+int16_t add_area(Session& s, int16_t position);
 
 // F4 / DEL on `position`: after the confirmation popup removes the area and
 // its database and renumbers the databases after it. kReorgNotDone for an
 // upload area (popup) or any answer but Y; kReorgRenameFailed as for
 // add_area (the area stays).
-int16_t delete_area(int16_t position);
+int16_t delete_area(Session& s, int16_t position);
 
 // The renumbering of an area moved from list position `from` to `to` (the
 // move mode lives in the Area Manager): the database of number `from` to
@@ -67,14 +69,14 @@ int16_t delete_area(int16_t position);
 // moves the record and ends it with end_area_list_alone(true)), or
 // kReorgRenameFailed when a rename failed (the renames put back, the
 // conference shared again, then the popup).
-int16_t move_databases(int from, int to);
+int16_t move_databases(Session& s, int from, int to);
 
 // Creates the empty database of list position `number` of the current
 // conference (and its folder) when neither a database nor a pending file is
 // there, so a new area is an empty area rather than one whose database is
 // missing. 0 created or already there; -1 it could not be written (after the
 // popup naming the file and the cause).
-int create_empty_database(int number);
+int create_empty_database(Session& s, int number);
 
 // Test seam: the rename used for the databases (0 = done). An empty
 // function puts back the platform's rename (which never overwrites).

@@ -76,7 +76,7 @@ class AreaEditor : public BoardTest {
     open("");
     load(0);
     open(script);
-    return editarea(area[position], position, title);
+    return editarea(s, area[position], position, title);
   }
 };
 
@@ -285,7 +285,7 @@ TEST_F(AreaEditor, EscKeepsTheRecord) {
   load(0);
   const arealist before = *area[2];
   open(form_script({{kName, "Other"}, {kPath1, "Q:\\X"}}, "ESC"));
-  EXPECT_EQ(editarea(area[2], 2, "Edit Area # %i"), K_ESC);
+  EXPECT_EQ(editarea(s, area[2], 2, "Edit Area # %i"), K_ESC);
   EXPECT_EQ(*area[2], before);
 }
 
@@ -341,7 +341,7 @@ TEST_F(AreaEditor, CancelAfterARefusedSaveRestoresTheRecord) {
     load(0);
     const arealist before = *area[2];
     open(c.script);
-    EXPECT_EQ(edit_area_until_done(area[2], 2, "Edit Area # %i"), K_ESC) << c.what;
+    EXPECT_EQ(edit_area_until_done(s, area[2], 2, "Edit Area # %i"), K_ESC) << c.what;
     EXPECT_EQ(*area[2], before) << c.what;
     EXPECT_EQ(exhausted_, 0) << c.what;
     EXPECT_FALSE(board_.exists("NEW")) << c.what;
@@ -352,7 +352,7 @@ TEST_F(AreaEditor, CancelAfterARefusedSaveRestoresTheRecord) {
   open("");
   load(0);
   open(form_script({{kName, "Renamed"}, {kPath1, ""}}) + form_script({{kDesc, "Other"}}));
-  EXPECT_EQ(edit_area_until_done(area[2], 2, "Edit Area # %i"), K_F10);
+  EXPECT_EQ(edit_area_until_done(s, area[2], 2, "Edit Area # %i"), K_F10);
   EXPECT_EQ(area[2]->name(), "Renamed");
   EXPECT_EQ(area[2]->description(), "Other");
   EXPECT_EQ(area[2]->path(1), "C:\\FILES\\OLD");
@@ -379,10 +379,10 @@ TEST_F(AreaEditor, DirFileProposal) {
   arealist rec = make_area("Big", "", "C:\\FILES\\A", "");
   Number_Areas = 200;
   open("F10");
-  EXPECT_EQ(editarea(&rec, 99, "Edit Area # %i"), K_F10);
+  EXPECT_EQ(editarea(s, &rec, 99, "Edit Area # %i"), K_F10);
   EXPECT_EQ(rec.dirfile(), "C:\\PCB\\DIR100");
   open("F10");
-  EXPECT_EQ(editarea(&rec, 5, "Edit Area # %i"), K_F10);
+  EXPECT_EQ(editarea(s, &rec, 5, "Edit Area # %i"), K_F10);
   EXPECT_EQ(rec.dirfile(), "C:\\PCB\\DIR100");
   Number_Areas = 7;
 }
@@ -407,7 +407,7 @@ TEST_F(AreaEditor, UploadAreaTakesOnlyTheDescription) {
                               {kDesc, "New uploads here"},
                               {kPath1, "Q:\\NOWHERE"},
                               {kDir, "C:\\ELSEWHERE\\"}}));
-  EXPECT_EQ(editarea(area[5], 5, "Edit Area # %i"), K_F10);
+  EXPECT_EQ(editarea(s, area[5], 5, "Edit Area # %i"), K_F10);
   EXPECT_NE(snap(1).find("PCBoard Upload Settings--Edit Description Only"), std::string::npos);
   arealist want = before;
   want.set_text(AreaField::kDescription, "New uploads here");

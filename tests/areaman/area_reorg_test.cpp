@@ -252,7 +252,7 @@ TEST_F(Reorg, AddWithoutMemoryLeavesTheList) {
   pushhelp("areaman.hlp");
   const int16_t help_before = Help;
   platform::set_heap_budget(platform::far_in_use() + 100);
-  const int16_t r = add_area(0);
+  const int16_t r = add_area(s, 0);
   platform::set_heap_budget(0);
   EXPECT_EQ(r, kReorgNoMemory);
   EXPECT_EQ(join(names()), "A,P,V");
@@ -569,9 +569,9 @@ TEST_F(Reorg, MoveInAnotherConference) {
   EXPECT_EQ(join(names()), "B,A,P,V");
   EXPECT_EQ(show(files()), show(dbs({"B", "A", "P", "V"})));
   EXPECT_EQ(Conf[2]->lists_changed, 1);
-  EXPECT_EQ(reorg_database(12), "C:\\YORL\\CONF0002\\DIR0012.ADB");
+  EXPECT_EQ(reorg_database(s, 12), "C:\\YORL\\CONF0002\\DIR0012.ADB");
   Conference = 0;
-  EXPECT_EQ(reorg_database(3), "C:\\YORL\\MAIN\\DIR0003.ADB");
+  EXPECT_EQ(reorg_database(s, 3), "C:\\YORL\\MAIN\\DIR0003.ADB");
 }
 
 TEST_F(Reorg, MoveWithAStaleTemporaryFile) {

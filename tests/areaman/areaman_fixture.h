@@ -153,7 +153,7 @@ class BoardTest : public test::ScreenTest, public test::BoardFixture {
   }
 
   // Runs the Area Manager with commands_.
-  void run_area_manager() { area_manager(commands_); }
+  void run_area_manager() { area_manager(s, commands_); }
 
   std::vector<std::string> waits_;
   int exhausted_ = 0;
