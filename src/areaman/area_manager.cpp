@@ -133,23 +133,23 @@ void configuration_menu() {
     config_last = choice;
     switch (choice) {
       case 0:
-        init_yorl(0);
+        init_yorl(s, 0);
         break;
       case 1:
         setviewers();
         break;
       case 2:
-        setkeywords();
+        setkeywords(s);
         break;
       case 3:
         // The conference configuration belongs to the loaded conference.
-        if (s.Conference >= 0) extrapath();
+        if (s.Conference >= 0) extrapath(s);
         break;
       case 4:
-        setdir();
+        setdir(s);
         break;
       case 5:
-        setdiz();
+        setdiz(s);
         break;
     }
   }
@@ -312,7 +312,7 @@ void search_areas(int16_t) {
   Session& s = am_session();
   if (s.Conference < 0) return;
   pushhelp("asearch.hlp");
-  search(-2);
+  search(s, -2);
   pophelp();
 }
 
@@ -341,7 +341,7 @@ void new_conference(int16_t) { switch_conference(); }
 
 void duplicate_finder(int16_t) {
   Session& s = am_session();
-  if (s.Conference >= 0) dupl_finder_command();
+  if (s.Conference >= 0) dupl_finder_command(s);
 }
 
 void configure(int16_t) { configuration_menu(); }
@@ -362,7 +362,7 @@ void set_all_areas(int16_t) {
   Session& s = am_session();
   if (s.Conference < 0) return;
   const int16_t count = s.Number_Areas >= 2 ? static_cast<int16_t>(s.Number_Areas - 2) : 0;
-  if (setarea(count) == K_F10) resort_areas();
+  if (setarea(s, count) == K_F10) resort_areas();
   state.redraw = true;
 }
 
@@ -383,15 +383,15 @@ void diz_import(int16_t) {
                                name.substr(0, 40) + "? (Y/N),";
   int32_t result = 0;
   const int16_t key = message(col_AMdelete, col_AMdelete, question.c_str(), &result, 2, 0);
-  if (key == 'Y' || key == 'y') diz_import_conference();
+  if (key == 'Y' || key == 'y') diz_import_conference(s);
   state.redraw = true;
 }
 
-void exclusion_keywords(int16_t) { setkeywords(); }
+void exclusion_keywords(int16_t) { setkeywords(am_session()); }
 
 void new_file_scan(int16_t) {
   Session& s = am_session();
-  if (s.Conference >= 0) new_file_scan_command();
+  if (s.Conference >= 0) new_file_scan_command(s);
 }
 
 void click(int16_t) { mouse_click(); }
@@ -624,7 +624,7 @@ bool am_cursor_key(int16_t key, int16_t* top_io, int16_t* cur_io, int16_t count,
 
 void switch_conference() {
   Session& s = am_session();
-  const int16_t c = selectconf();
+  const int16_t c = selectconf(s);
   if (c == -1) {
     if (PrevConference != -1) {
       s.Conference = PrevConference;

@@ -254,7 +254,7 @@ void choose_destination(uint8_t command) {
   char title[64];
   std::snprintf(title, sizeof title, command == kCmdMove ? "Move %s to ..." : "Copy %s to ...",
                 what.c_str());
-  const int16_t c = choosearea(title);
+  const int16_t c = choosearea(s, title);
   if (c < 0 || c >= s.Number_Areas || c == s.Areanumber) return;
   if (st.marked) {
     command_to_marks(command, s.Conference, c);
@@ -297,7 +297,7 @@ void insert_comment() {
 void run_search(int16_t start) {
   Session& s = fm_session();
   pushhelp("fsearch.hlp");
-  const int r = search(start);
+  const int r = search(s, start);
   pophelp();
   if (r >= 0 && r < s.Number_Files) {
     filelineset(r);
@@ -587,15 +587,17 @@ void gif_resolutions(int16_t) {
 }
 
 void duplicates_of_file(int16_t) {
+  Session& s = fm_session();
   if (!is_file_entry(cursor_file())) return;
-  dupl_entry_command(file_cursor_entry());
+  dupl_entry_command(s, file_cursor_entry());
   request(kRedrawAll);
 }
 
 void process(int16_t) { commands->process(); }
 
 void gif_format(int16_t) {
-  set_res();
+  Session& s = fm_session();
+  set_res(s);
   request(kRedrawAll);
 }
 
@@ -607,7 +609,7 @@ void reset_all_file_attributes(int16_t) {
 void diz_import(int16_t) {
   Session& s = fm_session();
   const uint64_t before = table_digest(s);
-  diz_import_area();
+  diz_import_area(s);
   after_tool(before);
 }
 

@@ -32,7 +32,7 @@ int reset_sort_key(int16_t choice) {
   return kMap[choice];
 }
 
-int16_t setarea(int16_t count) {
+int16_t setarea(Session& s, int16_t count) {
   Set_Date_Time = kCreatedOn;
   pushhelp("setarea.hlp");
   SavedRect keep(3, 8, 78, 20);
@@ -50,7 +50,7 @@ int16_t setarea(int16_t count) {
   setpop(&e[kKey2], 1, 7, 1, 11, "Secondary Sort: ", "No Change", kResetSortKeys,
          kResetKeyNoChange);
   setpop(&e[kOrder2], 30, 7, 1, 10, "Order: ", "No Change", kResetSortOrders, kResetOrderNoChange);
-  setpop(&e[8], 1, 8, kPanelText, 30, "Created by: ", SysOp, "", 0);
+  setpop(&e[8], 1, 8, kPanelText, 30, "Created by: ", s.SysOp, "", 0);
   setpop(&e[kCreatedOn], 1, 9, kPanelText, 8, "Created on ", "", "", 0);
   setpop(&e[10], 24, 9, kPanelText, 8, "at ", "", "", 0);
   setpop(&e[11], 1, 10, kPanelText, 3, "Access Level: ", "", "", 0);
@@ -61,9 +61,9 @@ int16_t setarea(int16_t count) {
     const int key1 = reset_sort_key(e[kKey1].choice);
     const int key2 = reset_sort_key(e[kKey2].choice);
     const int16_t order1 = e[kOrder1].choice, order2 = e[kOrder2].choice;
-    if (count > Number_Areas) count = Number_Areas;
+    if (count > s.Number_Areas) count = s.Number_Areas;
     for (int16_t a = 0; a < count; ++a) {
-      arealist* rec = area[a];
+      arealist* rec = s.area[a];
       if (rec == nullptr) continue;
       const int k1 = key1 >= 0 ? key1 : rec->sort_key1();
       const int o1 = order1 >= 0 && order1 < kResetOrderNoChange ? order1 : rec->sort_order1();
@@ -74,7 +74,7 @@ int16_t setarea(int16_t count) {
         continue;
       rec->set_sort(k1, o1, k2, o2);
       // DIR.LST carries the area's sort byte.
-      mark_lists_changed(program_session(), Conference);
+      mark_lists_changed(s, s.Conference);
       // An area the pass is already to re-sort keeps its flag; one whose DIR
       // file was due gets it again after the re-sort.
       if (rec->update_flag() <= 0) rec->set_update_flag(kAreaNeedsSort);

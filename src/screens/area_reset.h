@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "board/session.h"
+
 namespace yorl {
 
 // The choices of the form's sort key fields (indexes 0-7) and order fields
@@ -29,6 +31,6 @@ int reset_sort_key(int16_t choice);
 // (kAreaNeedsSort), which the caller runs. The edited "Created by", dates
 // and levels are not applied. Returns 324 (F10) when the settings were
 // applied, 27 (ESC) when nothing changed.
-int16_t setarea(int16_t count);
+int16_t setarea(Session& s, int16_t count);
 
 }  // namespace yorl

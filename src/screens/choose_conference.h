@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
+#include "board/session.h"
+
 namespace yorl {
 
 // The chosen conference number, or -1.
-int16_t selectconf();
+int16_t selectconf(Session& s);
 
 }  // namespace yorl

@@ -7,12 +7,14 @@
 
 #include <cstdint>
 
+#include "board/session.h"
+
 namespace yorl {
 
 // Runs the screen for the current conference (help topic "setdir.hlp").
 // F10 and ESC both leave it with the edits in force; a header file that
 // does not exist is warned about afterwards. Returns 0.
-int16_t setdir();
+int16_t setdir(Session& s);
 
 // The table editor's routines. setdirdisplay draws the labels, the header
 // name and the 10 records (the argument is not used) and returns 0.

@@ -20,6 +20,11 @@ namespace {
 
 namespace con = platform;
 
+// The session whose settings the running form edits (the table's routines
+// reach it here); the program's while the form does not run.
+Session* form = nullptr;
+Session& form_session() { return form != nullptr ? *form : program_session(); }
+
 constexpr int16_t kPathX = 16, kPathY = 7, kPathWidth = 50;
 constexpr int16_t kExtX = 9, kCommandX = 18, kFirstRow = 10;
 constexpr int16_t kPromptX = 9, kPromptY = 21;
@@ -51,37 +56,40 @@ constexpr int16_t kRows = kDizStoredEntries;
 }  // namespace
 
 int16_t setdizdisplay(int16_t) {
+  Session& s = form_session();
   text(9, kPathY, "Path:");
   text(9, 9, "Ext      De-archiver (with flags)");
   text(kPromptX, kPromptY, setmenustring);
   con::con_textattr(col_initborder);
   text(kPathX, kPathY,
-       cells(std::string(DizPath, strnlen(DizPath, kPathWidth)), kPathWidth).c_str());
+       cells(std::string(s.DizPath, strnlen(s.DizPath, kPathWidth)), kPathWidth).c_str());
   for (int16_t r = 0; r < kRows; ++r) {
-    text(kExtX, row_y(r), cells(Settings.diz.extension(r), kDizExtWidth).c_str());
-    text(kCommandX, row_y(r), cells(Settings.diz.command(r), kCommandCells).c_str());
+    text(kExtX, row_y(r), cells(s.Settings.diz.extension(r), kDizExtWidth).c_str());
+    text(kCommandX, row_y(r), cells(s.Settings.diz.command(r), kCommandCells).c_str());
   }
   return 0;
 }
 
 int16_t setdizpath() {
+  Session& s = form_session();
   prompt("                    Enter path to DIZ files                      ");
   char buf[kPathWidth + 2] = "";
   const int16_t key = getdata(kPathX, kPathY, kPathWidth, col_inithilite, buf);
-  std::memset(DizPath, 0, sizeof DizPath);
-  std::memcpy(DizPath, buf, strnlen(buf, kPathWidth));
+  std::memset(s.DizPath, 0, sizeof s.DizPath);
+  std::memcpy(s.DizPath, buf, strnlen(buf, kPathWidth));
   prompt(setmenustring);
   return key;
 }
 
 int16_t setdizext(int16_t row) {
+  Session& s = form_session();
   if (row < 0 || row >= kRows) return 0;
   prompt("                    Enter archive extention                      ");
   char buf[kDizExtWidth + 2] = "";
   const int16_t key = getdata(kExtX, row_y(row), kDizExtWidth, col_inittext, buf);
   std::string ext(buf, strnlen(buf, kDizExtWidth));
   for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  Settings.diz.set_entry(row, ext, Settings.diz.command(row));
+  s.Settings.diz.set_entry(row, ext, s.Settings.diz.command(row));
   con::con_textattr(col_inittext);
   text(kExtX, row_y(row), cells(ext, kDizExtWidth).c_str());
   prompt(setmenustring);
@@ -89,46 +97,49 @@ int16_t setdizext(int16_t row) {
 }
 
 int16_t setdizcomm(int16_t row) {
+  Session& s = form_session();
   if (row < 0 || row >= kRows) return 0;
   prompt("       Enter command line for de-archiver (include flags)        ");
   char buf[kDizCommandWidth + 2] = "";
   const int16_t key = getdata(kCommandX, row_y(row), kDizCommandWidth, col_inittext, buf);
-  Settings.diz.set_entry(row, Settings.diz.extension(row), std::string(buf, strnlen(buf, 44)));
+  s.Settings.diz.set_entry(row, s.Settings.diz.extension(row), std::string(buf, strnlen(buf, 44)));
   prompt(setmenustring);
   return key;
 }
 
-int16_t setdiz() {
+int16_t setdiz(Session& s) {
+  form = &s;
   std::snprintf(setmenustring, sizeof setmenustring, "%s", kSelectPrompt);
-  set_menu_settings s{};
-  std::snprintf(s.title, sizeof s.title, "%s", "DIZ/SDI Configuration");
-  std::snprintf(s.keys, sizeof s.keys, "%s", "F1=Help  F10=Save  ESC=CANCEL");
-  s.top = 5;
-  s.left = 6;
-  s.bottom = 23;
-  s.right = 75;
-  s.firstrow = kFirstRow;
-  s.boxcolour = col_initborder;
-  s.labelcolour = col_initlabel;
-  s.hilitecolour = col_inithilite;
-  s.fieldx[0] = kPathX;
-  s.fieldy[0] = kPathY;
-  s.fieldwidth[0] = kPathWidth;
-  s.fieldedit[0] = setdizpath;
-  s.fieldx[1] = -1;
-  s.rows = kRows;
-  s.cols = 2;
-  s.colx[0] = kExtX;
-  s.colwidth[0] = kDizExtWidth;
-  s.colx[1] = kCommandX;
-  s.colwidth[1] = kCommandCells;
-  s.coledit[0] = setdizext;
-  s.coledit[1] = setdizcomm;
-  s.display = setdizdisplay;
+  set_menu_settings menu{};
+  std::snprintf(menu.title, sizeof menu.title, "%s", "DIZ/SDI Configuration");
+  std::snprintf(menu.keys, sizeof menu.keys, "%s", "F1=Help  F10=Save  ESC=CANCEL");
+  menu.top = 5;
+  menu.left = 6;
+  menu.bottom = 23;
+  menu.right = 75;
+  menu.firstrow = kFirstRow;
+  menu.boxcolour = col_initborder;
+  menu.labelcolour = col_initlabel;
+  menu.hilitecolour = col_inithilite;
+  menu.fieldx[0] = kPathX;
+  menu.fieldy[0] = kPathY;
+  menu.fieldwidth[0] = kPathWidth;
+  menu.fieldedit[0] = setdizpath;
+  menu.fieldx[1] = -1;
+  menu.rows = kRows;
+  menu.cols = 2;
+  menu.colx[0] = kExtX;
+  menu.colwidth[0] = kDizExtWidth;
+  menu.colx[1] = kCommandX;
+  menu.colwidth[1] = kCommandCells;
+  menu.coledit[0] = setdizext;
+  menu.coledit[1] = setdizcomm;
+  menu.display = setdizdisplay;
   pushhelp("setdiz.hlp");
   // F10 and ESC alike: every routine edits the settings in place.
-  setmenu(&s);
+  setmenu(&menu);
   pophelp();
+  form = nullptr;
   return 0;
 }
 

@@ -9,11 +9,13 @@
 
 #include <cstdint>
 
+#include "board/session.h"
+
 namespace yorl {
 
 // Runs the screen (help topic "setdiz.hlp"). F10 and ESC both leave it
 // with the edits in force. Returns 0.
-int16_t setdiz();
+int16_t setdiz(Session& s);
 
 // The table editor's routines. setdizdisplay draws the labels, the path and
 // the five entries (the argument is not used) and returns 0. setdizpath

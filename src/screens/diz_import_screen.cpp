@@ -20,8 +20,8 @@ namespace {
 
 namespace con = platform;
 
-bool check_table() {
-  if (diz_has_archive_types(program_session())) return true;
+bool check_table(Session& s) {
+  if (diz_has_archive_types(s)) return true;
   error("DIZ Import,,,No archive types are set up.,Add them in the DIZ Configuration.,", 2000);
   return false;
 }
@@ -53,22 +53,22 @@ void show_result(int n, const std::vector<DizNote>& notes) {
 
 }  // namespace
 
-int diz_import_area() {
-  if (Current_Area < 0 || Current_Area >= Number_Areas) return -1;
-  if (!check_table()) return -1;
+int diz_import_area(Session& s) {
+  if (s.Current_Area < 0 || s.Current_Area >= s.Number_Areas) return -1;
+  if (!check_table(s)) return -1;
   pushhelp("dizimprt.hlp");
   std::vector<DizNote> notes;
-  const int stored = diz_import_loaded(program_session(), &notes);
+  const int stored = diz_import_loaded(s, &notes);
   show_result(stored, notes);
   pophelp();
   return stored;
 }
 
-int diz_import_conference() {
-  if (!check_table()) return -1;
+int diz_import_conference(Session& s) {
+  if (!check_table(s)) return -1;
   pushhelp("dizimprt.hlp");
   std::vector<DizNote> notes;
-  const int stored = diz_import_areas(program_session(), &notes);
+  const int stored = diz_import_areas(s, &notes);
   show_result(stored, notes);
   pophelp();
   return stored;

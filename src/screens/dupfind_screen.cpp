@@ -35,12 +35,13 @@ void write_number(int16_t x, int16_t y, int value) {
 }
 
 // The area's name in the progress boxes.
-void show_area_name(int16_t a) { tool_show_centred(15, area[a]->name(), 23, 35, 36); }
+void show_area_name(Session& s, int16_t a) { tool_show_centred(15, s.area[a]->name(), 23, 35, 36); }
 
 // The finder's report file and progress box, for every method.
 class FinderReport : public DuplContentsReport {
  public:
-  FinderReport(con::DosFile* out, char* line, size_t size) : out_(out), line_(line), size_(size) {}
+  FinderReport(Session& s, con::DosFile* out, char* line, size_t size)
+      : s_(s), out_(out), line_(line), size_(size) {}
   void match(const char* name, const char* ext, int16_t a, int f, const DuplEntry& ref) override {
     dupl_report_line(line_, size_, ++found_, name, ext, a, f, ref);
     out_->puts(line_);
@@ -51,10 +52,10 @@ class FinderReport : public DuplContentsReport {
   }
   bool progress(int16_t a, int found) override {
     if (tool_escape_pressed(true)) return false;
-    if (a < 0 || a >= Number_Areas || area[a] == nullptr) return true;
+    if (a < 0 || a >= s_.Number_Areas || s_.area[a] == nullptr) return true;
     if (a != shown_) {
       shown_ = a;
-      show_area_name(a);
+      show_area_name(s_, a);
       write_number(48, 14, a + 1);
     }
     write_number(49, 13, found);
@@ -62,6 +63,7 @@ class FinderReport : public DuplContentsReport {
   }
 
  private:
+  Session& s_;
   con::DosFile* out_;
   char* line_;
   size_t size_;
@@ -71,7 +73,7 @@ class FinderReport : public DuplContentsReport {
 
 }  // namespace
 
-int SelectDuplType() {
+int SelectDuplType(Session& s) {
   pushhelp("DUPLCATE.HLP");
   int16_t choice;
   {
@@ -83,17 +85,17 @@ int SelectDuplType() {
     const char* items[kDuplMethods];
     for (int k = 0; k < kDuplMethods; ++k) items[k] = method[k];
     // A stored choice outside the list starts on the first method.
-    const int16_t last = Settings.LastDuplMode < kDuplMethods ? Settings.LastDuplMode : 0;
+    const int16_t last = s.Settings.LastDuplMode < kDuplMethods ? s.Settings.LastDuplMode : 0;
     choice = poplist(34, 12, items, kDuplMethods, last, col_FFback, col_inithilite);
   }
   pophelp();
   return choice;
 }
 
-int duplicate(int m) {
+int duplicate(Session& s, int m) {
   pushhelp("DUPLCATE.HLP");
   AutoHelp = 0;
-  Settings.LastDuplMode = static_cast<uint8_t>(m >= 0 && m < kDuplMethods ? m : 0);
+  s.Settings.LastDuplMode = static_cast<uint8_t>(m >= 0 && m < kDuplMethods ? m : 0);
   const char* name = method[m >= 0 && m < kDuplMethods ? m : 0];
 
   SavedRect keep(20, 9, 60, 17);
@@ -121,8 +123,8 @@ int duplicate(int m) {
   out.puts("Format:  Filename [Area#,File#]\n");
   out.puts("MATCH #  MATCHED FILENAME             SOURCE FILENAME\n\n");
 
-  FinderReport report(&out, line, sizeof line);
-  dupl_scan(program_session(), m, &report);
+  FinderReport report(s, &out, line, sizeof line);
+  dupl_scan(s, m, &report);
   out.close();
   keep.restore();
   pophelp();
@@ -134,34 +136,34 @@ int duplicate(int m) {
 namespace {
 
 // Asks for the method, runs the finder with it and releases the list.
-void pick_and_run() {
-  const int m = SelectDuplType();
-  if (m >= 0) duplicate(m);
-  ClearDuplName(program_session());
+void pick_and_run(Session& s) {
+  const int m = SelectDuplType(s);
+  if (m >= 0) duplicate(s, m);
+  ClearDuplName(s);
 }
 
 }  // namespace
 
-void dupl_finder_command() {
+void dupl_finder_command(Session& s) {
   // Once the list is full no area adds anything: the rest are not read.
-  for (int16_t a = 0; a < Number_Areas && checkfile_count < kDuplMaxNames; ++a) {
-    if (AddDuplArea(program_session(), a) == -2) {
-      ClearDuplName(program_session());
+  for (int16_t a = 0; a < s.Number_Areas && s.checkfile_count < kDuplMaxNames; ++a) {
+    if (AddDuplArea(s, a) == -2) {
+      ClearDuplName(s);
       return;
     }
   }
-  pick_and_run();
+  pick_and_run(s);
 }
 
-void new_file_scan_command() {
-  if (AddDuplNew(program_session()) == -2) {
-    ClearDuplName(program_session());
+void new_file_scan_command(Session& s) {
+  if (AddDuplNew(s) == -2) {
+    ClearDuplName(s);
     return;
   }
-  pick_and_run();
+  pick_and_run(s);
 }
 
-void dupl_file_command(const char* name, int16_t a) {
+void dupl_file_command(Session& s, const char* name, int16_t a) {
   // "NAME.EXT" from the entry's fields, trailing blanks of both parts gone.
   std::string base = name, ext;
   const size_t dot = base.find('.');
@@ -172,19 +174,19 @@ void dupl_file_command(const char* name, int16_t a) {
   while (!base.empty() && base.back() == ' ') base.pop_back();
   while (!ext.empty() && ext.back() == ' ') ext.pop_back();
   const std::string full = adb_dos_name(base, ext);
-  const int n = dupl_file_number(program_session(), a, full.c_str());
-  if (AddDuplName(program_session(), full.c_str(), a, static_cast<int16_t>(n)) == -2) {
-    ClearDuplName(program_session());
+  const int n = dupl_file_number(s, a, full.c_str());
+  if (AddDuplName(s, full.c_str(), a, static_cast<int16_t>(n)) == -2) {
+    ClearDuplName(s);
     return;
   }
-  pick_and_run();
+  pick_and_run(s);
 }
 
-void dupl_entry_command(int16_t index) {
-  if (index < 0 || index >= Number_Files || file[index] == nullptr) return;
-  const filelist* f = file[index];
-  if (f->type != kEntryFile || Current_Area < 0) return;
-  dupl_file_command(entry_dos_name(f).c_str(), Current_Area);
+void dupl_entry_command(Session& s, int16_t index) {
+  if (index < 0 || index >= s.Number_Files || s.file[index] == nullptr) return;
+  const filelist* f = s.file[index];
+  if (f->type != kEntryFile || s.Current_Area < 0) return;
+  dupl_file_command(s, entry_dos_name(f).c_str(), s.Current_Area);
 }
 
 }  // namespace yorl

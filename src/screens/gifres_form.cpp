@@ -16,8 +16,8 @@ namespace yorl {
 
 namespace con = platform;
 
-int16_t set_res() {
-  const std::string kept = Settings.Gifformat;
+int16_t set_res(Session& s) {
+  const std::string kept = s.Settings.Gifformat;
   pushhelp("setres.hlp");
   {
     SavedRect keep(10, 10, 70, 16);
@@ -30,7 +30,7 @@ int16_t set_res() {
     do {
       // Padded to the field, so a character cut off the end of the last
       // edit is not read back into the next one.
-      std::string shown = Settings.Gifformat;
+      std::string shown = s.Settings.Gifformat;
       shown.resize(25, ' ');
       con::con_textattr(col_makeback);
       text(28, 13, shown.c_str());
@@ -38,9 +38,9 @@ int16_t set_res() {
       key = getdata(28, 13, 25, col_setres, typed);
       std::string value = typed;
       if (value.size() > kGifformatLen) value.resize(kGifformatLen);
-      Settings.Gifformat = value;
+      s.Settings.Gifformat = value;
     } while (key != K_F10 && key != K_ESC);
-    if (key == K_ESC) Settings.Gifformat = kept;
+    if (key == K_ESC) s.Settings.Gifformat = kept;
   }
   pophelp();
   return 0;

@@ -73,7 +73,7 @@ void blank_if_empty(char* s, int width) {
 
 }  // namespace
 
-int16_t init_yorl(int16_t firsttime) {
+int16_t init_yorl(Session& s, int16_t firsttime) {
   pushhelp("popup.hlp");
   pushhelp("inityorl.hlp");
   std::vector<uint8_t> saved(71 * 15 * 2);
@@ -81,26 +81,26 @@ int16_t init_yorl(int16_t firsttime) {
   winbox(5, 8, 75, 22, "YORL Configuration", "F10=Save  ESC=Quit", col_initborder, col_initborder,
          col_initlabel);
 
-  blank_if_empty(BBS_Name, 30);
-  blank_if_empty(SysOp, 20);
-  if (!Settings.Desc_File.empty() && chkpath(Settings.Desc_File.c_str()) != 1)
-    Settings.Desc_File.clear();
+  blank_if_empty(s.BBS_Name, 30);
+  blank_if_empty(s.SysOp, 20);
+  if (!s.Settings.Desc_File.empty() && chkpath(s.Settings.Desc_File.c_str()) != 1)
+    s.Settings.Desc_File.clear();
 
-  YorlConfig& s = Settings;
-  const int16_t op1 = in_range(s.Def_Op1, 6), or1 = in_range(s.Def_Or1, 2);
-  const int16_t op2 = in_range(s.Def_Op2, 6), or2 = in_range(s.Def_Or2, 2);
-  const int16_t action = in_range(s.FileProcessingMode, 3);
-  const int16_t upper = in_range(s.AllUpper, 2);
-  const int16_t renumber = in_range(s.AreaAutoNumber, 2);
+  YorlConfig& cfg = s.Settings;
+  const int16_t op1 = in_range(cfg.Def_Op1, 6), or1 = in_range(cfg.Def_Or1, 2);
+  const int16_t op2 = in_range(cfg.Def_Op2, 6), or2 = in_range(cfg.Def_Or2, 2);
+  const int16_t action = in_range(cfg.FileProcessingMode, 3);
+  const int16_t upper = in_range(cfg.AllUpper, 2);
+  const int16_t renumber = in_range(cfg.AreaAutoNumber, 2);
   const int16_t video = video_choice(LastVideoMode);
   const int16_t writes = DirectVideoWrites != 0 ? 1 : 0;
 
   panel el[15];
-  setpop(&el[0], 1, 1, kPanelText, 34, "Listing File: ", s.ListingName.c_str(), "", 0);
-  setpop(&el[1], 1, 2, kPanelText, 34, "Header File: ", s.HeaderName.c_str(), "", 0);
-  setpop(&el[2], 1, 3, kPanelText, 34, "Description File: ", s.Desc_File.c_str(), "", 0);
+  setpop(&el[0], 1, 1, kPanelText, 34, "Listing File: ", cfg.ListingName.c_str(), "", 0);
+  setpop(&el[1], 1, 2, kPanelText, 34, "Header File: ", cfg.HeaderName.c_str(), "", 0);
+  setpop(&el[2], 1, 3, kPanelText, 34, "Description File: ", cfg.Desc_File.c_str(), "", 0);
   setpop(&el[3], 1, 4, kPanelHeading, 20, "YORL Defaults:", "", "", 0);
-  setpop(&el[4], 1, 5, kPanelText, 35, "Default Description: ", s.Def_Desc.c_str(), "", 0);
+  setpop(&el[4], 1, 5, kPanelText, 35, "Default Description: ", cfg.Def_Desc.c_str(), "", 0);
   setpop(&el[5], 1, 6, kPanelHeading, 35, "", "", "", 0);
   setpop(&el[6], 1, 7, 1, 11, "Primary Sort:   ", Sort_Options[op1], kSortChoices, op1);
   setpop(&el[7], 30, 7, 1, 10, "Order: ", Sort_Order[or1], kOrderChoices, or1);
@@ -119,33 +119,35 @@ int16_t init_yorl(int16_t firsttime) {
       inputpop(el, 15, 7, 9, 73, 20, 0, col_initlabel, col_inittext, col_inithilite);
 
   if (key != 27 || firsttime) {
-    s.ListingName = cut(el[0].value, 35);
-    s.HeaderName = cut(el[1].value, 35);
-    s.Desc_File = cut(el[2].value, 35);
-    s.Def_Desc = cut(el[4].value, 34);
-    s.Def_Op1 = in_range(el[6].choice, 6);
-    s.Def_Or1 = in_range(el[7].choice, 2);
-    s.Def_Op2 = in_range(el[8].choice, 6);
-    s.Def_Or2 = in_range(el[9].choice, 2);
-    s.FileProcessingMode = static_cast<uint8_t>(in_range(el[10].choice, 3));
-    s.AllUpper = static_cast<uint8_t>(in_range(el[11].choice, 2));
-    s.AreaAutoNumber = in_range(el[12].choice, 2);
+    cfg.ListingName = cut(el[0].value, 35);
+    cfg.HeaderName = cut(el[1].value, 35);
+    cfg.Desc_File = cut(el[2].value, 35);
+    cfg.Def_Desc = cut(el[4].value, 34);
+    cfg.Def_Op1 = in_range(el[6].choice, 6);
+    cfg.Def_Or1 = in_range(el[7].choice, 2);
+    cfg.Def_Op2 = in_range(el[8].choice, 6);
+    cfg.Def_Or2 = in_range(el[9].choice, 2);
+    cfg.FileProcessingMode = static_cast<uint8_t>(in_range(el[10].choice, 3));
+    cfg.AllUpper = static_cast<uint8_t>(in_range(el[11].choice, 2));
+    cfg.AreaAutoNumber = in_range(el[12].choice, 2);
     // The screen keeps its mode until the next start, which applies it.
-    LastVideoMode = s.LastVideoMode = kVideoModes[in_range(el[13].choice, 3)];
-    DirectVideoWrites = s.DirectVideoWrites = in_range(el[14].choice, 2);
-    if (!s.Desc_File.empty() && !fexist(s.Desc_File.c_str())) create_description_file(s.Desc_File);
-    saveconfig(program_session());
+    LastVideoMode = cfg.LastVideoMode = kVideoModes[in_range(el[13].choice, 3)];
+    DirectVideoWrites = cfg.DirectVideoWrites = in_range(el[14].choice, 2);
+    if (!cfg.Desc_File.empty() && !fexist(cfg.Desc_File.c_str()))
+      create_description_file(cfg.Desc_File);
+    saveconfig(s);
   }
 
   if (firsttime) {
-    for (int i = 0; i < Number_Areas; ++i) {
-      if (area[i] != nullptr) area[i]->set_sort(s.Def_Op1, s.Def_Or1, s.Def_Op2, s.Def_Or2);
+    for (int i = 0; i < s.Number_Areas; ++i) {
+      if (s.area[i] != nullptr)
+        s.area[i]->set_sort(cfg.Def_Op1, cfg.Def_Or1, cfg.Def_Op2, cfg.Def_Or2);
     }
     // DIR.LST carries every area's sort byte.
-    if (Number_Areas > 0) mark_lists_changed(program_session(), Conference);
-    apply_first_run_defaults(&s);
-    listmin = 0;
-    listmax = 500;
+    if (s.Number_Areas > 0) mark_lists_changed(s, s.Conference);
+    apply_first_run_defaults(&cfg);
+    s.listmin = 0;
+    s.listmax = 500;
     // The toolkit's table takes the same first entry.
     viewerlist& v = viewers[0];
     std::memset(&v, 0, sizeof v);
@@ -160,7 +162,7 @@ int16_t init_yorl(int16_t firsttime) {
   return 0;
 }
 
-int16_t setkeywords() {
+int16_t setkeywords(Session& s) {
   std::vector<uint8_t> saved(41 * 16 * 2);
   M_gettext(20, 6, 60, 21, saved.data());
   pushhelp("keyword.hlp");
@@ -170,14 +172,14 @@ int16_t setkeywords() {
   panel el[13];
   char num[16];
   setpop(&el[0], 1, 1, kPanelHeading, 0, "Area Numbers to Include", "", "", 0);
-  std::snprintf(num, sizeof num, "%-3i", listmin);
+  std::snprintf(num, sizeof num, "%-3i", s.listmin);
   setpop(&el[1], 1, 2, kPanelText, 3, "Minimum: ", num, "", 0);
-  std::snprintf(num, sizeof num, "%-3i", listmax);
+  std::snprintf(num, sizeof num, "%-3i", s.listmax);
   setpop(&el[2], 15, 2, kPanelText, 3, "Maximum: ", num, "", 0);
   for (int i = 0; i < 10; ++i) {
     char label[20];
     std::snprintf(label, sizeof label, "Keyword #%i: ", i + 1);
-    const std::string word = cut(keyword[i], 20);
+    const std::string word = cut(s.keyword[i], 20);
     setpop(&el[3 + i], 1, static_cast<int16_t>(3 + i), kPanelText, 20, label, word.c_str(), "", 0);
   }
 
@@ -185,14 +187,14 @@ int16_t setkeywords() {
       inputpop(el, 13, 22, 7, 58, 21, 0, col_makeback, col_makeborder, col_makehilite);
   int16_t result = -1;
   if (key == 324) {
-    listmin = static_cast<int16_t>(std::atoi(el[1].value));
-    listmax = static_cast<int16_t>(std::atoi(el[2].value));
+    s.listmin = static_cast<int16_t>(std::atoi(el[1].value));
+    s.listmax = static_cast<int16_t>(std::atoi(el[2].value));
     for (int i = 0; i < 10; ++i) {
-      std::memset(keyword[i], 0, 20);
+      std::memset(s.keyword[i], 0, 20);
       const char* typed = el[3 + i].value;
       // A leading blank, or a first character of code 128 or more, leaves
       // the slot empty.
-      if (static_cast<signed char>(typed[0]) > 32) std::strncpy(keyword[i], typed, 20);
+      if (static_cast<signed char>(typed[0]) > 32) std::strncpy(s.keyword[i], typed, 20);
     }
     result = 0;
   }

@@ -3,12 +3,14 @@
 
 #include <cstdint>
 
+#include "board/session.h"
+
 namespace yorl {
 
 // firsttime 1 on the very first start (from readconfig), 0 from the
 // Configuration Menu. Returns 0.
-int16_t init_yorl(int16_t firsttime);
+int16_t init_yorl(Session& s, int16_t firsttime);
 // 0 saved with F10, -1 otherwise.
-int16_t setkeywords();
+int16_t setkeywords(Session& s);
 
 }  // namespace yorl

@@ -1,6 +1,8 @@
 // The search screens (the search itself: tools/search.h).
 #pragma once
 
+#include "board/session.h"
+
 namespace yorl {
 
 // start = -2 (Area Manager): asks for the text and searches the whole
@@ -17,6 +19,6 @@ namespace yorl {
 //   search was in the same area, else from entry 0; results as for -1 (-2
 //   when no text was typed yet).
 // ESC in the input keeps the text typed before.
-int search(int start);
+int search(Session& s, int start);
 
 }  // namespace yorl

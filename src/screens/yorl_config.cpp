@@ -89,7 +89,7 @@ void toolkit_to_settings(Session& s) {
 
 void first_run(Session& s) {
   refresh();
-  init_yorl(1);
+  init_yorl(s, 1);
   refresh();
   platform::con_window(1, 4, 80, 12);
   int32_t result = 0;

@@ -65,7 +65,7 @@ TEST(ResetSortKey, ChoicesMapOntoAreaKeys) {
 TEST_F(AreaResetTest, NoChangeEverywhereChangesNothing) {
   const int16_t help_before = Help;
   open("SNAP F10");
-  EXPECT_EQ(setarea(5), K_F10);
+  EXPECT_EQ(setarea(s, 5), K_F10);
   EXPECT_TRUE(test::snap_matches_golden(1, "tools", "setarea_open"));
   for (int a = 0; a < 5; ++a)
     EXPECT_EQ(sort_of(a), (Sort{a % 5, 0, 4 - a % 5, 1, kAreaUpToDate})) << a;
@@ -77,7 +77,7 @@ TEST_F(AreaResetTest, PrimaryOrderOnlyOverARange) {
   // Primary Sort stays on No Change; its Order goes No Change -> Ascending
   // -> Descending. Areas 0-2 change; 3 and 4 lie outside the range.
   open("ENTER SPACE SPACE F10");
-  EXPECT_EQ(setarea(3), K_F10);
+  EXPECT_EQ(setarea(s, 3), K_F10);
   for (int a = 0; a < 3; ++a)
     EXPECT_EQ(sort_of(a), (Sort{a % 5, 1, 4 - a % 5, 1, kAreaNeedsSort})) << a;
   for (int a = 3; a < 5; ++a)
@@ -89,7 +89,7 @@ TEST_F(AreaResetTest, KeysMappedAndAreasAlreadySoLeftAlone) {
   // Secondary Sort: No Change -> Filename ... Uploader (the key None).
   area[2]->set_sort(kSortDescription, 0, kSortNone, 1);
   open("SPACE SPACE SPACE TAB TAB SPACE SPACE SPACE SPACE SPACE F10");
-  EXPECT_EQ(setarea(5), K_F10);
+  EXPECT_EQ(setarea(s, 5), K_F10);
   for (int a = 0; a < 5; ++a) {
     const int flag = a == 2 ? kAreaUpToDate : kAreaNeedsSort;
     EXPECT_EQ(sort_of(a), (Sort{kSortDescription, 0, kSortNone, 1, flag})) << a;
@@ -99,7 +99,7 @@ TEST_F(AreaResetTest, KeysMappedAndAreasAlreadySoLeftAlone) {
 TEST_F(AreaResetTest, EscAfterChoosingChangesNothing) {
   // F9 puts today's date into Created on; nothing of it is applied.
   open("SPACE SPACE ENTER SPACE F9 SNAP ESC");
-  EXPECT_EQ(setarea(5), K_ESC);
+  EXPECT_EQ(setarea(s, 5), K_ESC);
   EXPECT_TRUE(test::snap_matches_golden(1, "tools", "setarea_chosen"));
   for (int a = 0; a < 5; ++a)
     EXPECT_EQ(sort_of(a), (Sort{a % 5, 0, 4 - a % 5, 1, kAreaUpToDate})) << a;
@@ -107,7 +107,7 @@ TEST_F(AreaResetTest, EscAfterChoosingChangesNothing) {
 
 TEST_F(AreaResetTest, CountBeyondTheListStopsAtItsEnd) {
   open("ENTER SPACE F10");
-  EXPECT_EQ(setarea(40), K_F10);
+  EXPECT_EQ(setarea(s, 40), K_F10);
   for (int a = 0; a < 5; ++a) EXPECT_EQ(sort_of(a).o1, 0) << a;
   for (int a = 0; a < 5; ++a) EXPECT_EQ(sort_of(a).flag, kAreaUpToDate) << a;
 }

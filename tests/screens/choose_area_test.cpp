@@ -14,6 +14,9 @@ namespace {
 
 class ChooseArea : public test::ScreenTest {
  protected:
+  Session& s = program_session();
+
+ protected:
   void SetUp() override {
     test::ScreenTest::SetUp();
     for (int i = 0; i < 12; ++i) {
@@ -35,17 +38,17 @@ class ChooseArea : public test::ScreenTest {
 
 TEST_F(ChooseArea, TypedNumberPicksThatArea) {
   open("\"12\" ENTER");
-  EXPECT_EQ(choosearea("Copy FOO.ZIP to ..."), 11);
+  EXPECT_EQ(choosearea(s, "Copy FOO.ZIP to ..."), 11);
 }
 
 TEST_F(ChooseArea, EscapeGivesMinusTwo) {
   open("ESC");
-  EXPECT_EQ(choosearea("Move FOO.ZIP to ..."), -2);
+  EXPECT_EQ(choosearea(s, "Move FOO.ZIP to ..."), -2);
 }
 
 TEST_F(ChooseArea, ItemsShowTheNumberAndTwentyCharactersOfTheName) {
   open("SNAP ESC");
-  choosearea("Pick");
+  choosearea(s, "Pick");
   std::string snap = test::script_snap(1);
   EXPECT_NE(snap.find("  1 Area name number 1 "), std::string::npos) << snap;
   EXPECT_EQ(snap.find("long tail"), std::string::npos) << snap;

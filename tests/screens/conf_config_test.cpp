@@ -241,7 +241,7 @@ TEST_F(ConfConfigTest, ConfigureConferenceChecksTheAdditionalPaths) {
       "\"\\\\\" TAB "                                 // the root stays
       "\"\xE2\x95\x90X\" TAB "                        // a first character above 127
       "SNAP F10 SNAP \"Y\" \"N\"");
-  EXPECT_EQ(extrapath(), 0);
+  EXPECT_EQ(extrapath(s), 0);
   EXPECT_TRUE(test::snap_matches_golden(1, "config", "extrapath"));
   EXPECT_TRUE(test::snap_matches_golden(2, "config", "extrapath_create"));
   EXPECT_STREQ(ConfListingName, "LIST.TXT");
@@ -263,13 +263,13 @@ TEST_F(ConfConfigTest, ConfigureConferenceSaveAndCancel) {
   Conf[1]->index_name = "C:\\IDX";
   Conf[1]->use_indexing = 3;  // as read from CONFINFO.DAT: shown as Yes
   open("\"CHANGED\" TAB SPACE ESC");
-  EXPECT_EQ(extrapath(), -1);
+  EXPECT_EQ(extrapath(s), -1);
   EXPECT_EQ(Conf[1]->lists_changed, 0);
   EXPECT_STREQ(ConfListingName, "");
   EXPECT_EQ(Conf[1]->use_indexing, 3);
 
   open("F10");
-  EXPECT_EQ(extrapath(), 0);
+  EXPECT_EQ(extrapath(s), 0);
   EXPECT_EQ(Conf[1]->lists_changed, 1) << "saving without changes still marks the lists";
   EXPECT_STREQ(ConfHeaderName, "HEAD.TXT");
   EXPECT_EQ(Conf[1]->use_indexing, 1);
@@ -277,7 +277,7 @@ TEST_F(ConfConfigTest, ConfigureConferenceSaveAndCancel) {
 
   Conference = -1;
   open("");
-  EXPECT_EQ(extrapath(), -1);
+  EXPECT_EQ(extrapath(s), -1);
   EXPECT_EQ(test::exhausted_count(), 0);
 }
 

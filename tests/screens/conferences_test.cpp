@@ -275,13 +275,13 @@ TEST_F(ConferencesTest, TheChooserListsTheConferencesWithTheirNamesCut) {
   ASSERT_EQ(readconf(s), 0);
   Conference = 1;
   open("SNAP ESC");
-  EXPECT_EQ(selectconf(), -1);
+  EXPECT_EQ(selectconf(s), -1);
   EXPECT_TRUE(test::snap_matches_golden(1, "config", "selectconf"));
   open("ENTER");
-  EXPECT_EQ(selectconf(), 1) << "the cursor starts on the current conference";
+  EXPECT_EQ(selectconf(s), 1) << "the cursor starts on the current conference";
   Conference = -1;
   open("ENTER");
-  EXPECT_EQ(selectconf(), 0) << "with no conference loaded it starts on the main board";
+  EXPECT_EQ(selectconf(s), 0) << "with no conference loaded it starts on the main board";
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_F(SetdirTest, ScreenAndEdits) {
       "DOWN ENTER \"abc\" SPACE ENTER "
       "DOWN ENTER \"150\" ENTER "
       "SNAP ESC");
-  EXPECT_EQ(setdir(), 0);
+  EXPECT_EQ(setdir(s), 0);
   EXPECT_TRUE(test::snap_matches_golden(1, "listing", "setdir_open"));
   EXPECT_TRUE(test::snap_matches_golden(3, "listing", "setdir_edited"));
   EXPECT_STREQ(ConfDirHeader, "C:\\PCB\\HDR.TXT");

@@ -618,7 +618,7 @@ TEST_F(DizImportTest, LoadedAreaGetsOnlyMissingDescriptions) {
   ASSERT_GE(readfilelist(s, 0, 1), 0);
   const int16_t files_before = area[0]->num_files();
   open("");
-  EXPECT_EQ(diz_import_area(), 3);
+  EXPECT_EQ(diz_import_area(s), 3);
   EXPECT_EQ(desc(find("ALPHA.ZIP")), "Alpha from DIZ");
   EXPECT_EQ(desc(find("BETA.ZIP")), "");
   EXPECT_EQ(desc(find("GAMMA.ZIP")), "Keep me");
@@ -656,7 +656,7 @@ TEST_F(DizImportTest, NotesAreCountedAndListed) {
   Areanumber = 0;
   ASSERT_GE(readfilelist(s, 0, 1), 0);
   open("");
-  EXPECT_EQ(diz_import_area(), 1);
+  EXPECT_EQ(diz_import_area(s), 1);
   EXPECT_EQ(desc(find("GOOD.ZIP")), "Good one");
   const std::string log = board_.read("POPUPS.LOG");
   for (const char* want :
@@ -694,7 +694,7 @@ TEST_F(DizImportTest, MissingArchiveLibraryIsNotedWithItsPackage) {
   Areanumber = 0;
   ASSERT_GE(readfilelist(s, 0, 1), 0);
   open("");
-  EXPECT_EQ(diz_import_area(), 0);
+  EXPECT_EQ(diz_import_area(s), 0);
   EXPECT_EQ(desc(find("ALPHA.ZIP")), "");
   EXPECT_EQ(desc(find("BETA.ZIP")), "");
   const std::string log = board_.read("POPUPS.LOG");
@@ -707,7 +707,7 @@ TEST_F(DizImportTest, MissingArchiveLibraryIsNotedWithItsPackage) {
             std::string::npos)
       << rep;
   platform::set_archive_library({});
-  EXPECT_EQ(diz_import_area(), 2);
+  EXPECT_EQ(diz_import_area(s), 2);
   EXPECT_EQ(desc(find("ALPHA.ZIP")), "Alpha from DIZ");
   EXPECT_EQ(desc(find("BETA.ZIP")), "Beta from DIZ");
   EXPECT_TRUE(tmp_empty());
@@ -735,7 +735,7 @@ TEST_F(DizImportTest, ConferenceWithMetacharactersInNames) {
   ASSERT_TRUE(board_.write("YORL/MAIN/PUBDIR.ADB", Db().file("UP", "ZIP").bytes()));
   for (int a = 0; a < Number_Areas; ++a) area[a]->set_update_flag(kAreaUpToDate);
   open("");
-  EXPECT_EQ(diz_import_conference(), 2);
+  EXPECT_EQ(diz_import_conference(s), 2);
   EXPECT_EQ(DIZ_Import, 0);
   EXPECT_EQ(Current_Area, -1);
   EXPECT_EQ(Help, help_before);
@@ -783,7 +783,7 @@ TEST_F(DizImportTest, ConferenceLeavesAnAreaEditedElsewhereAlone) {
   ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lk), 0);
   test::PopupLog log;
   open("");
-  EXPECT_EQ(diz_import_conference(), 1);
+  EXPECT_EQ(diz_import_conference(s), 1);
   ::close(fd);
   EXPECT_EQ(board_.read(db_rel(0)), db0);
   EXPECT_EQ(area[0]->update_flag(), kAreaUpToDate);
@@ -807,15 +807,15 @@ TEST_F(DizImportTest, NoArchiveTypes) {
   // No entry has an extension (the commands stay).
   for (int r = 0; r < kDizEntries; ++r) Settings.diz.set_entry(r, "", Settings.diz.command(r));
   open("");
-  EXPECT_EQ(diz_import_conference(), -1);
+  EXPECT_EQ(diz_import_conference(s), -1);
   Areanumber = 0;
   ASSERT_GE(readfilelist(s, 0, 1), 0);
-  EXPECT_EQ(diz_import_area(), -1);
+  EXPECT_EQ(diz_import_area(s), -1);
   EXPECT_EQ(desc(0), "");
   EXPECT_EQ(Help, help_before);
   // An extension without a command line is read by the program itself.
   Settings.diz.set_entry(0, "ZIP", "");
-  EXPECT_EQ(diz_import_area(), 1);
+  EXPECT_EQ(diz_import_area(s), 1);
   EXPECT_EQ(desc(0), "Alpha");
 }
 

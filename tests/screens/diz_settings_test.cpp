@@ -19,6 +19,9 @@ namespace {
 
 class DizSettingsTest : public test::ScreenTest {
  protected:
+  Session& s = program_session();
+
+ protected:
   void SetUp() override {
     test::ScreenTest::SetUp();
     Settings = YorlConfig();
@@ -45,7 +48,7 @@ TEST_F(DizSettingsTest, ScreenAndEdits) {
       "DOWN ENTER \"zip\" \"unzip -o -C -j\" ENTER "
       "DOWN ENTER \"arj\" \"" +
       long_command + "\" SNAP ESC");
-  EXPECT_EQ(setdiz(), 0);
+  EXPECT_EQ(setdiz(s), 0);
   EXPECT_TRUE(test::snap_matches_golden(1, "tools", "setdiz_open"));
   EXPECT_TRUE(test::snap_matches_golden(2, "tools", "setdiz_edited"));
   EXPECT_STREQ(DizPath, "C:\\PCB\\UPLOAD");
@@ -71,7 +74,7 @@ TEST_F(DizSettingsTest, EveryRowTheScreenEditsSurvivesARestart) {
         "DOWN ENTER \"ex" + std::to_string(r) + "\" \"command " + std::to_string(r) + "\" ENTER ";
   script += "DOWN ENTER \"D:\\\\DIZ\" ENTER ESC";
   open(script);
-  EXPECT_EQ(setdiz(), 0);
+  EXPECT_EQ(setdiz(s), 0);
   EXPECT_STREQ(DizPath, "D:\\DIZ");
 
   const auto image = encode_yorl_cfg(Settings, "test");
@@ -91,7 +94,7 @@ TEST_F(DizSettingsTest, EveryRowTheScreenEditsSurvivesARestart) {
 // A new configuration shows the Linux table of Debian's de-archivers.
 TEST_F(DizSettingsTest, F10KeepsEditsToo) {
   open("ENTER \"D:\\\\DIZ\" ENTER SNAP F10");
-  EXPECT_EQ(setdiz(), 0);
+  EXPECT_EQ(setdiz(s), 0);
   EXPECT_TRUE(test::snap_matches_golden(1, "tools", "setdiz_linux"));
   EXPECT_STREQ(DizPath, "D:\\DIZ");
   EXPECT_EQ(Settings.diz.extension(0), "ZIP");

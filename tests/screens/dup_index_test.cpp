@@ -211,7 +211,7 @@ TEST_F(DuplIndexReport, ReportEqualsTheAllPairsReport) {
           }
         }
       }
-      ASSERT_EQ(duplicate(m), 0);
+      ASSERT_EQ(duplicate(s, m), 0);
       const std::string got = report();
       const std::string head = crlf("MATCH #  MATCHED FILENAME             SOURCE FILENAME\n\n");
       const size_t at = got.find(head);

@@ -142,7 +142,7 @@ TEST_F(DuplTest, ReportFileExactText) {
   for (int a = 0; a < Number_Areas; ++a) AddDuplArea(s, static_cast<int16_t>(a));
   ASSERT_EQ(checkfile_count, 6);
 
-  EXPECT_EQ(duplicate(2), 0);
+  EXPECT_EQ(duplicate(s, 2), 0);
   const std::string want = crlf(
       "@ \\title=\"Duplicate File Finder Results\"\n\n"
       "Search performed on 12/19/26 at 10:30:00 using the Version Match method.\n\n"
@@ -172,7 +172,7 @@ TEST_F(DuplTest, NoAlikeNamesGivesTheHeadOnly) {
   write_db(0, Db().file("ALPHA", "ZIP").file("BETA", "ZIP"));
   AddDuplArea(s, 0);
   // A method number outside 0-3 counts as Exact Match.
-  EXPECT_EQ(duplicate(9), 0);
+  EXPECT_EQ(duplicate(s, 9), 0);
   EXPECT_EQ(report(), crlf("@ \\title=\"Duplicate File Finder Results\"\n\n"
                            "Search performed on 12/19/26 at 10:30:00 using the Exact Match "
                            "method.\n\n"
@@ -189,7 +189,7 @@ TEST_F(DuplTest, AFileNeverMatchesItselfButItsNamesakeElsewhere) {
   fourth.file("SAME", "ZIP");
   write_db(3, fourth);
   AddDuplName(s, "SAME.ZIP", 3, 7);
-  EXPECT_EQ(duplicate(0), 0);
+  EXPECT_EQ(duplicate(s, 0), 0);
   const std::string r = report();
   EXPECT_NE(r.find("    1: SAME     ZIP      [  1,  1]  ---  SAME.ZIP     [  4,  8]\r\n"),
             std::string::npos)
@@ -201,7 +201,7 @@ TEST_F(DuplTest, ReportThatCannotBeCreatedScansNothing) {
   set_areas({make_area("One")});
   std::filesystem::create_directory(board_.host("YORL.TMP"));
   AddDuplName(s, "A.ZIP", 0, 0);
-  EXPECT_EQ(duplicate(0), -1);
+  EXPECT_EQ(duplicate(s, 0), -1);
   EXPECT_EQ(AutoHelp, 1);
 }
 
@@ -213,7 +213,7 @@ TEST_F(DuplTest, EscapeStopsTheScanAndShowsWhatWasFound) {
   write_db(1, Db().file("DUP", "ARC"));
   write_db(2, Db().file("DUP", "LZH"));
   AddDuplName(s, "DUP.ZIP", 9, 9);
-  EXPECT_EQ(duplicate(1), 0);
+  EXPECT_EQ(duplicate(s, 1), 0);
   const std::string r = report();
   EXPECT_NE(r.find("[  1,  1]"), std::string::npos) << r;
   EXPECT_EQ(r.find("[  2,  1]"), std::string::npos) << r;
@@ -228,7 +228,7 @@ TEST_F(DuplTest, KeysForTheReportAreNotTakenByTheScan) {
   write_db(0, Db().file("DUP", "ZIP"));
   write_db(1, Db().file("DUP", "ARC"));
   AddDuplName(s, "DUP.ZIP", 9, 9);
-  EXPECT_EQ(duplicate(1), 0);
+  EXPECT_EQ(duplicate(s, 1), 0);
   EXPECT_NE(report().find("[  2,  1]"), std::string::npos) << report();
   EXPECT_TRUE(test::snap_matches_golden(1, "tools", "duplicate_progress"));
   const auto snaps = test::script_snap(2);
@@ -238,12 +238,12 @@ TEST_F(DuplTest, KeysForTheReportAreNotTakenByTheScan) {
 TEST_F(DuplTest, SelectDuplTypeStartsOnTheMethodUsedLast) {
   open("SNAP DOWN ENTER");
   Settings.LastDuplMode = 1;
-  EXPECT_EQ(SelectDuplType(), 2);
+  EXPECT_EQ(SelectDuplType(s), 2);
   EXPECT_EQ(Settings.LastDuplMode, 1);
   EXPECT_TRUE(test::snap_matches_golden(1, "tools", "select_method"));
   for (const char* key : {"ESC", "F10"}) {
     open(key);
-    EXPECT_EQ(SelectDuplType(), -1) << key;
+    EXPECT_EQ(SelectDuplType(s), -1) << key;
   }
 }
 
@@ -322,7 +322,7 @@ TEST_F(DuplTest, NewFileCommandTakesTheMethodFromTheKeystrokeBuffer) {
   pushkeybuffer(K_DOWN);
   pushkeybuffer(K_ENTER);
   enablekeybuff();
-  new_file_scan_command();
+  new_file_scan_command(s);
   EXPECT_EQ(Settings.LastDuplMode, 2);
   EXPECT_NE(report().find("    1: GAME2    ZIP      [  1,  2]  ---  GAME1.ZIP    [  1,  1]"),
             std::string::npos)
@@ -334,7 +334,7 @@ TEST_F(DuplTest, CancelledMethodListRunsNothingAndReleasesTheList) {
   open("ESC");
   set_areas({make_area("One")});
   write_db(0, Db().file("A", "ZIP"));
-  dupl_finder_command();
+  dupl_finder_command(s);
   EXPECT_FALSE(board_.exists("YORL.TMP"));
   EXPECT_EQ(checkfile_count, 0);
 }
@@ -346,7 +346,7 @@ TEST_F(DuplTest, FileCommandLeavesTheFileItselfOut) {
   write_db(1, Db().file("FOO", "LZH"));
   EXPECT_EQ(dupl_file_number(s, 0, "FOO.ZIP"), 1);
   EXPECT_EQ(dupl_file_number(s, 0, "NONE.ZIP"), -1);
-  dupl_file_command("FOO     .ZIP", 0);
+  dupl_file_command(s, "FOO     .ZIP", 0);
   const std::string r = report();
   EXPECT_NE(r.find("    1: FOO      ARC      [  1,  3]  ---  FOO.ZIP      [  1,  2]"),
             std::string::npos)
@@ -369,7 +369,7 @@ TEST_F(DuplTest, EntryCommandUsesTheLoadedEntry) {
     if (std::string(file[i]->name) == "ZED" && std::string(file[i]->ext) == "ZIP") zip = i;
   ASSERT_GE(zip, 0);
   open("DOWN ENTER");
-  dupl_entry_command(zip);
+  dupl_entry_command(s, zip);
   const std::string r = report();
   EXPECT_NE(r.find("    1: ZED      ARC      [  1,  2]  ---  ZED.ZIP      [  1,  1]"),
             std::string::npos)

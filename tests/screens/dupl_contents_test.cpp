@@ -329,9 +329,9 @@ TEST_F(SameContentsTest, TheFindersFifthMethod) {
   make_board({{0, "FIRST", "ZIP", "twins"}, {1, "SECOND", "ZIP", "twins"}});
   all_refs();
   open("DOWN DOWN DOWN DOWN ENTER");
-  EXPECT_EQ(SelectDuplType(), kDuplSameContents);
+  EXPECT_EQ(SelectDuplType(s), kDuplSameContents);
   open("WAIT ESC");  // for the report; a key typed during the scan stops it
-  EXPECT_EQ(duplicate(kDuplSameContents), 0);
+  EXPECT_EQ(duplicate(s, kDuplSameContents), 0);
   EXPECT_EQ(Settings.LastDuplMode, kDuplSameContents);
   const std::string rep = report();
   EXPECT_NE(rep.find("using the Same Contents method.\r\n"), std::string::npos) << rep;

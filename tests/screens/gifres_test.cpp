@@ -314,6 +314,9 @@ TEST_F(AddResTest, ProgressBoxIsRestored) {
 
 class SetResTest : public test::ScreenTest {
  protected:
+  Session& s = program_session();
+
+ protected:
   void SetUp() override {
     test::ScreenTest::SetUp();
     Settings.Gifformat = "{W}x{H}x{C} - {D}";
@@ -322,7 +325,7 @@ class SetResTest : public test::ScreenTest {
 
 TEST_F(SetResTest, ScreenAndF10KeepsTheEdit) {
   open("SNAP CTRL-DEL \"{D} ({W}x{H})\" SNAP F10");
-  EXPECT_EQ(set_res(), 0);
+  EXPECT_EQ(set_res(s), 0);
   EXPECT_TRUE(test::snap_matches_golden(1, "tools", "setres_screen"));
   EXPECT_TRUE(test::snap_matches_golden(2, "tools", "setres_typed"));
   EXPECT_EQ(Settings.Gifformat, "{D} ({W}x{H})");
@@ -331,13 +334,13 @@ TEST_F(SetResTest, ScreenAndF10KeepsTheEdit) {
 
 TEST_F(SetResTest, EnterKeepsEditingEscPutsTheOldFormatBack) {
   open("CTRL-DEL \"{W}\" ENTER ESC");
-  EXPECT_EQ(set_res(), 0);
+  EXPECT_EQ(set_res(s), 0);
   EXPECT_EQ(Settings.Gifformat, "{W}x{H}x{C} - {D}");
 }
 
 TEST_F(SetResTest, TwentyFiveCharactersAreCutTo24) {
   open("CTRL-DEL \"{W}x{H}x{C} - {D} 1234567\" F10");
-  EXPECT_EQ(set_res(), 0);
+  EXPECT_EQ(set_res(s), 0);
   EXPECT_EQ(Settings.Gifformat, "{W}x{H}x{C} - {D} 123456");
   EXPECT_EQ(Settings.Gifformat.size(), 24u);
 }
@@ -346,7 +349,7 @@ TEST_F(SetResTest, HelpTopicIsPoppedAgain) {
   pushhelp("fileman.hlp");
   const int16_t before = Help;
   open("F10");
-  set_res();
+  set_res(s);
   EXPECT_EQ(Help, before);
   EXPECT_STREQ(help_topic(Help), "fileman.hlp");
   pophelp();

@@ -80,7 +80,7 @@ TEST_F(InitFormTest, EscFromTheMenuChangesNothingAndWritesNothing) {
   const auto stamp = std::filesystem::last_write_time(board_.host("YORL.CFG"));
   const YorlConfig settings = Settings;
   open("\"CHANGED\" TAB TAB TAB \"New default\" TAB SPACE ESC");
-  EXPECT_EQ(init_yorl(0), 0);
+  EXPECT_EQ(init_yorl(s, 0), 0);
   EXPECT_EQ(Settings, settings);
   EXPECT_EQ(cfg_bytes(), before);
   EXPECT_EQ(std::filesystem::last_write_time(board_.host("YORL.CFG")), stamp);
@@ -118,7 +118,7 @@ TEST_F(InitFormTest, F10FromTheMenuStoresTheEdits) {
     SCOPED_TRACE(c.name);
     Settings = YorlConfig();
     open(c.script);
-    EXPECT_EQ(init_yorl(0), 0);
+    EXPECT_EQ(init_yorl(s, 0), 0);
     c.check(Settings);
     YorlConfig on_disk;
     ASSERT_EQ(decode_yorl_cfg(std::span(reinterpret_cast<const uint8_t*>(cfg_bytes().data()), 1100),
@@ -130,7 +130,7 @@ TEST_F(InitFormTest, F10FromTheMenuStoresTheEdits) {
 
 TEST_F(InitFormTest, The43LineModeIsStoredAndAppliedOnlyAtTheNextStart) {
   open("TAB TAB TAB TAB TAB TAB TAB TAB TAB TAB TAB SPACE SNAP F10");
-  EXPECT_EQ(init_yorl(0), 0);
+  EXPECT_EQ(init_yorl(s, 0), 0);
   EXPECT_TRUE(test::snap_matches_golden(1, "config", "init_yorl_video_mode"));
   EXPECT_EQ(LastVideoMode, 64);
   EXPECT_EQ(Settings.LastVideoMode, 64);
@@ -141,7 +141,7 @@ TEST_F(InitFormTest, The43LineModeIsStoredAndAppliedOnlyAtTheNextStart) {
 
 TEST_F(InitFormTest, ANewDescriptionFileIsCreatedAndAnExistingOneLeftAlone) {
   open("TAB TAB \"C:\\\\DESC.TXT\" F10");
-  EXPECT_EQ(init_yorl(0), 0);
+  EXPECT_EQ(init_yorl(s, 0), 0);
   EXPECT_EQ(Settings.Desc_File, "C:\\DESC.TXT");
   const std::string expected = "                           YORL Description File\r\n" +
                                std::string(86, '-') +
@@ -154,7 +154,7 @@ TEST_F(InitFormTest, ANewDescriptionFileIsCreatedAndAnExistingOneLeftAlone) {
 
   ASSERT_TRUE(board_.write("MINE.TXT", "my own descriptions\r\n"));
   open("TAB TAB CTRL-BACKSPACE \"C:\\\\MINE.TXT\" F10");
-  EXPECT_EQ(init_yorl(0), 0);
+  EXPECT_EQ(init_yorl(s, 0), 0);
   EXPECT_EQ(Settings.Desc_File, "C:\\MINE.TXT");
   EXPECT_EQ(board_.read("MINE.TXT"), "my own descriptions\r\n");
 }
@@ -162,14 +162,14 @@ TEST_F(InitFormTest, ANewDescriptionFileIsCreatedAndAnExistingOneLeftAlone) {
 TEST_F(InitFormTest, ADescriptionFileInAMissingDirectoryIsDropped) {
   Settings.Desc_File = "C:\\NODIR\\DESC.TXT";
   open("F10");
-  EXPECT_EQ(init_yorl(0), 0);
+  EXPECT_EQ(init_yorl(s, 0), 0);
   EXPECT_EQ(Settings.Desc_File, "");
   EXPECT_FALSE(board_.exists("NODIR"));
 }
 
 TEST_F(InitFormTest, EmptyBoardNamesAreShownAsBlanks) {
   open("ESC");
-  EXPECT_EQ(init_yorl(0), 0);
+  EXPECT_EQ(init_yorl(s, 0), 0);
   EXPECT_STREQ(BBS_Name, std::string(30, ' ').c_str());
   EXPECT_STREQ(SysOp, std::string(20, ' ').c_str());
 }
@@ -184,7 +184,7 @@ TEST_F(InitFormTest, KeywordsWithALeadingBlankOrHighCharacterAreDropped) {
   open(
       "CTRL-BACKSPACE TAB CTRL-BACKSPACE \"12\" TAB \" BBS\" TAB \"BBS\" TAB \"\xC3\xA9"
       "clair\" TAB TAB TAB CTRL-BACKSPACE SNAP F10");
-  EXPECT_EQ(setkeywords(), 0);
+  EXPECT_EQ(setkeywords(s), 0);
   EXPECT_TRUE(test::snap_matches_golden(1, "config", "setkeywords"));
   EXPECT_EQ(listmin, 0) << "an empty minimum gives 0";
   EXPECT_EQ(listmax, 12);
@@ -199,7 +199,7 @@ TEST_F(InitFormTest, KeywordsWithALeadingBlankOrHighCharacterAreDropped) {
 TEST_F(InitFormTest, KeywordsEscChangesNothing) {
   std::strcpy(keyword[0], "GAMES");
   open("CTRL-BACKSPACE \"99\" TAB TAB \"NEW\" ESC");
-  EXPECT_EQ(setkeywords(), -1);
+  EXPECT_EQ(setkeywords(s), -1);
   EXPECT_EQ(listmin, 1);
   EXPECT_STREQ(keyword[0], "GAMES");
 }

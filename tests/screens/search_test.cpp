@@ -41,7 +41,7 @@ TEST_F(SearchTest, ConferenceSearchReportExactText) {
   zip_board();
   const uint16_t newest = dos_date(2026, 12, 1);
   area[0]->set_newest_date(newest);
-  EXPECT_EQ(search(-2), 7);
+  EXPECT_EQ(search(s, -2), 7);
   EXPECT_STREQ(Search_Text, "zip");
   const std::string want = crlf(
       "@ /title=\"Matches found for:  zip\"\n\n"
@@ -113,7 +113,7 @@ TEST_F(SearchTest, HitsAreNumberedByTheirSortedPlaceUnderEverySort) {
     freefilelist(s);
     Current_Area = -1;
     open(std::string("\"") + c.text + "\" ENTER");
-    ASSERT_GT(search(-2), 0);
+    ASSERT_GT(search(s, -2), 0);
     const std::string rep = report();
     for (const std::string& line : want_lines)
       EXPECT_NE(rep.find(line + "\r\n"), std::string::npos) << line << "\n" << rep;
@@ -131,7 +131,7 @@ TEST_F(SearchTest, HitsAreNumberedByTheirSortedPlaceUnderEverySort) {
 TEST_F(SearchTest, DescriptionHitIsShownFromTheHitOnOneLine) {
   open("\"world\" ENTER");
   zip_board();
-  EXPECT_EQ(search(-2), 1);
+  EXPECT_EQ(search(s, -2), 1);
   EXPECT_EQ(report(), crlf("@ /title=\"Matches found for:  world\"\n\n"
                            "Area #2, File #1 Description:\n    world and to Zip\n"));
 }
@@ -141,7 +141,7 @@ TEST_F(SearchTest, LongHitsAreCut) {
   const std::string desc(60, 'x');
   set_areas({make_area("Q", desc)});
   write_db(0, Db().file("Q", "Q", 0, {std::string(45, 'x'), std::string(45, 'x')}));
-  EXPECT_EQ(search(-2), 2);
+  EXPECT_EQ(search(s, -2), 2);
   EXPECT_EQ(report(), crlf("@ /title=\"Matches found for:  x\"\n\n"
                            "Area #1 Description:  " +
                            std::string(50, 'x') +
@@ -153,7 +153,7 @@ TEST_F(SearchTest, LongHitsAreCut) {
 TEST_F(SearchTest, NoHitShowsThePopupAndNoReport) {
   open("\"nowhere\" ENTER");
   zip_board();
-  EXPECT_EQ(search(-2), 0);
+  EXPECT_EQ(search(s, -2), 0);
   EXPECT_EQ(report(), crlf("@ /title=\"Matches found for:  nowhere\"\n\n"));
 }
 
@@ -161,20 +161,20 @@ TEST_F(SearchTest, EmptyOrCancelledTextSearchesNothing) {
   zip_board();
   std::strcpy(Search_Text, "old");
   open("ESC");
-  EXPECT_EQ(search(-1), -2);
+  EXPECT_EQ(search(s, -1), -2);
   EXPECT_STREQ(Search_Text, "old");  // ESC keeps the text typed before
   open("ENTER");
-  EXPECT_EQ(search(-2), -2);
+  EXPECT_EQ(search(s, -2), -2);
   EXPECT_STREQ(Search_Text, "");
   // Search-next before any text was typed.
-  EXPECT_EQ(search(0), -2);
+  EXPECT_EQ(search(s, 0), -2);
 }
 
 TEST_F(SearchTest, ReportThatCannotBeCreated) {
   open("\"zip\" ENTER");
   zip_board();
   std::filesystem::create_directory(board_.host("YORL.TMP"));
-  EXPECT_EQ(search(-2), -1);
+  EXPECT_EQ(search(s, -2), -1);
   EXPECT_STREQ(Search_Text, "");  // nothing was asked
 }
 
@@ -183,7 +183,7 @@ TEST_F(SearchTest, ReportThatCannotBeCreated) {
 TEST_F(SearchTest, EscapeEndsTheSearchAfterTheArea) {
   open("\"zip\" ENTER ESC");
   zip_board();
-  EXPECT_EQ(search(-2), 4);
+  EXPECT_EQ(search(s, -2), 4);
   const std::string r = report();
   EXPECT_NE(r.find("Area #1, File #2 Description"), std::string::npos) << r;
   EXPECT_EQ(r.find("Area #2"), std::string::npos) << r;
@@ -200,17 +200,17 @@ TEST_F(SearchTest, LoadedAreaSearchFindsFirstAndNextHits) {
   write_db(1, Db().file("ZETA", "ZIP"));
   ASSERT_EQ(readfilelist(s, 0, 0), 4);
   open("SNAP \"Zip\" ENTER");
-  EXPECT_EQ(search(-1), 1);
+  EXPECT_EQ(search(s, -1), 1);
   EXPECT_TRUE(test::snap_matches_golden(1, "tools", "search_input"));
   struct Next {
     int start, want;
   };
   for (const Next& n : std::vector<Next>{{2, 2}, {3, -1}, {4, -1}, {0, 1}})
-    EXPECT_EQ(search(n.start), n.want) << "search-next from entry " << n.start;
+    EXPECT_EQ(search(s, n.start), n.want) << "search-next from entry " << n.start;
   // Another area: from its first entry, whatever the start.
   ASSERT_EQ(readfilelist(s, 1, 0), 1);
-  EXPECT_EQ(search(5), 0);
-  EXPECT_EQ(search(1), -1);
+  EXPECT_EQ(search(s, 5), 0);
+  EXPECT_EQ(search(s, 1), -1);
 }
 
 TEST_F(SearchTest, CheckFileCountsEveryHitOfAnEntry) {
