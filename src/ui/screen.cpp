@@ -22,51 +22,95 @@ int16_t mono_monitor = 0;
 int16_t VideoModeRefused = 0;
 CursorSet cursor_set = {0, 1};
 
-uint16_t col_mouse_and = 0x77FF;
-uint16_t col_mouse_xor = 0x6F00;
-uint8_t col_title1, col_title2, col_errormsg, col_clear, col_exit, col_FFback, col_FFborder,
-    col_FFlabel, col_pickback, col_picklabel, col_pickhilite, col_initlabel, col_initborder,
-    col_inittext, col_inithilite, col_makeborder, col_makeback, col_makelabel, col_makehilite,
-    col_setres, col_AMback, col_AMborder, col_AMtext, col_AMlabel, col_AMhilite, col_AMstartborder,
-    col_AMstartlabel, col_AMdelete, col_AMauxinfo, col_AMexit, col_FMnotLD, col_FMnotLDhilite,
-    col_FMsize0, col_FMsize0hilite, col_EDback, col_EDborder, col_EDlabel, col_EDtext, col_EDhilite,
-    col_HELPback, col_HELPtext, col_CAborder, col_CAback, col_CAtext, col_CAhilite, col_yelred;
+namespace {
+Theme program_theme;
+}  // namespace
+
+Theme& theme() { return program_theme; }
+uint16_t& col_mouse_and = program_theme.col_mouse_and;
+uint16_t& col_mouse_xor = program_theme.col_mouse_xor;
+uint8_t& col_title1 = program_theme.col_title1;
+uint8_t& col_title2 = program_theme.col_title2;
+uint8_t& col_errormsg = program_theme.col_errormsg;
+uint8_t& col_clear = program_theme.col_clear;
+uint8_t& col_exit = program_theme.col_exit;
+uint8_t& col_FFback = program_theme.col_FFback;
+uint8_t& col_FFborder = program_theme.col_FFborder;
+uint8_t& col_FFlabel = program_theme.col_FFlabel;
+uint8_t& col_pickback = program_theme.col_pickback;
+uint8_t& col_picklabel = program_theme.col_picklabel;
+uint8_t& col_pickhilite = program_theme.col_pickhilite;
+uint8_t& col_initlabel = program_theme.col_initlabel;
+uint8_t& col_initborder = program_theme.col_initborder;
+uint8_t& col_inittext = program_theme.col_inittext;
+uint8_t& col_inithilite = program_theme.col_inithilite;
+uint8_t& col_makeborder = program_theme.col_makeborder;
+uint8_t& col_makeback = program_theme.col_makeback;
+uint8_t& col_makelabel = program_theme.col_makelabel;
+uint8_t& col_makehilite = program_theme.col_makehilite;
+uint8_t& col_setres = program_theme.col_setres;
+uint8_t& col_AMback = program_theme.col_AMback;
+uint8_t& col_AMborder = program_theme.col_AMborder;
+uint8_t& col_AMtext = program_theme.col_AMtext;
+uint8_t& col_AMlabel = program_theme.col_AMlabel;
+uint8_t& col_AMhilite = program_theme.col_AMhilite;
+uint8_t& col_AMstartborder = program_theme.col_AMstartborder;
+uint8_t& col_AMstartlabel = program_theme.col_AMstartlabel;
+uint8_t& col_AMdelete = program_theme.col_AMdelete;
+uint8_t& col_AMauxinfo = program_theme.col_AMauxinfo;
+uint8_t& col_AMexit = program_theme.col_AMexit;
+uint8_t& col_FMnotLD = program_theme.col_FMnotLD;
+uint8_t& col_FMnotLDhilite = program_theme.col_FMnotLDhilite;
+uint8_t& col_FMsize0 = program_theme.col_FMsize0;
+uint8_t& col_FMsize0hilite = program_theme.col_FMsize0hilite;
+uint8_t& col_EDback = program_theme.col_EDback;
+uint8_t& col_EDborder = program_theme.col_EDborder;
+uint8_t& col_EDlabel = program_theme.col_EDlabel;
+uint8_t& col_EDtext = program_theme.col_EDtext;
+uint8_t& col_EDhilite = program_theme.col_EDhilite;
+uint8_t& col_HELPback = program_theme.col_HELPback;
+uint8_t& col_HELPtext = program_theme.col_HELPtext;
+uint8_t& col_CAborder = program_theme.col_CAborder;
+uint8_t& col_CAback = program_theme.col_CAback;
+uint8_t& col_CAtext = program_theme.col_CAtext;
+uint8_t& col_CAhilite = program_theme.col_CAhilite;
+uint8_t& col_yelred = program_theme.col_yelred;
 
 namespace {
 
 // One row of the colour table: the colour, its default and its monochrome
 // value. The table is the single place both sets live, so the defaults the
-// globals start with and the set setcolors loads cannot drift apart.
+// theme starts with and the set setcolors loads cannot drift apart.
 struct ColourEntry {
-  uint8_t* colour;
+  uint8_t Theme::*colour;
   uint8_t normal;
   uint8_t mono;
 };
 
 const ColourEntry kColours[] = {
-    {&col_title1, 0x0C, 0x0F},       {&col_title2, 0x0A, 0x0F},
-    {&col_errormsg, 0x4F, 0x70},     {&col_clear, 0x07, 0x07},
-    {&col_exit, 0x0A, 0x07},         {&col_FFback, 0x3F, 0x07},
-    {&col_FFborder, 0x31, 0x0F},     {&col_FFlabel, 0x3E, 0x0F},
-    {&col_pickback, 0x71, 0x70},     {&col_picklabel, 0x70, 0x70},
-    {&col_pickhilite, 0x1E, 0x0F},   {&col_initlabel, 0x3F, 0x0F},
-    {&col_initborder, 0x3E, 0x0F},   {&col_inittext, 0x31, 0x07},
-    {&col_inithilite, 0x1E, 0x70},   {&col_makeborder, 0x2E, 0x0F},
-    {&col_makeback, 0x2F, 0x0F},     {&col_makelabel, 0x2F, 0x0F},
-    {&col_makehilite, 0x31, 0x70},   {&col_setres, 0x1E, 0x70},
-    {&col_AMback, 0x1F, 0x0F},       {&col_AMborder, 0x1E, 0x0F},
-    {&col_AMtext, 0x17, 0x07},       {&col_AMlabel, 0x1B, 0x0F},
-    {&col_AMhilite, 0x71, 0x70},     {&col_AMstartborder, 0x3E, 0x70},
-    {&col_AMstartlabel, 0x3F, 0x70}, {&col_AMdelete, 0x74, 0x70},
-    {&col_AMauxinfo, 0x1D, 0x0F},    {&col_AMexit, 0x1E, 0x70},
-    {&col_FMnotLD, 0x1F, 0x0F},      {&col_FMnotLDhilite, 0x71, 0x70},
-    {&col_FMsize0, 0x1C, 0x0F},      {&col_FMsize0hilite, 0x74, 0x70},
-    {&col_EDback, 0x5F, 0x07},       {&col_EDborder, 0x5E, 0x0F},
-    {&col_EDlabel, 0x5B, 0x0F},      {&col_EDtext, 0x5F, 0x07},
-    {&col_EDhilite, 0x71, 0x70},     {&col_HELPback, 0x3E, 0x0F},
-    {&col_HELPtext, 0x3F, 0x07},     {&col_CAborder, 0x2E, 0x70},
-    {&col_CAback, 0x2E, 0x70},       {&col_CAtext, 0x2F, 0x70},
-    {&col_CAhilite, 0x3F, 0x0F},     {&col_yelred, 0x4E, 0x7F},
+    {&Theme::col_title1, 0x0C, 0x0F},       {&Theme::col_title2, 0x0A, 0x0F},
+    {&Theme::col_errormsg, 0x4F, 0x70},     {&Theme::col_clear, 0x07, 0x07},
+    {&Theme::col_exit, 0x0A, 0x07},         {&Theme::col_FFback, 0x3F, 0x07},
+    {&Theme::col_FFborder, 0x31, 0x0F},     {&Theme::col_FFlabel, 0x3E, 0x0F},
+    {&Theme::col_pickback, 0x71, 0x70},     {&Theme::col_picklabel, 0x70, 0x70},
+    {&Theme::col_pickhilite, 0x1E, 0x0F},   {&Theme::col_initlabel, 0x3F, 0x0F},
+    {&Theme::col_initborder, 0x3E, 0x0F},   {&Theme::col_inittext, 0x31, 0x07},
+    {&Theme::col_inithilite, 0x1E, 0x70},   {&Theme::col_makeborder, 0x2E, 0x0F},
+    {&Theme::col_makeback, 0x2F, 0x0F},     {&Theme::col_makelabel, 0x2F, 0x0F},
+    {&Theme::col_makehilite, 0x31, 0x70},   {&Theme::col_setres, 0x1E, 0x70},
+    {&Theme::col_AMback, 0x1F, 0x0F},       {&Theme::col_AMborder, 0x1E, 0x0F},
+    {&Theme::col_AMtext, 0x17, 0x07},       {&Theme::col_AMlabel, 0x1B, 0x0F},
+    {&Theme::col_AMhilite, 0x71, 0x70},     {&Theme::col_AMstartborder, 0x3E, 0x70},
+    {&Theme::col_AMstartlabel, 0x3F, 0x70}, {&Theme::col_AMdelete, 0x74, 0x70},
+    {&Theme::col_AMauxinfo, 0x1D, 0x0F},    {&Theme::col_AMexit, 0x1E, 0x70},
+    {&Theme::col_FMnotLD, 0x1F, 0x0F},      {&Theme::col_FMnotLDhilite, 0x71, 0x70},
+    {&Theme::col_FMsize0, 0x1C, 0x0F},      {&Theme::col_FMsize0hilite, 0x74, 0x70},
+    {&Theme::col_EDback, 0x5F, 0x07},       {&Theme::col_EDborder, 0x5E, 0x0F},
+    {&Theme::col_EDlabel, 0x5B, 0x0F},      {&Theme::col_EDtext, 0x5F, 0x07},
+    {&Theme::col_EDhilite, 0x71, 0x70},     {&Theme::col_HELPback, 0x3E, 0x0F},
+    {&Theme::col_HELPtext, 0x3F, 0x07},     {&Theme::col_CAborder, 0x2E, 0x70},
+    {&Theme::col_CAback, 0x2E, 0x70},       {&Theme::col_CAtext, 0x2F, 0x70},
+    {&Theme::col_CAhilite, 0x3F, 0x0F},     {&Theme::col_yelred, 0x4E, 0x7F},
 };
 
 constexpr uint16_t kMouseAnd = 0x77FF, kMouseXor = 0x6F00;
@@ -123,7 +167,7 @@ void console_write(int16_t x, int16_t y, const char* s, int n) {
 }  // namespace
 
 void load_default_colours() {
-  for (const ColourEntry& e : kColours) *e.colour = e.normal;
+  for (const ColourEntry& e : kColours) program_theme.*e.colour = e.normal;
   col_mouse_and = kMouseAnd;
   col_mouse_xor = kMouseXor;
   mono_monitor = 0;
@@ -286,7 +330,7 @@ void setcur(int16_t insert, int16_t visible) {
 void setcolors() {
   if (!con::console_is_open() || con::con_getmode() != con::kModeMono) return;
   mono_monitor = 1;
-  for (const ColourEntry& e : kColours) *e.colour = e.mono;
+  for (const ColourEntry& e : kColours) program_theme.*e.colour = e.mono;
   col_mouse_and = kMonoMouseAnd;
   col_mouse_xor = kMonoMouseXor;
 }

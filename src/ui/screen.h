@@ -22,15 +22,34 @@ struct CursorSet {
 };
 extern CursorSet cursor_set;
 
-// The colour table.
-extern uint16_t col_mouse_and, col_mouse_xor;
-extern uint8_t col_title1, col_title2, col_errormsg, col_clear, col_exit, col_FFback, col_FFborder,
-    col_FFlabel, col_pickback, col_picklabel, col_pickhilite, col_initlabel, col_initborder,
-    col_inittext, col_inithilite, col_makeborder, col_makeback, col_makelabel, col_makehilite,
-    col_setres, col_AMback, col_AMborder, col_AMtext, col_AMlabel, col_AMhilite, col_AMstartborder,
-    col_AMstartlabel, col_AMdelete, col_AMauxinfo, col_AMexit, col_FMnotLD, col_FMnotLDhilite,
-    col_FMsize0, col_FMsize0hilite, col_EDback, col_EDborder, col_EDlabel, col_EDtext, col_EDhilite,
-    col_HELPback, col_HELPtext, col_CAborder, col_CAback, col_CAtext, col_CAhilite, col_yelred;
+// The colour theme: the colour of every part of the screens (the colour set
+// at start, the monochrome one after setcolors) and the mouse cursor's masks.
+struct Theme {
+  uint16_t col_mouse_and = 0x77FF, col_mouse_xor = 0x6F00;
+  uint8_t col_title1 = 0, col_title2 = 0, col_errormsg = 0, col_clear = 0, col_exit = 0,
+          col_FFback = 0, col_FFborder = 0, col_FFlabel = 0, col_pickback = 0, col_picklabel = 0,
+          col_pickhilite = 0, col_initlabel = 0, col_initborder = 0, col_inittext = 0,
+          col_inithilite = 0, col_makeborder = 0, col_makeback = 0, col_makelabel = 0,
+          col_makehilite = 0, col_setres = 0, col_AMback = 0, col_AMborder = 0, col_AMtext = 0,
+          col_AMlabel = 0, col_AMhilite = 0, col_AMstartborder = 0, col_AMstartlabel = 0,
+          col_AMdelete = 0, col_AMauxinfo = 0, col_AMexit = 0, col_FMnotLD = 0,
+          col_FMnotLDhilite = 0, col_FMsize0 = 0, col_FMsize0hilite = 0, col_EDback = 0,
+          col_EDborder = 0, col_EDlabel = 0, col_EDtext = 0, col_EDhilite = 0, col_HELPback = 0,
+          col_HELPtext = 0, col_CAborder = 0, col_CAback = 0, col_CAtext = 0, col_CAhilite = 0,
+          col_yelred = 0;
+};
+// The program's theme.
+Theme& theme();
+// Its colours under their own names: references into theme().
+extern uint16_t &col_mouse_and, &col_mouse_xor;
+extern uint8_t &col_title1, &col_title2, &col_errormsg, &col_clear, &col_exit, &col_FFback,
+    &col_FFborder, &col_FFlabel, &col_pickback, &col_picklabel, &col_pickhilite, &col_initlabel,
+    &col_initborder, &col_inittext, &col_inithilite, &col_makeborder, &col_makeback, &col_makelabel,
+    &col_makehilite, &col_setres, &col_AMback, &col_AMborder, &col_AMtext, &col_AMlabel,
+    &col_AMhilite, &col_AMstartborder, &col_AMstartlabel, &col_AMdelete, &col_AMauxinfo,
+    &col_AMexit, &col_FMnotLD, &col_FMnotLDhilite, &col_FMsize0, &col_FMsize0hilite, &col_EDback,
+    &col_EDborder, &col_EDlabel, &col_EDtext, &col_EDhilite, &col_HELPback, &col_HELPtext,
+    &col_CAborder, &col_CAback, &col_CAtext, &col_CAhilite, &col_yelred;
 
 void text(int16_t x, int16_t y, const char* str);
 void textn(int16_t x, int16_t y, const char* str, int16_t count, int16_t offset);
