@@ -1,6 +1,7 @@
-// YORL.CFG: the program-wide settings read at start-up and written at the
-// end and by the configuration form, kept in step with the toolkit's viewer
-// table and video state.
+// YORL.CFG at start-up and at the end in a program with a screen: the
+// first-run form, another version's layout refused, the settings kept in
+// step with the toolkit's viewer table and video state (the file itself:
+// config/settings_file.h).
 #include "screens/yorl_config.h"
 
 #include <cstdio>
@@ -9,12 +10,11 @@
 
 #include "board/report.h"
 #include "board/session.h"
+#include "config/settings_file.h"
 #include "core/fileutil.h"
 #include "core/yorl_cfg.h"
 #include "db/sortfile.h"
 #include "platform/console.h"
-#include "platform/dos_file.h"
-#include "platform/heap.h"
 #include "platform/process.h"
 #include "screens/init_form.h"
 #include "ui/help.h"
@@ -26,7 +26,6 @@ namespace yorl {
 
 namespace {
 
-constexpr char kCfgName[] = "YORL.CFG";
 constexpr char kNewVerName[] = "newver.txt";
 constexpr int kOldLayoutExit = 2;
 
@@ -110,38 +109,19 @@ void first_run(Session& s) {
 void set_refresh_screen_hook(std::function<void()> fn) { refresh_hook = std::move(fn); }
 
 int16_t readconfig(Session& s) {
-  if (!fexist(kCfgName)) {
-    first_run(s);
-    return 0;
-  }
-  platform::DosFile f;
-  if (f.open(kCfgName, platform::kOpenRead, false, platform::kDenyNone) != 0) return 0;
-  const long size = f.size();
-  const size_t want = static_cast<size_t>(size > 0 ? size : 0) + 200;
-  auto* buf = static_cast<uint8_t*>(platform::far_malloc(want));
-  if (buf == nullptr) {
-    f.close();
-    s.report().error("Configuration Error,,,Could not allocate memory,when reading configuration.,",
-                     2000);
-    return 0;
-  }
-  size_t got = 0;
-  while (got < static_cast<size_t>(kYorlCfgSize)) {
-    long n = f.read(buf + got, kYorlCfgSize - got < want - got ? kYorlCfgSize - got : want - got);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  f.close();
-  const std::span<const uint8_t> image(buf, got);
-  if (yorl_cfg_layout(image) != kCfgLayoutOk) {
-    platform::far_free(buf);
-    refuse_other_layout();
-  }
   // A command-line choice of the video state wins over the file's.
-  s.Settings.LastVideoMode = LastVideoMode;
-  s.Settings.DirectVideoWrites = DirectVideoWrites;
-  decode_yorl_cfg(image, &s.Settings);
-  platform::far_free(buf);
+  switch (read_settings_file(s, LastVideoMode, DirectVideoWrites)) {
+    case SettingsRead::kMissing:
+      first_run(s);
+      return 0;
+    case SettingsRead::kOtherLayout:
+      refuse_other_layout();
+    case SettingsRead::kRead:
+      break;
+    case SettingsRead::kUnreadable:
+    case SettingsRead::kNoMemory:
+      return 0;
+  }
   settings_to_toolkit(s);
   s.Conference = s.Settings.Conference;
   return 0;
@@ -157,18 +137,7 @@ void use_default_config(Session& s) {
 
 int16_t saveconfig(Session& s) {
   toolkit_to_settings(s);
-  const auto image = encode_yorl_cfg(s.Settings, Version ? Version : "");
-  platform::clear_file_failure();
-  platform::SafeWriter w;
-  if (w.open(kCfgName, false) != 0 ||
-      w.file().write(image.data(), image.size()) != static_cast<long>(image.size()) ||
-      w.commit() != 0) {
-    w.abort();
-    s.report().file_failure("Configuration Error", "YORL could not save its settings", kCfgName,
-                            "The file keeps the settings it had.");
-    return 0;
-  }
-  return 1;
+  return write_settings_file(s);
 }
 
 }  // namespace yorl
