@@ -283,7 +283,7 @@ void start_program(Session& s) {
   // is too small for: the program ends as after a Control-Break.
   con::set_console_leave_handler([] { end_without_saving(); });
   set_refresh_screen_hook([] { refresh_screen(); });
-  use_popup_reporter();
+  use_popup_reporter(s);
 }
 
 void load_conferences(Session& s) {

@@ -58,11 +58,11 @@ bool PopupReporter::unattended() const {
   return be == nullptr || be->is_headless();
 }
 
-void use_popup_reporter() {
+void use_popup_reporter(Session& s) {
   static PopupReporter popups;
-  set_reporter(&popups);
+  s.set_report(&popups);
   // The indicator shows free EMS once the description store uses it.
-  set_memfree_ems([] { return EMS_free_kb(program_session()); });
+  set_memfree_ems([&s] { return EMS_free_kb(s); });
 }
 
 }  // namespace yorl

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/report.h"
+#include "board/session.h"
 
 namespace yorl {
 
@@ -22,7 +23,8 @@ class PopupReporter : public Reporter {
   bool unattended() const override;
 };
 
-// Makes a popup reporter the program's reporter (board/report.h).
-void use_popup_reporter();
+// Makes a popup reporter the reporter of session s (board/report.h), and
+// the free-memory indicator show the EMS of s's description store.
+void use_popup_reporter(Session& s);
 
 }  // namespace yorl

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -78,7 +79,7 @@ void memfree();
 // The description store installs the free expanded memory query: the free
 // expanded memory in KB while the store runs in expanded memory, -1
 // otherwise. Without one the indicator shows no EMS figure.
-void set_memfree_ems(int32_t (*free_kb)());
+void set_memfree_ems(std::function<int32_t()> free_kb);
 // Forgets what the indicator shows and the query, as at start-up.
 void reset_memfree_state();
 

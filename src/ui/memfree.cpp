@@ -4,6 +4,8 @@
 // top border on row 3, never onto a screen without one.
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -17,7 +19,7 @@ int16_t no_memfree = 0;
 
 namespace {
 
-int32_t (*ems_free_kb)() = nullptr;
+std::function<int32_t()> ems_free_kb;
 
 // What the indicator shows now: its figures, and the cells it drew (so a
 // screen drawn over since is noticed).
@@ -44,7 +46,7 @@ bool still_shown(const Shown& s) {
 
 }  // namespace
 
-void set_memfree_ems(int32_t (*free_kb)()) { ems_free_kb = free_kb; }
+void set_memfree_ems(std::function<int32_t()> free_kb) { ems_free_kb = std::move(free_kb); }
 
 void reset_memfree_state() {
   ems_free_kb = nullptr;
@@ -71,7 +73,7 @@ void memfree() {
   // figure capped at 64 KB).
   const long long far = platform::far_coreleft();
   const unsigned near = far > 0xFFFF ? 0xFFFFu : static_cast<unsigned>(far < 0 ? 0 : far);
-  int32_t ems = ems_free_kb != nullptr ? ems_free_kb() : -1;
+  int32_t ems = ems_free_kb ? ems_free_kb() : -1;
   const bool low = near < 4 * 1024 || far < 6 * 1024;
   // Drawn again only when a figure changed or the screen no longer shows
   // it: the loads call this for every entry.

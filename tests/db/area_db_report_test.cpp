@@ -35,7 +35,7 @@ TEST_F(AreaDbReportTest, FailedSaveIsReportedOnceWithItsCauseAndKeepsTheDatabase
     SCOPED_TRACE(c.fault);
     RecordingReporter rec;
     rec.is_interactive = c.interactive;
-    set_reporter(&rec);
+    s.set_report(&rec);
     ASSERT_TRUE(board_.write(db_rel(0), old));
     ASSERT_EQ(readfilelist(s, ar, 0), 1);
     for (int k = 0; k < 200; ++k) add_entry(s, 0, "N" + std::to_string(k), "ZIP", 5, kD2, "new");
@@ -44,7 +44,7 @@ TEST_F(AreaDbReportTest, FailedSaveIsReportedOnceWithItsCauseAndKeepsTheDatabase
     const int saved = savefilelist(s, ar);
     platform::safe_writer_fail_after(-1);
     platform::disk_full_after(-1);
-    set_reporter(nullptr);
+    s.set_report(nullptr);
     EXPECT_EQ(saved, -1);
     ASSERT_EQ(rec.events.size(), 1u);
     EXPECT_EQ(rec.events[0].kind, "popup");
@@ -75,9 +75,9 @@ TEST_F(AreaDbReportTest, MissingDatabaseIsCreatedOnlyWhenTheAnswerIsYes) {
     const int ar = add_area("Files", "C:\\FILES\\NEW");
     RecordingReporter rec;
     rec.keys = {c.key};
-    set_reporter(&rec);
+    s.set_report(&rec);
     EXPECT_EQ(readfilelist(s, ar, 1), c.want);
-    set_reporter(nullptr);
+    s.set_report(nullptr);
     ASSERT_EQ(rec.events.size(), 1u);
     EXPECT_EQ(rec.events[0].wait, Wait::kYesNo);
     EXPECT_EQ(rec.events[0].text, "Filemanager Startup | File List Not Found | Create One?");

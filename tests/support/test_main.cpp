@@ -18,6 +18,7 @@
 #include "screens/screens_reset.h"
 #endif
 #ifdef YORL_TEST_POPUP_REPORTER
+#include "board/session.h"
 #include "screens/popup_reporter.h"
 #endif
 #ifdef YORL_TEST_RESETS_TOOLS
@@ -47,7 +48,9 @@ namespace {
 
 class ResetAfterEachTest : public ::testing::EmptyTestEventListener {
 #ifdef YORL_TEST_POPUP_REPORTER
-  void OnTestStart(const ::testing::TestInfo&) override { yorl::use_popup_reporter(); }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    yorl::use_popup_reporter(yorl::program_session());
+  }
 #endif
   void OnTestEnd(const ::testing::TestInfo&) override {
 #ifdef YORL_TEST_RESETS_AREAMAN
