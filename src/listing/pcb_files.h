@@ -28,7 +28,8 @@ namespace yorl {
 
 struct conflist;
 
-// Exclude_DLPATH (db/state.h): 1 = DLPATH.LST is never written.
+// The session's Exclude_DLPATH (board/session.h): 1 = DLPATH.LST is never
+// written.
 // The open output into which makedir writes; the caller opens and closes
 // it. Opened in text mode, it turns each line feed into CR LF itself; a
 // caller that opens it in binary mode sets MakeFileCrLf to 1, and the

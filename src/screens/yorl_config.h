@@ -9,15 +9,15 @@
 
 namespace yorl {
 
-// Loads the settings of YORL.CFG in the current directory into Settings
-// (db/state.h), the viewer table (ui/viewer.h), the video state (ui/screen.h;
-// a mode already chosen on the command line wins) and `Conference`. Runs the
-// first-run path when YORL.CFG is missing (the configuration form, which
-// writes the file). When the file has another layout (or is too short to
-// say), shows "newver.txt" or the old-version lines and ends the program
-// with exit code 2 before anything is written. Returns 0 (also when the file
-// cannot be opened, or the read buffer cannot be allocated after a message:
-// the initial values stay).
+// Loads the settings of YORL.CFG in the current directory into s.Settings
+// (config/settings_file.h reads the file), the viewer table (ui/viewer.h),
+// the video state (ui/screen.h; a mode already chosen on the command line
+// wins) and s.Conference. Runs the first-run path when YORL.CFG is missing
+// (the configuration form, which writes the file). When the file has
+// another layout (or is too short to say), shows "newver.txt" or the
+// old-version lines and ends the program with exit code 2 before anything
+// is written. Returns 0 (also when the file cannot be opened, or the read
+// buffer cannot be allocated after a message: the initial values stay).
 int16_t readconfig(Session& s);
 // Puts yorl's own defaults in force, as readconfig would put those of a
 // file, without the first-run path: for a run without a terminal on a
