@@ -30,7 +30,7 @@ namespace con = platform;
 
   readconfig(s);
   load_conferences(s);
-  open_first_screen(start_mode);
+  open_first_screen(s, start_mode);
   load_start_area_list(s);
   area_manager(s, area_manager_commands(s));
   shutdown_program(s);

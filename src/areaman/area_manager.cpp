@@ -300,7 +300,7 @@ void use_file_manager(int16_t) {
   // area later counts it later, so the last count wins.
   sync_area_list(s, ListSync::kTakeIn);
   commands->file_manager(highlighted());
-  refresh_screen();
+  refresh_screen(s);
   resort_areas();
   sync_area_list(s, ListSync::kWriteQuietly);
   state.redraw = true;
@@ -462,8 +462,7 @@ void reset_area_manager() {
   PrevConference = -1;
 }
 
-void refresh_screen() {
-  Session& s = am_session();
+void refresh_screen(const Session& s) {
   if (!con::console_is_open()) return;
   con::con_window(1, 1, con::kScreenCols, ScreenHeight);
   con::con_textattr(col_clear);
@@ -631,7 +630,7 @@ void switch_conference() {
       // A list that cannot be loaded again leaves no conference loaded
       // rather than one whose empty table would be saved over its file.
       if (readarealist(s) < 0) s.Conference = -1;
-      refresh_screen();
+      refresh_screen(s);
       state.redraw = true;
       PrevConference = -1;
     }
@@ -653,10 +652,10 @@ void switch_conference() {
     // Nothing is loaded: no list may be written for this conference, and the
     // chooser opens again at once (ESC there returns to the one before).
     s.Conference = -1;
-    refresh_screen();
+    refresh_screen(s);
     pushkeybuffer(K_F8);
   } else {
-    refresh_screen();
+    refresh_screen(s);
     PrevConference = -1;
   }
 }
@@ -665,7 +664,7 @@ int16_t area_manager(Session& s, const AreaManagerCommands& run_with) {
   commands = &run_with;
   state = AreaManagerState();
   state.session = &s;
-  refresh_screen();
+  refresh_screen(s);
   pushhelp("areaman.hlp");
   enablekeybuff();
   for (;;) {

@@ -40,8 +40,9 @@ Session& am_session();
 void reset_area_manager();
 
 // Clears the screen in col_clear and draws the frame: title, box with the
-// free-memory indicator, headings, status row (no area rows, no values).
-void refresh_screen();
+// free-memory indicator, headings, status row (no area rows, no values);
+// the second title line names s's conference.
+void refresh_screen(const Session& s);
 // Draws the area row of list position `position` (rec may be null past the
 // end) in screen row `row`: a blank row when position >= Number_Areas.
 void listarea(const arealist* rec, int16_t position, int16_t row);

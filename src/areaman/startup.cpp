@@ -198,7 +198,7 @@ int16_t CheckForPrimer(Session& s) {
   // half there: primer finishes it.
   const bool unfinished = fexist(primer_ready_mark(s.YORL_Dir).c_str()) != 0;
   if (!unfinished && chkpath(probe) == 1) return 1;
-  refresh_screen();
+  refresh_screen(s);
   int32_t result = 0;
   // primer's report scrolls past on the terminal; it is kept beside the
   // database, and the question says where.
@@ -282,7 +282,7 @@ void start_program(Session& s) {
   // ESC or Control-C on the notice that stands in for a screen the terminal
   // is too small for: the program ends as after a Control-Break.
   con::set_console_leave_handler([] { end_without_saving(); });
-  set_refresh_screen_hook([] { refresh_screen(); });
+  set_refresh_screen_hook([&s] { refresh_screen(s); });
   use_popup_reporter(s);
 }
 
@@ -308,7 +308,7 @@ void load_conferences(Session& s) {
   if (s.Conference < 0 || s.Conference >= s.Number_Confs) s.Conference = 0;
 }
 
-void open_first_screen(int start_mode) {
+void open_first_screen(Session& s, int start_mode) {
   text(1, 1, " ");
   // The mode found at start is the one to go back to, even when a
   // command-line option switched it before the first output.
@@ -317,7 +317,7 @@ void open_first_screen(int start_mode) {
   setcur(0, 0);
   pushhelp("yorlhelp.hlp");
 
-  refresh_screen();
+  refresh_screen(s);
   tell_video_mode_refused();
   int32_t result = 0;
   message(col_AMstartborder, col_AMstartlabel, "YORL Startup,,,Reading Area List File,", &result, 0,

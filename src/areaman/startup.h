@@ -38,7 +38,7 @@ void reset_startup_state();
 // The first screen output (which applies the video mode; `start_mode` is
 // the mode found at start, the one to go back to at the end), the Area
 // Manager's frame and the "Reading Area List File" popup.
-void open_first_screen(int start_mode);
+void open_first_screen(Session& s, int start_mode);
 
 // Loads the area list of the start-up conference; a list that is missing and
 // not created, runs out of memory or is refused ends the program through
