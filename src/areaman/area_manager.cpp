@@ -99,7 +99,7 @@ void draw_rows() {
       rec = s.area[kSpareSlot];
     else
       rec = p - 1 < s.Number_Areas ? s.area[p - 1] : nullptr;
-    listarea(rec, static_cast<int16_t>(p), static_cast<int16_t>(r + 5));
+    listarea(s, rec, static_cast<int16_t>(p), static_cast<int16_t>(r + 5));
   }
 }
 
@@ -489,8 +489,7 @@ void refresh_screen(const Session& s) {
   text(3, static_cast<int16_t>(ScreenHeight - 1), kStatusLabels);
 }
 
-void listarea(const arealist* rec, int16_t position, int16_t row) {
-  Session& s = am_session();
+void listarea(const Session& s, const arealist* rec, int16_t position, int16_t row) {
   con::con_textattr(col_AMtext);
   if (rec == nullptr || position < 0 || position >= s.Number_Areas) {
     // Up to column 78, where the longest description ends.
@@ -504,8 +503,7 @@ void listarea(const arealist* rec, int16_t position, int16_t row) {
   text(44, row, rec->padded(AreaField::kDescription).substr(0, 35).c_str());
 }
 
-void showauxinfo(int16_t position) {
-  Session& s = am_session();
+void showauxinfo(const Session& s, int16_t position) {
   const arealist* rec = nullptr;
   if (position == kSpareSlot)
     rec = s.area[kSpareSlot];
@@ -681,7 +679,7 @@ int16_t area_manager(Session& s, const AreaManagerCommands& run_with) {
     if (state.rehighlight) {
       hilite(3, static_cast<int16_t>(state.oldcur + 5), 76, col_AMtext);
       hilite(3, static_cast<int16_t>(state.cur + 5), 76, col_AMhilite);
-      showauxinfo(Move >= 0 ? static_cast<int16_t>(kSpareSlot) : highlighted());
+      showauxinfo(s, Move >= 0 ? static_cast<int16_t>(kSpareSlot) : highlighted());
       state.oldcur = state.cur;
       state.rehighlight = false;
     }

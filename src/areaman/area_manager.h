@@ -44,11 +44,11 @@ void reset_area_manager();
 // the second title line names s's conference.
 void refresh_screen(const Session& s);
 // Draws the area row of list position `position` (rec may be null past the
-// end) in screen row `row`: a blank row when position >= Number_Areas.
-void listarea(const arealist* rec, int16_t position, int16_t row);
-// Writes the status values of the area at the list position (500 = the
+// end) in screen row `row`: a blank row when position >= s.Number_Areas.
+void listarea(const Session& s, const arealist* rec, int16_t position, int16_t row);
+// Writes the status values of s's area at the list position (500 = the
 // spare slot); nothing for a position that holds no area.
-void showauxinfo(int16_t position);
+void showauxinfo(const Session& s, int16_t position);
 
 // The cursor rules of the list for HOME, UP, PGUP, END, DOWN, PGDN with
 // `rows` list rows and `count` areas. Returns true when the list must be
