@@ -53,9 +53,9 @@ int read_if_there(const std::string& path, AreaBytes* out) {
 }
 
 // The merge of a waiting file into the lines, in memory.
-void merge_into(AreaBytes* db, const AreaBytes& waiting, MergeKind kind) {
+void merge_into(const Session& s, AreaBytes* db, const AreaBytes& waiting, MergeKind kind) {
   const std::string merged =
-      adb_merge(view_of(*db), view_of(waiting), kind, Settings.Def_Desc).bytes;
+      adb_merge(view_of(*db), view_of(waiting), kind, s.Settings.Def_Desc).bytes;
   db->assign(merged.begin(), merged.end());
 }
 
@@ -98,8 +98,8 @@ int read_area_view(const Session& s, int conference, int a, AreaBytes* bytes) {
     return kViewUnreadable;
   }
   if (have_upload != 0 && have_pending != 0 && have_db != 0) return kViewNoArea;
-  if (have_upload == 0) merge_into(bytes, upload, MergeKind::kUpload);
-  if (have_pending == 0) merge_into(bytes, pending, MergeKind::kPending);
+  if (have_upload == 0) merge_into(s, bytes, upload, MergeKind::kUpload);
+  if (have_pending == 0) merge_into(s, bytes, pending, MergeKind::kPending);
   return 0;
 }
 

@@ -168,7 +168,7 @@ int take_in_upload_dir(Session& s, int a, WrittenList* written, UploadDirIntake*
     // entry takes the place of one without a description of its own (the
     // upload file's merge does the same with the entries put there).
     if (into == IntakeInto::kDatabase) {
-      const ListedName listed = adb_upload_over_listed(&db, group, Settings.Def_Desc);
+      const ListedName listed = adb_upload_over_listed(&db, group, s.Settings.Def_Desc);
       if (listed == ListedName::kKept) {
         out->listing_differs = !out->start_changed;
         continue;

@@ -202,7 +202,7 @@ std::vector<AreaEntry> area_entries(Session& s, int a) {
   for (const AdbGroup& g : adb_split_groups(dbb, db.size()))
     stored.insert(adb_group_key(dbb + g.first * kAdbLineSize, g.count));
   // The merges of the next load, in its order.
-  const MergeResult with_uploads = adb_merge(db, up, MergeKind::kUpload, Settings.Def_Desc);
+  const MergeResult with_uploads = adb_merge(db, up, MergeKind::kUpload, s.Settings.Def_Desc);
   const MergeResult all = adb_merge(with_uploads.bytes, pending, MergeKind::kPending);
   tell_damage(up_path, with_uploads);
   tell_damage(pending_path, all);
