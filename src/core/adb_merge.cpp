@@ -256,6 +256,11 @@ MergeResult merge_pending(std::string_view db, std::string_view pend, MergeResul
   r.waiting_skipped = found.skipped;
   r.waiting_damaged = found.places;
   std::string replace;  // the name of the mark before the next entry
+  // Entries left out because an entry of their name was listed: when a
+  // remove mark later in the file takes that one out, the entry comes in
+  // (an entry and then the mark that takes the old one out: the new one is
+  // listed), as a merge made again, which meets no old one, adds it.
+  std::map<std::string, std::string> waiting_for_name;
   for (std::string& group : found.groups) {
     const unsigned char* lines = bytes_of(group);
     const int count = static_cast<int>(group.size() / kAdbLineSize);
@@ -280,6 +285,17 @@ MergeResult merge_pending(std::string_view db, std::string_view pend, MergeResul
         first_of_name.clear();
         for (size_t k = 0; k < out.size(); ++k) note(k);
         ++r.removed;
+        const auto w = waiting_for_name.find(key);
+        if (w != waiting_for_name.end() && first_of_name.count(key) == 0) {
+          std::string entry = std::move(w->second);
+          waiting_for_name.erase(w);
+          set_seq(&entry,
+                  out.empty() ? 0 : static_cast<uint16_t>(adb_line_seq(bytes_of(out.back())) + 1));
+          out.push_back(std::move(entry));
+          note(out.size() - 1);
+          ++r.added;
+          --r.left_out;
+        }
         continue;
       }
       replace = adb_is_replace_mark(lines, &name, &ext) ? name + '\0' + ext : std::string();
@@ -302,8 +318,11 @@ MergeResult merge_pending(std::string_view db, std::string_view pend, MergeResul
         ++r.replaced;
         continue;
       }
-    } else if (keys.count(adb_group_key(lines, count)) != 0 ||
-               (!name.empty() && first_of_name.count(name) != 0)) {
+    } else if (keys.count(adb_group_key(lines, count)) != 0) {
+      ++r.left_out;
+      continue;
+    } else if (!name.empty() && first_of_name.count(name) != 0) {
+      waiting_for_name[name] = group;
       ++r.left_out;
       continue;
     }

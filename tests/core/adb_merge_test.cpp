@@ -161,6 +161,18 @@ TEST(AdbMerge, RemoveMarksTakeTheFirstEntryOfTheirNameOut) {
   const MergeResult again = adb_merge(r.bytes, pend, MergeKind::kPending);
   EXPECT_EQ(again.bytes, r.bytes);
 
+  // An entry of a listed name (left out while that one is listed) and then
+  // the mark that takes the listed one out: the new entry is listed, and
+  // merged again (no old one is met) nothing changes.
+  const std::string listed = lines({file("A", "old a", 10), file("B", "b")});
+  const std::string later =
+      pending_lines({{file("A", "new a", 20), false}, {file("A", "", 10), false, true}}, 0);
+  const MergeResult first = adb_merge(listed, later, MergeKind::kPending);
+  EXPECT_EQ(decode(first.bytes), (std::vector<AdbEntry>{file("B", "b"), file("A", "new a", 20)}));
+  const MergeResult second = adb_merge(first.bytes, later, MergeKind::kPending);
+  EXPECT_EQ(second.bytes, first.bytes);
+  EXPECT_EQ(second.added, 0);
+
   // The mark's bytes: type 4, the sequence number, the name and extension
   // where a header has them, "REMOVE" and a zero at byte 22; a replace mark
   // is told apart.
