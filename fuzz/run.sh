@@ -8,6 +8,12 @@
 #
 #   sh fuzz/run.sh BUILD SECONDS [TARGET...]     (TARGET: adb_line, gif, ...)
 #
+# YORL_FUZZ_SEED=N starts libFuzzer's mutations from seed N (default: a new
+# seed each run): with the same seed and corpus a run makes the same inputs
+# in the same order, so a short run on a slower machine tries a part of
+# what it tried on a faster one (scripts/test.sh sets it, so that a test
+# run is repeatable; longer runs without it look further).
+#
 # A target that fails leaves its input in BUILD/fuzz/crashes/ and the run
 # ends with status 1 after printing the end of its log; reproduce it with
 # BUILD/fuzz/fuzz_TARGET FILE.
@@ -49,7 +55,8 @@ run_one() {
   done
   # The real files are read, never written: new inputs go to the first
   # folder only. -timeout: an input that takes 10 s is a hang.
-  if ASAN_OPTIONS=detect_leaks=1 "$FUZZ/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=10 \
+  if ASAN_OPTIONS=detect_leaks=1 "$FUZZ/fuzz_$t" ${YORL_FUZZ_SEED:+-seed="$YORL_FUZZ_SEED"} \
+    -max_total_time="$SECONDS_EACH" -timeout=10 \
     -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
     -artifact_prefix="$FUZZ/crashes/$t-" $dirs >"$FUZZ/logs/$t.log" 2>&1; then
     echo "fuzz $t: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$FUZZ/logs/$t.log" | grep -o '[0-9]*$') runs, no fault"

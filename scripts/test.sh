@@ -63,7 +63,9 @@ done_with build-asan
 # ---- Fuzzing: every reader of outside bytes for a few seconds ------------------
 # With clang and its libFuzzer (both in the test set) the fuzz targets of
 # fuzz/ are built with libFuzzer under the sanitizers and each runs
-# YORL_FUZZ_SECONDS (default 4) on its seed corpus; a fault fails the script
+# YORL_FUZZ_SECONDS (default 4) on its seed corpus, from the same mutation
+# seed every run (YORL_FUZZ_SEED, default 1), so the result does not change
+# from run to run; a fault fails the script
 # (fuzz/run.sh; the README's "Fuzzing" says how to run a target longer).
 # Without them the run says so and leaves fuzzing out.
 fuzz_probe=$(mktemp -d)
@@ -77,7 +79,7 @@ if command -v clang++ >/dev/null 2>&1 &&
     "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -gline-tables-only" -DYORL_FUZZ=ON -DYORL_TESTS=OFF \
     -DYORL_BENCH=OFF -DYORL_WERROR=ON
   cmake --build build-fuzz -j "$JOBS" --target fuzz
-  YORL_JOBS=$JOBS sh fuzz/run.sh build-fuzz "${YORL_FUZZ_SECONDS:-4}"
+  YORL_JOBS=$JOBS YORL_FUZZ_SEED=${YORL_FUZZ_SEED:-1} sh fuzz/run.sh build-fuzz "${YORL_FUZZ_SECONDS:-4}"
 else
   rm -rf "$fuzz_probe"
   echo "test.sh: fuzzing left out: clang++ is missing or links no libFuzzer program" \
