@@ -17,23 +17,6 @@ namespace pf = platform;
 
 constexpr char kReady[] = "\\READY";
 
-bool write_safely(const std::string& path, std::string_view bytes) {
-  pf::SafeWriter w;
-  if (w.open(path, false) != pf::kFileOk) return false;
-  if (!bytes.empty() &&
-      w.file().write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()))
-    return false;
-  return w.commit() == 0;
-}
-
-bool write_plain(const std::string& path, std::string_view bytes) {
-  pf::DosFile f;
-  if (f.open(path, pf::kOpenWrite, false) != pf::kFileOk) return false;
-  if (!bytes.empty() && f.write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()))
-    return false;
-  return f.close() == 0;
-}
-
 bool folder_exists(const std::string& folder) {
   pf::FindData d;
   return pf::dos_stat(folder, &d) == 0 && (d.attrib & pf::kAttrDirectory) != 0;
@@ -53,6 +36,23 @@ std::string header_copy(size_t k) {
 }
 
 }  // namespace
+
+bool write_safely(const std::string& path, std::string_view bytes) {
+  pf::SafeWriter w;
+  if (w.open(path, false) != pf::kFileOk) return false;
+  if (!bytes.empty() &&
+      w.file().write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()))
+    return false;
+  return w.commit() == 0;
+}
+
+bool write_file(const std::string& path, std::string_view bytes) {
+  pf::DosFile f;
+  if (f.open(path, pf::kOpenWrite, false) != pf::kFileOk) return false;
+  if (!bytes.empty() && f.write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()))
+    return false;
+  return f.close() == 0;
+}
 
 std::string failure_cause() {
   std::string t = pf::last_file_failure_text();
@@ -85,7 +85,7 @@ bool stage_and_mark_ready(const std::string& root, const StagedExtras& extras, s
     pieces.push_back({header_copy(k), &extras.headers[k].second});
   for (const Piece& p : pieces) {
     pf::clear_file_failure();
-    if (!write_plain(staging + p.name, *p.bytes)) {
+    if (!write_file(staging + p.name, *p.bytes)) {
       *err = "cannot write " + staging + p.name + failure_cause();
       return false;
     }
@@ -93,7 +93,7 @@ bool stage_and_mark_ready(const std::string& root, const StagedExtras& extras, s
   // Everything staged is on disk before the mark says so, and the mark
   // before anything outside the staging folder changes.
   pf::clear_file_failure();
-  if (pf::sync_files(staging) != 0 || !write_plain(staging + kReady, "") ||
+  if (pf::sync_files(staging) != 0 || !write_file(staging + kReady, "") ||
       pf::sync_files(staging) != 0) {
     *err = "cannot flush the new database to disk" + failure_cause();
     return false;

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,5 +56,11 @@ bool put_in_place(const std::string& root, std::vector<std::string>* done, std::
 // The cause of the last failed file operation, for a message: " (the disk is
 // full)", or "" when none was recorded.
 std::string failure_cause();
+
+// Writes bytes to a DOS path: through a safe writer (a temporary file put in
+// place whole), or as a plain file (a new file of a staged folder). False
+// when the file could not be written (failure_cause() says why).
+bool write_safely(const std::string& path, std::string_view bytes);
+bool write_file(const std::string& path, std::string_view bytes);
 
 }  // namespace yorl::primer

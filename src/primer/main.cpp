@@ -219,29 +219,12 @@ bool database_exists(const std::string& folder) {
   return s.first(folder + "\\AREAS.LST", 0) == 0 || s.first(folder + "\\*.ADB", 0) == 0;
 }
 
-bool write_file(const std::string& path, std::string_view bytes) {
-  pf::DosFile f;
-  if (f.open(path, pf::kOpenWrite, false) != pf::kFileOk) return false;
-  if (!bytes.empty() && f.write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()))
-    return false;
-  return f.close() == 0;
-}
-
 bool write_host_file(const std::string& host_path, std::string_view bytes) {
   pf::DosFile f;
   if (f.open_host(host_path, pf::kOpenWrite, false) != pf::kFileOk) return false;
   if (!bytes.empty() && f.write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()))
     return false;
   return f.close() == 0;
-}
-
-bool write_safely(const std::string& path, std::string_view bytes) {
-  pf::SafeWriter w;
-  if (w.open(path, false) != pf::kFileOk) return false;
-  if (!bytes.empty() &&
-      w.file().write(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()))
-    return false;
-  return w.commit() == 0;
 }
 
 std::string bytes_of(std::span<const uint8_t> b) {
